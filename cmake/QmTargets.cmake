@@ -1,0 +1,37 @@
+include(GoogleTest)
+
+# qm_library(NAME <target> DIR <tree> [LIBS ...])
+# A static library of every .cpp under <tree>/src, with <tree>/include public.
+function(qm_library)
+    cmake_parse_arguments(ARG "" "NAME;DIR" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/src/*.cpp)
+    add_library(${ARG_NAME} STATIC ${sources})
+    target_include_directories(${ARG_NAME} PUBLIC ${ARG_DIR}/include)
+    target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# qm_gtest(NAME <exe> DIR <folder> [PREFIX <p>] [LIBS ...] [LABELS ...] [PROPERTIES ...])
+# One test program of every .cpp under <folder>; each GoogleTest case becomes a CTest test
+# named "<prefix>.<Suite>.<Case>" (prefix defaults to the program name).
+function(qm_gtest)
+    cmake_parse_arguments(ARG "" "NAME;DIR;PREFIX" "LIBS;LABELS;PROPERTIES" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    if(NOT ARG_PREFIX)
+        set(ARG_PREFIX ${ARG_NAME})
+    endif()
+    add_executable(${ARG_NAME} ${sources})
+    set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${ARG_NAME} PRIVATE QM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                   QM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    set(props "")
+    if(ARG_LABELS)
+        list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
+    list(APPEND props ${ARG_PROPERTIES})
+    gtest_discover_tests(${ARG_NAME} TEST_PREFIX "${ARG_PREFIX}." DISCOVERY_MODE PRE_TEST
+                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
