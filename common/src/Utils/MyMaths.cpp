@@ -124,26 +124,26 @@ sf::FloatRect getOutBounds(const sf::FloatRect& bounds1, const sf::FloatRect& bo
     return {left, top, right - left, bottom - top};
 }
 
-sf::Vector2i getTopLeftCoo(const std::vector<sf::Vector2i>& relativeCoos) {
-    if (relativeCoos.empty())
+namespace {
+// Component-wise min or max over a set of tiles; (0, 0) for an empty set.
+template <typename Pick> sf::Vector2i componentBound(const std::vector<sf::Vector2i>& coos, Pick pick) {
+    if (coos.empty())
         return {0, 0};
-    sf::Vector2i result = relativeCoos.front();
-    for (const sf::Vector2i& coo : relativeCoos) {
-        result.x = std::min(result.x, coo.x);
-        result.y = std::min(result.y, coo.y);
+    sf::Vector2i result = coos.front();
+    for (const sf::Vector2i& coo : coos) {
+        result.x = pick(result.x, coo.x);
+        result.y = pick(result.y, coo.y);
     }
     return result;
 }
+} // namespace
+
+sf::Vector2i getTopLeftCoo(const std::vector<sf::Vector2i>& relativeCoos) {
+    return componentBound(relativeCoos, [](int a, int b) { return std::min(a, b); });
+}
 
 sf::Vector2i getBottomRightCoo(const std::vector<sf::Vector2i>& relativeCoos) {
-    if (relativeCoos.empty())
-        return {0, 0};
-    sf::Vector2i result = relativeCoos.front();
-    for (const sf::Vector2i& coo : relativeCoos) {
-        result.x = std::max(result.x, coo.x);
-        result.y = std::max(result.y, coo.y);
-    }
-    return result;
+    return componentBound(relativeCoos, [](int a, int b) { return std::max(a, b); });
 }
 
 sf::Vector2u getTileSizeAbs(const std::vector<sf::Vector2i>& relativeCoos) {
