@@ -1,0 +1,28 @@
+#include "Utils/FileReader.hpp"
+
+#include "Utils/common.hpp"
+
+#include <fstream>
+
+std::vector<unsigned char> FileReader::readBinary(const std::filesystem::path& path, bool /*internalStorage*/) {
+    LOG_DEBUG(logger, "Reading {}", path.string());
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open()) {
+        LOG_ERROR(logger, "Can't open file");
+        return {};
+    }
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    // A directory opens but has no size: read it as a file that cannot be opened.
+    if (size < 0) {
+        LOG_ERROR(logger, "Can't open file");
+        return {};
+    }
+    file.seekg(0, std::ios::beg);
+    LOG_DEBUG(logger, "Read {} bytes", size);
+
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    file.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
+}
