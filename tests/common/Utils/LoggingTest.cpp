@@ -1,0 +1,259 @@
+#include "Utils/Logging.hpp"
+
+#include "Utils/common.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::filesystem::path freshFolder(const std::string& name) {
+    const auto dir = std::filesystem::path(QM_BINARY_DIR) / "test-tmp" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The only log file under <cache>/logs.
+std::filesystem::path onlyLogFile(const std::filesystem::path& cache) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(cache / "logs"))
+        files.push_back(entry.path());
+    EXPECT_EQ(files.size(), 1u);
+    return files.empty() ? std::filesystem::path{} : files.front();
+}
+
+// Stops the logger a test started, so later tests in the same process start from nothing.
+struct ShutdownAtEnd {
+    ~ShutdownAtEnd() { Logging::shutdown(); }
+};
+
+TEST(Logging, FileNameOfTheStartTime) {
+    const struct {
+        int year, month, day, hour, minute, second;
+        const char* expected;
+    } cases[] = {
+        {2024, 1, 31, 14, 25, 30, "log_20240131_142530.log"},
+        {1999, 12, 1, 0, 0, 0, "log_19991201_000000.log"},
+        {2031, 7, 9, 23, 59, 59, "log_20310709_235959.log"},
+    };
+    for (const auto& c : cases) {
+        std::tm t{};
+        t.tm_year = c.year - 1900;
+        t.tm_mon = c.month - 1;
+        t.tm_mday = c.day;
+        t.tm_hour = c.hour;
+        t.tm_min = c.minute;
+        t.tm_sec = c.second;
+        EXPECT_EQ(Logging::logFileName(t), c.expected);
+    }
+}
+
+TEST(Logging, LinesHaveTheFieldsAndWidthsOnBothOutputs) {
+    const auto cache = freshFolder("LoggingFormat") / "nested" / "cache";
+    // A file of the same name from an earlier run in this second (or the next) is replaced.
+    const std::time_t now = std::time(nullptr);
+    std::filesystem::create_directories(cache / "logs");
+    for (std::time_t t = now; t <= now + 2; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        std::ofstream(cache / "logs" / Logging::logFileName(local)) << "old run\n";
+    }
+
+    testing::internal::CaptureStdout();
+    ShutdownAtEnd stop;
+    const auto file = Logging::init(cache);
+    EXPECT_EQ(file.parent_path(), cache / "logs");
+    EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex(R"(log_\d{8}_\d{6}\.log)")));
+
+    const struct {
+        spdlog::level::level_enum level;
+        const char* file;
+        int line;
+        std::string message;
+        std::string expectedTail; // the line after the time and its blank
+    } cases[] = {
+        {spdlog::level::info, "game/src/Core/main.cpp", 42, "Running on Unix/Linux",
+         "INFO      main.cpp:42  Running on Unix/Linux"},
+        {spdlog::level::warn, "/abs/LanguageManager.cpp", 61, "\"Play\" not translated",
+         "WARNING   LanguageManager.cpp:61 \"Play\" not translated"},
+        {spdlog::level::debug, "a.cpp", 7, "x", "DEBUG     a.cpp:7      x"},
+        {spdlog::level::err, "b.cpp", 123456, "Error: {}", "ERROR     b.cpp:123456 Error: {}"},
+        {spdlog::level::info, "c.cpp", 1, "bytes \xff\xfe kept", "INFO      c.cpp:1      bytes \xff\xfe kept"},
+        {spdlog::level::info, "d.cpp", 2, std::string(5000, 'L'), "INFO      d.cpp:2      " + std::string(5000, 'L')},
+    };
+    for (const auto& c : cases)
+        logger->log(spdlog::source_loc{c.file, c.line, "f"}, c.level, "{}", c.message);
+    LOG_TRACE_L3(logger, "trace record {}", 1);
+    LOG_ERROR(logger, "Stack trace:\n{}", "frame 1\nframe 2");
+    const int macroLine = __LINE__ - 1;
+    ASSERT_TRUE(Logging::flush());
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    const std::string text = readFile(file);
+    EXPECT_EQ(text.find("old run"), std::string::npos);
+    EXPECT_EQ(text.find("trace record"), std::string::npos) << "trace is below Debug";
+    EXPECT_EQ(out, text) << "standard output gets the same lines";
+
+    const auto lines = linesOf(text);
+    ASSERT_EQ(lines.size(), std::size(cases) + 3) << "the multi-line record adds its own line breaks only";
+    const std::regex shape(R"(^\d{2}:\d{2}:\d{2}\.\d{9} (TRACE_L3|DEBUG|INFO|WARNING|ERROR) +\S+:\d+ +.*$)");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(std::regex_match(lines[i], shape)) << lines[i];
+        ASSERT_GE(lines[i].size(), 19u);
+        EXPECT_EQ(lines[i].substr(19), cases[i].expectedTail);
+    }
+    EXPECT_EQ(lines[std::size(cases)].substr(19),
+              "ERROR     LoggingTest.cpp:" + std::to_string(macroLine) + " Stack trace:");
+    EXPECT_EQ(lines[std::size(cases) + 1], "frame 1");
+    EXPECT_EQ(lines[std::size(cases) + 2], "frame 2");
+}
+
+TEST(Logging, InitFailureNamesThePath) {
+    const auto dir = freshFolder("LoggingInitFailure");
+    std::ofstream(dir / "cache") << "a file where the folder should be";
+    try {
+        Logging::init(dir / "cache");
+        Logging::shutdown();
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find((dir / "cache" / "logs").string()), std::string::npos) << e.what();
+    }
+    // The process-wide logger is untouched and still harmless.
+    LOG_ERROR(logger, "after a failed init {}", 1);
+    EXPECT_TRUE(Logging::flush());
+}
+
+TEST(Logging, RecordsOfConcurrentThreadsAllArriveInTheirOrder) {
+    const auto cache = freshFolder("LoggingThreads");
+    ShutdownAtEnd stop;
+    testing::internal::CaptureStdout();
+    const auto file = Logging::init(cache);
+    constexpr int threads = 4;
+    constexpr int perThread = 10'000;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < perThread; ++i)
+                LOG_INFO(logger, "thread {} record {}", t, i);
+        });
+    for (auto& w : workers)
+        w.join();
+    ASSERT_TRUE(Logging::flush());
+    testing::internal::GetCapturedStdout();
+
+    std::vector<int> next(threads, 0);
+    const std::regex record(R"(thread (\d) record (\d+)$)");
+    int total = 0;
+    for (const std::string& line : linesOf(readFile(file))) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, record)) << line;
+        const int t = std::stoi(m[1]);
+        ASSERT_EQ(std::stoi(m[2]), next[t]) << "thread " << t << " out of order";
+        ++next[t];
+        ++total;
+    }
+    EXPECT_EQ(total, threads * perThread);
+}
+
+TEST(Logging, CaptureSeesRecordsOfOtherThreadsBeforeAndAfterInit) {
+    {
+        Logging::Capture capture;
+        std::thread([] { LOG_ERROR(logger, "Error: no arg"); }).join();
+        EXPECT_TRUE(capture.contains(Logging::Level::Error, "Error: no arg"));
+        EXPECT_FALSE(capture.contains(Logging::Level::Warning, "Error: no arg"));
+    }
+    const auto cache = freshFolder("LoggingCapture");
+    ShutdownAtEnd stop;
+    testing::internal::CaptureStdout();
+    Logging::init(cache);
+    Logging::Capture capture;
+    std::thread([] { LOG_ERROR(logger, "Error: {}", "not_enough_money"); }).join();
+    LOG_TRACE_L3(logger, "below the level");
+    const auto records = capture.records();
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, Logging::Level::Error);
+    EXPECT_EQ(records[0].message, "Error: not_enough_money");
+    EXPECT_EQ(records[0].file, "LoggingTest.cpp");
+}
+
+TEST(Logging, ArgumentsBelowTheLevelAreNotEvaluated) {
+    int evaluated = 0;
+    auto costly = [&] { return ++evaluated; };
+    LOG_TRACE_L3(logger, "value {}", costly());
+    EXPECT_EQ(evaluated, 0);
+    LOG_DEBUG(logger, "value {}", costly());
+    EXPECT_EQ(evaluated, 1);
+}
+
+void crashHandler(int signal) {
+    LOG_ERROR(logger, "{}", "crash record from the handler");
+    Logging::flush();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+TEST(LoggingDeathTest, SignalHandlerRecordIsTheLastLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto cache = freshFolder("LoggingSignal");
+    EXPECT_EXIT(
+        {
+            Logging::init(cache);
+            std::signal(SIGSEGV, crashHandler);
+            for (int i = 0; i < 1000; ++i)
+                LOG_INFO(logger, "before the crash {}", i);
+            std::raise(SIGSEGV);
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    const auto lines = linesOf(readFile(onlyLogFile(cache)));
+    ASSERT_EQ(lines.size(), 1001u);
+    EXPECT_NE(lines.back().find("ERROR     LoggingTest.cpp:"), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find(" crash record from the handler"), std::string::npos) << lines.back();
+}
+
+TEST(LoggingDeathTest, ExitKeepsEveryQueuedRecord) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto cache = freshFolder("LoggingExit");
+    EXPECT_EXIT(
+        {
+            Logging::init(cache);
+            for (int i = 0; i < 10'000; ++i)
+                LOG_INFO(logger, "record {}", i);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    const auto lines = linesOf(readFile(onlyLogFile(cache)));
+    ASSERT_EQ(lines.size(), 10'000u);
+    EXPECT_NE(lines.back().find("record 9999"), std::string::npos);
+}
+
+} // namespace
