@@ -7,31 +7,16 @@
 
 #include "Utils/Logging.hpp"
 
+#include "LoggingTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
-std::filesystem::path freshFolder(const std::string& name) {
-    const auto dir = std::filesystem::path(QM_BINARY_DIR) / "test-tmp" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-std::string lastLineOfLog(const std::filesystem::path& cache) {
-    std::string last;
-    for (const auto& entry : std::filesystem::directory_iterator(cache / "logs")) {
-        std::ifstream in(entry.path());
-        for (std::string line; std::getline(in, line);)
-            last = line;
-    }
-    return last;
-}
+using namespace LoggingTestSupport;
 
 TEST(AssertDeathTest, FailureNamesTheExpressionLogsItAndAborts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -42,7 +27,9 @@ TEST(AssertDeathTest, FailureNamesTheExpressionLogsItAndAborts) {
             QM_ASSERT(1 + 1 == 3);
         },
         testing::KilledBySignal(SIGABRT), "Assertion failed: 1 \\+ 1 == 3 \\(.*AssertTest.cpp:[0-9]+, TestBody\\)");
-    const std::string last = lastLineOfLog(cache);
+    const auto lines = logLines(cache);
+    ASSERT_FALSE(lines.empty());
+    const std::string& last = lines.back();
     EXPECT_NE(last.find(" ERROR "), std::string::npos) << last;
     EXPECT_NE(last.find("Assertion failed: 1 + 1 == 3 ("), std::string::npos) << last;
 }

@@ -2,6 +2,8 @@
 
 #include "Utils/common.hpp"
 
+#include "LoggingTestSupport.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,39 +18,7 @@
 
 namespace {
 
-std::filesystem::path freshFolder(const std::string& name) {
-    const auto dir = std::filesystem::path(QM_BINARY_DIR) / "test-tmp" / name;
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
-}
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The only log file under <cache>/logs.
-std::filesystem::path onlyLogFile(const std::filesystem::path& cache) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(cache / "logs"))
-        files.push_back(entry.path());
-    EXPECT_EQ(files.size(), 1u);
-    return files.empty() ? std::filesystem::path{} : files.front();
-}
+using namespace LoggingTestSupport;
 
 // Stops the logger a test started, so later tests in the same process start from nothing.
 struct ShutdownAtEnd {
@@ -234,7 +204,7 @@ TEST(LoggingDeathTest, SignalHandlerRecordIsTheLastLine) {
             std::raise(SIGSEGV);
         },
         testing::KilledBySignal(SIGSEGV), "");
-    const auto lines = linesOf(readFile(onlyLogFile(cache)));
+    const auto lines = logLines(cache);
     ASSERT_EQ(lines.size(), 1001u);
     EXPECT_NE(lines.back().find("ERROR     LoggingTest.cpp:"), std::string::npos) << lines.back();
     EXPECT_NE(lines.back().find(" crash record from the handler"), std::string::npos) << lines.back();
@@ -251,7 +221,7 @@ TEST(LoggingDeathTest, ExitKeepsEveryQueuedRecord) {
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
-    const auto lines = linesOf(readFile(onlyLogFile(cache)));
+    const auto lines = logLines(cache);
     ASSERT_EQ(lines.size(), 10'000u);
     EXPECT_NE(lines.back().find("record 9999"), std::string::npos);
 }
