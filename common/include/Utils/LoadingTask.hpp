@@ -13,5 +13,5 @@ struct LoadingTask {
     bool fnExecuted = false;
     bool fnFinished = false;
     bool fnWaiting = false;
-    std::function<void(LoadingTask&)> fnWait;
+    std::function<void(LoadingTask&)> fnWait = {};
 };
