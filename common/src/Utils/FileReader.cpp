@@ -7,13 +7,14 @@
 std::vector<unsigned char> FileReader::readBinary(const std::filesystem::path& path, bool /*internalStorage*/) {
     LOG_DEBUG(logger, "Reading {}", path.string());
     std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
+    // A folder opens as a stream on Linux but has no bytes: treat it as a file that cannot be opened.
+    std::error_code ec;
+    if (!file.is_open() || std::filesystem::is_directory(path, ec)) {
         LOG_ERROR(logger, "Can't open file");
         return {};
     }
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
-    // A directory opens but has no size: read it as a file that cannot be opened.
     if (size < 0) {
         LOG_ERROR(logger, "Can't open file");
         return {};
