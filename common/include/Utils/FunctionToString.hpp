@@ -16,7 +16,7 @@ std::string timeToStringAll(const sf::Time& time);
 std::string timeToStringBigger(const sf::Time& time);
 
 // Fixed notation with exactly n digits after the point: 3.5 with 2 gives "3.50".
-template <typename T> std::string to_string_with_precision(const T a_value, const int n = 6) {
+template <typename T> std::string to_string_with_precision(const T a_value, const int n) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << std::fixed << std::setprecision(n) << a_value;

@@ -12,7 +12,7 @@
 
 class Orientation {
 public:
-    enum class Card : std::int32_t { S = 0, W = 1, N = 2, E = 3 };
+    enum Card : std::int32_t { S = 0, W = 1, N = 2, E = 3 };
 
     Orientation() = default;
     constexpr Orientation(Card from, Card to) : m_from(from), m_to(to) {}

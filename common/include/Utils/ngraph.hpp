@@ -14,7 +14,9 @@
 
 namespace sf {
 // Integer vectors ordered by x, then y: the order of the world map's graphs.
-inline bool operator<(const Vector2i& a, const Vector2i& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); }
+inline bool operator<(const Vector2i& a, const Vector2i& b) {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
 } // namespace sf
 
 namespace NGraph {

@@ -60,4 +60,6 @@ inline double uniformRealFromBits(std::uint64_t x) {
 }
 
 // One uniform draw in [0, 1) from the generator.
-inline double drawUniformReal(xoroshiro128plus& gen) { return uniformRealFromBits(gen()); }
+inline double drawUniformReal(xoroshiro128plus& gen) {
+    return uniformRealFromBits(gen());
+}

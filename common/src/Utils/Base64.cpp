@@ -22,7 +22,9 @@ std::uint32_t valueOf(char c) {
     throw std::runtime_error("Input is not valid base64-encoded data.");
 }
 
-bool isPad(char c) { return c == '=' || c == '.'; }
+bool isPad(char c) {
+    return c == '=' || c == '.';
+}
 } // namespace
 
 std::string base64_encode(const std::string& s, bool url) {

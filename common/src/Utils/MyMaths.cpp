@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 namespace MyMaths {
-int rand_a_b(int a, int b) { return a + (std::rand() % (b - a)); }
+int rand_a_b(int a, int b) {
+    return a + (std::rand() % (b - a));
+}
 
 float rand_a_b_float(float min, float max) {
     return static_cast<float>(std::rand()) / (2147483648.f / (max - min)) + min;
@@ -25,7 +27,9 @@ float getDistance(const sf::Vector2i& pos1, const sf::Vector2i& pos2) {
     return static_cast<float>(std::sqrt(static_cast<double>(sum)));
 }
 
-float getDistance(const Line& line) { return getDistance(line.a, line.b); }
+float getDistance(const Line& line) {
+    return getDistance(line.a, line.b);
+}
 
 float getDistance(const sf::Vector2f& pos, const Line& line) {
     const sf::Vector2f v = line.b - line.a;
@@ -48,9 +52,13 @@ std::uint32_t chebyshevDist(const sf::Vector2i& a, const sf::Vector2i& b) {
     return static_cast<std::uint32_t>(std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)));
 }
 
-float getNorm(const sf::Vector2f& vec) { return getDistance(vec, sf::Vector2f(0.f, 0.f)); }
+float getNorm(const sf::Vector2f& vec) {
+    return getDistance(vec, sf::Vector2f(0.f, 0.f));
+}
 
-float dot(const sf::Vector2f& vec1, const sf::Vector2f& vec2) { return vec1.x * vec2.x + vec1.y * vec2.y; }
+float dot(const sf::Vector2f& vec1, const sf::Vector2f& vec2) {
+    return vec1.x * vec2.x + vec1.y * vec2.y;
+}
 
 sf::Vector2f normalise(const sf::Vector2f& vec) {
     const float norm = getNorm(vec);
@@ -59,7 +67,9 @@ sf::Vector2f normalise(const sf::Vector2f& vec) {
     return vec / norm;
 }
 
-sf::Vector2f getDirector(const Line& line) { return line.b - line.a; }
+sf::Vector2f getDirector(const Line& line) {
+    return line.b - line.a;
+}
 
 sf::Vector2f getNormal(const Line& line) {
     const sf::Vector2f d = getDirector(line);
@@ -68,7 +78,9 @@ sf::Vector2f getNormal(const Line& line) {
     return {0.f, 1.f};
 }
 
-float getAngle(const Line& line) { return getAngle(line.a, line.b); }
+float getAngle(const Line& line) {
+    return getAngle(line.a, line.b);
+}
 
 float getAngle(const sf::Vector2f& vec1, const sf::Vector2f& vec2) {
     return std::atan2(vec2.y - vec1.y, vec2.x - vec1.x);
@@ -91,7 +103,9 @@ sf::Vector2f getMiddle(const sf::Vector2f& pos1, const sf::Vector2f& pos2) {
     return {(pos1.x + pos2.x) / 2.f, (pos1.y + pos2.y) / 2.f};
 }
 
-sf::Vector2f getMiddle(const sf::FloatRect& rect) { return {rect.left + rect.width / 2.f, rect.top + rect.height / 2.f}; }
+sf::Vector2f getMiddle(const sf::FloatRect& rect) {
+    return {rect.left + rect.width / 2.f, rect.top + rect.height / 2.f};
+}
 
 std::vector<sf::Vector2f> getIntersectionLineCircle(const sf::Vector2f& startLine, const sf::Vector2f& endLine,
                                                     const sf::Vector2f& posCircle, float radius) {

@@ -62,7 +62,9 @@ sf::Vector2i Orientation::getRelInput() const {
     return relativeOffset(m_from);
 }
 
-std::string Orientation::getString() const { return std::string{getChar(m_from), '_', getChar(m_to)}; }
+std::string Orientation::getString() const {
+    return std::string{getChar(m_from), '_', getChar(m_to)};
+}
 
 char Orientation::getChar(Card card) {
     switch (card) {
@@ -117,7 +119,9 @@ Orientation::Card Orientation::getCardFromCoos(const sf::Vector2i& from, const s
     return from.x < to.x ? Card::E : Card::W;
 }
 
-void to_json(nlohmann::json& j, const Orientation& ori) { j = ori.getString(); }
+void to_json(nlohmann::json& j, const Orientation& ori) {
+    j = ori.getString();
+}
 
 void from_json(const nlohmann::json& j, Orientation& ori) {
     const auto& s = j.get_ref<const nlohmann::json::string_t&>();

@@ -12,4 +12,6 @@ long double Throughput::getNbPer(const sf::Time& p_time) const {
     return value * static_cast<long double>(p_time.asMicroseconds());
 }
 
-Throughput nbFrameToThroughput(std::uint32_t nbFrame) { return Throughput(1, nbFrameToTime(nbFrame)); }
+Throughput nbFrameToThroughput(std::uint32_t nbFrame) {
+    return Throughput(1, nbFrameToTime(nbFrame));
+}

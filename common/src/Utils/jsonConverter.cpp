@@ -3,9 +3,13 @@
 #include <cstdint>
 
 namespace sf {
-void to_json(nlohmann::json& j, const sf::Vector2i& vec) { j = nlohmann::json::array({vec.x, vec.y}); }
+void to_json(nlohmann::json& j, const sf::Vector2i& vec) {
+    j = nlohmann::json::array({vec.x, vec.y});
+}
 
-void to_json(nlohmann::json& j, const sf::Vector2f& vec) { j = nlohmann::json::array({vec.x, vec.y}); }
+void to_json(nlohmann::json& j, const sf::Vector2f& vec) {
+    j = nlohmann::json::array({vec.x, vec.y});
+}
 
 void from_json(const nlohmann::json& j, sf::Vector2i& vec) {
     vec.x = j.at(0).get<int>();
@@ -33,5 +37,7 @@ void to_json(nlohmann::json& j, const sf::Time& time) {
     j["us"] = static_cast<std::int64_t>(time.asMicroseconds());
 }
 
-void from_json(const nlohmann::json& j, sf::Time& time) { time = sf::microseconds(j.at("us").get<std::int64_t>()); }
+void from_json(const nlohmann::json& j, sf::Time& time) {
+    time = sf::microseconds(j.at("us").get<std::int64_t>());
+}
 } // namespace sf

@@ -11,7 +11,9 @@ struct Vector {
     std::string text;
 };
 
-void PrintTo(const Vector& v, std::ostream* os) { *os << "'" << v.bytes << "'"; }
+void PrintTo(const Vector& v, std::ostream* os) {
+    *os << "'" << v.bytes << "'";
+}
 
 class Base64Rfc4648 : public testing::TestWithParam<Vector> {};
 
@@ -22,8 +24,8 @@ TEST_P(Base64Rfc4648, EncodesAndDecodesTheTestVector) {
 
 INSTANTIATE_TEST_SUITE_P(Vectors, Base64Rfc4648,
                          testing::Values(Vector{"", ""}, Vector{"f", "Zg=="}, Vector{"fo", "Zm8="},
-                                         Vector{"foo", "Zm9v"}, Vector{"foob", "Zm9vYg=="},
-                                         Vector{"fooba", "Zm9vYmE="}, Vector{"foobar", "Zm9vYmFy"}));
+                                         Vector{"foo", "Zm9v"}, Vector{"foob", "Zm9vYg=="}, Vector{"fooba", "Zm9vYmE="},
+                                         Vector{"foobar", "Zm9vYmFy"}));
 
 TEST(Base64, UrlAlphabetAndDotPadding) {
     const std::string bytes("\xfb\xff\xbf\xfe", 4);
@@ -38,11 +40,15 @@ struct Lenient {
     std::string bytes;
 };
 
-void PrintTo(const Lenient& l, std::ostream* os) { *os << l.text; }
+void PrintTo(const Lenient& l, std::ostream* os) {
+    *os << l.text;
+}
 
 class Base64Lenient : public testing::TestWithParam<Lenient> {};
 
-TEST_P(Base64Lenient, DecodesToTheGivenBytes) { EXPECT_EQ(base64_decode(GetParam().text), GetParam().bytes); }
+TEST_P(Base64Lenient, DecodesToTheGivenBytes) {
+    EXPECT_EQ(base64_decode(GetParam().text), GetParam().bytes);
+}
 
 INSTANTIATE_TEST_SUITE_P(Texts, Base64Lenient,
                          testing::Values(Lenient{"Zg==", "f"}, Lenient{"Zg", "f"}, Lenient{"Zg..", "f"},

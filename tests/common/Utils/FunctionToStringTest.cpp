@@ -12,7 +12,9 @@ struct DurationCase {
     const char* bigger;
 };
 
-void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.microseconds << " us"; }
+void PrintTo(const DurationCase& c, std::ostream* os) {
+    *os << c.microseconds << " us";
+}
 
 class DurationText : public testing::TestWithParam<DurationCase> {};
 
@@ -57,7 +59,9 @@ struct SplitCase {
     std::vector<std::string> pieces;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << "'" << c.text << "' at '" << c.delimiter << "'"; }
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << "'" << c.text << "' at '" << c.delimiter << "'";
+}
 
 class SplitText : public testing::TestWithParam<SplitCase> {};
 

@@ -17,7 +17,9 @@ struct Vector2iCase {
     sf::Vector2i expected;
 };
 
-void PrintTo(const Vector2iCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const Vector2iCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class JsonVector2iRead : public testing::TestWithParam<Vector2iCase> {};
 
@@ -73,18 +75,18 @@ TEST_P(JsonRefusal, RaisesTheLibrarysOwnError) {
         EXPECT_THROW(readAs(j, GetParam().target), json::out_of_range);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, JsonRefusal,
-    testing::Values(RefusalCase{R"(["a","b"])", Target::Vector2i, Error::Type},
-                    RefusalCase{"[4]", Target::Vector2i, Error::OutOfRange},
-                    RefusalCase{R"({"x":4,"y":5})", Target::Vector2i, Error::Type},
-                    RefusalCase{"[null,1]", Target::Vector2f, Error::Type},
-                    RefusalCase{"[]", Target::Vector2u, Error::OutOfRange},
-                    RefusalCase{"[10,20]", Target::Color, Error::OutOfRange},
-                    RefusalCase{"7", Target::Color, Error::Type}, RefusalCase{"{}", Target::Time, Error::OutOfRange},
-                    RefusalCase{R"({"ms":3})", Target::Time, Error::OutOfRange},
-                    RefusalCase{"[20000]", Target::Time, Error::Type},
-                    RefusalCase{R"({"us":"20"})", Target::Time, Error::Type}));
+INSTANTIATE_TEST_SUITE_P(Shapes, JsonRefusal,
+                         testing::Values(RefusalCase{R"(["a","b"])", Target::Vector2i, Error::Type},
+                                         RefusalCase{"[4]", Target::Vector2i, Error::OutOfRange},
+                                         RefusalCase{R"({"x":4,"y":5})", Target::Vector2i, Error::Type},
+                                         RefusalCase{"[null,1]", Target::Vector2f, Error::Type},
+                                         RefusalCase{"[]", Target::Vector2u, Error::OutOfRange},
+                                         RefusalCase{"[10,20]", Target::Color, Error::OutOfRange},
+                                         RefusalCase{"7", Target::Color, Error::Type},
+                                         RefusalCase{"{}", Target::Time, Error::OutOfRange},
+                                         RefusalCase{R"({"ms":3})", Target::Time, Error::OutOfRange},
+                                         RefusalCase{"[20000]", Target::Time, Error::Type},
+                                         RefusalCase{R"({"us":"20"})", Target::Time, Error::Type}));
 
 TEST(JsonVector, WritesArraysOfTheFieldKind) {
     EXPECT_EQ(json(sf::Vector2i(3, -7)).dump(), "[3,-7]");

@@ -26,8 +26,8 @@ struct PointSegmentCase {
 };
 
 void PrintTo(const PointSegmentCase& c, std::ostream* os) {
-    *os << "(" << c.pos.x << "," << c.pos.y << ") to (" << c.line.a.x << "," << c.line.a.y << ")-(" << c.line.b.x
-        << "," << c.line.b.y << ")";
+    *os << "(" << c.pos.x << "," << c.pos.y << ") to (" << c.line.a.x << "," << c.line.a.y << ")-(" << c.line.b.x << ","
+        << c.line.b.y << ")";
 }
 
 class MyMathsPointToSegment : public testing::TestWithParam<PointSegmentCase> {};
@@ -100,16 +100,14 @@ void PrintTo(const CircleCase& c, std::ostream* os) {
 class MyMathsLineCircle : public testing::TestWithParam<CircleCase> {};
 
 TEST_P(MyMathsLineCircle, CrossingsOfUnitCircleInSegmentOrder) {
-    EXPECT_EQ(MyMaths::getIntersectionLineCircle(GetParam().start, GetParam().end, {0, 0}, 1.f),
-              GetParam().expected);
+    EXPECT_EQ(MyMaths::getIntersectionLineCircle(GetParam().start, GetParam().end, {0, 0}, 1.f), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Segments, MyMathsLineCircle,
                          testing::Values(CircleCase{{-2, 0}, {2, 0}, {{-1, 0}, {1, 0}}},
                                          CircleCase{{2, 0}, {-2, 0}, {{1, 0}, {-1, 0}}},
                                          CircleCase{{0, 0}, {2, 0}, {{1, 0}}},
-                                         CircleCase{{-2, 1}, {2, 1}, {{0, 1}, {0, 1}}},
-                                         CircleCase{{-2, 2}, {2, 2}, {}},
+                                         CircleCase{{-2, 1}, {2, 1}, {{0, 1}, {0, 1}}}, CircleCase{{-2, 2}, {2, 2}, {}},
                                          CircleCase{{-0.5f, 0}, {0.5f, 0}, {}}, CircleCase{{1, 1}, {1, 1}, {}}));
 
 TEST(MyMathsRect, OutBoundsHoldsBoth) {
@@ -141,11 +139,12 @@ TEST_P(MyMathsFootprint, BoundsOfTheTiles) {
     EXPECT_EQ(MyMaths::getTileSize(c.tiles), c.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Footprints, MyMathsFootprint,
-                         testing::Values(FootprintCase{{{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {0, 0}, {1, 1}, {2, 2}, {1, 1}},
-                                         FootprintCase{{{-1, 0}, {0, 0}, {1, 0}}, {-1, 0}, {1, 0}, {3, 1}, {0, 0}},
-                                         FootprintCase{{{2, 5}, {-3, 7}}, {-3, 5}, {2, 7}, {6, 3}, {-1, 12}},
-                                         FootprintCase{{}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}));
+INSTANTIATE_TEST_SUITE_P(
+    Footprints, MyMathsFootprint,
+    testing::Values(FootprintCase{{{0, 0}, {1, 0}, {0, 1}, {1, 1}}, {0, 0}, {1, 1}, {2, 2}, {1, 1}},
+                    FootprintCase{{{-1, 0}, {0, 0}, {1, 0}}, {-1, 0}, {1, 0}, {3, 1}, {0, 0}},
+                    FootprintCase{{{2, 5}, {-3, 7}}, {-3, 5}, {2, 7}, {6, 3}, {-1, 12}},
+                    FootprintCase{{}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}));
 
 TEST(MyMathsRandom, IntegerDrawsCoverHalfOpenRange) {
     std::srand(7);

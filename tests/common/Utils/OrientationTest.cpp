@@ -45,7 +45,9 @@ struct RotCase {
     std::optional<std::uint32_t> expected;
 };
 
-void PrintTo(const RotCase& c, std::ostream* os) { *os << c.from.getString() << " to " << c.to.getString(); }
+void PrintTo(const RotCase& c, std::ostream* os) {
+    *os << c.from.getString() << " to " << c.to.getString();
+}
 
 class OrientationRotation : public testing::TestWithParam<RotCase> {};
 
@@ -54,18 +56,16 @@ TEST_P(OrientationRotation, CountsClockwiseQuarterTurnsInsideOneCycle) {
         << GetParam().from.getString() << " -> " << GetParam().to.getString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, OrientationRotation,
-                         testing::Values(RotCase{Orientation::S_N, Orientation::S_N, 0},
-                                         RotCase{Orientation::E_N, Orientation::E_N, 0},
-                                         RotCase{Orientation::S_N, Orientation::W_E, 1},
-                                         RotCase{Orientation::S_N, Orientation::N_S, 2},
-                                         RotCase{Orientation::S_N, Orientation::E_W, 3},
-                                         RotCase{Orientation::S_N, Orientation::S_E, std::nullopt},
-                                         RotCase{Orientation::S_N, Orientation::N_E, std::nullopt},
-                                         RotCase{Orientation::W_E, Orientation::S_N, 3},
-                                         RotCase{Orientation::E_N, Orientation::W_S, 2},
-                                         RotCase{Orientation::N_E, Orientation::W_N, 3},
-                                         RotCase{Orientation::E_S, Orientation::N_W, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Examples, OrientationRotation,
+    testing::Values(RotCase{Orientation::S_N, Orientation::S_N, 0}, RotCase{Orientation::E_N, Orientation::E_N, 0},
+                    RotCase{Orientation::S_N, Orientation::W_E, 1}, RotCase{Orientation::S_N, Orientation::N_S, 2},
+                    RotCase{Orientation::S_N, Orientation::E_W, 3},
+                    RotCase{Orientation::S_N, Orientation::S_E, std::nullopt},
+                    RotCase{Orientation::S_N, Orientation::N_E, std::nullopt},
+                    RotCase{Orientation::W_E, Orientation::S_N, 3}, RotCase{Orientation::E_N, Orientation::W_S, 2},
+                    RotCase{Orientation::N_E, Orientation::W_N, 3},
+                    RotCase{Orientation::E_S, Orientation::N_W, std::nullopt}));
 
 TEST(OrientationRotation, AllPairsFollowTheCardArithmetic) {
     auto diff = [](const Orientation& o) {
@@ -102,7 +102,9 @@ struct CooCase {
     Card expected;
 };
 
-void PrintTo(const CooCase& c, std::ostream* os) { *os << c.to.x << "," << c.to.y; }
+void PrintTo(const CooCase& c, std::ostream* os) {
+    *os << c.to.x << "," << c.to.y;
+}
 
 class OrientationCardFromCoos : public testing::TestWithParam<CooCase> {};
 
@@ -112,9 +114,8 @@ TEST_P(OrientationCardFromCoos, SideSeenFromTile3_4) {
 
 INSTANTIATE_TEST_SUITE_P(Tiles, OrientationCardFromCoos,
                          testing::Values(CooCase{{3, 5}, Card::S}, CooCase{{3, 3}, Card::N}, CooCase{{4, 4}, Card::E},
-                                         CooCase{{2, 4}, Card::W}, CooCase{{3, 4}, Card::N},
-                                         CooCase{{4, 5}, Card::N}, CooCase{{3, 9}, Card::S},
-                                         CooCase{{-7, 4}, Card::W}));
+                                         CooCase{{2, 4}, Card::W}, CooCase{{3, 4}, Card::N}, CooCase{{4, 5}, Card::N},
+                                         CooCase{{3, 9}, Card::S}, CooCase{{-7, 4}, Card::W}));
 
 class OrientationBadText : public testing::TestWithParam<const char*> {};
 

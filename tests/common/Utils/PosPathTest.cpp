@@ -45,10 +45,8 @@ TEST(PosPath, QuarterTurnOfTheStraightBeltPath) {
 
 TEST(PosPath, FourQuarterTurnsComeBackUpToRounding) {
     const PosPath corner{{0.5f, 1.f}, {0.5f, 0.5f}, {1.f, 0.5f}};
-    const PosPath back = corner.getRotated90Clockwise()
-                             .getRotated90Clockwise()
-                             .getRotated90Clockwise()
-                             .getRotated90Clockwise();
+    const PosPath back =
+        corner.getRotated90Clockwise().getRotated90Clockwise().getRotated90Clockwise().getRotated90Clockwise();
     ASSERT_EQ(back.size(), corner.size());
     for (std::size_t i = 0; i < corner.size(); ++i) {
         EXPECT_NEAR(back[i].x, corner[i].x, 1e-6f);

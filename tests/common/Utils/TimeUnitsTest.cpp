@@ -16,7 +16,9 @@ struct FrameTimeCase {
     sf::Int64 microseconds;
 };
 
-void PrintTo(const FrameTimeCase& c, std::ostream* os) { *os << c.nbFrame << " steps"; }
+void PrintTo(const FrameTimeCase& c, std::ostream* os) {
+    *os << c.nbFrame << " steps";
+}
 
 class NbFrameToTime : public testing::TestWithParam<FrameTimeCase> {};
 
@@ -34,7 +36,9 @@ struct CloserCase {
     std::uint32_t expected;
 };
 
-void PrintTo(const CloserCase& c, std::ostream* os) { *os << c.microseconds << " us"; }
+void PrintTo(const CloserCase& c, std::ostream* os) {
+    *os << c.microseconds << " us";
+}
 
 class TimeToFrameCloser : public testing::TestWithParam<CloserCase> {};
 
@@ -61,5 +65,7 @@ TEST(Throughput, CountInADuration) {
     EXPECT_NEAR(static_cast<double>(perSecond.getNbPer(sf::seconds(-2))), -10.0, 1e-12);
 }
 
-TEST(ThroughputDeathTest, ZeroDurationHasNoRate) { EXPECT_DEATH((void)Throughput(1, sf::Time::Zero), "p_t"); }
+TEST(ThroughputDeathTest, ZeroDurationHasNoRate) {
+    EXPECT_DEATH((void)Throughput(1, sf::Time::Zero), "p_t");
+}
 } // namespace

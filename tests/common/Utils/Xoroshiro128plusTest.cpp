@@ -67,7 +67,9 @@ struct DrawCase {
     double expected;
 };
 
-void PrintTo(const DrawCase& c, std::ostream* os) { *os << std::hex << c.bits; }
+void PrintTo(const DrawCase& c, std::ostream* os) {
+    *os << std::hex << c.bits;
+}
 
 class UniformDraw : public testing::TestWithParam<DrawCase> {};
 
@@ -79,18 +81,18 @@ TEST_P(UniformDraw, OutputRoundedToDoubleOverTwoToThe64) {
 
 const double belowOne = std::nextafter(1.0, 0.0);
 
-INSTANTIATE_TEST_SUITE_P(
-    Bits, UniformDraw,
-    testing::Values(DrawCase{0, 0.0}, DrawCase{1, std::ldexp(1.0, -64)}, DrawCase{1ULL << 63, 0.5},
-                    DrawCase{(1ULL << 53) - 1, std::ldexp(double((1ULL << 53) - 1), -64)},
-                    DrawCase{(1ULL << 53) + 1, std::ldexp(1.0, -11)}, DrawCase{(1ULL << 53) + 3, std::ldexp(1.0, -11) + std::ldexp(1.0, -62)},
-                    // Half-way cases round to the even mantissa.
-                    DrawCase{(1ULL << 63) + (1ULL << 10), 0.5},
-                    DrawCase{(1ULL << 63) + (3ULL << 10), 0.5 + std::ldexp(1.0, -52)},
-                    DrawCase{(1ULL << 63) + (1ULL << 10) + 1, 0.5 + std::ldexp(1.0, -53)},
-                    // Outputs that round up to 2^64 become the largest double below 1.
-                    DrawCase{UINT64_MAX, belowOne}, DrawCase{UINT64_MAX - 1023, belowOne},
-                    DrawCase{UINT64_MAX - 1024, belowOne}, DrawCase{UINT64_MAX - 2048, belowOne}));
+INSTANTIATE_TEST_SUITE_P(Bits, UniformDraw,
+                         testing::Values(DrawCase{0, 0.0}, DrawCase{1, std::ldexp(1.0, -64)}, DrawCase{1ULL << 63, 0.5},
+                                         DrawCase{(1ULL << 53) - 1, std::ldexp(double((1ULL << 53) - 1), -64)},
+                                         DrawCase{(1ULL << 53) + 1, std::ldexp(1.0, -11)},
+                                         DrawCase{(1ULL << 53) + 3, std::ldexp(1.0, -11) + std::ldexp(1.0, -62)},
+                                         // Half-way cases round to the even mantissa.
+                                         DrawCase{(1ULL << 63) + (1ULL << 10), 0.5},
+                                         DrawCase{(1ULL << 63) + (3ULL << 10), 0.5 + std::ldexp(1.0, -52)},
+                                         DrawCase{(1ULL << 63) + (1ULL << 10) + 1, 0.5 + std::ldexp(1.0, -53)},
+                                         // Outputs that round up to 2^64 become the largest double below 1.
+                                         DrawCase{UINT64_MAX, belowOne}, DrawCase{UINT64_MAX - 1023, belowOne},
+                                         DrawCase{UINT64_MAX - 1024, belowOne}, DrawCase{UINT64_MAX - 2048, belowOne}));
 
 TEST(UniformDraw, SequenceMatchesTheStandardDistributionOverTheGenerator) {
     xoroshiro128plus explicitGen;
