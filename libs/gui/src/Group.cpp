@@ -1,0 +1,385 @@
+#include "gui/Group.hpp"
+
+#include "gui/BackendRenderTarget.hpp"
+#include "gui/Global.hpp"
+#include "gui/Panel.hpp"
+#include "gui/SubwidgetContainer.hpp"
+#include "gui/Theme.hpp"
+
+#include <algorithm>
+
+namespace gui
+{
+namespace
+{
+std::shared_ptr<RendererData> typeRenderer(const String& type)
+{
+    auto data = Theme::getDefault()->getRendererNoThrow(type);
+    return data ? data : RendererData::create();
+}
+} // namespace
+
+Group::Group(const char* typeName, bool initRenderer) : Container(typeName, false)
+{
+    m_renderer = std::make_unique<GroupRenderer>();
+    if (initRenderer)
+        setRenderer(typeRenderer(m_type));
+}
+
+Group::Ptr Group::create(const Layout2d& size)
+{
+    auto group = std::make_shared<Group>();
+    group->setSize(size);
+    return group;
+}
+
+GroupRenderer* Group::getSharedRenderer()
+{
+    return static_cast<GroupRenderer*>(Widget::getSharedRenderer());
+}
+
+const GroupRenderer* Group::getSharedRenderer() const
+{
+    return static_cast<const GroupRenderer*>(Widget::getSharedRenderer());
+}
+
+GroupRenderer* Group::getRenderer()
+{
+    return static_cast<GroupRenderer*>(Widget::getRenderer());
+}
+
+void Group::rendererChanged(const String& property)
+{
+    if (property == "Padding")
+    {
+        m_paddingCached = getSharedRenderer()->getPadding();
+        innerSizeChanged();
+    }
+    else
+        Container::rendererChanged(property);
+}
+
+Vector2f Group::getInnerSize() const
+{
+    return {std::max(0.f, m_size.x - m_paddingCached.getLeft() - m_paddingCached.getRight()),
+            std::max(0.f, m_size.y - m_paddingCached.getTop() - m_paddingCached.getBottom())};
+}
+
+Vector2f Group::getChildWidgetsOffset() const
+{
+    return {m_paddingCached.getLeft(), m_paddingCached.getTop()};
+}
+
+bool Group::isMouseOnWidget(Vector2f pos) const
+{
+    return FloatRect(m_position, m_size).contains(pos) && getWidgetAtPosition(pos) != nullptr;
+}
+
+Panel::Panel(const char* typeName, bool initRenderer) : Group(typeName, false)
+{
+    m_renderer = std::make_unique<PanelRenderer>();
+    if (initRenderer)
+        setRenderer(typeRenderer(m_type));
+}
+
+Panel::Ptr Panel::create(const Layout2d& size)
+{
+    auto panel = std::make_shared<Panel>();
+    panel->setSize(size);
+    return panel;
+}
+
+PanelRenderer* Panel::getSharedRenderer()
+{
+    return static_cast<PanelRenderer*>(Widget::getSharedRenderer());
+}
+
+const PanelRenderer* Panel::getSharedRenderer() const
+{
+    return static_cast<const PanelRenderer*>(Widget::getSharedRenderer());
+}
+
+PanelRenderer* Panel::getRenderer()
+{
+    return static_cast<PanelRenderer*>(Widget::getRenderer());
+}
+
+void Panel::rendererChanged(const String& property)
+{
+    const PanelRenderer* r = getSharedRenderer();
+    if (property == "Borders")
+    {
+        m_bordersCached = r->getBorders();
+        innerSizeChanged();
+    }
+    else if (property == "BorderColor")
+        m_borderColorCached = r->getBorderColor();
+    else if (property == "BackgroundColor")
+        m_backgroundColorCached = r->getBackgroundColor();
+    else if (property == "TextureBackground")
+        m_spriteBackground.setTexture(r->getTextureBackground());
+    else if (property == "RoundedBorderRadius")
+        m_roundedBorderRadiusCached = r->getRoundedBorderRadius();
+    else
+        Group::rendererChanged(property);
+}
+
+Vector2f Panel::getInnerSize() const
+{
+    const Vector2f group = Group::getInnerSize();
+    return {std::max(0.f, group.x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
+            std::max(0.f, group.y - m_bordersCached.getTop() - m_bordersCached.getBottom())};
+}
+
+Vector2f Panel::getChildWidgetsOffset() const
+{
+    return Group::getChildWidgetsOffset() + Vector2f(m_bordersCached.getLeft(), m_bordersCached.getTop());
+}
+
+bool Panel::isMouseOnWidget(Vector2f pos) const
+{
+    return FloatRect(m_position, m_size).contains(pos);
+}
+
+bool Panel::leftMousePressed(Vector2f pos)
+{
+    auto keepAlive = weak_from_this().lock();
+    const bool dragging = Container::leftMousePressed(pos);
+    m_mouseDown = true;
+    onMousePress.emit(this, toLocal(pos));
+    return dragging;
+}
+
+void Panel::leftMouseReleased(Vector2f pos)
+{
+    auto keepAlive = weak_from_this().lock();
+    const bool wasDown = m_mouseDown;
+    Container::leftMouseReleased(pos);
+    onMouseRelease.emit(this, toLocal(pos));
+    if (!wasDown)
+        return;
+    onClick.emit(this, toLocal(pos));
+    if (m_sinceLastClick && *m_sinceLastClick <= getDoubleClickTime())
+    {
+        m_sinceLastClick.reset();
+        onDoubleClick.emit(this, toLocal(pos));
+    }
+    else
+        m_sinceLastClick = Duration();
+}
+
+void Panel::rightMousePressed(Vector2f pos)
+{
+    auto keepAlive = weak_from_this().lock();
+    Container::rightMousePressed(pos);
+    m_rightMouseDown = true;
+    onRightMousePress.emit(this, toLocal(pos));
+}
+
+void Panel::rightMouseReleased(Vector2f pos)
+{
+    auto keepAlive = weak_from_this().lock();
+    const bool wasDown = m_rightMouseDown;
+    Container::rightMouseReleased(pos);
+    onRightMouseRelease.emit(this, toLocal(pos));
+    if (wasDown)
+        onRightClick.emit(this, toLocal(pos));
+}
+
+void Panel::rightMouseButtonNoLongerDown()
+{
+    Container::rightMouseButtonNoLongerDown();
+    m_rightMouseDown = false;
+}
+
+bool Panel::updateTime(Duration elapsed)
+{
+    if (m_sinceLastClick)
+    {
+        *m_sinceLastClick += elapsed;
+        if (*m_sinceLastClick > getDoubleClickTime())
+            m_sinceLastClick.reset();
+    }
+    return Container::updateTime(elapsed);
+}
+
+void Panel::draw(BackendRenderTarget& target, RenderStates states) const
+{
+    const float opacity = m_opacityCached;
+    if (m_roundedBorderRadiusCached > 0 && !m_spriteBackground.isSet())
+    {
+        target.drawRoundedRectangle(states, m_size, m_backgroundColorCached.applyOpacity(opacity),
+                                    m_roundedBorderRadiusCached, m_bordersCached,
+                                    m_borderColorCached.applyOpacity(opacity));
+    }
+    else
+    {
+        if (m_bordersCached != Borders())
+            target.drawBorders(states, m_bordersCached, m_size, m_borderColorCached.applyOpacity(opacity));
+        const Vector2f inner(
+            std::max(0.f, m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
+            std::max(0.f, m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom()));
+        RenderStates innerStates = states;
+        innerStates.transform.translate({m_bordersCached.getLeft(), m_bordersCached.getTop()});
+        if (m_spriteBackground.isSet())
+        {
+            Sprite sprite = m_spriteBackground;
+            sprite.setSize(inner);
+            sprite.setOpacity(opacity);
+            target.drawSprite(innerStates, sprite);
+        }
+        else
+            target.drawFilledRect(innerStates, inner, m_backgroundColorCached.applyOpacity(opacity));
+    }
+    drawChildren(target, states);
+}
+
+Signal& Panel::getSignal(String signalName)
+{
+    for (Signal* s : {&onMousePress, &onMouseRelease, &onClick, &onDoubleClick, &onRightMousePress,
+                      &onRightMouseRelease, &onRightClick})
+        if (s->getName().equalIgnoreCase(signalName))
+            return *s;
+    return Group::getSignal(signalName);
+}
+
+SubwidgetContainer::SubwidgetContainer(const char* typeName, bool initRenderer)
+    : Widget(typeName, initRenderer), m_container(std::make_shared<Group>())
+{
+    m_container->m_logicalParent = this;
+    m_container->setSize(Layout2d(m_size));
+}
+
+SubwidgetContainer::SubwidgetContainer(const SubwidgetContainer& other)
+    : Widget(other), m_container(std::static_pointer_cast<Group>(other.m_container->clone()))
+{
+    m_container->m_logicalParent = this;
+}
+
+void SubwidgetContainer::setSize(const Layout2d& size)
+{
+    Widget::setSize(size);
+    m_container->setSize(Layout2d(m_size));
+}
+
+void SubwidgetContainer::setFocused(bool focused)
+{
+    if (!focused)
+        m_container->setFocused(false);
+    Widget::setFocused(focused);
+    if (focused && m_focused)
+        m_container->setFocused(true);
+}
+
+void SubwidgetContainer::setVisible(bool visible)
+{
+    Widget::setVisible(visible);
+    if (!visible)
+        m_container->mouseNoLongerOnWidget();
+}
+
+void SubwidgetContainer::setEnabled(bool enabled)
+{
+    Widget::setEnabled(enabled);
+    m_container->setEnabled(enabled);
+}
+
+void SubwidgetContainer::updateInheritedState()
+{
+    Widget::updateInheritedState();
+    m_container->updateInheritedState();
+}
+
+bool SubwidgetContainer::isMouseOnWidget(Vector2f pos) const
+{
+    return m_container->isMouseOnWidget(toInner(pos));
+}
+
+bool SubwidgetContainer::leftMousePressed(Vector2f pos)
+{
+    Widget::leftMousePressed(pos);
+    auto keep = m_container;
+    return keep->leftMousePressed(toInner(pos));
+}
+
+void SubwidgetContainer::leftMouseReleased(Vector2f pos)
+{
+    auto keep = m_container;
+    keep->leftMouseReleased(toInner(pos));
+}
+
+void SubwidgetContainer::rightMousePressed(Vector2f pos)
+{
+    auto keep = m_container;
+    keep->rightMousePressed(toInner(pos));
+}
+
+void SubwidgetContainer::rightMouseReleased(Vector2f pos)
+{
+    auto keep = m_container;
+    keep->rightMouseReleased(toInner(pos));
+}
+
+void SubwidgetContainer::mouseMoved(Vector2f pos)
+{
+    Widget::mouseMoved(pos);
+    auto keep = m_container;
+    keep->mouseMoved(toInner(pos));
+}
+
+bool SubwidgetContainer::scrolled(float delta, Vector2f pos, bool touch)
+{
+    auto keep = m_container;
+    return keep->scrolled(delta, toInner(pos), touch);
+}
+
+void SubwidgetContainer::keyPressed(const Event::KeyEvent& event)
+{
+    auto keep = m_container;
+    keep->keyPressed(event);
+}
+
+bool SubwidgetContainer::canHandleKeyPress(const Event::KeyEvent& event)
+{
+    return m_container->canHandleKeyPress(event);
+}
+
+void SubwidgetContainer::textEntered(char32_t key)
+{
+    auto keep = m_container;
+    keep->textEntered(key);
+}
+
+void SubwidgetContainer::mouseNoLongerOnWidget()
+{
+    Widget::mouseNoLongerOnWidget();
+    auto keep = m_container;
+    keep->mouseNoLongerOnWidget();
+}
+
+void SubwidgetContainer::leftMouseButtonNoLongerDown()
+{
+    Widget::leftMouseButtonNoLongerDown();
+    auto keep = m_container;
+    keep->leftMouseButtonNoLongerDown();
+}
+
+void SubwidgetContainer::rightMouseButtonNoLongerDown()
+{
+    Widget::rightMouseButtonNoLongerDown();
+    auto keep = m_container;
+    keep->rightMouseButtonNoLongerDown();
+}
+
+bool SubwidgetContainer::updateTime(Duration elapsed)
+{
+    const bool changed = Widget::updateTime(elapsed);
+    auto keep = m_container;
+    return keep->updateTime(elapsed) || changed;
+}
+
+void SubwidgetContainer::draw(BackendRenderTarget& target, RenderStates states) const
+{
+    target.drawWidget(states, m_container);
+}
+} // namespace gui
