@@ -1,0 +1,54 @@
+# HTTPS server for the http tests: echoes method, path, headers and body as JSON.
+# Usage: echo_server.py CERT KEY; prints the port it listens on.
+import base64
+import http.server
+import json
+import socket
+import ssl
+import sys
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_POST(self):
+        if self.path == "/close":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        length = self.headers.get("Content-Length")
+        body = self.rfile.read(int(length)) if length else b""
+        if self.path == "/cut":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial")
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        echo = json.dumps({
+            "method": self.command,
+            "path": self.path,
+            "headers": [[k, v] for k, v in self.headers.items()],
+            "body": base64.b64encode(body).decode(),
+        }).encode()
+        status = 200
+        if self.path.startswith("/status/"):
+            status = int(self.path[len("/status/"):])
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(echo)))
+        if status in (301, 302, 307, 308):
+            self.send_header("Location", "/elsewhere")
+        self.end_headers()
+        self.wfile.write(echo)
+
+
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(sys.argv[1], sys.argv[2])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+server.handle_error = lambda request, address: None
+print(server.server_address[1], flush=True)
+server.serve_forever()
