@@ -1,0 +1,52 @@
+#pragma once
+
+#include "App/Config.hpp"
+#include "Auth/AttemptLimiter.hpp"
+#include "Data/GameData.hpp"
+#include "Db/Database.hpp"
+#include "Util/Clock.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace server {
+
+inline constexpr int64_t kTenMinutesUs = 10LL * 60 * 1'000'000;
+inline constexpr uint64_t kMoneyCap = 1'000'000'000'000'000ULL;
+
+// What every handler shares: configuration, data files, storage, clock and the in-memory limits.
+struct ServerContext {
+    Config config;
+    data::GameData data;
+    db::Database& db;
+    Clock& clock;
+    auth::AttemptLimiter signInLimiter{5, kTenMinutesUs};
+    auth::AttemptLimiter moderationLimiter{5, kTenMinutesUs};
+};
+
+// One request inside its transaction.
+struct RequestContext {
+    ServerContext& server;
+    db::Transaction& tx;
+    int64_t nowUs = 0;
+    uint64_t accountId = 0; // 0 on the sign-in routes
+};
+
+// A handler's answer. A refusal is rolled back, whatever the handler wrote.
+struct Reply {
+    int status = 200;
+    std::string body;
+    bool isJson = false;
+    bool refusal = false;
+
+    static Reply json(const nlohmann::json& j) { return {200, j.dump(), true, false}; }
+    static Reply empty() { return {200, "", false, false}; }
+    static Reply error(const std::string& textId) { return {200, nlohmann::json{{"error", textId}}.dump(), true, true}; }
+    static Reply code(int code) { return {code, "", false, code != 200}; }
+};
+
+inline nlohmann::json timeJson(int64_t us) { return {{"us", us}}; }
+
+} // namespace server

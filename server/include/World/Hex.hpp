@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+namespace server::world {
+
+struct Coo {
+    int32_t q = 0;
+    int32_t r = 0;
+    bool operator==(const Coo&) const = default;
+    bool operator<(const Coo& o) const { return q != o.q ? q < o.q : r < o.r; }
+};
+
+// Neighbour offsets in the world map's order.
+inline constexpr std::array<Coo, 6> kNeighbours = {{{0, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}}};
+
+inline int64_t hexDistance(Coo a, Coo b) {
+    int64_t dq = int64_t(a.q) - b.q, dr = int64_t(a.r) - b.r;
+    return (std::llabs(dq) + std::llabs(dr) + std::llabs(dq + dr)) / 2;
+}
+
+inline bool areNeighbours(Coo a, Coo b) { return hexDistance(a, b) == 1; }
+
+} // namespace server::world

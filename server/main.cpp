@@ -1,0 +1,3 @@
+#include "App/Instance.hpp"
+
+int main(int argc, char** argv) { return server::runCli(argc, argv); }

@@ -1,0 +1,37 @@
+#include "App/Instance.hpp"
+
+#include "Data/DataError.hpp"
+#include "Game/WorldStore.hpp"
+
+#include <cstdlib>
+
+namespace server {
+
+std::filesystem::path dataFilesDir() {
+    if (const char* env = std::getenv("QM_SERVER_DATA"))
+        return env;
+    return QM_SERVER_DATA_DIR;
+}
+
+std::unique_ptr<Instance> openInstance(const Config& config, std::unique_ptr<Clock> clock,
+                                       const std::filesystem::path& dataDir) {
+    auto data = data::loadGameData(dataDir);
+    // The starter storage must fit the base slots of every account.
+    uint64_t use = 0;
+    for (const auto& c : data.starter.storage) {
+        const auto* row = data.items.find(c.item.id);
+        use += (c.count + row->maxStack - 1) / row->maxStack;
+    }
+    if (use > config.baseSlots)
+        throw data::DataError((dataDir / "starter.json").string(), "the starter storage needs " + std::to_string(use) +
+                                                                       " slots, more than \"base_slots\"");
+    auto inst = std::make_unique<Instance>();
+    std::filesystem::create_directories(config.dbFile.parent_path());
+    inst->db = db::openSqlite({config.dbFile.string(), config.synchronousFull});
+    inst->clock = std::move(clock);
+    inst->ctx.reset(new ServerContext{config, std::move(data), *inst->db, *inst->clock});
+    game::ensureWorld(*inst->ctx);
+    return inst;
+}
+
+} // namespace server

@@ -1,0 +1,169 @@
+#include "Game/Routes.hpp"
+
+#include "Auth/Token.hpp"
+#include "Game/Accounts.hpp"
+#include "Utils/common.hpp"
+
+#include <limits>
+
+namespace server::game {
+namespace {
+
+struct TooDeep {};
+
+std::optional<uint64_t> accountFromHeader(ServerContext& s, db::Transaction& tx,
+                                          const std::optional<std::string>& authorization, int64_t nowUs) {
+    if (!authorization)
+        return std::nullopt;
+    const std::string& h = *authorization;
+    // The scheme is case-insensitive; one space before the token.
+    if (h.size() < 8 || !(h.compare(0, 7, "Bearer ") == 0 || h.compare(0, 7, "bearer ") == 0))
+        return std::nullopt;
+    auto claims = auth::readToken(s.config.tokenSecret, std::string_view(h).substr(7), nowUs / 1'000'000);
+    if (!claims)
+        return std::nullopt;
+    auto acc = findAccountById(tx, claims->accountId);
+    if (!acc || acc->tokenVersion != claims->tokenVersion || acc->banned)
+        return std::nullopt;
+    return acc->id;
+}
+
+Reply invalidToken() { return {403, nlohmann::json{{"error", "Invalid token"}}.dump(), true, true}; }
+
+} // namespace
+
+Reply badRequest() { return {400, nlohmann::json{{"error", "Bad request"}}.dump(), true, true}; }
+
+bool isU32(const nlohmann::json& v) {
+    return v.is_number_unsigned() && v.get<uint64_t>() <= std::numeric_limits<uint32_t>::max();
+}
+bool isI32(const nlohmann::json& v) {
+    if (v.is_number_unsigned())
+        return v.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max());
+    if (v.is_number_integer())
+        return v.get<int64_t>() >= std::numeric_limits<int32_t>::min();
+    return false;
+}
+bool isI64(const nlohmann::json& v) {
+    if (v.is_number_unsigned())
+        return v.get<uint64_t>() <= uint64_t(std::numeric_limits<int64_t>::max());
+    return v.is_number_integer();
+}
+
+std::optional<std::pair<int32_t, int32_t>> readCoo(const nlohmann::json& v) {
+    if (!v.is_array() || v.size() != 2 || !isI32(v[0]) || !isI32(v[1]))
+        return std::nullopt;
+    return std::pair{static_cast<int32_t>(v[0].get<int64_t>()), static_cast<int32_t>(v[1].get<int64_t>())};
+}
+
+std::optional<int64_t> readTime(const nlohmann::json& v) {
+    if (!v.is_object() || !v.contains("us") || !isI64(v["us"]))
+        return std::nullopt;
+    return v["us"].get<int64_t>();
+}
+
+std::optional<nlohmann::json> parseBody(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    try {
+        nlohmann::json::parser_callback_t cb = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth > 64)
+                throw TooDeep{};
+            return true;
+        };
+        return nlohmann::json::parse(text, cb, true);
+    } catch (const TooDeep&) {
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+const Route* findRoute(const std::string& path) {
+    for (const auto& r : routeTable())
+        if (r.path == path)
+            return &r;
+    return nullptr;
+}
+
+const std::vector<Route>& routeTable() {
+    static const std::vector<Route> table = [] {
+        std::vector<Route> t;
+        addAuthRoutes(t);
+        addGameRoutes(t);
+        addMapRoutes(t);
+        return t;
+    }();
+    return table;
+}
+
+Outcome dispatch(ServerContext& s, const Route& route, const std::optional<std::string>& authorization,
+                 const std::string& body) {
+    Outcome out;
+    nlohmann::json parsed;
+    if (route.needsBody) {
+        auto p = parseBody(body);
+        if (!p) {
+            out.reply = badRequest();
+            return out;
+        }
+        parsed = std::move(*p);
+    }
+    try {
+        if (route.precheck) {
+            // The slow check runs outside any transaction; the account is checked again inside.
+            std::optional<uint64_t> acc = db::withTransaction(s.db, db::Mode::Read, [&](db::Transaction& tx) {
+                return accountFromHeader(s, tx, authorization, s.clock.nowUs());
+            });
+            if (!acc) {
+                out.reply = invalidToken();
+                return out;
+            }
+            out.accountId = *acc;
+            if (auto early = route.precheck(s, *acc, parsed)) {
+                out.reply = std::move(*early);
+                return out;
+            }
+        }
+        for (int attempt = 0;; ++attempt) {
+            try {
+                db::Transaction tx(s.db.connection(), route.mode);
+                if (int n = s.db.takePendingFault())
+                    s.db.connection().armFault(n);
+                RequestContext rc{s, tx, s.clock.nowUs(), 0};
+                if (route.needsAccount) {
+                    auto acc = accountFromHeader(s, tx, authorization, rc.nowUs);
+                    if (!acc) {
+                        out.reply = invalidToken();
+                        return out;
+                    }
+                    rc.accountId = *acc;
+                    out.accountId = *acc;
+                }
+                Reply reply = route.handler(rc, parsed);
+                if (!reply.refusal)
+                    tx.commit();
+                out.reply = std::move(reply);
+                return out;
+            } catch (const db::BusyError&) {
+                if (attempt >= 3) {
+                    LOG_WARNING(logger, "{}: database busy, giving up", route.path);
+                    out.reply = Reply::code(503);
+                    return out;
+                }
+            }
+        }
+    } catch (const db::BusyError&) {
+        LOG_WARNING(logger, "{}: database busy, giving up", route.path);
+        out.reply = Reply::code(503);
+        return out;
+    } catch (const std::exception& e) {
+        LOG_ERROR(logger, "{}: internal error: {}", route.path, e.what());
+    } catch (...) {
+        LOG_ERROR(logger, "{}: internal error", route.path);
+    }
+    out.reply = Reply::code(500);
+    return out;
+}
+
+} // namespace server::game

@@ -1,0 +1,164 @@
+#include "Http/HttpServers.hpp"
+
+#include "Game/Routes.hpp"
+#include "Utils/common.hpp"
+
+#include <httplib.h>
+#include <openssl/ssl.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace server::http {
+namespace {
+
+using game::Port;
+
+std::unique_ptr<httplib::SSLServer> makeServer(const Config& c) {
+    const std::string cert = c.tlsCert.string(), key = c.tlsKey.string();
+    auto srv = std::make_unique<httplib::SSLServer>([cert, key](SSL_CTX& ctx) {
+        SSL_CTX_set_min_proto_version(&ctx, TLS1_2_VERSION);
+        SSL_CTX_set_options(&ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION);
+        return SSL_CTX_use_certificate_chain_file(&ctx, cert.c_str()) == 1 &&
+               SSL_CTX_use_PrivateKey_file(&ctx, key.c_str(), SSL_FILETYPE_PEM) == 1 &&
+               SSL_CTX_check_private_key(&ctx) == 1;
+    });
+    if (!srv->is_valid())
+        throw std::runtime_error("cannot load the TLS certificate " + cert + " or key " + key);
+    return srv;
+}
+
+uint64_t declaredLength(const httplib::Request& req) {
+    if (!req.has_header("Content-Length"))
+        return 0;
+    try {
+        return std::stoull(req.get_header_value("Content-Length"));
+    } catch (...) {
+        return 0;
+    }
+}
+
+const game::Route* routeFor(const std::string& path, Port port) {
+    const game::Route* r = game::findRoute(path);
+    return r && r->port == port ? r : nullptr;
+}
+
+void answer(httplib::Response& res, const Reply& reply) {
+    res.status = reply.status;
+    if (!reply.body.empty())
+        res.set_content(reply.body, "application/json");
+}
+
+void serveRoute(ServerContext& ctx, const game::Route& route, const httplib::Request& req, httplib::Response& res,
+                const std::string& body) {
+    auto start = std::chrono::steady_clock::now();
+    std::optional<std::string> authorization;
+    if (req.has_header("Authorization"))
+        authorization = req.get_header_value("Authorization");
+    game::Outcome out = game::dispatch(ctx, route, authorization, body);
+    answer(res, out.reply);
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    LOG_INFO(logger, "access {} status={} account={} us={} body={}", route.path, out.reply.status, out.accountId, us,
+             body.size());
+}
+
+void install(httplib::SSLServer& srv, ServerContext& ctx, Port port) {
+    srv.new_task_queue = [n = ctx.config.threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
+    srv.set_keep_alive_timeout(1);
+    srv.set_read_timeout(10, 0);
+    srv.set_payload_max_length(port == Port::Auth ? 64 * 1024 : 33 * 1024 * 1024);
+
+    srv.Post(".*", [&ctx, port](const httplib::Request& req, httplib::Response& res,
+                                const httplib::ContentReader& reader) {
+        const game::Route* route = routeFor(req.path, port);
+        if (!route) {
+            res.status = 404;
+            res.set_header("Connection", "close");
+            return;
+        }
+        if (declaredLength(req) > static_cast<uint64_t>(route->maxBody)) {
+            res.status = 413;
+            res.set_header("Connection", "close");
+            return;
+        }
+        std::string body;
+        bool tooLarge = false;
+        reader([&](const char* data, size_t len) {
+            if (body.size() + len > route->maxBody) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, len);
+            return true;
+        });
+        if (tooLarge) {
+            res.status = 413;
+            res.set_header("Connection", "close");
+            return;
+        }
+        serveRoute(ctx, *route, req, res, body);
+    });
+    srv.Post(".*", [&ctx, port](const httplib::Request& req, httplib::Response& res) {
+        const game::Route* route = routeFor(req.path, port);
+        if (!route) {
+            res.status = 404;
+            return;
+        }
+        if (req.body.size() > route->maxBody) {
+            res.status = 413;
+            return;
+        }
+        serveRoute(ctx, *route, req, res, req.body);
+    });
+    auto notAllowed = [port](const httplib::Request& req, httplib::Response& res) {
+        res.status = routeFor(req.path, port) ? 405 : 404;
+    };
+    srv.Get(".*", notAllowed);
+    srv.Put(".*", notAllowed);
+    srv.Patch(".*", notAllowed);
+    srv.Delete(".*", notAllowed);
+    srv.Options(".*", notAllowed);
+}
+
+} // namespace
+
+HttpServers::HttpServers(ServerContext& ctx) : m_ctx(ctx) {}
+
+HttpServers::~HttpServers() { stop(); }
+
+void HttpServers::bind() {
+    m_game = makeServer(m_ctx.config);
+    m_auth = makeServer(m_ctx.config);
+    install(*m_game, m_ctx, Port::Game);
+    install(*m_auth, m_ctx, Port::Auth);
+    auto bindOne = [&](httplib::SSLServer& s, int port, const char* what) {
+        int got = port == 0 ? s.bind_to_any_port(m_ctx.config.bindAddress)
+                            : (s.bind_to_port(m_ctx.config.bindAddress, port) ? port : -1);
+        if (got <= 0)
+            throw std::runtime_error(std::string("cannot listen on ") + m_ctx.config.bindAddress + " for the " + what +
+                                     " port " + std::to_string(port));
+        return got;
+    };
+    m_gamePort = bindOne(*m_game, m_ctx.config.gamePort, "game");
+    m_authPort = bindOne(*m_auth, m_ctx.config.authPort, "sign-in");
+}
+
+void HttpServers::start() {
+    m_gameThread = std::thread([this] { m_game->listen_after_bind(); });
+    m_authThread = std::thread([this] { m_auth->listen_after_bind(); });
+    while (!m_game->is_running() || !m_auth->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void HttpServers::stop() {
+    if (m_game)
+        m_game->stop();
+    if (m_auth)
+        m_auth->stop();
+    if (m_gameThread.joinable())
+        m_gameThread.join();
+    if (m_authThread.joinable())
+        m_authThread.join();
+}
+
+} // namespace server::http
