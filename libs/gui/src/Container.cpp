@@ -288,6 +288,15 @@ bool Container::leftMousePressed(Vector2f pos)
     }
     m_widgetWithLeftMouseDown = w;
     m_draggingWidget = false;
+    if (w != m_widgetBelowMouse)
+    {
+        const Widget::Ptr old = m_widgetBelowMouse;
+        m_widgetBelowMouse = w;
+        if (old && isChild(old.get()))
+            old->mouseNoLongerOnWidget();
+        if (isChild(w.get()) && !w->m_mouseHover)
+            w->mouseEnteredWidget();
+    }
     if (m_focusedWidget && m_focusedWidget != w)
     {
         const Widget::Ptr focused = m_focusedWidget;
