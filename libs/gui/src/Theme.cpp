@@ -194,7 +194,7 @@ private:
                 ++m_line;
             }
             if (!quoted && (c == U'}' || c == U'{'))
-                error(m_line, "';' expected after the value");
+                error(itemLine, "';' expected after the value");
             ++m_pos;
             if (quoted)
             {
