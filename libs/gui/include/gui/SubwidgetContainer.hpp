@@ -17,6 +17,7 @@ public:
 
     Group::Ptr getContainer() const { return m_container; }
 
+    using Widget::setSize;
     void setSize(const Layout2d& size) override;
     void setFocused(bool focused) override;
     void setVisible(bool visible) override;
