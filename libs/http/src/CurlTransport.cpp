@@ -147,7 +147,8 @@ private:
                 lines = curl_slist_append(lines, (std::string(name) + ":").c_str());
 
         static const char noBytes[] = "";
-        const std::string& body = request.body ? *request.body : std::string();
+        const std::string noBody;
+        const std::string& body = request.body ? *request.body : noBody;
         std::string text;
         char errorText[CURL_ERROR_SIZE] = {};
 

@@ -5,7 +5,9 @@
 #include "LoggingTestSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -174,6 +176,52 @@ TEST(Logging, CaptureSeesRecordsOfOtherThreadsBeforeAndAfterInit) {
     EXPECT_EQ(records[0].level, Logging::Level::Error);
     EXPECT_EQ(records[0].message, "Error: not_enough_money");
     EXPECT_EQ(records[0].file, "LoggingTest.cpp");
+}
+
+TEST(Logging, AfterShutdownRecordsAreDroppedButStillCaptured) {
+    const auto cache = freshFolder("LoggingAfterShutdown");
+    testing::internal::CaptureStdout();
+    Logging::init(cache);
+    LOG_INFO(logger, "kept {}", 1);
+    Logging::shutdown();
+    Logging::Capture capture;
+    LOG_INFO(logger, "dropped {}", 2);
+    EXPECT_TRUE(Logging::flush());
+    Logging::shutdown();
+    testing::internal::GetCapturedStdout();
+    const auto lines = logLines(cache);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("kept 1"), std::string::npos);
+    EXPECT_TRUE(capture.contains(Logging::Level::Info, "dropped 2"));
+}
+
+// A sink that flushes from inside the back end, as a crash inside a sink would.
+class FlushingSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    std::atomic<int> calls{0};
+    std::atomic<bool> anyWaitSucceeded{false};
+
+protected:
+    void sink_it_(const spdlog::details::log_msg&) override {
+        // Waiting on itself would hang far beyond the test's time-out.
+        anyWaitSucceeded = anyWaitSucceeded || Logging::flush(std::chrono::minutes(10));
+        ++calls;
+    }
+    void flush_() override {}
+};
+
+TEST(Logging, FlushOnTheBackEndThreadDoesNotWaitOnItself) {
+    const auto cache = freshFolder("LoggingBackEndFlush");
+    ShutdownAtEnd stop;
+    testing::internal::CaptureStdout();
+    Logging::init(cache);
+    auto sink = std::make_shared<FlushingSink>();
+    logger->sinks().push_back(sink);
+    LOG_ERROR(logger, "inside a sink {}", 1);
+    EXPECT_TRUE(Logging::flush());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sink->calls.load(), 1);
+    EXPECT_FALSE(sink->anyWaitSucceeded.load());
 }
 
 TEST(Logging, ArgumentsBelowTheLevelAreNotEvaluated) {
