@@ -162,7 +162,8 @@ std::optional<Color> Deserializer::parseColor(const String& input)
 PropertyValue::Type Deserializer::typeForProperty(const String& name)
 {
     using Type = PropertyValue::Type;
-    if (name.ends_with("Color"))
+    // "Color" may be followed by a state: BackgroundColorHover, TextColorFilled, ...
+    if (name.find("Color") != String::npos)
         return Type::Color;
     if (name.ends_with("Borders") || name.ends_with("Padding"))
         return Type::Outline;
