@@ -1,0 +1,217 @@
+#include "TestComponents.hpp"
+
+#include "ecs/check.hpp"
+#include "ecs/registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using namespace ecs_test;
+
+struct MisuseCase {
+    std::string name;
+    std::function<void()> misuse;
+    // Regular expression for the report on standard error.
+    std::string report;
+};
+
+void PrintTo(const MisuseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RegistryMisuseDeathTest : public testing::TestWithParam<MisuseCase> {};
+
+TEST_P(RegistryMisuseDeathTest, FailsTheCheckNamingTheExpression) {
+    EXPECT_DEATH(GetParam().misuse(), GetParam().report);
+}
+
+ecs::entity staleHandle(ecs::registry& reg) {
+    const ecs::entity e = reg.create();
+    reg.emplace<Pos>(e);
+    reg.destroy(e);
+    reg.emplace<Pos>(reg.create()); // reuses the slot
+    return e;
+}
+
+const char* const kStorageCheck =
+    R"(Assertion failed: pool != nullptr && pool->contains\(e\) \(.*registry\.hpp:[0-9]+, )";
+const char* const kValidCheck = R"(Assertion failed: valid\(e\) \(.*registry\.hpp:[0-9]+, )";
+
+INSTANTIATE_TEST_SUITE_P(Registry, RegistryMisuseDeathTest,
+                         testing::Values(MisuseCase{"GetAbsentComponent",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        const ecs::entity e = reg.create();
+                                                        reg.emplace<Vel>(e);
+                                                        reg.emplace<Pos>(reg.create());
+                                                        reg.get<Pos>(e);
+                                                    },
+                                                    kStorageCheck},
+                                         MisuseCase{"GetNeverUsedType",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        reg.get<Marked>(reg.create());
+                                                    },
+                                                    kStorageCheck},
+                                         MisuseCase{"GetOnConstRegistry",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        const ecs::entity e = reg.create();
+                                                        reg.emplace<Pos>(e);
+                                                        const ecs::registry& ro = reg;
+                                                        ro.get<Pos, Vel>(e);
+                                                    },
+                                                    kStorageCheck},
+                                         MisuseCase{"GetOnNull",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        reg.get<Pos>(ecs::null);
+                                                    },
+                                                    kValidCheck},
+                                         MisuseCase{"GetOnStale",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        reg.get<Pos>(staleHandle(reg));
+                                                    },
+                                                    kValidCheck},
+                                         MisuseCase{"EmplaceOnNull",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        reg.emplace<Pos>(ecs::null);
+                                                    },
+                                                    kValidCheck},
+                                         MisuseCase{"EmplaceOnStale",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        reg.emplace<Vel>(staleHandle(reg));
+                                                    },
+                                                    kValidCheck},
+                                         MisuseCase{"EmplaceOrReplaceOnStale",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        reg.emplace_or_replace<Pos>(staleHandle(reg));
+                                                    },
+                                                    kValidCheck},
+                                         MisuseCase{"EmplaceTwice",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        const ecs::entity e = reg.create();
+                                                        reg.emplace<Hidden>(e);
+                                                        reg.emplace<Hidden>(e);
+                                                    },
+                                                    R"(Assertion failed: !pool\.contains\(e\))"},
+                                         MisuseCase{"EraseAbsent",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        const ecs::entity e = reg.create();
+                                                        reg.emplace<Pos>(e);
+                                                        reg.erase<Pos, Vel>(e);
+                                                    },
+                                                    kStorageCheck},
+                                         MisuseCase{"ViewGetOutsideTheView",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        const ecs::entity e = reg.create();
+                                                        reg.emplace<Pos>(e);
+                                                        reg.emplace<Hidden>(e);
+                                                        reg.view<Pos>(ecs::exclude<Hidden>).get<Pos>(e);
+                                                    },
+                                                    R"(Assertion failed: contains\(e\) \(.*view\.hpp:[0-9]+, get\))"},
+                                         MisuseCase{"ExhaustTheSlots",
+                                                    [] {
+                                                        ecs::registry reg;
+                                                        for (std::uint32_t i = 0; i <= ecs::entity::max_slots; ++i) {
+                                                            reg.create();
+                                                        }
+                                                    },
+                                                    R"(Assertion failed: m_slots\.size\(\) < entity::max_slots)"}),
+                         [](const testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
+
+// Structural changes to a type the running walk lists or excludes.
+struct WalkChangeCase {
+    std::string name;
+    std::function<void(ecs::registry&, ecs::entity current, ecs::entity later)> change;
+};
+
+void PrintTo(const WalkChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RegistryWalkChangeDeathTest : public testing::TestWithParam<WalkChangeCase> {};
+
+void walk(ecs::registry& reg, bool useEach, const WalkChangeCase& c) {
+    std::vector<ecs::entity> es;
+    for (int i = 0; i < 4; ++i) {
+        es.push_back(reg.create());
+        reg.emplace<Pos>(es.back(), i);
+        reg.emplace<Vel>(es.back(), i);
+    }
+    auto view = reg.view<Pos, Vel>(ecs::exclude<Hidden, Marked>);
+    if (useEach) {
+        view.each([&](ecs::entity e, Pos&, Vel&) { c.change(reg, e, es.back()); });
+    } else {
+        for (ecs::entity e : view) {
+            c.change(reg, e, es.back());
+        }
+    }
+}
+
+TEST_P(RegistryWalkChangeDeathTest, FailsTheCheckInRangeForAndEach) {
+    const char* const report =
+        R"(Assertion failed: (.*storages_unchanged|no_walk_in_progress)\(\) \(.*(view|storage)\.hpp:[0-9]+, )";
+    for (bool useEach : {false, true}) {
+        SCOPED_TRACE(useEach ? "each" : "range-for");
+        EXPECT_DEATH(
+            {
+                ecs::registry reg;
+                walk(reg, useEach, GetParam());
+            },
+            report);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, RegistryWalkChangeDeathTest,
+    testing::Values(WalkChangeCase{"EmplaceListedTypeOnNewEntity", [](ecs::registry& reg, ecs::entity,
+                                                                      ecs::entity) { reg.emplace<Pos>(reg.create()); }},
+                    WalkChangeCase{"RemoveSecondListedType",
+                                   [](ecs::registry& reg, ecs::entity, ecs::entity later) { reg.remove<Vel>(later); }},
+                    WalkChangeCase{"DestroyCurrentEntity",
+                                   [](ecs::registry& reg, ecs::entity current, ecs::entity) { reg.destroy(current); }},
+                    WalkChangeCase{"DestroyEntityHoldingExcludedType",
+                                   [](ecs::registry& reg, ecs::entity, ecs::entity) {
+                                       const ecs::entity other = reg.create();
+                                       reg.emplace<Hidden>(other);
+                                       reg.destroy(other);
+                                   }},
+                    WalkChangeCase{
+                        "EmplaceExcludedTypeNeverUsedBefore",
+                        [](ecs::registry& reg, ecs::entity, ecs::entity later) { reg.emplace<Marked>(later); }},
+                    WalkChangeCase{"SortLeadingType",
+                                   [](ecs::registry& reg, ecs::entity, ecs::entity) {
+                                       reg.sort<Pos>([](const Pos& a, const Pos& b) { return a.y > b.y; });
+                                   }},
+                    WalkChangeCase{"Clear", [](ecs::registry& reg, ecs::entity, ecs::entity) { reg.clear(); }}),
+    [](const testing::TestParamInfo<WalkChangeCase>& info) { return info.param.name; });
+
+void reportToStderr(const char* expr, const char* file, int line, const char*) {
+    std::fprintf(stderr, "hooked: %s at %s:%d\n", expr, file, line);
+}
+
+TEST(RegistryFailureHandlerDeathTest, HandlerSeesTheReportBeforeTheAbort) {
+    EXPECT_DEATH(
+        {
+            ecs::set_failure_handler(&reportToStderr);
+            ecs::registry reg;
+            reg.get<Pos>(ecs::null);
+        },
+        R"(hooked: valid\(e\) at .*registry\.hpp:[0-9]+\s+Assertion failed: valid\(e\))");
+}
+
+} // namespace
