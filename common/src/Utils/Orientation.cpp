@@ -53,12 +53,14 @@ std::optional<std::uint32_t> Orientation::getNb90Rot(const Orientation& to) cons
 }
 
 sf::Vector2i Orientation::getRelOutput() const {
-    QM_ASSERT(m_from != m_to);
+    if (m_from == m_to)
+        QM_ASSERT(false);
     return relativeOffset(m_to);
 }
 
 sf::Vector2i Orientation::getRelInput() const {
-    QM_ASSERT(m_from != m_to);
+    if (m_from == m_to)
+        QM_ASSERT(false);
     return relativeOffset(m_from);
 }
 

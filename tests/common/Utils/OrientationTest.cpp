@@ -134,4 +134,11 @@ TEST(Orientation, ReadingIgnoresTheMiddleCharacterAndRefusesNonText) {
 TEST(OrientationDeathTest, BuildingFromEqualCardsAsserts) {
     EXPECT_DEATH((void)Orientation::buildFromCards(Card::W, Card::W), "from != to");
 }
+TEST(OrientationDeathTest, ValuesOutsideTheTwelveAssertFalse) {
+    const auto notACard = static_cast<Card>(7);
+    EXPECT_DEATH((void)Orientation::getChar(notACard), "Assertion failed: false");
+    EXPECT_DEATH((void)Orientation::getOppositeCard(notACard), "Assertion failed: false");
+    EXPECT_DEATH((void)Orientation(Card::E, Card::E).getRelOutput(), "Assertion failed: false");
+    EXPECT_DEATH((void)Orientation(Card::S, notACard).getRelOutput(), "Assertion failed: false");
+}
 } // namespace
