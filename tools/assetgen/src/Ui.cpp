@@ -174,13 +174,13 @@ std::vector<Picture> uiPictures() {
     });
     add("bg_button.png", [] {
         Canvas c(198, 198);
-        c.fill(roundRect(0, 0, 198, 198, 5), rgb(30, 34, 44));
+        c.fill(roundRect(0, 0, 198, 198, 5), linear(0, 0, rgb(150, 160, 190), 198, 198, rgb(20, 24, 34)));
         c.fill(rect(5, 5, 188, 188), rgb(70, 80, 104));
         return c;
     });
     add("bg_button_unchecked.png", [] {
         Canvas c(198, 198);
-        c.fill(roundRect(0, 0, 198, 198, 5), rgb(60, 60, 62));
+        c.fill(roundRect(0, 0, 198, 198, 5), linear(0, 0, rgb(170, 170, 172), 198, 198, rgb(50, 50, 52)));
         c.fill(rect(5, 5, 188, 188), rgb(110, 110, 114));
         return c;
     });
@@ -205,12 +205,13 @@ std::vector<Picture> uiPictures() {
     });
     add("selector.png", [] {
         Canvas c(100, 100);
-        const Color color = rgb(255, 230, 60);
+        const Paint color = radial(50, 50, 72, rgb(255, 250, 150), rgb(230, 150, 20));
         for (int cx : {0, 1})
             for (int cy : {0, 1}) {
                 const float x = cx ? 100.f - 8 : 0.f, y = cy ? 100.f - 8 : 0.f;
-                c.fill(rect(cx ? 70.f : 0.f, y, 30, 8), color);
-                c.fill(rect(x, cy ? 70.f : 0.f, 8, 30), color);
+                const Shape bracket = unite(rect(cx ? 70.f : 0.f, y, 30, 8), rect(x, cy ? 70.f : 0.f, 8, 30));
+                c.fill(bracket, color);
+                c.stroke(bracket, 1.5f, rgb(120, 70, 10));
             }
         return c;
     });
@@ -278,7 +279,7 @@ std::vector<Picture> uiPictures() {
         drawTick(c, 96, 96, 40, kGreen);
     });
     addIcon("flat_home.png", [](Canvas& c) {
-        c.fill(rect(16, 54, 96, 60), rgb(230, 220, 200));
+        c.fill(rect(16, 54, 96, 60), linear(16, 54, rgb(240, 232, 214), 112, 114, rgb(190, 176, 150)));
         c.fill(rect(8, 44, 112, 14), rgb(90, 90, 100));
         c.fill(rect(54, 78, 20, 36), rgb(120, 80, 50));
         c.fill(rect(24, 66, 20, 16), rgb(150, 200, 240));
@@ -449,9 +450,10 @@ std::vector<Picture> uiPictures() {
     });
     add("swap_anim.png", [] {
         return sheet(8, 6, 48, [](Canvas& c, int, float t) {
+            // The two arrows circle round each other and meet again in each other's place.
             const float a = t * 2 * kPi;
-            const float x1 = 48 - 22 * std::cos(a), x2 = 48 + 22 * std::cos(a);
-            const float y1 = 30 + 4 * std::sin(a), y2 = 66 - 4 * std::sin(a);
+            const float x1 = 48 - 16 * std::sin(a), x2 = 48 + 16 * std::sin(a);
+            const float y1 = 48 - 20 * std::cos(a), y2 = 48 + 20 * std::cos(a);
             drawArrow(c, x1 - 20, y1, x1 + 20, y1, 8, rgb(60, 150, 220));
             drawArrow(c, x2 + 20, y2, x2 - 20, y2, 8, rgb(230, 130, 40));
         });

@@ -1,0 +1,41 @@
+// The shipped theme loads with the toolkit and gives every section the program asks for.
+#include "gui/Theme.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const std::string kTheme = std::string(QM_SOURCE_DIR) + "/data/themes/classic.txt";
+
+TEST(theme_toolkit, EveryNamedSectionLoadsThroughTheThrowingLookup) {
+    gui::Theme theme(kTheme.c_str());
+    for (const char* section :
+         {"LabelOutline", "LabelBlack", "LabelAnnounce", "LabelError", "Panel", "PanelTuto", "PanelDark",
+          "PanelDarkRound", "PanelRound", "PanelVeryRound", "PanelLightRound", "EditBox", "Slider", "ProgressBar",
+          "PictureTextWidget", "Tabs", "ChildWindow", "ScrollablePanel", "ScrollablePanelBorder",
+          "ScrollablePanelBorderLight", "MyScrollablePanel"}) {
+        std::shared_ptr<gui::RendererData> data;
+        EXPECT_NO_THROW(data = theme.getRenderer(section)) << section;
+        ASSERT_NE(data, nullptr) << section;
+        EXPECT_FALSE(data->propertyValuePairs().empty()) << section;
+    }
+}
+
+TEST(theme_toolkit, ValuesTheProgramOverwritesAreThere) {
+    gui::Theme theme(kTheme.c_str());
+    EXPECT_FLOAT_EQ(theme.getRenderer("LabelOutline")->getProperty("TextOutlineThickness").getNumber(), 1.f);
+    for (const char* scroll : {"ScrollablePanel", "ScrollablePanelBorder", "ScrollablePanelBorderLight", "MyScrollablePanel"})
+        EXPECT_FLOAT_EQ(theme.getRenderer(scroll)->getProperty("ScrollbarWidth").getNumber(), 16.f) << scroll;
+    EXPECT_FLOAT_EQ(theme.getRenderer("PanelVeryRound")->getProperty("RoundedBorderRadius").getNumber(), 24.f);
+}
+
+TEST(theme_toolkit, TypeNamesWithoutASectionAreNotAnError) {
+    gui::Theme theme(kTheme.c_str());
+    EXPECT_EQ(theme.getRendererNoThrow("Encyclopedia"), nullptr);
+    EXPECT_EQ(theme.getRendererNoThrow("MarketPlace"), nullptr);
+    EXPECT_NE(theme.getRendererNoThrow("Button"), nullptr);
+}
+
+} // namespace
