@@ -18,6 +18,9 @@ namespace server::items {
 
 enum class ItemError { BadRequest, UnknownItem, InvalidItem };
 
+// An integer (never a float) within the unsigned 32-bit range.
+bool isU32(const nlohmann::json& v);
+
 // Text id of a refusal ("Bad request" for shape errors).
 const char* errorText(ItemError e);
 

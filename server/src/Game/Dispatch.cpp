@@ -2,6 +2,7 @@
 
 #include "Auth/Token.hpp"
 #include "Game/Accounts.hpp"
+#include "Items/ItemCodec.hpp"
 #include "Utils/common.hpp"
 
 #include <limits>
@@ -34,9 +35,7 @@ Reply invalidToken() { return {403, nlohmann::json{{"error", "Invalid token"}}.d
 
 Reply badRequest() { return {400, nlohmann::json{{"error", "Bad request"}}.dump(), true, true}; }
 
-bool isU32(const nlohmann::json& v) {
-    return v.is_number_unsigned() && v.get<uint64_t>() <= std::numeric_limits<uint32_t>::max();
-}
+bool isU32(const nlohmann::json& v) { return items::isU32(v); }
 bool isI32(const nlohmann::json& v) {
     if (v.is_number_unsigned())
         return v.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max());

@@ -46,6 +46,12 @@ int canonicalPart(const json& el, std::string& value, std::string& part) {
 
 } // namespace
 
+bool isU32(const json& v) {
+    if (v.is_number_unsigned())
+        return v.get<uint64_t>() <= std::numeric_limits<uint32_t>::max();
+    return v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= std::numeric_limits<uint32_t>::max();
+}
+
 const char* errorText(ItemError e) {
     switch (e) {
     case ItemError::BadRequest:
@@ -97,7 +103,7 @@ std::variant<Counted, ItemError> readStack(const data::ItemList& list, const jso
     if (!j.is_object() || !j.contains("item_type_meta_data") || !j.contains("nb"))
         return ItemError::BadRequest;
     const json& nb = j["nb"];
-    if (!nb.is_number_unsigned() || nb.get<uint64_t>() > std::numeric_limits<uint32_t>::max())
+    if (!isU32(nb))
         return ItemError::BadRequest;
     auto item = readItem(list, j["item_type_meta_data"]);
     if (auto* e = std::get_if<ItemError>(&item))
@@ -115,7 +121,7 @@ std::variant<std::vector<Counted>, ItemError> readInventory(const data::ItemList
         return ItemError::BadRequest;
     if (j.contains("max_slot")) {
         const json& m = j["max_slot"];
-        if (!m.is_null() && !(m.is_number_unsigned() && m.get<uint64_t>() <= std::numeric_limits<uint32_t>::max()))
+        if (!m.is_null() && !isU32(m))
             return ItemError::BadRequest;
     }
     const json& arr = j["items"];

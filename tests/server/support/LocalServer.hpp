@@ -1,0 +1,62 @@
+#pragma once
+
+#include "App/Instance.hpp"
+#include "Http/HttpServers.hpp"
+#include "TestClient.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace server::test {
+
+inline constexpr const char* kModerationPassword = "moderator-password";
+inline constexpr int64_t kStartUs = 1'800'000'000'000'000; // a fixed start for the manual clock
+
+// A small fixed world: seven lands around (0, 0), one Ocean and one too small to start on.
+nlohmann::json smallWorld();
+
+struct LocalServerOptions {
+    bool https = false;         // also listen on free loopback ports
+    std::optional<nlohmann::json> world = smallWorld(); // nothing: a seeded world of radius 3
+    uint32_t baseSlots = 40;
+    int threads = 8;
+};
+
+// A server in this process with a temporary data folder, PBKDF2 at 1000 iterations, a fixed
+// token secret and a manual clock. Its certificates are made by server/scripts/make-certs.
+class LocalServer {
+  public:
+    explicit LocalServer(LocalServerOptions opt = {});
+    ~LocalServer();
+
+    ServerContext& ctx() { return *m_inst->ctx; }
+    ManualClock& clock() { return *m_clock; }
+    const std::filesystem::path& dir() const { return m_dir; }
+
+    uint64_t addAccount(const std::string& email, const std::string& pseudo,
+                        const std::string& password = "password123");
+    std::string tokenFor(uint64_t account);
+
+    // Runs a route through the dispatcher (no HTTP): status and body.
+    Reply call(const std::string& route, const std::optional<std::string>& body, const std::string& token);
+
+    std::string host() const { return "localhost"; }
+    int gamePort() const { return m_http ? m_http->gamePort() : 0; }
+    int authPort() const { return m_http ? m_http->authPort() : 0; }
+    std::string caFile() const { return (certDir() / "ca.pem").string(); }
+
+    // The shared certificates of this test program, made once.
+    static std::filesystem::path certDir();
+
+  private:
+    std::filesystem::path m_dir;
+    ManualClock* m_clock = nullptr;
+    std::unique_ptr<Instance> m_inst;
+    std::unique_ptr<http::HttpServers> m_http;
+};
+
+} // namespace server::test
