@@ -1,0 +1,54 @@
+#include "Item/CloudStorage.hpp"
+
+#include "Item/JsonCount.hpp"
+#include "Utils/jsonConverter.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace {
+
+bool isAvailable(const CloudStorageStack& stack, sf::Time serverTime) {
+    const auto* available = std::get_if<AvailableAt>(&stack.status);
+    return available && serverTime >= available->time;
+}
+
+} // namespace
+
+void CloudStorage::addStack(const CloudStorageStack& stack) {
+    m_stacks.push_back(stack);
+}
+
+Inventory CloudStorage::getValidInventory(sf::Time serverTime) const {
+    Inventory valid;
+    for (const auto& stack : m_stacks)
+        if (isAvailable(stack, serverTime))
+            valid.addItem(stack.is);
+    return valid;
+}
+
+bool CloudStorage::areAllStackValid(sf::Time serverTime) const {
+    return std::all_of(m_stacks.begin(), m_stacks.end(),
+                       [&](const CloudStorageStack& stack) { return isAvailable(stack, serverTime); });
+}
+
+void from_json(const nlohmann::json& j, CloudStorage& storage) {
+    storage.m_nbSlot = readCountU32(j.at("nb_slot"), "nb_slot");
+    const auto& stacks = j.at("stacks");
+    if (!stacks.is_array())
+        throw nlohmann::json::type_error::create(
+            302, "\"stacks\" must be an array, not " + std::string(stacks.type_name()), &stacks);
+    for (const auto& element : stacks) {
+        CloudStorageStack stack{element.at("is").get<ItemStack>(), ReservedBy{0}};
+        const auto& status = element.at("status");
+        if (!status.is_object())
+            throw nlohmann::json::type_error::create(
+                302, "\"status\" must be an object, not " + std::string(status.type_name()), &status);
+        if (status.contains("AvailableAt"))
+            stack.status = AvailableAt{status.at("AvailableAt").get<sf::Time>()};
+        else if (status.contains("ReservedBy"))
+            stack.status = ReservedBy{status.at("ReservedBy").get<std::uint64_t>()};
+        storage.m_stacks.push_back(std::move(stack));
+    }
+}

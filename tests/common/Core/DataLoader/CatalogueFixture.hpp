@@ -1,0 +1,29 @@
+#pragma once
+
+// The server's item list that the whole project shares, and the catalogue built from it.
+
+#include "Core/DataLoader/DataLoader.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace testing_catalogue {
+
+inline const nlohmann::json& itemList() {
+    static const nlohmann::json list = [] {
+        std::ifstream file(QM_SOURCE_DIR "/server/data/item_types.json");
+        if (!file)
+            throw std::runtime_error("cannot open server/data/item_types.json");
+        return nlohmann::json::parse(file);
+    }();
+    return list;
+}
+
+// Loads the full catalogue unless it is already complete (other tests may have emptied it).
+inline void loadFixture() {
+    DataLoader::loadAll(itemList());
+}
+
+} // namespace testing_catalogue
