@@ -18,11 +18,6 @@ namespace assetgen {
 
 namespace {
 
-std::string temporaryName(const fs::path& final) {
-    // "lock.png" -> "lock.tmp.png": same folder, same extension, so encoders pick the format.
-    return (final.parent_path() / (final.stem().string() + ".tmp" + final.extension().string())).string();
-}
-
 void writeWav(const fs::path& file, const Pcm& pcm) {
     {
         sf::OutputSoundFile out;
@@ -37,6 +32,11 @@ void writeWav(const fs::path& file, const Pcm& pcm) {
 
 } // namespace
 
+fs::path temporaryPath(const fs::path& final) {
+    // Same folder and extension, so encoders pick the format from the name.
+    return final.parent_path() / (final.stem().string() + ".tmp" + final.extension().string());
+}
+
 FileSink::FileSink(fs::path root, fs::path work, std::string lame)
     : m_root(std::move(root)), m_work(std::move(work)), m_lame(std::move(lame)) {}
 
@@ -46,7 +46,7 @@ fs::path FileSink::prepare(const std::string& path) const {
     fs::create_directories(final.parent_path(), ec);
     if (ec)
         throw WriteError("cannot write " + final.string() + ": " + ec.message());
-    const fs::path temporary = temporaryName(final);
+    const fs::path temporary = temporaryPath(final);
     // Probe the folder so an unwritable one reports the system's reason.
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)

@@ -152,31 +152,25 @@ struct Footprint {
     bool has(int x, int y) const { return x >= 0 && y >= 0 && x < width() && y < height() && rows[y][x] == '#'; }
 };
 
-// Union of the maximal row runs and column runs, so the union stays seamless when eroded.
+// Exact signed distance to the footprint's tiles, so insets and outlines have no seams.
 Shape footprintShape(const Footprint& f, float inset) {
-    std::vector<Shape> parts;
-    for (int y = 0; y < f.height(); ++y)
-        for (int x = 0; x < f.width();) {
-            if (!f.has(x, y)) { ++x; continue; }
-            int e = x;
-            while (f.has(e + 1, y)) ++e;
-            parts.push_back(rect(x * kTile, y * kTile, (e - x + 1) * kTile, kTile));
-            x = e + 1;
-        }
-    for (int x = 0; x < f.width(); ++x)
-        for (int y = 0; y < f.height();) {
-            if (!f.has(x, y)) { ++y; continue; }
-            int e = y;
-            while (f.has(x, e + 1)) ++e;
-            parts.push_back(rect(x * kTile, y * kTile, kTile, (e - y + 1) * kTile));
-            y = e + 1;
-        }
-    Shape s = parts[0];
-    for (size_t i = 1; i < parts.size(); ++i)
-        s = unite(s, parts[i]);
-    if (inset > 0)
-        s = {[d = s.distance, inset](float x, float y) { return d(x, y) + inset; }, s.box};
-    return s;
+    const float W = f.width() * kTile, H = f.height() * kTile;
+    auto rectDistance = [](float x, float y, int tx, int ty) {
+        const float dx = std::max({tx * kTile - x, 0.f, x - (tx + 1) * kTile});
+        const float dy = std::max({ty * kTile - y, 0.f, y - (ty + 1) * kTile});
+        return std::sqrt(dx * dx + dy * dy);
+    };
+    return {[f, W, H, inset, rectDistance](float x, float y) {
+                const int tx = static_cast<int>(std::floor(x / kTile)), ty = static_cast<int>(std::floor(y / kTile));
+                const bool inside = f.has(tx, ty);
+                float d = inside ? std::min({x, y, W - x, H - y}) : 1e30f;
+                for (int j = 0; j < f.height(); ++j)
+                    for (int i = 0; i < f.width(); ++i)
+                        if (f.has(i, j) != inside)
+                            d = std::min(d, rectDistance(x, y, i, j));
+                return (inside ? -d : d) + inset;
+            },
+            {0, 0, W, H}};
 }
 
 void clipToTiles(Canvas& c, const Footprint& f) {

@@ -125,6 +125,9 @@ int runGenerator(const Options& o) {
         }
         fs::create_directories(o.work);
         fs::remove(o.work / "stamp");
+        // Leftovers of an interrupted run are ours to clear; nothing else in the folder is touched.
+        for (const std::string& f : ownedFiles())
+            fs::remove(temporaryPath(o.out / f));
         FileSink files(o.out, o.work, o.lame);
         MemorySink memory;
         TeeSink both(files, memory);

@@ -75,10 +75,15 @@ Draw stack(Color a) {
             c.fill(roundRect(x - s * 0.4f + i * s * 0.05f, y + s * 0.2f - i * s * 0.18f, s * 0.7f, s * 0.14f, 3), scaled(a, 0.8f + 0.15f * i));
     };
 }
-Draw disc(Color a, Color b, float hole) {
+Draw tyre(Color a) {
     return [=](Canvas& c, float x, float y, float s) {
-        c.fill(circle(x, y, s * 0.38f), a);
-        c.fill(circle(x, y, s * 0.38f * hole), b);
+        c.fill(ring(circle(x, y, s * 0.28f), s * 0.2f), radial(x - s * 0.1f, y - s * 0.1f, s * 0.5f, scaled(a, 2.5f), a));
+        for (int i = 0; i < 12; ++i) {
+            const float t = i * 2 * kPi / 12;
+            c.fill(line(x + std::cos(t) * s * 0.32f, y + std::sin(t) * s * 0.32f, x + std::cos(t) * s * 0.38f,
+                        y + std::sin(t) * s * 0.38f, 2.f),
+                   scaled(a, 0.5f));
+        }
     };
 }
 Draw rod(Color a, Color glow) {
@@ -383,7 +388,7 @@ const std::vector<ItemLook>& looks() {
         {"GOLD_INGOT", ingot(rgb(240, 190, 40)), nullptr},
         {"ALU_SHEET", stack(rgb(200, 205, 215)), nullptr},
         {"PLASTIC", block(rgb(240, 240, 240), rgb(120, 170, 220)), nullptr},
-        {"RUBBER", disc(rgb(40, 40, 40), rgb(0, 0, 0, 0), 0.5f), nullptr},
+        {"RUBBER", tyre(rgb(40, 40, 40)), nullptr},
         {"GLASS", block(rgb(180, 230, 250, 170), rgb(120, 180, 220)), nullptr},
         {"SILICONE", can(rgb(120, 200, 210)), nullptr},
         {"LITHIUM_PLATE", plate(rgb(220, 170, 220)), nullptr},

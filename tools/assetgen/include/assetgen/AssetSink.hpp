@@ -29,6 +29,9 @@ public:
     virtual void writeSound(const std::string& path, const Pcm& pcm) = 0;
 };
 
+// Where a file is written before it is renamed into place: "lock.png" -> "lock.tmp.png".
+std::filesystem::path temporaryPath(const std::filesystem::path& final);
+
 struct WriteError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
