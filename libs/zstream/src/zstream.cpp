@@ -326,14 +326,33 @@ std::string gzip(std::string_view data) {
     return std::move(sink).str();
 }
 
+namespace {
+// Reads a string_view in place, without copying it.
+class ViewBuf : public std::streambuf {
+public:
+    explicit ViewBuf(std::string_view data) {
+        char* begin = const_cast<char*>(data.data());
+        setg(begin, begin, begin + data.size());
+    }
+};
+} // namespace
+
 std::string decompress(std::string_view data) {
-    std::istringstream source{std::string(data)};
+    ViewBuf view(data);
+    std::istream source(&view);
     istream in(source, 256 * 1024);
     std::string out;
-    std::vector<char> chunk(256 * 1024);
-    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)
-        out.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
-    return out;
+    std::size_t chunk = std::max<std::size_t>(64 * 1024, data.size() * 4);
+    for (;;) {
+        const std::size_t used = out.size();
+        out.resize(used + chunk);
+        const auto got =
+            static_cast<std::size_t>(in.rdbuf()->sgetn(out.data() + used, static_cast<std::streamsize>(chunk)));
+        out.resize(used + got);
+        if (got == 0)
+            return out;
+        chunk = std::max(chunk, out.size());
+    }
 }
 
 } // namespace zstream

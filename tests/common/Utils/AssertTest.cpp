@@ -6,10 +6,12 @@
 #include "Utils/Assert.hpp"
 
 #include "Utils/Logging.hpp"
+#include "Utils/common.hpp"
 
 #include "LoggingTestSupport.hpp"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
 
 #include <csignal>
 #include <string>
@@ -38,6 +40,25 @@ TEST(AssertDeathTest, FailureBeforeLoggingStartsStillReportsOnStandardError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const char* nothing = nullptr;
     EXPECT_EXIT(QM_ASSERT(nothing), testing::KilledBySignal(SIGABRT), "Assertion failed: nothing \\(");
+}
+
+// A sink that fails an assertion while a record is being written.
+class AssertingSink : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg&) override { QM_ASSERT(!"inside the logger"); }
+    void flush_() override {}
+};
+
+TEST(AssertDeathTest, FailureInsideTheLoggerReportsOnStandardErrorOnly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Before init the logger writes synchronously, so the second failure is on the same thread;
+    // without the guard it would recurse until the stack overflows.
+    EXPECT_EXIT(
+        {
+            logger->sinks().push_back(std::make_shared<AssertingSink>());
+            QM_ASSERT(2 + 2 == 5);
+        },
+        testing::KilledBySignal(SIGABRT), "2 \\+ 2 == 5(.|\n)*Assertion failed: !\"inside the logger\"");
 }
 
 TEST(Assert, ExpressionIsEvaluatedOnceAndWorksAsOneStatement) {
