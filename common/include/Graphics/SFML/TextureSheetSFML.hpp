@@ -1,0 +1,31 @@
+#pragma once
+
+// An image held once as a texture together with the grid it is cut into. Made and owned by the texture
+// cache; never copied or moved (sprites keep its address).
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Texture.hpp>
+
+#include <cstddef>
+#include <memory>
+
+class TextureSheetSFML {
+public:
+    // Loads the whole image into the texture with smoothing and mipmaps, then releases the image. An image the
+    // graphics library refuses leaves an empty texture, whose cells have a size of zero.
+    TextureSheetSFML(std::unique_ptr<sf::Image> image, sf::Vector2u sizeSheet);
+    TextureSheetSFML(const TextureSheetSFML&) = delete;
+    TextureSheetSFML& operator=(const TextureSheetSFML&) = delete;
+
+    const sf::Texture& getTexture() const { return m_texture; }
+    unsigned int getNbSheet() const { return m_sizeSheet.x * m_sizeSheet.y; }
+    sf::Vector2u getSizeSheet() const { return m_sizeSheet; }
+    sf::Vector2f getSizeOneSheet() const;
+    // A number at or beyond getNbSheet() gives a rectangle outside the texture.
+    sf::IntRect getSheet(std::size_t i) const;
+
+private:
+    sf::Texture m_texture;
+    sf::Vector2u m_sizeSheet;
+};
