@@ -44,7 +44,8 @@ class RouteTest : public ::testing::Test {
     // The storage without the time stamps that move with the clock.
     uint64_t countOf(const std::string& token, const std::string& id) {
         uint64_t n = 0;
-        for (const auto& s : storage(token)["stacks"])
+        const json st = storage(token);
+        for (const auto& s : st["stacks"])
             if (s["is"]["item_type_meta_data"]["item_enum"] == id && s["status"].contains("AvailableAt"))
                 n += s["is"]["nb"].get<uint64_t>();
         return n;
