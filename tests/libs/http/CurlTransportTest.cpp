@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -73,35 +74,37 @@ struct SilentListener {
     int port;
 };
 
+// python3 echo servers, one per leaf certificate, started when a test first needs them.
 class HttpsPeers : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_dir = freshFolder("HttpsPeers");
         s_certs = makeCertificates(s_dir);
-        const std::string script = std::string(HTTP_TEST_DIR) + "/echo_server.py";
-        s_host = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"python3", script, s_certs.hostCert.string(), s_certs.hostKey.string()});
-        s_hostPort = s_host->readLine();
-        s_other = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"python3", script, s_certs.otherCert.string(), s_certs.otherKey.string()});
-        s_otherPort = s_other->readLine();
     }
     static void TearDownTestSuite() {
-        s_host.reset();
-        s_other.reset();
-    }
-    void SetUp() override {
-        ASSERT_FALSE(s_hostPort.empty()) << "the python3 echo server did not start";
-        ASSERT_FALSE(s_otherPort.empty());
+        s_servers.clear();
+        std::filesystem::remove_all(s_dir);
     }
 
-    static std::string hostUrl(const std::string& path) { return "https://localhost:" + s_hostPort + path; }
+    // The port of the server presenting `cert`; empty when it did not start.
+    static std::string port(const std::filesystem::path& cert, const std::filesystem::path& key) {
+        auto& server = s_servers[cert.string()];
+        if (!server.first) {
+            const std::string script = std::string(HTTP_TEST_DIR) + "/echo_server.py";
+            server.first = std::make_unique<ChildProcess>(
+                std::vector<std::string>{"python3", script, cert.string(), key.string()});
+            server.second = server.first->readLine();
+        }
+        EXPECT_FALSE(server.second.empty()) << "the python3 echo server did not start";
+        return server.second;
+    }
+    static std::string hostPort() { return port(s_certs.hostCert, s_certs.hostKey); }
+    static std::string hostUrl(const std::string& path) { return "https://localhost:" + hostPort() + path; }
     static http::SslOptions trusted() { return http::SslOptions{s_certs.ca}; }
 
     static inline std::filesystem::path s_dir;
     static inline Certificates s_certs;
-    static inline std::unique_ptr<ChildProcess> s_host, s_other;
-    static inline std::string s_hostPort, s_otherPort;
+    static inline std::map<std::string, std::pair<std::unique_ptr<ChildProcess>, std::string>> s_servers;
 };
 
 TEST_F(HttpsPeers, FixtureIsSoundForAnotherClient) {
@@ -126,7 +129,7 @@ TEST_F(HttpsPeers, HeaderEntriesAndBodyBytesArriveExactly) {
     for (const auto& entry : echo["headers"])
         received.insert({entry[0].get<std::string>(), entry[1].get<std::string>()});
     const std::set<std::pair<std::string, std::string>> expected{
-        {"Host", "localhost:" + s_hostPort},
+        {"Host", "localhost:" + hostPort()},
         {"Content-Length", std::to_string(body.size())},
         {"Content-Type", "application/json"},
         {"Authorization", "Bearer abc.def"},
@@ -169,8 +172,10 @@ struct FailureCase {
 TEST_F(HttpsPeers, FailedTransfersGiveStatusZeroAndTheReason) {
     const FailureCase cases[] = {
         {"UnknownCa", hostUrl("/"), std::nullopt, http::ErrorCode::TLS_FAILURE, "certificate"},
-        {"NameMismatch", "https://localhost:" + s_otherPort + "/", s_certs.ca, http::ErrorCode::TLS_FAILURE,
-         "localhost"},
+        {"NameMismatch", "https://localhost:" + port(s_certs.otherCert, s_certs.otherKey) + "/", s_certs.ca,
+         http::ErrorCode::TLS_FAILURE, "localhost"},
+        {"Expired", "https://localhost:" + port(s_certs.expiredCert, s_certs.expiredKey) + "/", s_certs.ca,
+         http::ErrorCode::TLS_FAILURE, "expired"},
         {"MissingCaFile", hostUrl("/"), s_dir / "no-such-ca.pem", http::ErrorCode::TLS_FAILURE, "no-such-ca.pem"},
         {"ClosedPort", "https://localhost:" + std::to_string(closedPort()) + "/", s_certs.ca,
          http::ErrorCode::CONNECTION_FAILURE, ""},
@@ -217,6 +222,7 @@ protected:
         release();
         m_server->stop();
         m_thread.join();
+        std::filesystem::remove_all(m_dir);
     }
     void release() {
         std::lock_guard lock(m_mutex);

@@ -19,8 +19,9 @@
 
 namespace HttpTestSupport {
 
+// An empty folder of this process under the build folder (tests of one suite may run at once).
 inline std::filesystem::path freshFolder(const std::string& name) {
-    const auto dir = std::filesystem::path(QM_BINARY_DIR) / "test-tmp" / name;
+    const auto dir = std::filesystem::path(QM_BINARY_DIR) / "test-tmp" / (name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -34,29 +35,35 @@ inline int run(const std::string& command) {
     return std::system(command.c_str());
 }
 
-// A test CA and two leaf certificates it signed: "host" for localhost, "other" for another name.
+// A test CA and three leaf certificates it signed: "host" for localhost, "other" for another
+// name, "expired" for localhost but past its end date.
 struct Certificates {
-    std::filesystem::path ca, hostCert, hostKey, otherCert, otherKey;
+    std::filesystem::path ca, hostCert, hostKey, otherCert, otherKey, expiredCert, expiredKey;
 };
 
 inline Certificates makeCertificates(const std::filesystem::path& dir) {
     const std::string d = dir.string();
     const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-    writeFile(dir / "host.ext", "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
-                                "subjectAltName=DNS:localhost\n");
-    writeFile(dir / "other.ext", "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n"
-                                 "subjectAltName=DNS:somewhere.else.test\n");
+    const struct {
+        const char* name;
+        const char* altName;
+        const char* days; // a negative count ends the validity before it starts
+    } leaves[] = {{"host", "localhost", "2"}, {"other", "somewhere.else.test", "2"}, {"expired", "localhost", "-1"}};
     std::string script = "set -e; cd '" + d + "'; " + "openssl req -x509" + ec +
                          " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Quellmark Test CA'"
                          " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign;";
-    for (const char* leaf : {"host", "other"})
-        script += std::string(" openssl req") + ec + " -keyout " + leaf + ".key -out " + leaf +
-                  ".csr -subj '/CN=" + leaf + "';" + " openssl x509 -req -in " + leaf +
-                  ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -out " + leaf + ".pem -days 2 -extfile " + leaf +
-                  ".ext;";
+    for (const auto& leaf : leaves) {
+        const std::string name = leaf.name;
+        writeFile(dir / (name + ".ext"), std::string("basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n") +
+                                             "subjectAltName=DNS:" + leaf.altName + "\n");
+        script += " openssl req" + ec + " -keyout " + name + ".key -out " + name + ".csr -subj '/CN=" + name + "';" +
+                  " openssl x509 -req -in " + name + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -out " + name +
+                  ".pem -days " + leaf.days + " -extfile " + name + ".ext;";
+    }
     if (run("sh -c \"" + script + "\" > '" + d + "/openssl.log' 2>&1") != 0)
         throw std::runtime_error("openssl failed, see " + d + "/openssl.log");
-    return {dir / "ca.pem", dir / "host.pem", dir / "host.key", dir / "other.pem", dir / "other.key"};
+    return {dir / "ca.pem",    dir / "host.pem",    dir / "host.key",   dir / "other.pem",
+            dir / "other.key", dir / "expired.pem", dir / "expired.key"};
 }
 
 // A child process whose first line of standard output is read back; killed when destroyed.
