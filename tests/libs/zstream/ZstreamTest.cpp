@@ -145,6 +145,28 @@ TEST_P(ZstreamDecode, GivesContentOrNamedError) {
 INSTANTIATE_TEST_SUITE_P(Inputs, ZstreamDecode, testing::ValuesIn(decodeCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Random cuts and byte flips: each read ends, with the original content or with an Error.
+TEST(ZstreamDecode, DamagedInputNeverGivesPartialContent) {
+    const std::string text = randomText(20'000, 9);
+    const std::string sources[] = {zstream::gzip(text), zlibFormat(text), zstream::gzip(text) + zstream::gzip("")};
+    std::mt19937 rng(1234);
+    int errors = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const std::string& source = sources[round % std::size(sources)];
+        std::string damaged = source;
+        if (rng() % 2 == 0)
+            damaged.resize(2 + rng() % (damaged.size() - 2));
+        for (unsigned flips = rng() % 3; flips > 0; --flips)
+            damaged[2 + rng() % (damaged.size() - 2)] ^= static_cast<char>(1 + rng() % 255);
+        const ReadResult r = readAll(damaged, 1 + rng() % 5000);
+        if (r.error)
+            ++errors;
+        else
+            ASSERT_TRUE(r.data == text) << "round " << round << ": a damaged input was read as other content";
+    }
+    EXPECT_GT(errors, 1000) << "most damage is detected";
+}
+
 TEST(ZstreamDecode, ErrorReachesReaderOfTheBufferAndJsonParser) {
     const std::string doc = R"({"entities":[1,2,3],"name":"land"})";
     const std::string gz = zstream::gzip(doc);
