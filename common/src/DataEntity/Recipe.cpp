@@ -1,0 +1,4 @@
+#include "DataEntity/Recipe.hpp"
+
+Recipe::Recipe(RecipeEnum typeEnum, const Inventory& inputs, const Inventory& outputs, unsigned int nbFrame)
+    : AbstractRecipe(inputs, outputs, nbFrame), m_typeEnum(typeEnum) {}
