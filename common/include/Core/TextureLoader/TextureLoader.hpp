@@ -1,0 +1,50 @@
+#pragma once
+
+// The process-wide cache of the world's pictures: texture sheets by image path, loaded on first request and
+// kept until free(); the item picture sheet; one compiled shader per dye. Main thread only.
+
+#include "Graphics/SFML/TextureSheetSFML.hpp"
+#include "Item/MetaDataItem.hpp"
+
+#include <SFML/Graphics/Shader.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+class TextureLoader {
+public:
+    static TextureLoader& get();
+    // Destroys the instance with everything it holds; the next get() makes an empty one.
+    void free();
+
+    // "data/item/items.png" as an 11 x 11 sheet, replacing any earlier one.
+    void loadTextureItems();
+    // Only after loadTextureItems.
+    const TextureSheetSFML& getTextureItemsSFML() const;
+
+    // The sheet of that image file, keyed by the path's text; throws "Couldn't load <path>" and stores nothing
+    // when the file cannot be read, so a later request tries again.
+    const TextureSheetSFML& requestTextureSheetSFML(const std::filesystem::path& path);
+
+    // The dye's shader, not owned by the caller; null when the machine cannot run shaders.
+    sf::Shader* requestShader(DyeEnum dye);
+
+    // Replaces the shader-support check (sf::Shader::isAvailable by default), for machines and tests
+    // without shaders.
+    void setShaderAvailability(std::function<bool()> isAvailable);
+
+private:
+    TextureLoader() = default;
+
+    static std::unique_ptr<TextureLoader> s_instance;
+
+    std::optional<TextureSheetSFML> m_textureSheetItemsSFML;
+    // Node-based: adding a sheet never moves those already handed out.
+    std::unordered_map<std::string, TextureSheetSFML> m_textureSheets;
+    std::unordered_map<DyeEnum, std::unique_ptr<sf::Shader>> m_shaders;
+    std::function<bool()> m_isShaderAvailable = &sf::Shader::isAvailable;
+};
