@@ -138,6 +138,18 @@ TEST_F(HttpsPeers, HeaderEntriesAndBodyBytesArriveExactly) {
     EXPECT_EQ(received, expected) << r.text;
 }
 
+TEST_F(HttpsPeers, LargeBodyIsSentWithoutWaitingForContinue) {
+    std::string body(3 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 7919 % 251);
+    const http::Response r = take(http::PostAsync(hostUrl("/map/save_map"), {}, http::Body(body), trusted()));
+    ASSERT_EQ(r.status_code, 200) << r.error.message;
+    const auto echo = nlohmann::json::parse(r.text);
+    EXPECT_TRUE(base64Decode(echo["body"]) == body);
+    for (const auto& entry : echo["headers"])
+        EXPECT_NE(entry[0].get<std::string>(), "Expect");
+}
+
 TEST_F(HttpsPeers, BodilessPostStatesLengthZero) {
     const http::Response r =
         take(http::PostAsync(hostUrl("/game/get_successes"), {{"Authorization", "Bearer t"}}, trusted()));
