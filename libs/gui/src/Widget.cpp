@@ -66,10 +66,12 @@ Widget::Widget(const Widget& other)
       m_position(other.m_position), m_size(other.m_size), m_origin(other.m_origin), m_scale(other.m_scale),
       m_rotation(other.m_rotation), m_visible(other.m_visible), m_enabled(other.m_enabled),
       m_focusable(other.m_focusable), m_opacityCached(other.m_opacityCached), m_fontCached(other.m_fontCached),
-      m_textSizeCached(other.m_textSizeCached), m_renderer(std::make_unique<WidgetRenderer>()),
+      m_textSizeCached(other.m_textSizeCached), m_renderer(other.m_renderer->clone()),
       m_userData(other.m_userData), m_handle(std::make_shared<detail::WidgetHandle>())
 {
     m_handle->widget = this;
+    m_renderer->m_data = nullptr;
+    m_renderer->m_owner = this;
     bindLayouts({}, other.m_positionLayout);
     m_positionLayout = other.m_positionLayout;
     bindLayouts({}, other.m_sizeLayout);

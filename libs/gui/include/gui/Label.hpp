@@ -38,6 +38,7 @@ public:
     std::shared_ptr<RendererData> getScrollbar() const { return getRendererData("Scrollbar"); }
 
     std::vector<String> getPropertyNames() const override;
+    std::unique_ptr<WidgetRenderer> clone() const override { return std::make_unique<LabelRenderer>(*this); }
 };
 
 // Plain text, auto-sized until given a size; never reads markup.

@@ -41,6 +41,7 @@ public:
     Texture getTextureArrowDownHover() const { return getTexture("TextureArrowDownHover"); }
 
     std::vector<String> getPropertyNames() const override;
+    std::unique_ptr<WidgetRenderer> clone() const override { return std::make_unique<ScrollbarRenderer>(*this); }
 };
 
 // A scroll bar over a content of getMaximum() pixels of which getViewportSize() are visible.

@@ -34,6 +34,8 @@ public:
 
     // The property names this accessor reads.
     virtual std::vector<String> getPropertyNames() const { return {"Opacity", "OpacityDisabled", "Font"}; }
+    // A copy of the same accessor type (used when widgets are copied).
+    virtual std::unique_ptr<WidgetRenderer> clone() const { return std::make_unique<WidgetRenderer>(*this); }
 
 protected:
     float getNumber(const String& name, float fallback) const;
@@ -57,6 +59,7 @@ public:
     Padding getPadding() const { return getOutline("Padding"); }
 
     std::vector<String> getPropertyNames() const override;
+    std::unique_ptr<WidgetRenderer> clone() const override { return std::make_unique<GroupRenderer>(*this); }
 };
 
 class PanelRenderer : public GroupRenderer
@@ -79,5 +82,6 @@ public:
     float getRoundedBorderRadius() const { return getNumber("RoundedBorderRadius", 0); }
 
     std::vector<String> getPropertyNames() const override;
+    std::unique_ptr<WidgetRenderer> clone() const override { return std::make_unique<PanelRenderer>(*this); }
 };
 } // namespace gui
