@@ -1,3 +1,4 @@
+#include "DataEntity/EntityType.hpp"
 #include "DataEntity/FurnaceRecipeEnum.hpp"
 #include "DataEntity/QualityRecipeEnum.hpp"
 #include "DataEntity/RecipeEnum.hpp"
@@ -69,6 +70,20 @@ TEST(RecipeEnumNames, KnownNamesReadAsTheirNumbers) {
 
     for (const Case& c : {Case{"CHARCOAL", 0}, Case{"ALU", 4}, Case{"STEEL", 10}})
         EXPECT_EQ(static_cast<unsigned int>(json(c.name).get<FurnaceRecipeEnum>()), c.value) << c.name;
+}
+
+TEST(RecipeEnumNames, OneNameReadsByTheEnumerationExpected) {
+    struct Case {
+        const char* name;
+        int presetEntity;
+        unsigned int qualityRecipe;
+    };
+    for (const Case& c : {Case{"INSERTER", 19, 11}, Case{"VEH_ASS", 0, 5}, Case{"CHEST", 16, 12}}) {
+        EXPECT_EQ(static_cast<int>(json(c.name).get<PresetEntity>()), c.presetEntity) << c.name;
+        EXPECT_EQ(static_cast<unsigned int>(json(c.name).get<QualityRecipeEnum>()), c.qualityRecipe) << c.name;
+    }
+    EXPECT_EQ(static_cast<unsigned int>(json("GOLD").get<FurnaceRecipeEnum>()), 3u);
+    EXPECT_EQ(static_cast<int>(json("GOLD").get<PresetEntity>()), 25);
 }
 
 TEST(RecipeEnumNames, RefusesAnythingButAnExactName) {
