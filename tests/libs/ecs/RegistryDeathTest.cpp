@@ -134,9 +134,17 @@ INSTANTIATE_TEST_SUITE_P(Registry, RegistryMisuseDeathTest,
                          [](const testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
 
 // Structural changes to a type the running walk lists or excludes.
+struct Walk {
+    ecs::entity current;
+    ecs::entity last;      // the last entity of the view
+    ecs::entity bystander; // outside the view: holds Hidden, and Marked when its storage exists
+};
+
 struct WalkChangeCase {
     std::string name;
-    std::function<void(ecs::registry&, ecs::entity current, ecs::entity later)> change;
+    std::function<void(ecs::registry&, const Walk&)> change;
+    // Whether the excluded type Marked has a storage when the walk starts.
+    bool markedStorageExists = true;
 };
 
 void PrintTo(const WalkChangeCase& c, std::ostream* os) {
@@ -146,25 +154,36 @@ void PrintTo(const WalkChangeCase& c, std::ostream* os) {
 class RegistryWalkChangeDeathTest : public testing::TestWithParam<WalkChangeCase> {};
 
 void walk(ecs::registry& reg, bool useEach, const WalkChangeCase& c) {
-    std::vector<ecs::entity> es;
+    Walk w;
     for (int i = 0; i < 4; ++i) {
-        es.push_back(reg.create());
-        reg.emplace<Pos>(es.back(), i);
-        reg.emplace<Vel>(es.back(), i);
+        w.last = reg.create();
+        reg.emplace<Pos>(w.last, i);
+        reg.emplace<Vel>(w.last, i);
+    }
+    w.bystander = reg.create();
+    reg.emplace<Hidden>(w.bystander);
+    if (c.markedStorageExists) {
+        reg.emplace<Marked>(w.bystander);
     }
     auto view = reg.view<Pos, Vel>(ecs::exclude<Hidden, Marked>);
     if (useEach) {
-        view.each([&](ecs::entity e, Pos&, Vel&) { c.change(reg, e, es.back()); });
+        view.each([&](ecs::entity e, Pos&, Vel&) {
+            w.current = e;
+            c.change(reg, w);
+        });
     } else {
         for (ecs::entity e : view) {
-            c.change(reg, e, es.back());
+            w.current = e;
+            c.change(reg, w);
         }
     }
 }
 
 TEST_P(RegistryWalkChangeDeathTest, FailsTheCheckInRangeForAndEach) {
-    const char* const report =
-        R"(Assertion failed: (.*storages_unchanged|no_walk_in_progress)\(\) \(.*(view|storage)\.hpp:[0-9]+, )";
+    // A range-for notices at its next step; `each` stops the offending call itself, except for a
+    // storage created during the walk, which it notices after the callback.
+    const char* const atNextStep = R"(Assertion failed: .*storages_unchanged\(\) \(.*view\.hpp:[0-9]+, )";
+    const char* const atTheCall = R"(Assertion failed: no_walk_in_progress\(\) \(.*storage\.hpp:[0-9]+, )";
     for (bool useEach : {false, true}) {
         SCOPED_TRACE(useEach ? "each" : "range-for");
         EXPECT_DEATH(
@@ -172,32 +191,29 @@ TEST_P(RegistryWalkChangeDeathTest, FailsTheCheckInRangeForAndEach) {
                 ecs::registry reg;
                 walk(reg, useEach, GetParam());
             },
-            report);
+            useEach && GetParam().markedStorageExists ? atTheCall : atNextStep);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Registry, RegistryWalkChangeDeathTest,
-    testing::Values(WalkChangeCase{"EmplaceListedTypeOnNewEntity", [](ecs::registry& reg, ecs::entity,
-                                                                      ecs::entity) { reg.emplace<Pos>(reg.create()); }},
-                    WalkChangeCase{"RemoveSecondListedType",
-                                   [](ecs::registry& reg, ecs::entity, ecs::entity later) { reg.remove<Vel>(later); }},
-                    WalkChangeCase{"DestroyCurrentEntity",
-                                   [](ecs::registry& reg, ecs::entity current, ecs::entity) { reg.destroy(current); }},
-                    WalkChangeCase{"DestroyEntityHoldingExcludedType",
-                                   [](ecs::registry& reg, ecs::entity, ecs::entity) {
-                                       const ecs::entity other = reg.create();
-                                       reg.emplace<Hidden>(other);
-                                       reg.destroy(other);
-                                   }},
-                    WalkChangeCase{
-                        "EmplaceExcludedTypeNeverUsedBefore",
-                        [](ecs::registry& reg, ecs::entity, ecs::entity later) { reg.emplace<Marked>(later); }},
-                    WalkChangeCase{"SortLeadingType",
-                                   [](ecs::registry& reg, ecs::entity, ecs::entity) {
-                                       reg.sort<Pos>([](const Pos& a, const Pos& b) { return a.y > b.y; });
-                                   }},
-                    WalkChangeCase{"Clear", [](ecs::registry& reg, ecs::entity, ecs::entity) { reg.clear(); }}),
+    testing::Values(
+        WalkChangeCase{"EmplaceListedTypeOnNewEntity",
+                       [](ecs::registry& reg, const Walk&) { reg.emplace<Pos>(reg.create()); }},
+        WalkChangeCase{"RemoveSecondListedType", [](ecs::registry& reg, const Walk& w) { reg.remove<Vel>(w.last); }},
+        WalkChangeCase{"DestroyCurrentEntity", [](ecs::registry& reg, const Walk& w) { reg.destroy(w.current); }},
+        WalkChangeCase{"DestroyEntityHoldingExcludedType",
+                       [](ecs::registry& reg, const Walk& w) { reg.destroy(w.bystander); }},
+        WalkChangeCase{"RemoveExcludedType",
+                       [](ecs::registry& reg, const Walk& w) { reg.remove<Hidden>(w.bystander); }},
+        WalkChangeCase{"EmplaceExcludedType", [](ecs::registry& reg, const Walk& w) { reg.emplace<Marked>(w.last); }},
+        WalkChangeCase{"EmplaceExcludedTypeWhoseStorageDidNotExist",
+                       [](ecs::registry& reg, const Walk& w) { reg.emplace<Marked>(w.last); }, false},
+        WalkChangeCase{"SortLeadingType",
+                       [](ecs::registry& reg, const Walk&) {
+                           reg.sort<Pos>([](const Pos& a, const Pos& b) { return a.y > b.y; });
+                       }},
+        WalkChangeCase{"Clear", [](ecs::registry& reg, const Walk&) { reg.clear(); }}),
     [](const testing::TestParamInfo<WalkChangeCase>& info) { return info.param.name; });
 
 void reportToStderr(const char* expr, const char* file, int line, const char*) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -236,6 +237,29 @@ TEST(ViewAccess, ViewMadeBeforeTheStorageExistsSeesLaterComponents) {
     reg.emplace<Marked>(e);
     EXPECT_TRUE(view.contains(e));
     EXPECT_EQ(view.size(), 1u);
+}
+
+TEST(ViewEach, WalkEndsWhenTheCallbackThrowsAndNestedWalksMayRead) {
+    ecs::registry reg;
+    const ecs::entity e = reg.create();
+    reg.emplace<Pos>(e, 1);
+    reg.emplace<Vel>(e, 2);
+
+    int inner = 0;
+    reg.view<Pos>().each(
+        [&](Pos&) { reg.view<Pos, Vel>().each([&](const Pos& p, const Vel& v) { inner += p.y + v.v; }); });
+    EXPECT_EQ(inner, 3);
+
+    const auto throwing = [](Pos&, Vel&) { throw std::runtime_error("stop"); };
+    auto filteredView = reg.view<Pos, Vel>(ecs::exclude<Hidden>);
+    EXPECT_THROW(filteredView.each(throwing), std::runtime_error);
+    // No walk is left behind: structural changes are accepted again.
+    const ecs::entity other = reg.create();
+    reg.emplace<Pos>(other, 5);
+    reg.remove<Vel>(e);
+    reg.sort<Pos>([](const Pos& a, const Pos& b) { return a.y > b.y; });
+    EXPECT_EQ(reg.view<Pos>().size(), 2u);
+    EXPECT_EQ(*reg.view<Pos>().begin(), other);
 }
 
 // Operations that must leave a walk over view<Pos>(exclude<Hidden>) undisturbed.

@@ -34,7 +34,8 @@
 //    components of types the view neither lists nor excludes, creating entities, and destroying
 //    entities that hold none of those types are allowed and change nothing of the walk. A
 //    structural change to a listed or excluded type (emplacing a new component, removing one,
-//    destroying an entity that holds one, sorting, clearing) fails a check at the next step.
+//    destroying an entity that holds one, sorting, clearing) is a programming error: during `each`
+//    the offending call fails its check at once; during a range-for the walk's next step fails.
 //    Replacing an existing component's value is not a structural change.
 //
 // Programming errors fail ECS_CHECK ("ecs/check.hpp"): `get` of an absent component or on a null or

@@ -48,14 +48,22 @@ public:
         return i < m_sparse.size() && m_sparse[i] != absent;
     }
     std::uint32_t position_of_live(entity e) const noexcept { return m_sparse[e.index()]; }
-    // Same, or `absent` when that live entity has no component here.
-    std::uint32_t find_live(entity e) const noexcept {
-        const std::uint32_t i = e.index();
-        return i < m_sparse.size() ? m_sparse[i] : absent;
-    }
 
     std::size_t size() const noexcept { return m_dense.size(); }
     const entity* entities() const noexcept { return m_dense.data(); }
+
+    // A copy of the sparse index's bounds, valid while the storage is not changed structurally.
+    struct probe {
+        const std::uint32_t* sparse = nullptr;
+        std::size_t size = 0;
+
+        // The position of a live entity's component, or `absent`.
+        std::uint32_t find_live(entity e) const noexcept {
+            const std::uint32_t i = e.index();
+            return i < size ? sparse[i] : absent;
+        }
+    };
+    probe make_probe() const noexcept { return probe{m_sparse.data(), m_sparse.size()}; }
 
     // Advances on every structural change: a new component, a removal, a sort, a clear.
     std::uint64_t changes() const noexcept { return m_changes; }

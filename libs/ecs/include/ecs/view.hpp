@@ -96,18 +96,6 @@ template <bool Const, class... Ts, class... Xs> class basic_view<Const, type_lis
 
         detail::storage_base* lead() const noexcept { return std::get<0>(get); }
 
-        // For a live entity of the leading storage: fills the positions of the other listed types.
-        bool locate(entity e, std::array<std::uint32_t, sizeof...(Ts)>& positions) const noexcept {
-            return locate_rest(e, positions, std::make_index_sequence<sizeof...(Ts) - 1>{}) &&
-                   std::apply([e](auto*... x) { return ((x == nullptr || !x->has_live(e)) && ...); }, excluded);
-        }
-        template <std::size_t... I>
-        bool locate_rest([[maybe_unused]] entity e,
-                         [[maybe_unused]] std::array<std::uint32_t, sizeof...(Ts)>& positions,
-                         std::index_sequence<I...>) const noexcept {
-            return (((positions[I + 1] = std::get<I + 1>(get)->find_live(e)) != detail::absent) && ...);
-        }
-
         // For a live entity of the leading storage.
         bool accepts(entity e) const noexcept {
             return accepts_rest(e, std::make_index_sequence<sizeof...(Ts) - 1>{}) &&
@@ -202,14 +190,23 @@ public:
             // An excluded storage that does not exist yet cannot be locked: watch that it stays so.
             const bool watch_missing =
                 std::apply([](auto*... x) { return ((x == nullptr) || ... || false); }, s.excluded);
+            // Bounds and data pointers stay put while the storages are locked.
+            const auto probes = std::apply([](auto*... p) { return std::array{p->make_probe()...}; }, s.get);
+            const auto excluded = std::apply(
+                [](auto*... x) {
+                    return std::array<detail::storage_base::probe, sizeof...(Xs)>{
+                        (x != nullptr ? x->make_probe() : detail::storage_base::probe{})...};
+                },
+                s.excluded);
+            const auto data = std::apply([](auto*... p) { return std::tuple<value_t<Ts>*...>(p->data()...); }, s.get);
             std::array<std::uint32_t, sizeof...(Ts)> positions{};
             for (std::size_t i = 0; i < n; ++i) {
                 const entity e = entities[i];
                 positions[0] = static_cast<std::uint32_t>(i);
-                if (!s.locate(e, positions)) {
+                if (!locate(e, probes, excluded, positions)) {
                     continue;
                 }
-                call<with_entity>(f, e, positions, s, std::index_sequence_for<Ts...>{});
+                call<with_entity>(f, e, data, positions, std::index_sequence_for<Ts...>{});
                 if (watch_missing) {
                     ECS_CHECK(s.guard.storages_unchanged());
                 }
@@ -263,13 +260,34 @@ private:
         return detail::find_pool<U>(*m_pools)->get_live(e);
     }
 
+    using probe = detail::storage_base::probe;
+
+    // For a live entity of the leading storage: the positions of the other listed types, if it
+    // has them all and none of the excluded ones.
+    static bool locate(entity e, const std::array<probe, sizeof...(Ts)>& probes,
+                       const std::array<probe, sizeof...(Xs)>& excluded,
+                       std::array<std::uint32_t, sizeof...(Ts)>& positions) noexcept {
+        for (std::size_t k = 1; k < sizeof...(Ts); ++k) {
+            positions[k] = probes[k].find_live(e);
+            if (positions[k] == detail::absent) {
+                return false;
+            }
+        }
+        for (const probe& x : excluded) {
+            if (x.find_live(e) != detail::absent) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     template <bool WithEntity, class F, std::size_t... I>
-    static void call(F& f, entity e, const std::array<std::uint32_t, sizeof...(Ts)>& positions, const state& s,
-                     std::index_sequence<I...>) {
+    static void call(F& f, entity e, const std::tuple<value_t<Ts>*...>& data,
+                     const std::array<std::uint32_t, sizeof...(Ts)>& positions, std::index_sequence<I...>) {
         if constexpr (WithEntity) {
-            f(e, static_cast<element_t<nth_t<I>>&>(std::get<I>(s.get)->data()[positions[I]])...);
+            f(e, static_cast<element_t<nth_t<I>>&>(std::get<I>(data)[positions[I]])...);
         } else {
-            f(static_cast<element_t<nth_t<I>>&>(std::get<I>(s.get)->data()[positions[I]])...);
+            f(static_cast<element_t<nth_t<I>>&>(std::get<I>(data)[positions[I]])...);
         }
     }
 
