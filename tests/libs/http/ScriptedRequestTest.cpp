@@ -7,6 +7,8 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -138,6 +140,32 @@ TEST(HttpScripted, HeldRequestCompletesOnlyWhenReleasedAndIsTakenOnce) {
 
     EXPECT_THROW(transport->complete(0, {}), std::logic_error);
     EXPECT_THROW(transport->complete(5, {}), std::logic_error);
+}
+
+TEST(HttpScripted, RecordsRequestsFromSeveralThreadsEachInItsOrder) {
+    auto transport = std::make_shared<ScriptedTransport>([](const http::Request& r) {
+        return http::Response{200, *r.body, {}};
+    });
+    TransportGuard guard(transport);
+    constexpr int threads = 4;
+    constexpr int perThread = 250;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t] {
+            for (int i = 0; i < perThread; ++i) {
+                const std::string body = std::to_string(t) + ":" + std::to_string(i);
+                EXPECT_EQ(http::PostAsync("https://h/x", {}, http::Body(body), {})->get().text, body);
+            }
+        });
+    for (auto& w : workers)
+        w.join();
+    std::vector<int> next(threads, 0);
+    const auto requests = transport->requests();
+    ASSERT_EQ(requests.size(), std::size_t{threads * perThread});
+    for (const http::Request& r : requests) {
+        const int t = std::stoi(r.body->substr(0, 1));
+        EXPECT_EQ(r.body->substr(2), std::to_string(next[t]++));
+    }
 }
 
 TEST(HttpScripted, CompletionFromAnotherThreadWakesTheWaiter) {
