@@ -46,8 +46,8 @@ public:
 
 protected:
     void rendererChanged(const String& property) override;
-    // The pointer relative to the panel's top-left corner.
-    Vector2f toLocal(Vector2f pos) const { return pos - getPosition(); }
+    // The position click signals report: relative to the panel's top-left corner.
+    virtual Vector2f toLocal(Vector2f pos) const { return pos - getPosition(); }
 
     Borders m_bordersCached;
     Color m_borderColorCached{60, 60, 60};
