@@ -1,7 +1,16 @@
 #pragma once
 
-// Views over the registry's storages; obtained from `registry::view`, see "ecs/registry.hpp" for
-// the order and change rules.
+// Views over the registry's storages, made by `registry::view<Ts...>()` or
+// `registry::view<Ts...>(ecs::exclude<Xs...>)`. A view is a light handle on its registry: it finds
+// the storages each time it is used, so a view made before a type's first component still sees it.
+//
+//   for (ecs::entity e : view)   entities in the first type's storage order (see "ecs/registry.hpp")
+//   view.each(f)                 f(entity, Ts&...) or f(Ts&...), same order
+//   view.get<T>(e), get<T, U>(e) references (a tuple for several); `e` must be in the view
+//   view.contains(e)             false for null and stale handles
+//   view.size()                  one type without excludes only: that storage's size
+//
+// On a const registry, or for a const-qualified type, access is const. Views never create storages.
 
 #include "ecs/check.hpp"
 #include "ecs/entity.hpp"
@@ -9,6 +18,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <tuple>
