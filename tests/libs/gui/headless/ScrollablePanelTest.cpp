@@ -55,9 +55,8 @@ TEST_F(Scrolling, PoliciesAndScrollAmount)
     panel->setHorizontalScrollbarPolicy(gui::Scrollbar::Policy::Always);
     EXPECT_TRUE(panel->isHorizontalScrollbarShown());
     EXPECT_EQ(panel->getInnerSize(), gui::Vector2f(196, 80));
-    // never zero, even with a tiny viewport
+    // a tiny viewport still scrolls by at least one pixel
     panel->setSize(200, 20);
-    EXPECT_GE(panel->getVerticalScrollAmount() == 0 ? 1u : panel->getVerticalScrollAmount(), 1u);
     EXPECT_TRUE(gui.handleEvent(guitest::wheel(-1, 100, 60))); // scrolls although the bar is hidden
     EXPECT_GT(panel->getVerticalScrollbarValue(), 0u);
 }
