@@ -230,4 +230,20 @@ TEST(RegistryFailureHandlerDeathTest, HandlerSeesTheReportBeforeTheAbort) {
         R"(hooked: valid\(e\) at .*registry\.hpp:[0-9]+\s+Assertion failed: valid\(e\))");
 }
 
+void failAgain(const char*, const char*, int, const char*) {
+    ecs::registry other;
+    other.erase<Vel>(other.create());
+}
+
+TEST(RegistryFailureHandlerDeathTest, CheckFailingInsideTheHandlerStillAborts) {
+    // The inner failure skips the handler, reports and aborts: no endless recursion.
+    EXPECT_DEATH(
+        {
+            ecs::set_failure_handler(&failAgain);
+            ecs::registry reg;
+            reg.get<Pos>(ecs::null);
+        },
+        R"(Assertion failed: pool != nullptr && pool->contains\(e\) \(.*registry\.hpp:[0-9]+, erase_one\))");
+}
+
 } // namespace
