@@ -226,4 +226,42 @@ TEST_F(content, TilesOutsideFootprintsAreTransparent) {
         }
 }
 
+TEST_F(content, StretchableMiddlesStretchCleanly) {
+    struct Middle {
+        const char* path;
+        int x, y, w, h;
+        bool transparent; // otherwise one plain colour
+    };
+    const Middle middles[] = {
+        {"ui/selector.png", 30, 30, 40, 40, true},
+        {"ui/bg_button.png", 5, 5, 188, 188, false},
+        {"ui/bg_button_unchecked.png", 5, 5, 188, 188, false},
+    };
+    for (const Middle& m : middles) {
+        const Picture middle = load(kData / m.path).crop(m.x, m.y, m.w, m.h);
+        if (m.transparent) {
+            EXPECT_TRUE(middle.transparent()) << m.path;
+        } else {
+            EXPECT_EQ(middle.distinctColours(), 1u) << m.path;
+        }
+    }
+}
+
+TEST_F(content, ArrowsPointTheirWay) {
+    // More ink on the pointing side's tip column than on the tail's: east for ARROW, west for BACK_ARROW.
+    auto columnInk = [](const Picture& p, int x) {
+        int ink = 0;
+        for (int y = 0; y < p.height; ++y)
+            ink += p.at(x, y)[3] > 128;
+        return ink;
+    };
+    const Picture arrow = load(kData / "ui/arrow.png"), back = load(kData / "ui/back_arrow.png");
+    EXPECT_GT(columnInk(arrow, 75), columnInk(arrow, 40)); // the head is taller than the shaft
+    EXPECT_GT(columnInk(back, 40), columnInk(back, 100));
+    EXPECT_EQ(back.width / back.height, 2);
+    // ARROW's stretchable shaft, x 20-71, has every column alike.
+    for (int x = 21; x < 71; ++x)
+        EXPECT_TRUE(arrow.crop(x, 0, 1, 120) == arrow.crop(20, 0, 1, 120)) << "column " << x;
+}
+
 } // namespace

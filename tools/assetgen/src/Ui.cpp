@@ -146,12 +146,19 @@ std::vector<Picture> uiPictures() {
     };
 
     add("arrow.png", [] {
+        // Tail in x 0-20, shaft in x 20-71 (every column alike, so it stretches), head in x 71-120.
         Canvas c(120, 120);
-        c.fill(roundRect(0, 38, 24, 44, 8), rgb(230, 230, 235));
-        c.fill(rect(16, 38, 58, 44), rgb(230, 230, 235));
-        c.fill(polygon({70, 8, 120, 60, 70, 112}), rgb(230, 230, 235));
-        c.stroke(rect(0, 38, 72, 44), 3, rgb(90, 94, 110));
-        c.fill(rect(10, 48, 62, 6), rgb(255, 255, 255));
+        const Color face = rgb(230, 230, 235), edge = rgb(90, 94, 110);
+        const Shape tail = intersect(roundRect(0, 38, 40, 44, 10), rect(0, 0, 20, 120));
+        c.fill(tail, face);
+        c.fill(intersect(ring(roundRect(0, 38, 40, 44, 10), 3), rect(-5, 0, 25, 120)), edge);
+        c.fill(rect(20, 38, 51, 44), face);
+        c.fill(rect(20, 36.5f, 51, 3), edge);
+        c.fill(rect(20, 80.5f, 51, 3), edge);
+        c.fill(rect(8, 48, 63, 6), rgb(255, 255, 255));
+        const Shape head = polygon({71, 8, 120, 60, 71, 112});
+        c.fill(head, face);
+        c.fill(intersect(ring(head, 3), rect(71, 0, 60, 120)), edge);
         return c;
     });
     addIcon("double_arrow.png", [](Canvas& c) {
