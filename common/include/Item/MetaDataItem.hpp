@@ -22,6 +22,9 @@ inline constexpr std::array<SkinEnum, 5> allSkins{SkinEnum::WOOD, SkinEnum::ABAN
 inline constexpr std::array<DyeEnum, 4> allDyes{DyeEnum::RED, DyeEnum::MULTICOLOR, DyeEnum::DISTORTION,
                                                 DyeEnum::GLITCHY};
 
+// The word picture files use for a skin: "wood", "abandoned", "bones", "gold", "stone".
+const char* skinFileWord(SkinEnum skin);
+
 // Names in JSON. Writing an unknown value gives the first name; reading an unknown node gives the first value.
 void to_json(nlohmann::json& j, const QualityEnum& e);
 void from_json(const nlohmann::json& j, QualityEnum& e);

@@ -66,6 +66,22 @@ template <class E, std::size_t N> void readName(const nlohmann::json& j, E& e, c
 
 } // namespace
 
+const char* skinFileWord(SkinEnum skin) {
+    switch (skin) {
+        case SkinEnum::WOOD:
+            return "wood";
+        case SkinEnum::ABANDONED:
+            return "abandoned";
+        case SkinEnum::BONE:
+            return "bones";
+        case SkinEnum::GOLD:
+            return "gold";
+        case SkinEnum::STONE:
+            return "stone";
+    }
+    return "";
+}
+
 void to_json(nlohmann::json& j, const QualityEnum& e) {
     writeName(j, e, qualityNames());
 }

@@ -3,6 +3,8 @@
 // The game-data catalogue: filled once per run by loadAll from the server's item list, then only read.
 // Getters and lookups never insert, so several threads may read it at once without locks.
 
+#include "Utils/SymmetricMap.hpp"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstddef>
@@ -14,11 +16,18 @@
 
 class ItemType;
 class CategorieType;
+class PresetEntityType;
+class VehicleType;
+class TileType;
 
 enum class PresetEntity : std::int32_t;
 enum class RecipeEnum : std::uint32_t;
 enum class QualityRecipeEnum : std::uint32_t;
 enum class FurnaceRecipeEnum : std::uint32_t;
+enum class VehicleEnum : int;
+enum class TileEnum : int;
+enum class SkinEnum : std::int32_t;
+enum class DyeEnum : std::int32_t;
 class Recipe;
 class QualityRecipe;
 class FurnaceRecipe;
@@ -41,8 +50,31 @@ public:
     // Empties every map and link; the next loadAll starts afresh.
     static void clear();
 
-    // The item types and categories of the server's list; called by loadAll.
+    // The steps of loadAll, in its order: vehicles, tiles, item types with the item links, recipes, entity kinds.
+    static void loadAllVehicle();
+    static void loadAllTileType();
     static void loadAllItemType(const nlohmann::json& jsonItems);
+    static void loadAllPresetEntityType();
+
+    // A missing key is a broken invariant.
+    static std::shared_ptr<const PresetEntityType> getPresetEntityType(PresetEntity presetEntity);
+    static std::shared_ptr<const VehicleType> getVehicleType(VehicleEnum vehicleTypeEnum);
+    static std::shared_ptr<const TileType> getTileType(TileEnum tileEnum);
+
+    // Empty results when the id has no link or the linked entry is absent; they never insert.
+    static std::shared_ptr<const PresetEntityType>
+    tryGetPresetEntityTypeFromItemType(const std::shared_ptr<const ItemType>& itemType);
+    static std::shared_ptr<const VehicleType>
+    tryGetVehicleTypeFromItemType(const std::shared_ptr<const ItemType>& itemType);
+    static std::optional<SkinEnum> tryGetSkinEnumFromItemType(const std::shared_ptr<const ItemType>& itemType);
+    static std::optional<DyeEnum> tryGetDyeEnumFromItemType(const std::shared_ptr<const ItemType>& itemType);
+    static std::shared_ptr<const ItemType> tryGetItemTypeFromPresetEntity(PresetEntity presetEntity);
+    static std::shared_ptr<const ItemType>
+    tryGetItemTypeFromVehicleType(const std::shared_ptr<const VehicleType>& vehicleType);
+    static std::shared_ptr<const ItemType> tryGetItemTypeFromSkinEnum(SkinEnum skin);
+    static std::shared_ptr<const ItemType> tryGetItemTypeFromDyeEnum(DyeEnum dye);
+
+    static const std::map<PresetEntity, std::shared_ptr<PresetEntityType>>& getPresetEntityTypes();
 
     // Throws std::invalid_argument naming the id when the catalogue lacks it.
     static std::shared_ptr<const ItemType> getItemType(const std::string& itemEnum);
@@ -64,7 +96,18 @@ public:
     static std::shared_ptr<const FurnaceRecipe> getFurnaceRecipe(FurnaceRecipeEnum type);
 
 private:
+    static void insertItemLinks();
+
     static bool m_loaded;
+
+    static std::map<PresetEntity, std::shared_ptr<PresetEntityType>> m_mapPresetEntityType;
+    static std::map<VehicleEnum, std::shared_ptr<VehicleType>> m_mapVehicleType;
+    static std::map<TileEnum, std::shared_ptr<TileType>> m_mapTileType;
+
+    static SymmetricMap<std::string, PresetEntity> m_linkItemEnumEntityEnum;
+    static SymmetricMap<std::string, VehicleEnum> m_linkItemEnumVehicleEnum;
+    static SymmetricMap<std::string, SkinEnum> m_linkItemEnumSkinEnum;
+    static SymmetricMap<std::string, DyeEnum> m_linkItemEnumDyeEnum;
 
     static MapCategorie m_mapCategorie;
     static MapItemType m_mapItemType;

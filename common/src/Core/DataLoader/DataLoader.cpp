@@ -1,8 +1,16 @@
 #include "Core/DataLoader/DataLoader.hpp"
 
+#include "DataEntity/EntityType.hpp"
+#include "DataEntity/FurnaceRecipe.hpp"
+#include "DataEntity/PresetEntityType.hpp"
+#include "DataEntity/QualityRecipe.hpp"
+#include "DataEntity/Recipe.hpp"
+#include "DataEntity/VehicleType.hpp"
 #include "Item/CategorieType.hpp"
 #include "Item/ItemType.hpp"
 #include "Item/JsonCount.hpp"
+#include "Map/TileType.hpp"
+#include "Utils/Assert.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -26,11 +34,28 @@ bool CustomComparatorCategories::operator()(const std::string& a, const std::str
 bool DataLoader::m_loaded = false;
 DataLoader::MapCategorie DataLoader::m_mapCategorie;
 DataLoader::MapItemType DataLoader::m_mapItemType;
+std::map<PresetEntity, std::shared_ptr<PresetEntityType>> DataLoader::m_mapPresetEntityType;
+std::map<VehicleEnum, std::shared_ptr<VehicleType>> DataLoader::m_mapVehicleType;
+std::map<TileEnum, std::shared_ptr<TileType>> DataLoader::m_mapTileType;
+SymmetricMap<std::string, PresetEntity> DataLoader::m_linkItemEnumEntityEnum;
+SymmetricMap<std::string, VehicleEnum> DataLoader::m_linkItemEnumVehicleEnum;
+SymmetricMap<std::string, SkinEnum> DataLoader::m_linkItemEnumSkinEnum;
+SymmetricMap<std::string, DyeEnum> DataLoader::m_linkItemEnumDyeEnum;
 
 void DataLoader::clear() {
     m_loaded = false;
+    m_mapPresetEntityType.clear();
+    m_mapRecipe.clear();
+    m_mapQualityRecipe.clear();
+    m_mapFurnaceRecipe.clear();
+    m_mapVehicleType.clear();
     m_mapItemType.clear();
     m_mapCategorie.clear();
+    m_mapTileType.clear();
+    m_linkItemEnumEntityEnum = {};
+    m_linkItemEnumVehicleEnum = {};
+    m_linkItemEnumSkinEnum = {};
+    m_linkItemEnumDyeEnum = {};
 }
 
 void DataLoader::loadAll(const nlohmann::json& jsonItems) {
@@ -38,8 +63,125 @@ void DataLoader::loadAll(const nlohmann::json& jsonItems) {
         return;
     // A failed load may have left part of the catalogue behind; never mix it with a new one.
     clear();
+    loadAllVehicle();
+    loadAllTileType();
     loadAllItemType(jsonItems);
+    insertItemLinks();
+    loadAllRecipes();
+    loadAllPresetEntityType();
     m_loaded = true;
+}
+
+void DataLoader::insertItemLinks() {
+    using enum VehicleEnum;
+    for (const auto& [id, vehicle] : std::initializer_list<std::pair<const char*, VehicleEnum>>{{"VAN", VAN},
+                                                                                                {"TRUCK", TRUCK},
+                                                                                                {"FAST_CAR", FAST_CAR},
+                                                                                                {"RAFT", RAFT},
+                                                                                                {"YACHT", YACHT},
+                                                                                                {"CARGO", CARGO},
+                                                                                                {"DRONE", DRONE},
+                                                                                                {"BIPLANE", BIPLANE},
+                                                                                                {"PLANE", PLANE},
+                                                                                                {"JET", JET}})
+        m_linkItemEnumVehicleEnum.insert(id, vehicle);
+    // Every kind from VEH_ASS to UNDERGROUND_BELT has an item of its own name; resources have none.
+    for (const auto& [entity, name] : presetEntityNames())
+        if (entity < PresetEntity::TREE)
+            m_linkItemEnumEntityEnum.insert(std::string(name), entity);
+    for (const auto& [skin, name] :
+         std::initializer_list<std::pair<SkinEnum, const char*>>{{SkinEnum::WOOD, "SKIN_WOOD"},
+                                                                 {SkinEnum::ABANDONED, "SKIN_ABANDONED"},
+                                                                 {SkinEnum::BONE, "SKIN_BONE"},
+                                                                 {SkinEnum::GOLD, "SKIN_GOLD"},
+                                                                 {SkinEnum::STONE, "SKIN_STONE"}})
+        m_linkItemEnumSkinEnum.insert(name, skin);
+    for (const auto& [dye, name] :
+         std::initializer_list<std::pair<DyeEnum, const char*>>{{DyeEnum::RED, "DYE_RED"},
+                                                                {DyeEnum::MULTICOLOR, "DYE_MULTICOLOR"},
+                                                                {DyeEnum::DISTORTION, "DYE_DISTORTION"},
+                                                                {DyeEnum::GLITCHY, "DYE_GLITCHY"}})
+        m_linkItemEnumDyeEnum.insert(name, dye);
+}
+
+std::shared_ptr<const PresetEntityType> DataLoader::getPresetEntityType(PresetEntity presetEntity) {
+    QM_ASSERT(m_mapPresetEntityType.contains(presetEntity));
+    return m_mapPresetEntityType.find(presetEntity)->second;
+}
+
+std::shared_ptr<const VehicleType> DataLoader::getVehicleType(VehicleEnum vehicleTypeEnum) {
+    QM_ASSERT(m_mapVehicleType.contains(vehicleTypeEnum));
+    return m_mapVehicleType.find(vehicleTypeEnum)->second;
+}
+
+std::shared_ptr<const TileType> DataLoader::getTileType(TileEnum tileEnum) {
+    QM_ASSERT(m_mapTileType.contains(tileEnum));
+    return m_mapTileType.find(tileEnum)->second;
+}
+
+const std::map<PresetEntity, std::shared_ptr<PresetEntityType>>& DataLoader::getPresetEntityTypes() {
+    return m_mapPresetEntityType;
+}
+
+namespace {
+
+std::shared_ptr<const ItemType> findItemType(const DataLoader::MapItemType& map, const std::string& id) {
+    const auto it = map.find(id);
+    return it == map.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+std::shared_ptr<const PresetEntityType>
+DataLoader::tryGetPresetEntityTypeFromItemType(const std::shared_ptr<const ItemType>& itemType) {
+    if (!itemType || !m_linkItemEnumEntityEnum.has(itemType->getTypeEnum()))
+        return nullptr;
+    const auto it = m_mapPresetEntityType.find(m_linkItemEnumEntityEnum.get(itemType->getTypeEnum()));
+    return it == m_mapPresetEntityType.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const VehicleType>
+DataLoader::tryGetVehicleTypeFromItemType(const std::shared_ptr<const ItemType>& itemType) {
+    if (!itemType || !m_linkItemEnumVehicleEnum.has(itemType->getTypeEnum()))
+        return nullptr;
+    return getVehicleType(m_linkItemEnumVehicleEnum.get(itemType->getTypeEnum()));
+}
+
+std::optional<SkinEnum> DataLoader::tryGetSkinEnumFromItemType(const std::shared_ptr<const ItemType>& itemType) {
+    if (!itemType || !m_linkItemEnumSkinEnum.has(itemType->getTypeEnum()))
+        return std::nullopt;
+    return m_linkItemEnumSkinEnum.get(itemType->getTypeEnum());
+}
+
+std::optional<DyeEnum> DataLoader::tryGetDyeEnumFromItemType(const std::shared_ptr<const ItemType>& itemType) {
+    if (!itemType || !m_linkItemEnumDyeEnum.has(itemType->getTypeEnum()))
+        return std::nullopt;
+    return m_linkItemEnumDyeEnum.get(itemType->getTypeEnum());
+}
+
+std::shared_ptr<const ItemType> DataLoader::tryGetItemTypeFromPresetEntity(PresetEntity presetEntity) {
+    if (!m_linkItemEnumEntityEnum.has(presetEntity))
+        return nullptr;
+    return findItemType(m_mapItemType, m_linkItemEnumEntityEnum.get(presetEntity));
+}
+
+std::shared_ptr<const ItemType>
+DataLoader::tryGetItemTypeFromVehicleType(const std::shared_ptr<const VehicleType>& vehicleType) {
+    if (!vehicleType || !m_linkItemEnumVehicleEnum.has(vehicleType->getTypeEnum()))
+        return nullptr;
+    return findItemType(m_mapItemType, m_linkItemEnumVehicleEnum.get(vehicleType->getTypeEnum()));
+}
+
+std::shared_ptr<const ItemType> DataLoader::tryGetItemTypeFromSkinEnum(SkinEnum skin) {
+    if (!m_linkItemEnumSkinEnum.has(skin))
+        return nullptr;
+    return findItemType(m_mapItemType, m_linkItemEnumSkinEnum.get(skin));
+}
+
+std::shared_ptr<const ItemType> DataLoader::tryGetItemTypeFromDyeEnum(DyeEnum dye) {
+    if (!m_linkItemEnumDyeEnum.has(dye))
+        return nullptr;
+    return findItemType(m_mapItemType, m_linkItemEnumDyeEnum.get(dye));
 }
 
 void DataLoader::loadAllItemType(const nlohmann::json& jsonItems) {

@@ -1,0 +1,25 @@
+#pragma once
+
+// Biomes of the world map's lands, named in JSON and on screen by their enumerator.
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+
+enum class BiomeEnum : int {
+    Ocean = 0,
+    Tundra = 1,
+    Polar = 2,
+    Desert = 3,
+    Grassland = 4,
+    Shrubland = 5,
+    ConiferusForest = 6,
+    TemperateForest = 7,
+    RainForest = 8,
+    Mountain = 9,
+};
+
+// An unknown node reads as Ocean. Biomes are never written.
+void from_json(const nlohmann::json& j, BiomeEnum& e);
+// Throws std::runtime_error "Couldn't parse toString BiomeEnum" outside the ten values.
+std::string toString(BiomeEnum biome);
