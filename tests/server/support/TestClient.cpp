@@ -35,13 +35,12 @@ HttpReply TestClient::send(const std::string& host, int port, const std::string&
     if (!token.empty())
         headers = curl_slist_append(headers, auth.c_str());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-    if (method == "POST") {
-        curl_easy_setopt(c, CURLOPT_POST, 1L);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body ? body->data() : "");
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
-    } else {
+    // Every request states its length (0 without a body), as real clients do.
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body ? body->data() : "");
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
+    if (method != "POST")
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
-    }
     CURLcode rc = curl_easy_perform(c);
     curl_slist_free_all(headers);
     if (rc != CURLE_OK) {
