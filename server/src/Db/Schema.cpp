@@ -84,6 +84,40 @@ CREATE TABLE money_events (
     time_us INTEGER NOT NULL
 );
 )sql",
+        R"sql(
+ALTER TABLE lands ADD COLUMN acquired_us INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE offers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    seller INTEGER NOT NULL REFERENCES accounts(id),
+    seller_land INTEGER NOT NULL REFERENCES lands(id),
+    item_key TEXT NOT NULL,
+    count INTEGER NOT NULL,
+    unit_price INTEGER NOT NULL,
+    created_us INTEGER NOT NULL,
+    updated_us INTEGER NOT NULL
+);
+CREATE INDEX offers_item ON offers(item_key, unit_price, id);
+CREATE INDEX offers_seller ON offers(seller, id);
+CREATE INDEX offers_land ON offers(seller_land);
+CREATE TABLE journeys (
+    id INTEGER PRIMARY KEY,
+    owner INTEGER NOT NULL REFERENCES accounts(id),
+    path TEXT NOT NULL,
+    vehicle_key TEXT NOT NULL,
+    tile_start INTEGER NOT NULL REFERENCES lands(id),
+    tile_end INTEGER NOT NULL REFERENCES lands(id),
+    time_start INTEGER NOT NULL,
+    time_end INTEGER NOT NULL
+);
+CREATE INDEX journeys_end ON journeys(time_end);
+CREATE TABLE public_demand (
+    account_id INTEGER NOT NULL REFERENCES accounts(id),
+    item_key TEXT NOT NULL,
+    asked_us INTEGER NOT NULL,
+    PRIMARY KEY (account_id, item_key)
+);
+CREATE INDEX public_demand_time ON public_demand(asked_us);
+)sql",
     };
     return migrations;
 }

@@ -3,7 +3,9 @@
 #include "Auth/Token.hpp"
 #include "Game/Accounts.hpp"
 #include "Items/ItemCodec.hpp"
+#include "Market/MarketRoutes.hpp"
 #include "Utils/common.hpp"
+#include "WorldMap/WorldMapRoutes.hpp"
 
 #include <limits>
 
@@ -91,6 +93,8 @@ const std::vector<Route>& routeTable() {
         addAuthRoutes(t);
         addGameRoutes(t);
         addMapRoutes(t);
+        market::addMarketRoutes(t);
+        worldmap::addWorldMapRoutes(t);
         return t;
     }();
     return table;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Game/Routes.hpp"
+
+#include <vector>
+
+namespace server::market {
+
+// The "/market/" routes.
+void addMarketRoutes(std::vector<game::Route>& table);
+
+} // namespace server::market
