@@ -3,6 +3,8 @@
 #include "Data/DataError.hpp"
 #include "Data/GameNames.hpp"
 
+#include "Core/DataLoader/DataLoader.hpp"
+
 #include <fstream>
 #include <limits>
 #include <set>
@@ -107,6 +109,12 @@ void buildCatalogue(const ItemList& items, const std::string& fileName) {
         need("SKIN_" + std::string(s), "Skins");
     for (auto d : kDyes)
         need("DYE_" + std::string(d), "Dyes");
+    // The shared catalogue names every item its compiled tables need; building it is the full check.
+    try {
+        DataLoader::loadAll(items.replyJson());
+    } catch (const std::exception& e) {
+        throw DataError(fileName, std::string("the catalogue cannot be built: ") + e.what());
+    }
 }
 
 } // namespace server::data
