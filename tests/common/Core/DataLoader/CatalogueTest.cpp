@@ -147,16 +147,17 @@ TEST_F(Catalogue, FortyItemLinksBothWays) {
     EXPECT_FALSE(DataLoader::tryGetDyeEnumFromItemType(nullptr));
 }
 
-TEST_F(Catalogue, LinkedIdMissingFromTheListGivesEmptyResults) {
-    // Only the item list is reloaded: links stay, the furnace item is gone.
+TEST(CatalogueLoad, LinkedIdMissingFromTheListGivesEmptyResults) {
+    // The links go in right after the list; the recipes then stop the load on the missing furnace item.
     auto list = testing_catalogue::itemList();
     auto& rows = list["item_types"];
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& r) { return r["item_enum"] == "FURNACE"; }),
                rows.end());
     DataLoader::clear();
-    DataLoader::loadAllItemType(list);
+    EXPECT_THROW(DataLoader::loadAll(list), std::invalid_argument);
     EXPECT_FALSE(DataLoader::tryGetItemTypeFromPresetEntity(PresetEntity::FURNACE));
-    EXPECT_FALSE(DataLoader::tryGetItemTypeFromDyeEnum(DyeEnum::RED));
+    EXPECT_EQ(DataLoader::tryGetItemTypeFromPresetEntity(PresetEntity::CHEST), DataLoader::getItemType("CHEST"));
+    EXPECT_EQ(DataLoader::tryGetItemTypeFromDyeEnum(DyeEnum::RED), DataLoader::getItemType("DYE_RED"));
     EXPECT_EQ(DataLoader::getItemTypes().size(), 99u);
     DataLoader::clear();
 }
@@ -358,6 +359,56 @@ TEST_F(Catalogue, ResourceVariantCounts) {
     EXPECT_EQ(tree->getSpriteSheet(3u, std::nullopt, std::nullopt, std::nullopt).getPath(), "data/entities/bush_3.png");
     EXPECT_THROW(tree->getSpriteSheet(5u, std::nullopt, std::nullopt, std::nullopt), std::runtime_error);
     EXPECT_EQ(DataLoader::getPresetEntityType(CHEST)->getSpriteInfo()->getNbDifferentNumTexture(), 0u);
+}
+
+TEST_F(Catalogue, LookupsResolveForTheOrientationsEachKindTakes) {
+    const std::vector<Orientation> cycleOfSN{Orientation::S_N, Orientation::W_E, Orientation::N_S, Orientation::E_W};
+    const std::vector<Orientation> all{Orientation::S_W, Orientation::S_N, Orientation::S_E, Orientation::W_N,
+                                       Orientation::W_E, Orientation::W_S, Orientation::N_E, Orientation::N_S,
+                                       Orientation::N_W, Orientation::E_S, Orientation::E_W, Orientation::E_N};
+    for (const auto& [key, kind] : DataLoader::getPresetEntityTypes()) {
+        const std::string name = kind->getName().toAnsiString();
+        const auto sprites = kind->getSpriteInfo();
+        const auto processing = kind->getProcessingInfo();
+        const auto belt = kind->getBeltInfo();
+        const auto orientation = kind->getOrientationInfo();
+        if (!orientation) {
+            if (sprites && !kind->isResource())
+                EXPECT_NO_THROW(sprites->getSpriteSheet(std::nullopt, std::nullopt, std::nullopt, std::nullopt))
+                    << name;
+            if (processing)
+                EXPECT_NO_THROW(processing->getRefPosProcessing(std::nullopt, std::nullopt)) << name;
+            continue;
+        }
+        const bool twelve = orientation->getOrientationType() == OrientationType::T_12;
+        const std::optional<UndergroundType> type =
+            belt ? std::optional(belt->getSpawnUndergroundType()) : std::nullopt;
+        for (const auto& ori : twelve ? all : cycleOfSN) {
+            EXPECT_NO_THROW(sprites->getSpriteSheet(std::nullopt, std::nullopt, ori, type)) << name << ori.getString();
+            EXPECT_NO_THROW(processing->getRefPosProcessing(ori, type)) << name << ori.getString();
+            EXPECT_EQ(kind->getTileableInfo()->getTileSheet(ori).getRelativesTiles().size(),
+                      kind->getTileableInfo()->getRefTileSheet().getRelativesTiles().size());
+            if (belt) {
+                EXPECT_NO_THROW(belt->getPosPath(ori, *type)) << name << ori.getString();
+                if (!twelve) {
+                    // Underground pieces come up again as exits in the same four orientations.
+                    EXPECT_NO_THROW(sprites->getSpriteSheet(std::nullopt, std::nullopt, ori, UndergroundType::EXIT));
+                    EXPECT_NO_THROW(processing->getRefPosProcessing(ori, UndergroundType::EXIT));
+                    EXPECT_NO_THROW(belt->getPosPath(ori, UndergroundType::EXIT));
+                }
+            }
+        }
+        if (!twelve) {
+            // A turn orientation is outside what a four-way kind takes.
+            EXPECT_THROW(processing->getRefPosProcessing(Orientation::S_E, type), std::runtime_error) << name;
+            EXPECT_THROW(sprites->getSpriteSheet(std::nullopt, std::nullopt, Orientation::S_E, type),
+                         std::runtime_error)
+                << name;
+        }
+    }
+    const auto belt = DataLoader::getPresetEntityType(PresetEntity::BELT);
+    EXPECT_THROW(belt->getProcessingInfo()->getRefPosProcessing(Orientation::S_N, UndergroundType::ENTRY),
+                 std::runtime_error);
 }
 
 } // namespace
