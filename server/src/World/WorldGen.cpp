@@ -154,11 +154,13 @@ std::vector<LandStats> tryGenerate(uint64_t seed, int radius) {
     return out;
 }
 
-bool worldIsPlayable(const std::vector<LandStats>& lands) {
+bool worldIsPlayable(const std::vector<LandStats>& lands, int radius) {
     size_t nonOcean = 0;
     for (const auto& l : lands)
         nonOcean += l.biome != "Ocean";
-    if (nonOcean * 10 < lands.size() * 6)
+    // 60 % of the lands, or 90 % of the inner lands on discs too small for that.
+    size_t inner = lands.size() - 6 * static_cast<size_t>(radius);
+    if (nonOcean * 10 < std::min(lands.size() * 6, inner * 9))
         return false;
     auto groups = landGroups(lands);
     return !groups.empty() && groups.front().size() * 10 >= nonOcean * 9;
@@ -182,7 +184,7 @@ std::vector<LandStats> generateStats(uint64_t seed, int radius) {
         throw std::runtime_error("world radius must be from 1 to 60");
     for (uint64_t attempt = 0; attempt < 64; ++attempt) {
         auto lands = tryGenerate(seed + attempt * 0x632be59bd9b4e019ULL, radius);
-        if (worldIsPlayable(lands))
+        if (worldIsPlayable(lands, radius))
             return lands;
     }
     throw std::runtime_error("no playable world found for this seed and radius");

@@ -73,7 +73,7 @@ LocalServer::LocalServer(LocalServerOptions opt) {
         c.world.file = m_dir / "world.json";
     } else {
         c.world.seed = 7;
-        c.world.radius = 3;
+        c.world.radius = 4;
     }
     auto clock = std::make_unique<ManualClock>(kStartUs);
     m_clock = clock.get();

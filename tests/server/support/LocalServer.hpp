@@ -21,7 +21,7 @@ nlohmann::json smallWorld();
 
 struct LocalServerOptions {
     bool https = false;         // also listen on free loopback ports
-    std::optional<nlohmann::json> world = smallWorld(); // nothing: a seeded world of radius 3
+    std::optional<nlohmann::json> world = smallWorld(); // nothing: a seeded world of radius 4
     uint32_t baseSlots = 40;
     int threads = 8;
 };
