@@ -17,9 +17,7 @@ std::vector<String> ChildWindowRenderer::getPropertyNames() const
 
 ChildWindow::ChildWindow(const char* typeName, bool initRenderer) : Container(typeName, false)
 {
-    m_renderer = std::make_unique<ChildWindowRenderer>();
-    auto data = initRenderer ? Theme::getDefault()->getRendererNoThrow(m_type) : nullptr;
-    setRenderer(data ? data : RendererData::create());
+    useRenderer(std::make_unique<ChildWindowRenderer>(), initRenderer);
     m_title.setCharacterSize(m_textSizeCached);
 }
 

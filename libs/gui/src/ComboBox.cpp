@@ -122,9 +122,7 @@ public:
 
 ComboBox::ComboBox(const char* typeName, bool initRenderer) : Widget(typeName, false)
 {
-    m_renderer = std::make_unique<ComboBoxRenderer>();
-    auto data = initRenderer ? Theme::getDefault()->getRendererNoThrow(m_type) : nullptr;
-    setRenderer(data ? data : RendererData::create());
+    useRenderer(std::make_unique<ComboBoxRenderer>(), initRenderer);
 }
 
 ComboBox::~ComboBox()

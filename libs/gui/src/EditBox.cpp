@@ -40,9 +40,7 @@ std::vector<String> EditBoxRenderer::getPropertyNames() const
 
 EditBox::EditBox(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false)
 {
-    m_renderer = std::make_unique<EditBoxRenderer>();
-    auto data = initRenderer ? Theme::getDefault()->getRendererNoThrow(m_type) : nullptr;
-    setRenderer(data ? data : RendererData::create());
+    useRenderer(std::make_unique<EditBoxRenderer>(), initRenderer);
     m_textSize = m_textSizeCached;
 }
 

@@ -10,20 +10,9 @@
 
 namespace gui
 {
-namespace
-{
-std::shared_ptr<RendererData> typeRenderer(const String& type)
-{
-    auto data = Theme::getDefault()->getRendererNoThrow(type);
-    return data ? data : RendererData::create();
-}
-} // namespace
-
 Group::Group(const char* typeName, bool initRenderer) : Container(typeName, false)
 {
-    m_renderer = std::make_unique<GroupRenderer>();
-    if (initRenderer)
-        setRenderer(typeRenderer(m_type));
+    useRenderer(std::make_unique<GroupRenderer>(), initRenderer);
 }
 
 Group::Ptr Group::create(const Layout2d& size)
@@ -77,9 +66,7 @@ bool Group::isMouseOnWidget(Vector2f pos) const
 
 Panel::Panel(const char* typeName, bool initRenderer) : Group(typeName, false)
 {
-    m_renderer = std::make_unique<PanelRenderer>();
-    if (initRenderer)
-        setRenderer(typeRenderer(m_type));
+    useRenderer(std::make_unique<PanelRenderer>(), initRenderer);
 }
 
 Panel::Ptr Panel::create(const Layout2d& size)

@@ -19,15 +19,8 @@ std::vector<String> LabelRenderer::getPropertyNames() const
 
 Label::Label(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false)
 {
-    m_renderer = std::make_unique<LabelRenderer>();
     m_scrollbar.setVisible(false);
-    if (initRenderer)
-    {
-        auto data = Theme::getDefault()->getRendererNoThrow(m_type);
-        setRenderer(data ? data : RendererData::create());
-    }
-    else
-        setRenderer(RendererData::create());
+    useRenderer(std::make_unique<LabelRenderer>(), initRenderer);
 }
 
 Label::Ptr Label::create(const String& text)

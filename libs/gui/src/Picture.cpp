@@ -5,15 +5,6 @@
 
 namespace gui
 {
-namespace
-{
-std::shared_ptr<RendererData> typeRenderer(const String& type, bool init)
-{
-    auto data = init ? Theme::getDefault()->getRendererNoThrow(type) : nullptr;
-    return data ? data : RendererData::create();
-}
-} // namespace
-
 std::vector<String> PictureRenderer::getPropertyNames() const
 {
     auto names = WidgetRenderer::getPropertyNames();
@@ -23,8 +14,7 @@ std::vector<String> PictureRenderer::getPropertyNames() const
 
 Picture::Picture(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false)
 {
-    m_renderer = std::make_unique<PictureRenderer>();
-    setRenderer(typeRenderer(m_type, initRenderer));
+    useRenderer(std::make_unique<PictureRenderer>(), initRenderer);
 }
 
 Picture::Ptr Picture::create(const Texture& texture, bool fullyClickable)
@@ -95,8 +85,7 @@ std::vector<String> SeparatorLineRenderer::getPropertyNames() const
 
 SeparatorLine::SeparatorLine(const char* typeName, bool initRenderer) : Widget(typeName, false)
 {
-    m_renderer = std::make_unique<SeparatorLineRenderer>();
-    setRenderer(typeRenderer(m_type, initRenderer));
+    useRenderer(std::make_unique<SeparatorLineRenderer>(), initRenderer);
 }
 
 SeparatorLine::Ptr SeparatorLine::create(const Layout2d& size)

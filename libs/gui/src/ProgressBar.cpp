@@ -18,9 +18,7 @@ std::vector<String> ProgressBarRenderer::getPropertyNames() const
 
 ProgressBar::ProgressBar(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false)
 {
-    m_renderer = std::make_unique<ProgressBarRenderer>();
-    auto data = initRenderer ? Theme::getDefault()->getRendererNoThrow(m_type) : nullptr;
-    setRenderer(data ? data : RendererData::create());
+    useRenderer(std::make_unique<ProgressBarRenderer>(), initRenderer);
     m_text.setCharacterSize(m_textSizeCached);
 }
 

@@ -20,9 +20,7 @@ std::vector<String> RadioButtonRenderer::getPropertyNames() const
 
 RadioButton::RadioButton(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false)
 {
-    m_renderer = std::make_unique<RadioButtonRenderer>();
-    auto data = initRenderer ? Theme::getDefault()->getRendererNoThrow(m_type) : nullptr;
-    setRenderer(data ? data : RendererData::create());
+    useRenderer(std::make_unique<RadioButtonRenderer>(), initRenderer);
     m_text.setCharacterSize(m_textSizeCached);
 }
 

@@ -22,9 +22,7 @@ ScrollablePanel::ScrollablePanel(const char* typeName, bool initRenderer)
 {
     m_verticalScrollbar->setVerticalScroll(true);
     m_horizontalScrollbar->setVerticalScroll(false);
-    m_renderer = std::make_unique<ScrollablePanelRenderer>();
-    auto data = initRenderer ? Theme::getDefault()->getRendererNoThrow(m_type) : nullptr;
-    setRenderer(data ? data : RendererData::create());
+    useRenderer(std::make_unique<ScrollablePanelRenderer>(), initRenderer);
 }
 
 ScrollablePanel::ScrollablePanel(const ScrollablePanel& other)

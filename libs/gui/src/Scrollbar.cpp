@@ -19,14 +19,7 @@ std::vector<String> ScrollbarRenderer::getPropertyNames() const
 
 Scrollbar::Scrollbar(const char* typeName, bool initRenderer) : Widget(typeName, false)
 {
-    m_renderer = std::make_unique<ScrollbarRenderer>();
-    if (initRenderer)
-    {
-        auto data = Theme::getDefault()->getRendererNoThrow(m_type);
-        setRenderer(data ? data : RendererData::create());
-    }
-    else
-        setRenderer(RendererData::create());
+    useRenderer(std::make_unique<ScrollbarRenderer>(), initRenderer);
     Widget::setSize(Layout2d(Vector2f(getDefaultWidth(), 160)));
 }
 

@@ -19,9 +19,7 @@ std::vector<String> SliderRenderer::getPropertyNames() const
 
 Slider::Slider(const char* typeName, bool initRenderer) : Widget(typeName, false)
 {
-    m_renderer = std::make_unique<SliderRenderer>();
-    auto data = initRenderer ? Theme::getDefault()->getRendererNoThrow(m_type) : nullptr;
-    setRenderer(data ? data : RendererData::create());
+    useRenderer(std::make_unique<SliderRenderer>(), initRenderer);
 }
 
 Slider::Ptr Slider::create(float minimum, float maximum)

@@ -17,9 +17,7 @@ std::vector<String> TabsRenderer::getPropertyNames() const
 
 Tabs::Tabs(const char* typeName, bool initRenderer) : Widget(typeName, false)
 {
-    m_renderer = std::make_unique<TabsRenderer>();
-    auto data = initRenderer ? Theme::getDefault()->getRendererNoThrow(m_type) : nullptr;
-    setRenderer(data ? data : RendererData::create());
+    useRenderer(std::make_unique<TabsRenderer>(), initRenderer);
 }
 
 Tabs::Ptr Tabs::create()

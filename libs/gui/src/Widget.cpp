@@ -109,6 +109,15 @@ void Widget::bindLayouts(const Layout2d& oldLayout, const Layout2d& newLayout)
         addDependent(t, m_handle);
 }
 
+void Widget::useRenderer(std::unique_ptr<WidgetRenderer> accessor, bool initRenderer)
+{
+    m_renderer = std::move(accessor);
+    auto data = initRenderer ? Theme::getDefault()->getRendererNoThrow(m_type) : nullptr;
+    const bool own = !data;
+    setRenderer(own ? RendererData::create() : data);
+    m_rendererPrivate = own;
+}
+
 void Widget::setRenderer(std::shared_ptr<RendererData> data)
 {
     if (!data)

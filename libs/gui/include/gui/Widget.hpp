@@ -167,6 +167,9 @@ protected:
     virtual void setParent(Container* parent);
     // The parent's inner size (the GUI size at the root; 0 without parent).
     Vector2f getParentInnerSize() const;
+    // Gives the widget its accessor type and its data: with initRenderer the default theme's section
+    // named after the widget type, else (or when there is none) a fresh empty one.
+    void useRenderer(std::unique_ptr<WidgetRenderer> accessor, bool initRenderer);
     // Evaluates the layouts again (a bound widget or the parent changed).
     void recalculateLayouts();
     // Recomputes the cached opacity and font; containers pass it on to their children.
