@@ -411,4 +411,49 @@ TEST_F(Catalogue, LookupsResolveForTheOrientationsEachKindTakes) {
                  std::runtime_error);
 }
 
+TEST_F(Catalogue, ItemListHoldsExactlyTheIdsTheTablesNamePlusTheDyes) {
+    std::set<std::string> named;
+    const auto addAll = [&](const Inventory& inv) {
+        for (const auto& stack : inv.getItemsWithConstraint())
+            named.insert(stack.getIT()->getTypeEnum());
+    };
+    for (std::uint32_t r = 0; r < 239; ++r) {
+        const auto recipe = DataLoader::getRecipe(static_cast<RecipeEnum>(r));
+        addAll(recipe->getInputs());
+        addAll(recipe->getOutputs());
+    }
+    for (std::uint32_t r = 0; r < 29; ++r) {
+        const auto recipe = DataLoader::getQualityRecipe(static_cast<QualityRecipeEnum>(r));
+        named.insert(recipe->getItToImprove()->getTypeEnum());
+        addAll(recipe->getInputs());
+    }
+    for (std::uint32_t r = 0; r < 11; ++r) {
+        const auto recipe = DataLoader::getFurnaceRecipe(static_cast<FurnaceRecipeEnum>(r));
+        addAll(recipe->getInputs());
+        addAll(recipe->getOutputs());
+    }
+    for (const auto& [key, kind] : DataLoader::getPresetEntityTypes()) {
+        if (const auto item = DataLoader::tryGetItemTypeFromPresetEntity(key))
+            named.insert(item->getTypeEnum());
+        if (const auto collector = kind->getResourceCollectorInfo()) {
+            for (const auto& [source, yields] : collector->getCollectedResources())
+                for (const auto& [itmd, steps] : yields)
+                    named.insert(itmd.getIT()->getTypeEnum());
+            for (const auto& [source, yields] : collector->getCollectedTiles())
+                for (const auto& [itmd, steps] : yields)
+                    named.insert(itmd.getIT()->getTypeEnum());
+        }
+    }
+    for (const auto v : allVehicles)
+        named.insert(DataLoader::tryGetItemTypeFromVehicleType(DataLoader::getVehicleType(v))->getTypeEnum());
+    for (const auto skin : allSkins)
+        named.insert(DataLoader::tryGetItemTypeFromSkinEnum(skin)->getTypeEnum());
+    EXPECT_EQ(named.size(), 96u);
+    std::set<std::string> listed;
+    for (const auto& [id, itemType] : DataLoader::getItemTypes())
+        if (!DataLoader::tryGetDyeEnumFromItemType(itemType))
+            listed.insert(id);
+    EXPECT_EQ(listed, named);
+}
+
 } // namespace
