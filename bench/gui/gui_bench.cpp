@@ -1,6 +1,12 @@
 // Layout, dispatch, time and drawing costs of a GUI of about 500 widgets.
 // Compare each figure with BM_Baseline (a plain loop over 500 floats), measured in the same run.
 #include "gui/BackendRenderTargetSFML.hpp"
+#include "gui/EditBox.hpp"
+#include "gui/Label.hpp"
+#include "gui/RadioButton.hpp"
+#include "gui/RichTextLabel.hpp"
+#include "gui/ScrollablePanel.hpp"
+#include "gui/Slider.hpp"
 #include "gui/Font.hpp"
 #include "gui/Gui.hpp"
 #include "gui/Panel.hpp"
@@ -171,6 +177,127 @@ void BM_TextMeasure(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TextMeasure)->Unit(benchmark::kMicrosecond);
+
+// 120 labels, 30 edit boxes, 20 sliders, 20 check boxes and a scrollable panel of 100 rows.
+std::shared_ptr<gui::ScrollablePanel> buildWindow(gui::Gui& gui)
+{
+    auto window = gui::Panel::create({"90%", "90%"});
+    gui.add(window);
+    for (int i = 0; i < 120; ++i)
+    {
+        auto label = gui::Label::create("Label number " + gui::String::fromNumber(i));
+        label->setPosition(gui::Layout("1%") + static_cast<float>(i % 4) * 150.f, static_cast<float>(i / 4) * 20.f);
+        window->add(label);
+    }
+    for (int i = 0; i < 30; ++i)
+    {
+        auto edit = gui::EditBox::create();
+        edit->setPosition("60%", static_cast<float>(i) * 26.f);
+        edit->setSize("15%", 24);
+        edit->setText("value " + gui::String::fromNumber(i));
+        window->add(edit);
+    }
+    for (int i = 0; i < 20; ++i)
+    {
+        auto slider = gui::Slider::create(0, 100);
+        slider->setPosition("77%", static_cast<float>(i) * 24.f);
+        slider->setSize("10%", 16);
+        window->add(slider);
+        auto check = gui::CheckBox::create("Option");
+        check->setPosition("88%", static_cast<float>(i) * 24.f);
+        window->add(check);
+    }
+    auto scroll = gui::ScrollablePanel::create({"30%", "40%"});
+    scroll->setPosition("1%", "55%");
+    window->add(scroll);
+    for (int i = 0; i < 100; ++i)
+    {
+        auto row = gui::Panel::create({"100%", 24});
+        row->setPosition(0, static_cast<float>(i) * 26.f);
+        scroll->add(row);
+    }
+    return scroll;
+}
+
+void BM_WidgetWindow(benchmark::State& state)
+{
+    gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
+    gui::Gui gui;
+    gui.setSize({1920, 1080});
+    buildWindow(gui);
+    gui::RecordingRenderTarget target;
+    bool big = false;
+    for (auto _ : state)
+    {
+        gui.setSize(big ? gui::Vector2f(1920, 1080) : gui::Vector2f(1600, 900));
+        big = !big;
+        gui.updateTime(std::chrono::milliseconds(16));
+        target.clear();
+        gui.draw(target);
+    }
+    gui::Font::setGlobalFont(gui::Font());
+}
+BENCHMARK(BM_WidgetWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_LabelSetText(benchmark::State& state)
+{
+    gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
+    gui::Gui gui;
+    gui.setSize({1920, 1080});
+    auto label = gui::Label::create("Money: 0");
+    gui.add(label);
+    for (int i = 0; i < 20; ++i)
+    {
+        auto follower = gui::Label::create("x");
+        follower->setPosition(gui::bindRight(label) + static_cast<float>(i), gui::bindTop(label));
+        gui.add(follower);
+    }
+    int n = 0;
+    for (auto _ : state)
+        label->setText("Money: " + gui::String::fromNumber(++n));
+    gui::Font::setGlobalFont(gui::Font());
+}
+BENCHMARK(BM_LabelSetText)->Unit(benchmark::kMicrosecond);
+
+void BM_RichTextLayout(benchmark::State& state)
+{
+    gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
+    gui::String text;
+    while (text.length() < 2000)
+        text += "Some words of a chat message <b>bold</b> and <color=#ff0000>red</color> ";
+    auto label = gui::RichTextLabel::create();
+    label->setMaximumTextWidth(400);
+    for (auto _ : state)
+    {
+        label->setText(text);
+        benchmark::DoNotOptimize(label->getSize());
+    }
+    gui::Font::setGlobalFont(gui::Font());
+}
+BENCHMARK(BM_RichTextLayout)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollDrag(benchmark::State& state)
+{
+    gui::Gui gui;
+    gui.setSize({1920, 1080});
+    auto scroll = gui::ScrollablePanel::create({400, 600});
+    gui.add(scroll);
+    for (int i = 0; i < 300; ++i)
+    {
+        auto row = gui::Panel::create({"100%", 24});
+        row->setPosition(0, static_cast<float>(i) * 26.f);
+        scroll->add(row);
+    }
+    for (auto _ : state)
+    {
+        // 100 steps of the thumb, down and back
+        scroll->leftMousePressed({392, 20});
+        for (int step = 0; step < 100; ++step)
+            scroll->mouseMoved({392, 20.f + static_cast<float>(step % 50) * 10.f});
+        scroll->leftMouseButtonNoLongerDown();
+    }
+}
+BENCHMARK(BM_ScrollDrag)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

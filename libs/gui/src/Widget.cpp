@@ -288,24 +288,26 @@ void Widget::notifyDependents()
 
 void Widget::recalculateLayouts()
 {
+    // Asked again while re-evaluating (a change that came back through a signal or a binding): the
+    // current pass repeats once it is done, a bounded number of times; a cycle keeps its last values.
     if (m_inRecalculation)
     {
-        if (!m_cycleWarned)
-        {
-            m_cycleWarned = true;
-            warn("Layout cycle through a widget of type " + m_type + (m_name.empty() ? String() : " \"" + m_name + "\"") +
-                 ": it keeps its previous value");
-        }
+        m_recalculateAgain = true;
         return;
     }
     auto keepAlive = weak_from_this().lock();
     m_inRecalculation = true;
-    const Layout2d size = m_sizeLayout;
-    const Layout2d position = m_positionLayout;
+    int passes = 0;
     try
     {
-        setSize(size);
-        setPosition(position);
+        do
+        {
+            m_recalculateAgain = false;
+            const Layout2d size = m_sizeLayout;
+            const Layout2d position = m_positionLayout;
+            setSize(size);
+            setPosition(position);
+        } while (m_recalculateAgain && ++passes < 3);
     }
     catch (...)
     {
@@ -313,6 +315,13 @@ void Widget::recalculateLayouts()
         throw;
     }
     m_inRecalculation = false;
+    if (m_recalculateAgain && !m_cycleWarned)
+    {
+        m_cycleWarned = true;
+        warn("Layout cycle through a widget of type " + m_type + (m_name.empty() ? String() : " \"" + m_name + "\"") +
+             ": it keeps its last values");
+    }
+    m_recalculateAgain = false;
 }
 
 Vector2f Widget::getAbsolutePosition() const

@@ -222,6 +222,7 @@ private:
     // The widget holding this one without being a container (the group inside a SubwidgetContainer).
     const Widget* m_logicalParent = nullptr;
     bool m_inRecalculation = false;
+    bool m_recalculateAgain = false;
     bool m_cycleWarned = false;
     mutable bool m_rendererPrivate = false;
     std::optional<Effect> m_effect;

@@ -1,5 +1,6 @@
 #include "TestWidgets.hpp"
 
+#include "gui/Exception.hpp"
 #include "gui/RecordingRenderTarget.hpp"
 #include "gui/ScrollablePanel.hpp"
 
@@ -151,5 +152,35 @@ TEST(DragScrolledPanel, DragStepsScrollByWholePixels)
     gui.handleEvent(guitest::mouseMove(50, 77)); // 3 pixels up
     EXPECT_EQ(panel->getVerticalScrollbarValue(), 3u);
     gui.handleEvent(guitest::mouseButton(false, 50, 77));
+}
+} // namespace
+
+namespace
+{
+TEST(ScrollablePanelResize, RowsFollowTheInnerWidthWhenAResizeShowsTheBar)
+{
+    std::vector<gui::String> warnings;
+    gui::setWarningHandler([&](const gui::String& w) { warnings.push_back(w); });
+    gui::Gui gui;
+    gui.setSize({400, 400});
+    auto panel = gui::ScrollablePanel::create({"50%", "100%"});
+    gui.add(panel);
+    std::vector<gui::Panel::Ptr> rows;
+    for (int i = 0; i < 10; ++i)
+    {
+        rows.push_back(gui::Panel::create({"100%", 30}));
+        rows.back()->setPosition(0, 30 * i);
+        panel->add(rows.back());
+    }
+    EXPECT_FALSE(panel->isVerticalScrollbarShown());
+    EXPECT_FLOAT_EQ(rows[0]->getSize().x, 200);
+    gui.setSize({400, 200}); // now the rows overflow: the bar takes 16 pixels of the width
+    EXPECT_TRUE(panel->isVerticalScrollbarShown());
+    for (const auto& row : rows)
+        EXPECT_FLOAT_EQ(row->getSize().x, 184);
+    gui.setSize({400, 400});
+    EXPECT_FLOAT_EQ(rows[9]->getSize().x, 200);
+    EXPECT_TRUE(warnings.empty());
+    gui::setWarningHandler(nullptr);
 }
 } // namespace
