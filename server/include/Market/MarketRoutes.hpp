@@ -8,5 +8,7 @@ namespace server::market {
 
 // The "/market/" routes.
 void addMarketRoutes(std::vector<game::Route>& table);
+// accept_offer and accept_multi_offers.
+void addPurchaseRoutes(std::vector<game::Route>& table);
 
 } // namespace server::market

@@ -30,6 +30,9 @@ struct Offer {
     std::string sellerPseudo;
 };
 
+// An integer (never a float) within the unsigned 64-bit range.
+bool isU64(const nlohmann::json& v);
+
 std::optional<Offer> findOffer(db::Transaction& tx, uint64_t id);
 
 // The select of every offer column; callers append a fixed WHERE / ORDER BY text.

@@ -29,8 +29,6 @@ bool isUnsalable(const std::string& key) {
     return false;
 }
 
-bool isU64(const json& v) { return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0); }
-
 // An item refusal, or the item.
 std::variant<items::Item, Reply> readItemOrRefusal(RequestContext& rc, const json& j) {
     auto item = items::readItem(rc.server.data.items, j);
@@ -313,6 +311,7 @@ void addMarketRoutes(std::vector<game::Route>& t) {
     t.push_back({"/market/put_on_market", Port::Game, true, k64, Mode::Write, true, putOnMarket, {}});
     t.push_back({"/market/remove_from_market", Port::Game, true, k64, Mode::Write, true, removeFromMarket, {}});
     t.push_back({"/market/change_offer", Port::Game, true, k64, Mode::Write, true, changeOffer, {}});
+    addPurchaseRoutes(t);
 }
 
 } // namespace server::market

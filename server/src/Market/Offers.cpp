@@ -9,6 +9,10 @@ const char* const kOfferSelect =
     "SELECT o.id, o.seller, o.seller_land, l.q, l.r, o.item_key, o.count, o.unit_price, o.created_us, "
     "o.updated_us, a.pseudo FROM offers o JOIN lands l ON l.id = o.seller_land JOIN accounts a ON a.id = o.seller ";
 
+bool isU64(const nlohmann::json& v) {
+    return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0);
+}
+
 std::vector<Offer> readOffers(db::Statement& st) {
     std::vector<Offer> out;
     while (st.step()) {
