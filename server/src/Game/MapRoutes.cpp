@@ -16,6 +16,88 @@ using nlohmann::json;
 constexpr int64_t kFrameUs = 20'000;
 constexpr size_t kMaxInflatedSave = 64ull * 1024 * 1024;
 
+// Reads a save without building its entities: the top-level members are checked for their
+// types, and only "tile_map" and "random_state" are kept. Nesting is limited to 64.
+class SaveReader final : public json::json_sax_t {
+  public:
+    json tileMap, randomState;
+    bool entities = false, beltPaths = false;
+
+    bool null() override { return value(json(nullptr)); }
+    bool boolean(bool v) override { return value(json(v)); }
+    bool number_integer(number_integer_t v) override { return value(json(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return value(json(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return value(json(v)); }
+    bool string(string_t& v) override { return value(json(v)); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(json::object()); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(json::array()); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override {
+        m_key = k;
+        if (m_depth == 1)
+            m_topKey = k;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+  private:
+    json* kept() { return m_topKey == "tile_map" ? &tileMap : m_topKey == "random_state" ? &randomState : nullptr; }
+
+    // Places a value inside the kept member; returns where it went.
+    json* place(json v) {
+        if (m_stack.empty()) {
+            json* t = kept();
+            *t = std::move(v);
+            return t;
+        }
+        json* parent = m_stack.back();
+        if (parent->is_array()) {
+            parent->push_back(std::move(v));
+            return &parent->back();
+        }
+        json& slot = (*parent)[m_key];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool value(json v) {
+        if (m_depth == 0)
+            return false; // the document must be an object
+        if (m_depth == 1 ? kept() != nullptr : !m_stack.empty())
+            place(std::move(v));
+        return true;
+    }
+    bool open(json empty) {
+        if (++m_depth > 64)
+            return false;
+        if (m_depth == 1)
+            return empty.is_object();
+        if (m_depth == 2) {
+            if (m_topKey == "entities")
+                entities = empty.is_array();
+            else if (m_topKey == "belt_paths")
+                beltPaths = empty.is_array();
+            if (!kept())
+                return true;
+        } else if (m_stack.empty()) {
+            return true;
+        }
+        m_stack.push_back(place(std::move(empty)));
+        return true;
+    }
+    bool close() {
+        if (!m_stack.empty())
+            m_stack.pop_back();
+        --m_depth;
+        return true;
+    }
+
+    int m_depth = 0;
+    std::string m_key, m_topKey;
+    std::vector<json*> m_stack;
+};
+
 Reply getMap(RequestContext& rc, const json& body) {
     auto coo = readCoo(body);
     if (!coo)
@@ -160,20 +242,16 @@ Reply saveMap(RequestContext& rc, const json& body) {
     auto inflated = gzip::inflateOne(*gz, kMaxInflatedSave);
     if (!inflated.data)
         return Reply::error(inflated.error == gzip::InflateError::TooLarge ? "Save too large" : "Invalid save");
-    auto doc = parseBody(*inflated.data);
-    if (!doc || !doc->is_object())
-        return Reply::error("Invalid save");
-    const json& d = *doc;
-    if (!d.contains("entities") || !d["entities"].is_array() || !d.contains("belt_paths") ||
-        !d["belt_paths"].is_array() || !d.contains("tile_map") || !d["tile_map"].is_object() ||
-        !d.contains("random_state") || !d["random_state"].is_array() || d["random_state"].size() != 2 ||
-        !d["random_state"][0].is_number_unsigned() || !d["random_state"][1].is_number_unsigned())
+    SaveReader save;
+    const json& rs = save.randomState;
+    if (!json::sax_parse(*inflated.data, &save) || !save.entities || !save.beltPaths || !save.tileMap.is_object() ||
+        !rs.is_array() || rs.size() != 2 || !rs[0].is_number_unsigned() || !rs[1].is_number_unsigned())
         return Reply::error("Invalid save");
     auto g = rc.tx.prepare("SELECT tile_map FROM land_ground WHERE land_id = ?");
     g->bind(1, land->id);
     if (!g->step())
         throw db::DbError("land without ground");
-    if (json::parse(g->getText(0)) != d["tile_map"])
+    if (json::parse(g->getText(0)) != save.tileMap)
         return Reply::error("The ground of a land can't change");
     g->reset();
     auto st = rc.tx.prepare("UPDATE land_saves SET save = ? WHERE land_id = ?");

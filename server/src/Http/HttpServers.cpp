@@ -65,6 +65,8 @@ void serveRoute(ServerContext& ctx, const game::Route& route, const httplib::Req
 void install(httplib::SSLServer& srv, ServerContext& ctx, Port port) {
     srv.new_task_queue = [n = ctx.config.threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
     srv.set_keep_alive_timeout(1);
+    // Replies go out at once rather than waiting on the peer's delayed acknowledgement.
+    srv.set_tcp_nodelay(true);
     srv.set_read_timeout(10, 0);
     srv.set_payload_max_length(port == Port::Auth ? 64 * 1024 : 33 * 1024 * 1024);
 
@@ -82,6 +84,7 @@ void install(httplib::SSLServer& srv, ServerContext& ctx, Port port) {
             return;
         }
         std::string body;
+        body.reserve(static_cast<size_t>(declaredLength(req)));
         bool tooLarge = false;
         reader([&](const char* data, size_t len) {
             if (body.size() + len > route->maxBody) {
@@ -146,8 +149,12 @@ void HttpServers::bind() {
 void HttpServers::start() {
     m_gameThread = std::thread([this] { m_game->listen_after_bind(); });
     m_authThread = std::thread([this] { m_auth->listen_after_bind(); });
-    while (!m_game->is_running() || !m_auth->is_running())
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_game->is_running() || !m_auth->is_running()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the listeners did not start");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void HttpServers::stop() {

@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace server::gzip {
@@ -33,6 +35,12 @@ InflateResult inflateOne(std::string_view gz, size_t maxOut) {
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(gz.data()));
     zs.avail_in = static_cast<uInt>(gz.size());
     std::string out;
+    // The trailer's size (modulo 2^32) is only a hint; the limit still holds.
+    if (gz.size() >= 18) {
+        uint32_t hint = uint8_t(gz[gz.size() - 4]) | uint8_t(gz[gz.size() - 3]) << 8 |
+                        uint8_t(gz[gz.size() - 2]) << 16 | uint32_t(uint8_t(gz[gz.size() - 1])) << 24;
+        out.reserve(std::min<size_t>(hint, maxOut));
+    }
     char buf[65536];
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {

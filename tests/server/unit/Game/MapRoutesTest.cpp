@@ -96,6 +96,13 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
     noBelts.erase("belt_paths");
     json badState = doc;
     badState["random_state"] = {1, -1};
+    json entitiesObject = doc;
+    entitiesObject["entities"] = json::object();
+    json tooDeep = doc;
+    json nest = json::array();
+    for (int i = 0; i < 70; ++i)
+        nest = json::array({nest});
+    tooDeep["belt_paths"] = nest;
     std::string bomb = crypto::base64Encode(gzip::compress(std::string(65u << 20, ' ')));
 
     struct Case {
@@ -113,6 +120,9 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
         {"not gzip", saveBody(0, 0, crypto::base64Encode("hello")), 200, "Invalid save"},
         {"not an object", saveBody(0, 0, encodeSave(json::array())), 200, "Invalid save"},
         {"no belt_paths", saveBody(0, 0, encodeSave(noBelts)), 200, "Invalid save"},
+        {"entities an object", saveBody(0, 0, encodeSave(entitiesObject)), 200, "Invalid save"},
+        {"nested too deep", saveBody(0, 0, encodeSave(tooDeep)), 200, "Invalid save"},
+        {"trailing text", saveBody(0, 0, crypto::base64Encode(gzip::compress(doc.dump() + "x"))), 200, "Invalid save"},
         {"negative random word", saveBody(0, 0, encodeSave(badState)), 200, "Invalid save"},
         {"gzip bomb", saveBody(0, 0, bomb), 200, "Save too large"},
         {"changed ground", saveBody(0, 0, encodeSave(changedTile)), 200, "The ground of a land can't change"},

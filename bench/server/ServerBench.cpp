@@ -1,0 +1,87 @@
+#include "LocalServer.hpp"
+#include "Util/Crypto.hpp"
+#include "Util/Gzip.hpp"
+#include "Util/Random.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <mutex>
+
+namespace server::test {
+namespace {
+
+using nlohmann::json;
+
+struct Setup {
+    LocalServer srv{LocalServerOptions{true}};
+    std::string token;
+    std::string bigSave; // about 2 MiB of Base64
+    double baselineUs = 0;
+
+    Setup() {
+        token = srv.tokenFor(srv.addAccount("bench@example.org", "Bench"));
+        TestClient client(srv.caFile());
+        std::string save = json::parse(client.send(srv.host(), srv.gamePort(), "/map/get_map", std::string("[0,0]"), token).body)["save"];
+        json doc = json::parse(*gzip::inflateOne(*crypto::base64DecodeStrict(save), 64u << 20).data);
+        Rng rng(1, 2);
+        uint64_t id = doc["entities"].size();
+        while (bigSave.size() < 2u << 20) {
+            for (int i = 0; i < 5000; ++i)
+                doc["entities"].push_back({{"c_fromPresetEntity", {{"id", id++}, {"preset_entity", "TREE"}}},
+                                           {"c_resource", {{"num_texture", rng.range(0, 4)}, {"pos", {rng.unit() * 1920, rng.unit() * 1728}}}}});
+            bigSave = crypto::base64Encode(gzip::compress(doc.dump()));
+        }
+        std::string body = "{\"coo_land\": [0,0],\n\"save\":\"" + bigSave + "\"}";
+        if (client.send(srv.host(), srv.gamePort(), "/map/save_map", body, token).body != "")
+            throw std::runtime_error("bench save refused");
+        // Baseline: the TLS round trip of a request refused before any handler (wrong method).
+        for (int i = 0; i < 20; ++i)
+            client.send(srv.host(), srv.gamePort(), "/game/get_chat", std::string(), token, "GET");
+        auto t0 = std::chrono::steady_clock::now();
+        const int n = 200;
+        for (int i = 0; i < n; ++i)
+            client.send(srv.host(), srv.gamePort(), "/game/get_chat", std::string(), token, "GET");
+        baselineUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / n;
+    }
+};
+
+Setup& setup() {
+    static Setup s;
+    return s;
+}
+
+void run(benchmark::State& state, const std::string& route, const std::optional<std::string>& body) {
+    Setup& s = setup();
+    TestClient client(s.srv.caFile());
+    client.send(s.srv.host(), s.srv.gamePort(), route, body, s.token); // opens the kept-alive connection
+    auto t0 = std::chrono::steady_clock::now();
+    int64_t n = 0;
+    for (auto _ : state) {
+        HttpReply r = client.send(s.srv.host(), s.srv.gamePort(), route, body, s.token);
+        if (r.status != 200)
+            state.SkipWithError("unexpected status");
+        ++n;
+    }
+    double perUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / std::max<int64_t>(n, 1);
+    state.SetItemsProcessed(n);
+    state.counters["req_per_s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+    state.counters["x_baseline"] = benchmark::Counter(perUs / s.baselineUs, benchmark::Counter::kAvgThreads);
+}
+
+void BM_GetItemTypes(benchmark::State& state) { run(state, "/game/get_item_types", std::nullopt); }
+void BM_GetStorage(benchmark::State& state) { run(state, "/map/get_storage", std::nullopt); }
+void BM_GetMap2MiB(benchmark::State& state) { run(state, "/map/get_map", std::string("[0,0]")); }
+void BM_SaveMap2MiB(benchmark::State& state) {
+    run(state, "/map/save_map", "{\"coo_land\": [0,0],\n\"save\":\"" + setup().bigSave + "\"}");
+}
+
+BENCHMARK(BM_GetItemTypes)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_GetStorage)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_GetMap2MiB)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_SaveMap2MiB)->Threads(1)->Threads(8)->UseRealTime();
+
+} // namespace
+} // namespace server::test
+
+BENCHMARK_MAIN();
