@@ -312,6 +312,7 @@ void addMarketRoutes(std::vector<game::Route>& t) {
     t.push_back({"/market/remove_from_market", Port::Game, true, k64, Mode::Write, true, removeFromMarket, {}});
     t.push_back({"/market/change_offer", Port::Game, true, k64, Mode::Write, true, changeOffer, {}});
     addPurchaseRoutes(t);
+    addStarterRoutes(t);
 }
 
 } // namespace server::market
