@@ -1,5 +1,6 @@
 #include "gui/WidgetRenderer.hpp"
 
+#include "gui/Exception.hpp"
 #include "gui/Widget.hpp"
 
 namespace gui
@@ -29,16 +30,30 @@ void WidgetRenderer::setData(std::shared_ptr<RendererData> data)
         m_data = std::move(data);
 }
 
+void WidgetRenderer::wrongKind(const String& name) const
+{
+    warn("Renderer property \"" + name + "\" of a widget of type " +
+         (m_owner ? m_owner->getWidgetType() : String("(none)")) + " has the wrong kind of value; its default is used");
+}
+
 float WidgetRenderer::getNumber(const String& name, float fallback) const
 {
     const PropertyValue v = getProperty(name);
-    return v.getType() == PropertyValue::Type::Number ? v.getNumber() : fallback;
+    if (v.getType() == PropertyValue::Type::Number)
+        return v.getNumber();
+    if (v.isSet())
+        wrongKind(name);
+    return fallback;
 }
 
 Color WidgetRenderer::getColor(const String& name, Color fallback) const
 {
     const PropertyValue v = getProperty(name);
-    return v.getType() == PropertyValue::Type::Color ? v.getColor() : fallback;
+    if (v.getType() == PropertyValue::Type::Color)
+        return v.getColor();
+    if (v.isSet())
+        wrongKind(name);
+    return fallback;
 }
 
 Outline WidgetRenderer::getOutline(const String& name, Outline fallback) const
@@ -46,6 +61,8 @@ Outline WidgetRenderer::getOutline(const String& name, Outline fallback) const
     const PropertyValue v = getProperty(name);
     if (v.getType() == PropertyValue::Type::Outline || v.getType() == PropertyValue::Type::Number)
         return v.getOutline();
+    if (v.isSet())
+        wrongKind(name);
     return fallback;
 }
 
@@ -54,6 +71,8 @@ TextStyles WidgetRenderer::getTextStyle(const String& name, TextStyles fallback)
     const PropertyValue v = getProperty(name);
     if (v.getType() == PropertyValue::Type::TextStyle || v.getType() == PropertyValue::Type::Number)
         return v.getTextStyle();
+    if (v.isSet())
+        wrongKind(name);
     return fallback;
 }
 

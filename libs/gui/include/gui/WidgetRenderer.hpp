@@ -44,6 +44,8 @@ protected:
     Texture getTexture(const String& name) const { return getProperty(name).getTexture(); }
     TextStyles getTextStyle(const String& name, TextStyles fallback = {}) const;
     std::shared_ptr<RendererData> getRendererData(const String& name) const;
+    // A value of another kind than the property's: the warning hook names it and the widget type.
+    void wrongKind(const String& name) const;
 
 private:
     friend class Widget;

@@ -115,3 +115,19 @@ TEST(ThemeSections, EveryGameSectionAppliesToItsWidgetWithoutWarning)
     gui::setWarningHandler(nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST(ThemeSections, PropertyOfTheWrongKindWarnsAndUsesTheDefault)
+{
+    std::vector<gui::String> warnings;
+    gui::setWarningHandler([&](const gui::String& w) { warnings.push_back(w); });
+    auto panel = gui::Panel::create({100, 100});
+    panel->getRenderer()->setProperty("BackgroundColor", 12);
+    EXPECT_EQ(panel->getSharedRenderer()->getBackgroundColor(), gui::Color(245, 245, 245));
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.back().find("BackgroundColor"), gui::String::npos);
+    EXPECT_NE(warnings.back().find("Panel"), gui::String::npos);
+    gui::setWarningHandler(nullptr);
+}
+} // namespace
