@@ -1,0 +1,43 @@
+#pragma once
+
+#include "TestClient.hpp"
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace server::test {
+
+// "qm-server serve" as a child process, for tests whose process must not share the catalogue with
+// a server. Temporary data folder, certificates from make-certs, PBKDF2 at 1000 iterations, the
+// small fixed world, and a clock moved through its offset file.
+class ServerProcess {
+  public:
+    // Ports 0 pick free ports; client end-to-end tests pass 3000 and 3001 under a resource lock.
+    explicit ServerProcess(int gamePort = 0, int authPort = 0);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // Creates a player account (before or while serving) and returns its password.
+    std::string addAccount(const std::string& email, const std::string& pseudo);
+    // Signs in over HTTPS and returns the token.
+    std::string signIn(const std::string& email, const std::string& password);
+    void setClockOffsetUs(int64_t offset);
+
+    std::string host() const { return "localhost"; }
+    int gamePort() const { return m_gamePort; }
+    int authPort() const { return m_authPort; }
+    std::string caFile() const;
+    const std::filesystem::path& dir() const { return m_dir; }
+
+  private:
+    std::filesystem::path m_dir;
+    pid_t m_pid = -1;
+    int m_gamePort = 0;
+    int m_authPort = 0;
+};
+
+} // namespace server::test
