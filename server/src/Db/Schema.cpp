@@ -118,6 +118,15 @@ CREATE TABLE public_demand (
 );
 CREATE INDEX public_demand_time ON public_demand(asked_us);
 )sql",
+        R"sql(
+CREATE TABLE price_multipliers (item_id TEXT PRIMARY KEY, m TEXT NOT NULL);
+CREATE TABLE price_snapshots (
+    hour INTEGER NOT NULL,
+    item_id TEXT NOT NULL,
+    unit_price INTEGER NOT NULL,
+    PRIMARY KEY (hour, item_id)
+);
+)sql",
     };
     return migrations;
 }

@@ -117,6 +117,9 @@ Reply getPricesAndOffersFor(RequestContext& rc, const json& body) {
     json history = json::array();
     while (h->step())
         history.push_back(static_cast<uint64_t>(h->getInt(0)));
+    if (history.empty())
+        if (auto price = currentUnitPrice(rc, key))
+            history.push_back(*price);
     return Reply::json({{"server_time", timeJson(rc.nowUs)},
                         {"nb_total", std::min<uint64_t>(total, UINT32_MAX)},
                         {"history", std::move(history)},
@@ -230,10 +233,7 @@ Reply putOnMarket(RequestContext& rc, const json& body) {
     game::storage::takeAvailable(rc.tx, rc.accountId, sold.item.key, sold.count);
     game::storage::addToRow(rc.tx, rc.accountId, sold.item.key, game::storage::kReservedBy, id, sold.count);
     if (first && rc.server.data.findSuccess("First offer")) {
-        auto s = rc.tx.prepare("INSERT INTO successes_progress (account_id, success_id, rewarded) VALUES (?, ?, 0) "
-                               "ON CONFLICT DO NOTHING");
-        s->bind(1, rc.accountId).bind(2, "First offer");
-        s->run();
+        recordAchieved(rc, "First offer");
         return Reply::json({{"success_achieved", "First offer"}});
     }
     return Reply::empty();
@@ -306,13 +306,14 @@ void addMarketRoutes(std::vector<game::Route>& t) {
     t.push_back({"/market/get_offer", Port::Game, true, k64, Mode::Read, true, getOffer, {}});
     t.push_back({"/market/set_public_demand", Port::Game, true, k64, Mode::Write, true, setPublicDemand, {}});
     t.push_back({"/market/get_public_demand", Port::Game, false, k64, Mode::Read, true, getPublicDemand, {}});
-    t.push_back({"/market/get_prices_and_offers_for", Port::Game, true, k64, Mode::Read, true, getPricesAndOffersFor, {}});
+    t.push_back({"/market/get_prices_and_offers_for", Port::Game, true, k64, Mode::Write, true, getPricesAndOffersFor, {}});
     t.push_back({"/market/get_lowest_public_market_price", Port::Game, true, k64, Mode::Read, true, getLowestPrice, {}});
     t.push_back({"/market/put_on_market", Port::Game, true, k64, Mode::Write, true, putOnMarket, {}});
     t.push_back({"/market/remove_from_market", Port::Game, true, k64, Mode::Write, true, removeFromMarket, {}});
     t.push_back({"/market/change_offer", Port::Game, true, k64, Mode::Write, true, changeOffer, {}});
     addPurchaseRoutes(t);
     addStarterRoutes(t);
+    addAutoBuyerRoutes(t);
 }
 
 } // namespace server::market

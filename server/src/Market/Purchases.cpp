@@ -193,12 +193,8 @@ std::optional<BuyerState> loadBuyer(RequestContext& rc) {
 }
 
 void recordGoodBuyer(RequestContext& rc, uint64_t total) {
-    if (total <= kGoodBuyerAbove || !rc.server.data.findSuccess("Good buyer"))
-        return;
-    auto s = rc.tx.prepare("INSERT INTO successes_progress (account_id, success_id, rewarded) VALUES (?, ?, 0) "
-                           "ON CONFLICT DO NOTHING");
-    s->bind(1, rc.accountId).bind(2, "Good buyer");
-    s->run();
+    if (total > kGoodBuyerAbove)
+        recordAchieved(rc, "Good buyer");
 }
 
 Reply acceptOffer(RequestContext& rc, const json& body) {
