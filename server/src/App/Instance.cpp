@@ -2,6 +2,9 @@
 
 #include "Data/DataError.hpp"
 #include "Game/WorldStore.hpp"
+#include "Market/Prices.hpp"
+#include "Market/Seed.hpp"
+#include "Utils/common.hpp"
 
 #include <cstdlib>
 
@@ -30,7 +33,13 @@ std::unique_ptr<Instance> openInstance(const Config& config, std::unique_ptr<Clo
     inst->db = db::openSqlite({config.dbFile.string(), config.synchronousFull});
     inst->clock = std::move(clock);
     inst->ctx.reset(new ServerContext{config, std::move(data), *inst->db, *inst->clock});
+    const bool freshWorld = db::withTransaction(*inst->db, db::Mode::Read, [](db::Transaction& tx) {
+        return !tx.prepare("SELECT 1 FROM meta WHERE key = 'world'")->step();
+    });
     game::ensureWorld(*inst->ctx);
+    market::baseValues(*inst->ctx); // an item without a price stops the start
+    if (freshWorld && !market::seedMarket(*inst->ctx))
+        LOG_WARNING(logger, "no three free lands at distance 3 to 5 from (0, 0): the world has no Merchant");
     return inst;
 }
 
