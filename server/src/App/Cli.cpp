@@ -2,6 +2,7 @@
 #include "Auth/Password.hpp"
 #include "Game/Accounts.hpp"
 #include "Http/HttpServers.hpp"
+#include "Market/Seed.hpp"
 #include "Utils/common.hpp"
 
 #include <fcntl.h>
@@ -171,6 +172,21 @@ int cmdDemo(const Args& a) {
     return 0;
 }
 
+int cmdMarket(const Args& a) {
+    const std::string sub = a.words.size() > 1 ? a.words[1] : "";
+    if (sub != "seed" && sub != "restock")
+        throw std::runtime_error("usage: qm-server market seed|restock");
+    auto inst = open(a);
+    if (sub == "seed") {
+        if (!market::seedMarket(*inst->ctx))
+            throw std::runtime_error("no three free lands at distance 3 to 5 from (0, 0) for the Merchant");
+        std::cout << "Merchant ready\n";
+        return 0;
+    }
+    std::cout << market::restockMarket(*inst->ctx) << " items put back on sale\n";
+    return 0;
+}
+
 int cmdServe(const Args& a) {
     // Signals are taken by sigwait below, so block them before any thread starts.
     sigset_t set;
@@ -206,7 +222,7 @@ int runCli(int argc, char** argv) {
     try {
         Args a = parseArgs(argc, argv);
         if (a.words.empty())
-            throw std::runtime_error("usage: qm-server init|serve|user|demo ...");
+            throw std::runtime_error("usage: qm-server init|serve|user|demo|market ...");
         const std::string& cmd = a.words[0];
         if (cmd == "init")
             return cmdInit(a);
@@ -216,6 +232,8 @@ int runCli(int argc, char** argv) {
             return cmdUser(a);
         if (cmd == "demo")
             return cmdDemo(a);
+        if (cmd == "market")
+            return cmdMarket(a);
         throw std::runtime_error("unknown command " + cmd);
     } catch (const std::exception& e) {
         std::cerr << "qm-server: " << e.what() << "\n";
