@@ -47,8 +47,10 @@ double recoverOneHour(double m);
 double afterSales(double m, uint64_t units, uint32_t maxStack);
 
 // Brings the multipliers up to the current hour, writing one snapshot of every item's unit price
-// per hour passed. Returns the multiplier of every item id (1 when never sold).
-std::map<std::string, double> currentMultipliers(RequestContext& rc);
+// per hour passed. Returns the multiplier of every item id (1 when never sold). Without persist
+// (read-only requests) the same values are computed and nothing is written; the next writing
+// request stores them.
+std::map<std::string, double> currentMultipliers(RequestContext& rc, bool persist = true);
 
 // floor(value × m).
 uint64_t unitPrice(uint64_t value, double m);

@@ -30,14 +30,14 @@ struct Quote {
 std::string idOf(const std::string& key) { return items::itemJson(key).at("item_enum").get<std::string>(); }
 
 // The automatic buyer's offer for these items, or a refusal.
-std::variant<Quote, Reply> quote(RequestContext& rc, const json& inventory) {
+std::variant<Quote, Reply> quote(RequestContext& rc, const json& inventory, bool persist) {
     auto inv = items::readInventory(rc.server.data.items, inventory);
     if (auto* e = std::get_if<items::ItemError>(&inv))
         return *e == items::ItemError::BadRequest ? game::badRequest() : Reply::error(items::errorText(*e));
     Quote q;
     q.items = std::get<std::vector<items::Counted>>(std::move(inv));
     const auto& base = baseValues(rc.server);
-    const auto m = currentMultipliers(rc);
+    const auto m = currentMultipliers(rc, persist);
     for (const auto& c : q.items) {
         auto value = itemValue(base, c.item.key);
         if (!value)
@@ -52,7 +52,7 @@ std::variant<Quote, Reply> quote(RequestContext& rc, const json& inventory) {
 }
 
 Reply getAutoMarketPrice(RequestContext& rc, const json& body) {
-    auto q = quote(rc, body);
+    auto q = quote(rc, body, false);
     if (auto* r = std::get_if<Reply>(&q))
         return *r;
     return Reply::json({{"price", std::get<Quote>(q).total}});
@@ -70,7 +70,7 @@ Reply sellToNpc(RequestContext& rc, const json& body) {
         return game::badRequest();
     if (inv["items"].empty())
         return Reply::error("You must sell something");
-    auto q = quote(rc, inv);
+    auto q = quote(rc, inv, true);
     if (auto* r = std::get_if<Reply>(&q))
         return *r;
     const Quote& sold = std::get<Quote>(q);
@@ -186,7 +186,7 @@ std::optional<uint64_t> currentUnitPrice(RequestContext& rc, const std::string& 
     auto value = itemValue(baseValues(rc.server), key);
     if (!value)
         return std::nullopt;
-    return unitPrice(*value, currentMultipliers(rc).at(idOf(key)));
+    return unitPrice(*value, currentMultipliers(rc, false).at(idOf(key)));
 }
 
 void addAutoBuyerRoutes(std::vector<game::Route>& t) {
@@ -194,7 +194,7 @@ void addAutoBuyerRoutes(std::vector<game::Route>& t) {
     using game::Port;
     const size_t k64 = 64 * 1024;
     t.push_back({"/market/get_price_history", Port::Game, false, k64, Mode::Write, true, getPriceHistory, {}});
-    t.push_back({"/market/get_auto_market_price", Port::Game, true, k64, Mode::Write, true, getAutoMarketPrice, {}});
+    t.push_back({"/market/get_auto_market_price", Port::Game, true, k64, Mode::Read, true, getAutoMarketPrice, {}});
     t.push_back({"/market/sell_to_npc", Port::Game, true, k64, Mode::Write, true, sellToNpc, {}});
 }
 

@@ -306,7 +306,7 @@ void addMarketRoutes(std::vector<game::Route>& t) {
     t.push_back({"/market/get_offer", Port::Game, true, k64, Mode::Read, true, getOffer, {}});
     t.push_back({"/market/set_public_demand", Port::Game, true, k64, Mode::Write, true, setPublicDemand, {}});
     t.push_back({"/market/get_public_demand", Port::Game, false, k64, Mode::Read, true, getPublicDemand, {}});
-    t.push_back({"/market/get_prices_and_offers_for", Port::Game, true, k64, Mode::Write, true, getPricesAndOffersFor, {}});
+    t.push_back({"/market/get_prices_and_offers_for", Port::Game, true, k64, Mode::Read, true, getPricesAndOffersFor, {}});
     t.push_back({"/market/get_lowest_public_market_price", Port::Game, true, k64, Mode::Read, true, getLowestPrice, {}});
     t.push_back({"/market/put_on_market", Port::Game, true, k64, Mode::Write, true, putOnMarket, {}});
     t.push_back({"/market/remove_from_market", Port::Game, true, k64, Mode::Write, true, removeFromMarket, {}});

@@ -144,7 +144,7 @@ const std::map<std::string, uint64_t>& baseValues(const ServerContext& s) {
     return values;
 }
 
-std::map<std::string, double> currentMultipliers(RequestContext& rc) {
+std::map<std::string, double> currentMultipliers(RequestContext& rc, bool persist) {
     const auto& base = baseValues(rc.server);
     std::map<std::string, double> m;
     for (const auto& [id, v] : base)
@@ -169,7 +169,7 @@ std::map<std::string, double> currentMultipliers(RequestContext& rc) {
         }
         for (auto& [id, v] : m)
             v = recoverOneHour(v);
-        if (hour - k < static_cast<int64_t>(kSnapshotHours)) {
+        if (persist && hour - k < static_cast<int64_t>(kSnapshotHours)) {
             auto snap = rc.tx.prepare("INSERT OR REPLACE INTO price_snapshots (hour, item_id, unit_price) VALUES (?, ?, ?)");
             for (const auto& [id, v] : m) {
                 snap->bind(1, k).bind(2, id).bind(3, unitPrice(base.at(id), v));
@@ -178,6 +178,8 @@ std::map<std::string, double> currentMultipliers(RequestContext& rc) {
             }
         }
     }
+    if (!persist)
+        return m;
     auto save = rc.tx.prepare("INSERT OR REPLACE INTO price_multipliers (item_id, m) VALUES (?, ?)");
     for (const auto& [id, v] : m) {
         char text[64];
