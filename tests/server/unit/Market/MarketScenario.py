@@ -72,6 +72,8 @@ try:
             cmd += ["-H", "Authorization: Bearer " + token]
         if body is not None:
             cmd += ["-H", "Content-Type: application/json", "--data-binary", json.dumps(body)]
+        else:
+            cmd += ["-H", "Content-Length: 0"]  # curl's bare POST sends no length at all
         out = subprocess.run(cmd, capture_output=True, text=True, timeout=30).stdout
         text, status = out.rsplit("\n", 1)
         check(status == "200", f"{route}: status {status} {text}")
