@@ -102,6 +102,7 @@ class Database {
 struct SqliteOptions {
     std::string file;
     bool synchronousFull = false;
+    int busyTimeoutMs = 5000; // how long a statement waits for another writer
 };
 
 // Opens (creating when missing) the SQLite file and brings its schema up to date.

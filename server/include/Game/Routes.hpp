@@ -26,6 +26,8 @@ struct Route {
     bool needsAccount = true;
     Handler handler;
     Precheck precheck;
+    // A banned account gets 401 with an empty body here (the client's "Banned"), 403 elsewhere.
+    bool bannedGets401 = false;
 };
 
 // Every route of the server, registered once.

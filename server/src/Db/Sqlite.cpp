@@ -4,6 +4,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -78,7 +84,7 @@ class SqliteConnection final : public Connection {
             m_h = nullptr;
             throw DbError(msg);
         }
-        sqlite3_busy_timeout(m_h, 5000);
+        sqlite3_busy_timeout(m_h, opt.busyTimeoutMs);
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA foreign_keys=ON");
         exec(opt.synchronousFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
@@ -176,9 +182,28 @@ class SqliteDatabase final : public Database {
     std::vector<std::unique_ptr<Connection>> m_all;
 };
 
+// The database holds password records: it and its journal files are the owner's only. SQLite gives
+// the journal files the mode of the database file, so making that one first with 0600 covers them.
+void restrictToOwner(const std::string& file) {
+    if (file.empty() || file == ":memory:" || file.rfind("file:", 0) == 0)
+        return;
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::string f = file + suffix;
+        struct stat st{};
+        if (::stat(f.c_str(), &st) == 0 && (st.st_mode & 077) != 0 && ::chmod(f.c_str(), st.st_mode & 0700) != 0)
+            throw DbError("cannot make " + f + " private: " + std::strerror(errno));
+    }
+}
+
 } // namespace
 
 std::unique_ptr<Database> openSqlite(const SqliteOptions& opt) {
+    restrictToOwner(opt.file);
     auto db = std::make_unique<SqliteDatabase>(opt);
     Connection& c = db->connection();
     c.exec("BEGIN IMMEDIATE");
@@ -192,7 +217,8 @@ std::unique_ptr<Database> openSqlite(const SqliteOptions& opt) {
             throw DbError("database schema version " + std::to_string(version) + " is newer than this program");
         for (size_t v = static_cast<size_t>(version); v < migrations.size(); ++v)
             c.exec(migrations[v]);
-        c.exec("PRAGMA user_version=" + std::to_string(migrations.size()));
+        if (version != static_cast<int64_t>(migrations.size()))
+            c.exec("PRAGMA user_version=" + std::to_string(migrations.size()));
         c.exec("COMMIT");
     } catch (...) {
         c.exec("ROLLBACK");

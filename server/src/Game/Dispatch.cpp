@@ -4,6 +4,7 @@
 #include "Game/Accounts.hpp"
 #include "Items/ItemCodec.hpp"
 #include "Market/MarketRoutes.hpp"
+#include "Util/JsonScan.hpp"
 #include "Utils/common.hpp"
 #include "WorldMap/WorldMapRoutes.hpp"
 
@@ -12,26 +13,38 @@
 namespace server::game {
 namespace {
 
-struct TooDeep {};
+constexpr int kMaxBodyDepth = 64;
 
-std::optional<uint64_t> accountFromHeader(ServerContext& s, db::Transaction& tx,
-                                          const std::optional<std::string>& authorization, int64_t nowUs) {
+// The account of a valid token; `banned` is set for a valid token of a banned account.
+struct Caller {
+    std::optional<uint64_t> id;
+    bool banned = false;
+};
+
+Caller accountFromHeader(ServerContext& s, db::Transaction& tx, const std::optional<std::string>& authorization,
+                         int64_t nowUs) {
     if (!authorization)
-        return std::nullopt;
+        return {};
     const std::string& h = *authorization;
     // The scheme is case-insensitive; one space before the token.
     if (h.size() < 8 || !(h.compare(0, 7, "Bearer ") == 0 || h.compare(0, 7, "bearer ") == 0))
-        return std::nullopt;
+        return {};
     auto claims = auth::readToken(s.config.tokenSecret, std::string_view(h).substr(7), nowUs / 1'000'000);
     if (!claims)
-        return std::nullopt;
+        return {};
     auto acc = findAccountById(tx, claims->accountId);
-    if (!acc || acc->tokenVersion != claims->tokenVersion || acc->banned)
-        return std::nullopt;
-    return acc->id;
+    if (!acc || acc->tokenVersion != claims->tokenVersion)
+        return {};
+    if (acc->banned)
+        return {std::nullopt, true};
+    return {acc->id};
 }
 
-Reply invalidToken() { return {403, nlohmann::json{{"error", "Invalid token"}}.dump(), true, true}; }
+Reply refusedCaller(const Route& route, const Caller& caller) {
+    if (caller.banned && route.bannedGets401)
+        return Reply::code(401);
+    return {403, nlohmann::json{{"error", "Invalid token"}}.dump(), true, true};
+}
 
 } // namespace
 
@@ -64,17 +77,18 @@ std::optional<int64_t> readTime(const nlohmann::json& v) {
 }
 
 std::optional<nlohmann::json> parseBody(const std::string& text) {
-    if (text.empty())
+    jsonscan::Scan scan = jsonscan::scan(text, kMaxBodyDepth);
+    if (!scan.valid)
         return std::nullopt;
     try {
-        nlohmann::json::parser_callback_t cb = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-            if (depth > 64)
-                throw TooDeep{};
-            return true;
-        };
-        return nlohmann::json::parse(text, cb, true);
-    } catch (const TooDeep&) {
-        return std::nullopt;
+        if (!scan.isObject)
+            return nlohmann::json::parse(text);
+        // Members are parsed one by one so that a long plain string (a save) is copied, not lexed.
+        nlohmann::json obj = nlohmann::json::object();
+        for (const jsonscan::Member& m : scan.members)
+            obj[m.key] = m.plainString ? nlohmann::json(m.value.substr(1, m.value.size() - 2))
+                                       : nlohmann::json::parse(m.value);
+        return obj;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
@@ -115,15 +129,15 @@ Outcome dispatch(ServerContext& s, const Route& route, const std::optional<std::
     try {
         if (route.precheck) {
             // The slow check runs outside any transaction; the account is checked again inside.
-            std::optional<uint64_t> acc = db::withTransaction(s.db, db::Mode::Read, [&](db::Transaction& tx) {
+            Caller caller = db::withTransaction(s.db, db::Mode::Read, [&](db::Transaction& tx) {
                 return accountFromHeader(s, tx, authorization, s.clock.nowUs());
             });
-            if (!acc) {
-                out.reply = invalidToken();
+            if (!caller.id) {
+                out.reply = refusedCaller(route, caller);
                 return out;
             }
-            out.accountId = *acc;
-            if (auto early = route.precheck(s, *acc, parsed)) {
+            out.accountId = *caller.id;
+            if (auto early = route.precheck(s, *caller.id, parsed)) {
                 out.reply = std::move(*early);
                 return out;
             }
@@ -135,13 +149,13 @@ Outcome dispatch(ServerContext& s, const Route& route, const std::optional<std::
                     s.db.connection().armFault(n);
                 RequestContext rc{s, tx, s.clock.nowUs(), 0};
                 if (route.needsAccount) {
-                    auto acc = accountFromHeader(s, tx, authorization, rc.nowUs);
-                    if (!acc) {
-                        out.reply = invalidToken();
+                    Caller caller = accountFromHeader(s, tx, authorization, rc.nowUs);
+                    if (!caller.id) {
+                        out.reply = refusedCaller(route, caller);
                         return out;
                     }
-                    rc.accountId = *acc;
-                    out.accountId = *acc;
+                    rc.accountId = *caller.id;
+                    out.accountId = *caller.id;
                 }
                 Reply reply = route.handler(rc, parsed);
                 if (!reply.refusal)

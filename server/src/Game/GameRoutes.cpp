@@ -4,6 +4,7 @@
 #include "Game/StorageOps.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace server::game {
 namespace {
@@ -79,20 +80,30 @@ Reply getItemTypes(RequestContext& rc, const json&) {
 
 enum class Board { Profit, Seller, Buyer };
 
+int64_t clampToI64(__int128 v) {
+    constexpr __int128 lo = std::numeric_limits<int64_t>::min(), hi = std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(std::clamp(v, lo, hi));
+}
+
 Reply leaderBoard(RequestContext& rc, Board board) {
     // Earned: sales to players and to the automatic buyer. Spent: public and starter offers.
+    // A lifetime of trades can pass 64 bits, where SQL's SUM fails: each total is summed as
+    // billions and remainder, which cannot overflow, and the boards clamp the exact result.
+    const char* earned = "CASE WHEN t.seller = a.id AND t.kind IN ('player', 'automatic') THEN t.total ELSE 0 END";
+    const char* spent = "CASE WHEN t.buyer = a.id AND t.kind IN ('player', 'starter') THEN t.total ELSE 0 END";
+    auto parts = [](const char* e) {
+        return std::string("SUM((") + e + ") / 1000000000), SUM((" + e + ") % 1000000000)";
+    };
     auto st = rc.tx.prepare(
-        "SELECT a.pseudo, "
-        "SUM(CASE WHEN t.seller = a.id AND t.kind IN ('player', 'automatic') THEN t.total ELSE 0 END), "
-        "SUM(CASE WHEN t.buyer = a.id AND t.kind IN ('player', 'starter') THEN t.total ELSE 0 END) "
-        "FROM accounts a JOIN trades t ON (t.seller = a.id AND t.kind IN ('player', 'automatic')) "
+        "SELECT a.pseudo, " + parts(earned) + ", " + parts(spent) +
+        " FROM accounts a JOIN trades t ON (t.seller = a.id AND t.kind IN ('player', 'automatic')) "
         "OR (t.buyer = a.id AND t.kind IN ('player', 'starter')) "
         "WHERE a.pw_hash IS NOT NULL GROUP BY a.id, a.pseudo");
     std::vector<std::pair<std::string, int64_t>> rows;
     while (st->step()) {
-        int64_t earned = st->getInt(1), spent = st->getInt(2);
-        int64_t v = board == Board::Seller ? earned : board == Board::Buyer ? spent : earned - spent;
-        rows.emplace_back(st->getText(0), v);
+        const __int128 billion = 1'000'000'000;
+        __int128 e = st->getInt(1) * billion + st->getInt(2), s = st->getInt(3) * billion + st->getInt(4);
+        rows.emplace_back(st->getText(0), clampToI64(board == Board::Seller ? e : board == Board::Buyer ? s : e - s));
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;

@@ -4,6 +4,7 @@
 #include "Game/WorldStore.hpp"
 #include "Util/Crypto.hpp"
 #include "Util/Gzip.hpp"
+#include "Util/JsonScan.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -16,87 +17,31 @@ using nlohmann::json;
 constexpr int64_t kFrameUs = 20'000;
 constexpr size_t kMaxInflatedSave = 64ull * 1024 * 1024;
 
-// Reads a save without building its entities: the top-level members are checked for their
-// types, and only "tile_map" and "random_state" are kept. Nesting is limited to 64.
-class SaveReader final : public json::json_sax_t {
-  public:
+struct SaveParts {
     json tileMap, randomState;
     bool entities = false, beltPaths = false;
-
-    bool null() override { return value(json(nullptr)); }
-    bool boolean(bool v) override { return value(json(v)); }
-    bool number_integer(number_integer_t v) override { return value(json(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return value(json(v)); }
-    bool number_float(number_float_t v, const string_t&) override { return value(json(v)); }
-    bool string(string_t& v) override { return value(json(v)); }
-    bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override { return open(json::object()); }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(json::array()); }
-    bool end_array() override { return close(); }
-    bool key(string_t& k) override {
-        m_key = k;
-        if (m_depth == 1)
-            m_topKey = k;
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
-  private:
-    json* kept() { return m_topKey == "tile_map" ? &tileMap : m_topKey == "random_state" ? &randomState : nullptr; }
-
-    // Places a value inside the kept member; returns where it went.
-    json* place(json v) {
-        if (m_stack.empty()) {
-            json* t = kept();
-            *t = std::move(v);
-            return t;
-        }
-        json* parent = m_stack.back();
-        if (parent->is_array()) {
-            parent->push_back(std::move(v));
-            return &parent->back();
-        }
-        json& slot = (*parent)[m_key];
-        slot = std::move(v);
-        return &slot;
-    }
-    bool value(json v) {
-        if (m_depth == 0)
-            return false; // the document must be an object
-        if (m_depth == 1 ? kept() != nullptr : !m_stack.empty())
-            place(std::move(v));
-        return true;
-    }
-    bool open(json empty) {
-        if (++m_depth > 64)
-            return false;
-        if (m_depth == 1)
-            return empty.is_object();
-        if (m_depth == 2) {
-            if (m_topKey == "entities")
-                entities = empty.is_array();
-            else if (m_topKey == "belt_paths")
-                beltPaths = empty.is_array();
-            if (!kept())
-                return true;
-        } else if (m_stack.empty()) {
-            return true;
-        }
-        m_stack.push_back(place(std::move(empty)));
-        return true;
-    }
-    bool close() {
-        if (!m_stack.empty())
-            m_stack.pop_back();
-        --m_depth;
-        return true;
-    }
-
-    int m_depth = 0;
-    std::string m_key, m_topKey;
-    std::vector<json*> m_stack;
 };
+
+// Checks a whole save in one pass without building its entities: only "tile_map" and
+// "random_state" are parsed. Nothing may lie inside more than 64 containers.
+std::optional<SaveParts> readSave(std::string_view text) {
+    jsonscan::Scan scan = jsonscan::scan(text, 64);
+    if (!scan.valid || !scan.isObject)
+        return std::nullopt;
+    SaveParts parts;
+    // A repeated key counts as its last occurrence, as a parser would keep it.
+    for (const jsonscan::Member& m : scan.members) {
+        if (m.key == "entities")
+            parts.entities = m.value.front() == '[';
+        else if (m.key == "belt_paths")
+            parts.beltPaths = m.value.front() == '[';
+        else if (m.key == "tile_map")
+            parts.tileMap = json::parse(m.value);
+        else if (m.key == "random_state")
+            parts.randomState = json::parse(m.value);
+    }
+    return parts;
+}
 
 Reply getMap(RequestContext& rc, const json& body) {
     auto coo = readCoo(body);
@@ -242,16 +187,18 @@ Reply saveMap(RequestContext& rc, const json& body) {
     auto inflated = gzip::inflateOne(*gz, kMaxInflatedSave);
     if (!inflated.data)
         return Reply::error(inflated.error == gzip::InflateError::TooLarge ? "Save too large" : "Invalid save");
-    SaveReader save;
-    const json& rs = save.randomState;
-    if (!json::sax_parse(*inflated.data, &save) || !save.entities || !save.beltPaths || !save.tileMap.is_object() ||
-        !rs.is_array() || rs.size() != 2 || !rs[0].is_number_unsigned() || !rs[1].is_number_unsigned())
+    std::optional<SaveParts> save = readSave(*inflated.data);
+    if (!save)
+        return Reply::error("Invalid save");
+    const json& rs = save->randomState;
+    if (!save->entities || !save->beltPaths || !save->tileMap.is_object() || !rs.is_array() || rs.size() != 2 ||
+        !rs[0].is_number_unsigned() || !rs[1].is_number_unsigned())
         return Reply::error("Invalid save");
     auto g = rc.tx.prepare("SELECT tile_map FROM land_ground WHERE land_id = ?");
     g->bind(1, land->id);
     if (!g->step())
         throw db::DbError("land without ground");
-    if (json::parse(g->getText(0)) != save.tileMap)
+    if (json::parse(g->getText(0)) != save->tileMap)
         return Reply::error("The ground of a land can't change");
     g->reset();
     auto st = rc.tx.prepare("UPDATE land_saves SET save = ? WHERE land_id = ?");

@@ -109,10 +109,12 @@ Reply sellToNpc(RequestContext& rc, const json& body) {
     if (body["asked_total_price"].get<uint64_t>() != sold.total)
         return Reply{200, json{{"new_price", sold.total}}.dump(), true, true};
 
+    if (sold.total > kMoneyCap - acc->money)
+        return Reply::error("You can't hold more money");
     if (auto refusal = game::removeAvailable(rc, *acc, taken))
         return Reply::error(*refusal);
     game::storage::addToRow(rc.tx, rc.accountId, v->item.key, game::storage::kAvailableAt, rc.nowUs + full, 1);
-    const uint64_t money = std::min<uint64_t>(acc->money + sold.total, kMoneyCap);
+    const uint64_t money = acc->money + sold.total;
     auto pay = rc.tx.prepare("UPDATE accounts SET money = ? WHERE id = ?");
     pay->bind(1, money).bind(2, rc.accountId);
     pay->run();

@@ -145,11 +145,14 @@ std::optional<Reply> buyOne(RequestContext& rc, BuyerState& buyer, const Purchas
         use > game::storage::slotUse(items, buyer.rowsBefore))
         return Reply::error("Not enough space in cloud storage");
 
-    // Effects.
     auto seller = game::findAccountById(rc.tx, offer->seller);
     if (!seller)
         throw db::DbError("offer without seller");
-    const uint64_t sellerMoney = std::min<uint64_t>(seller->money + total, kMoneyCap);
+    if (total > kMoneyCap - seller->money)
+        return Reply::error("The seller can't hold more money");
+
+    // Effects.
+    const uint64_t sellerMoney = seller->money + total;
     auto pay = rc.tx.prepare("UPDATE accounts SET money = money - ? WHERE id = ? AND money >= ?");
     pay->bind(1, total).bind(2, rc.accountId).bind(3, total);
     pay->run();

@@ -174,7 +174,8 @@ void addWorldMapRoutes(std::vector<game::Route>& t) {
     using game::Port;
     const size_t k64 = 64 * 1024;
     t.push_back({"/world_map/get_world_map", Port::Game, false, k64, Mode::Read, true, getWorldMap, {}});
-    t.push_back({"/world_map/get_main_map_coo_for_user", Port::Game, false, k64, Mode::Read, true, getMainMapCoo, {}});
+    t.push_back(
+        {"/world_map/get_main_map_coo_for_user", Port::Game, false, k64, Mode::Read, true, getMainMapCoo, {}, true});
     t.push_back(
         {"/world_map/get_on_the_road_vehicles", Port::Game, false, k64, Mode::Read, true, getOnTheRoadVehicles, {}});
     t.push_back({"/world_map/get_all_map_coo_for_user", Port::Game, false, k64, Mode::Read, true, getAllMapCoo, {}});

@@ -79,7 +79,19 @@ TEST_F(RouteTest, SignInWithJwtRenewsAndRevocationEndsIt) {
     EXPECT_EQ(call("/qm/sign_in_with_jwt", json(bobToken), "").status, 401);
     Reply banned = call("/qm/sign_in_with_jwt", json(srv.tokenFor(bob)), "");
     EXPECT_EQ(banned.status, 200);
-    EXPECT_EQ(call("/game/get_chat", std::nullopt, srv.tokenFor(bob)).status, 403);
+    // A banned player's current token: 401 with an empty body on the main-land lookup only.
+    const std::string bannedToken = srv.tokenFor(bob);
+    EXPECT_EQ(call("/game/get_chat", std::nullopt, bannedToken).status, 403);
+    EXPECT_EQ(call("/map/get_storage", std::nullopt, bannedToken).status, 403);
+    Reply lookup = call("/world_map/get_main_map_coo_for_user", std::nullopt, bannedToken);
+    EXPECT_EQ(lookup.status, 401);
+    EXPECT_EQ(lookup.body, "");
+    // A revoked or bad token there is still 403, since 401 would read as banned.
+    EXPECT_EQ(call("/world_map/get_main_map_coo_for_user", std::nullopt, bobToken).status, 403);
+    EXPECT_EQ(call("/world_map/get_main_map_coo_for_user", std::nullopt, bannedToken + "x").status, 403);
+    EXPECT_EQ(call("/world_map/get_main_map_coo_for_user", std::nullopt, aliceToken).status, 200);
+    db::withTransaction(srv.ctx().db, db::Mode::Write, [&](db::Transaction& tx) { game::setBanned(tx, bob, false); });
+    EXPECT_EQ(call("/world_map/get_main_map_coo_for_user", std::nullopt, srv.tokenFor(bob)).status, 200);
 
     db::withTransaction(srv.ctx().db, db::Mode::Write,
                         [&](db::Transaction& tx) { game::setPassword(tx, alice, auth::makePasswordRecord("another-one", 1000)); });

@@ -29,8 +29,9 @@ TEST_F(RouteTest, SuccessesTable) {
         Reply r = call(s.route, std::optional<std::string>(s.body), aliceToken);
         EXPECT_EQ(r.status, s.status) << s.route << " " << s.body;
         EXPECT_EQ(errorOf(r), s.error) << s.route << " " << s.body;
-        if (s.status == 200 && std::string(s.error).empty())
+        if (s.status == 200 && std::string(s.error).empty()) {
             EXPECT_EQ(r.body, "");
+        }
     }
     EXPECT_EQ(countOf(aliceToken, "SHIRT"), 1u);
     EXPECT_EQ(countOf(aliceToken, "HAT"), 1u);
@@ -64,8 +65,10 @@ TEST_F(RouteTest, ItemTypesAreTheServedList) {
 
 TEST_F(RouteTest, LeaderBoardsRankTheLedger) {
     uint64_t carol = srv.addAccount("carol@example.org", "Carol");
-    auto trade = [&](const char* kind, std::optional<uint64_t> buyer, std::optional<uint64_t> seller, int64_t total) {
+    auto trade = [&](const char* kind, std::optional<uint64_t> buyer, std::optional<uint64_t> seller, int64_t total,
+                     int times = 1) {
         db::withTransaction(srv.ctx().db, db::Mode::Write, [&](db::Transaction& tx) {
+          for (int i = 0; i < times; ++i) {
             auto st = tx.prepare("INSERT INTO trades (kind, buyer, seller, item_key, count, unit_price, total, time_us) "
                                  "VALUES (?, ?, ?, 'k', 1, ?, ?, 0)");
             st->bind(1, kind);
@@ -79,6 +82,7 @@ TEST_F(RouteTest, LeaderBoardsRankTheLedger) {
                 st->bindNull(3);
             st->bind(4, total).bind(5, total);
             st->run();
+          }
         });
     };
     trade("player", bob, alice, 500);       // Alice earns 500, Bob spends 500
@@ -89,6 +93,16 @@ TEST_F(RouteTest, LeaderBoardsRankTheLedger) {
     EXPECT_EQ(board("/game/get_best_seller_leader_board"), json::parse(R"([["Alice",500],["Bob",300],["Carol",0]])"));
     EXPECT_EQ(board("/game/get_best_buyer_leader_board"), json::parse(R"([["Bob",500],["Carol",200],["Alice",0]])"));
     EXPECT_EQ(board("/game/get_profit_leader_board"), json::parse(R"([["Alice",500],["Bob",-200],["Carol",-200]])"));
+
+    // Lifetime sums pass what one trade can hold: exact while they fit in 64 bits, then clamped.
+    const int64_t big = 999'999'999'999'999;
+    trade("player", bob, alice, big, 5000);
+    EXPECT_EQ(board("/game/get_best_seller_leader_board")[0], json::parse(R"(["Alice",4999999999999995500])"));
+    trade("player", bob, alice, big, 5000);
+    const int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
+    EXPECT_EQ(board("/game/get_best_seller_leader_board")[0], json::array({"Alice", max}));
+    EXPECT_EQ(board("/game/get_best_buyer_leader_board")[0], json::array({"Bob", max}));
+    EXPECT_EQ(board("/game/get_profit_leader_board").back(), json::array({"Bob", min}));
 }
 
 TEST_F(RouteTest, ChatPostsComeBackNewestFirstWithUniqueTimes) {

@@ -62,6 +62,19 @@ TEST_F(MarketAutoBuyer, ASaleLowersTheNextQuoteAndAnHourBringsBackAFifthOfTheGap
     EXPECT_GT(quote(lot), second);
 }
 
+TEST_F(MarketAutoBuyer, ASaleThatWouldPassTheMoneyCapIsRefused) {
+    const json lot = invOf({stackOf("STEEL", 10)});
+    const uint64_t price = quote(lot);
+    ASSERT_GT(price, 0u);
+    setMoney(srv, alice, kMoneyCap - price + 1);
+    json a = snapshot(aliceToken);
+    EXPECT_EQ(errorOf(call("/market/sell_to_npc", sale(lot, price), aliceToken)), "You can't hold more money");
+    EXPECT_EQ(snapshot(aliceToken), a);
+    setMoney(srv, alice, kMoneyCap - price);
+    ASSERT_EQ(call("/market/sell_to_npc", sale(lot, price), aliceToken).body, "");
+    EXPECT_EQ(money(aliceToken), kMoneyCap);
+}
+
 TEST_F(MarketAutoBuyer, TheVehicleComesBackAfterTheFullTravelTime) {
     const json lot = invOf({stackOf("STEEL", 10)});
     ASSERT_EQ(call("/market/sell_to_npc", sale(lot, quote(lot)), aliceToken).body, "");

@@ -6,6 +6,14 @@
 
 namespace server::test {
 
+inline void setMoney(LocalServer& srv, uint64_t account, uint64_t money) {
+    db::withTransaction(srv.ctx().db, db::Mode::Write, [&](db::Transaction& tx) {
+        auto st = tx.prepare("UPDATE accounts SET money = ? WHERE id = ?");
+        st->bind(1, money).bind(2, account);
+        st->run();
+    });
+}
+
 // Route tests on the small world, with helpers that read an account's whole visible state.
 class MarketTest : public RouteTest {
   protected:

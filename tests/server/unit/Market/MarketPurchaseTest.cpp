@@ -208,6 +208,17 @@ TEST_F(MarketPurchase, OwnOffersMoneyAndSpaceAreChecked) {
     ASSERT_EQ(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("VAN", 1)})}}, bobToken).status, 200);
     const uint64_t coal = offer(aliceToken, "COAL", 50, 1);
     EXPECT_EQ(errorOf(call("/market/accept_offer", purchase(coal, kBobMain, kBobToAlice, 50, 50), bobToken)), "");
+    // A seller at the money cap: the sale is refused rather than money lost.
+    srv.clock().advance(2 * oneWayUs(kBobToAlice, "VAN") + 1);
+    const uint64_t more = offer(aliceToken, "IRON_PLATE", 10, 1);
+    setMoney(srv, alice, kMoneyCap - 5);
+    json capA = snapshot(aliceToken), capB = snapshot(bobToken);
+    EXPECT_EQ(errorOf(call("/market/accept_offer", purchase(more, kBobMain, kBobToAlice, 6, 6), bobToken)),
+              "The seller can't hold more money");
+    EXPECT_EQ(snapshot(aliceToken), capA);
+    EXPECT_EQ(snapshot(bobToken), capB);
+    EXPECT_EQ(errorOf(call("/market/accept_offer", purchase(more, kBobMain, kBobToAlice, 5, 5), bobToken)), "");
+    EXPECT_EQ(money(aliceToken), kMoneyCap);
     // Full storage: the goods and the van on their way need one more slot than the van at home.
     srv.clock().advance(1);
     srv.ctx().config.baseSlots = static_cast<uint32_t>(storage(bobToken)["stacks"].size());

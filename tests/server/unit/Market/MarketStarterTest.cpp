@@ -9,14 +9,6 @@ json starter(const std::string& id, uint64_t price, uint64_t nb = 1, json meta =
     return {{"is_bought", stackOf(id, nb, std::move(meta))}, {"price", price}};
 }
 
-void setMoney(LocalServer& srv, uint64_t account, uint64_t money) {
-    db::withTransaction(srv.ctx().db, db::Mode::Write, [&](db::Transaction& tx) {
-        auto st = tx.prepare("UPDATE accounts SET money = ? WHERE id = ?");
-        st->bind(1, money).bind(2, account);
-        st->run();
-    });
-}
-
 struct StarterCase {
     const char* name;
     uint64_t money;
