@@ -4,86 +4,26 @@
 Usage: MarketScenario.py QM_SERVER_BINARY MAKE_CERTS_SCRIPT
 Starts a fresh server on free loopback ports in a temporary folder and stops it at the end.
 """
-import json
 import math
 import os
-import re
-import shutil
-import signal
 import struct
-import subprocess
 import sys
-import tempfile
-import time
 from collections import deque
 
-BIN, MAKE_CERTS = sys.argv[1], sys.argv[2]
-work = tempfile.mkdtemp(prefix="qm-market-scenario-")
-server = None
-
-
-def fail(msg):
-    print("FAIL: " + msg, file=sys.stderr)
-    raise SystemExit(1)
-
-
-def check(cond, msg):
-    if not cond:
-        fail(msg)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from scenario import ServerProcess, check  # noqa: E402
 
 
 def f32(x):
     return struct.unpack("f", struct.pack("f", x))[0]
 
 
-def run(*args):
-    return subprocess.run([BIN, *args], check=True, capture_output=True, text=True, timeout=120).stdout
-
-
-try:
-    run("init", "--data", work)
-    subprocess.run([MAKE_CERTS, work, "localhost"], check=True, capture_output=True, timeout=120)
-    cfg_file = os.path.join(work, "config.json")
-    cfg = json.load(open(cfg_file))
-    offset_file = os.path.join(work, "offset")
-    open(offset_file, "w").write("0\n")
-    cfg.update({"game_port": 0, "auth_port": 0, "pbkdf2_iterations": 1000, "clock_offset_file": offset_file})
-    cfg["world"] = {"seed": 11, "radius": 6}
-    json.dump(cfg, open(cfg_file, "w"))
-    os.chmod(cfg_file, 0o600)
-    passwords = {}
+with ServerProcess(sys.argv[1], sys.argv[2], {"seed": 11, "radius": 6}, "qm-market-scenario-") as srv:
     for email, pseudo in (("a@example.org", "Anna"), ("b@example.org", "Boris")):
-        out = run("user", "add", "--config", cfg_file, "--email", email, "--pseudo", pseudo, "--generate-password")
-        passwords[email] = re.search(r"Password: (\S+)", out).group(1)
-    server = subprocess.Popen([BIN, "serve", "--config", cfg_file], stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
-    ports_file = os.path.join(work, "ports.json")
-    for _ in range(100):
-        if os.path.exists(ports_file) and os.path.getsize(ports_file) > 0:
-            break
-        time.sleep(0.1)
-    ports = json.load(open(ports_file))
-    ca = os.path.join(work, "ca.pem")
-
-    def post(port, route, body=None, token=None):
-        cmd = ["curl", "-s", "--max-time", "20", "--cacert", ca, "-X", "POST", "-w", "\n%{http_code}",
-               f"https://localhost:{port}{route}"]
-        if token:
-            cmd += ["-H", "Authorization: Bearer " + token]
-        if body is not None:
-            cmd += ["-H", "Content-Type: application/json", "--data-binary", json.dumps(body)]
-        else:
-            cmd += ["-H", "Content-Length: 0"]  # curl's bare POST sends no length at all
-        out = subprocess.run(cmd, capture_output=True, text=True, timeout=30).stdout
-        text, status = out.rsplit("\n", 1)
-        check(status == "200", f"{route}: status {status} {text}")
-        return json.loads(text) if text else None
-
-    def game(route, body=None, token=None):
-        return post(ports["game"], route, body, token)
-
-    tokens = {e: post(ports["auth"], "/qm/sign_in", {"email": e, "password": p})["jwt"] for e, p in passwords.items()}
-    A, B = tokens["a@example.org"], tokens["b@example.org"]
+        srv.add_user(email, pseudo)
+    srv.start()
+    game = srv.game
+    A, B = srv.sign_in("a@example.org"), srv.sign_in("b@example.org")
 
     def state(token):
         st = game("/map/get_storage", None, token)["storage"]
@@ -187,15 +127,7 @@ try:
     check(game("/market/get_offer", oid, B)["is_sold"]["nb"] == 10, "the offer shows 10")
 
     # Once the clock passes the end of the journey, it is gone.
-    open(offset_file, "w").write(str(j["time_end"]["us"] - road["server_time"]["us"] + 1000000) + "\n")
+    srv.set_clock_offset(j["time_end"]["us"] - road["server_time"]["us"] + 1000000)
     road = game("/world_map/get_on_the_road_vehicles", None, B)
     check(not [v for v in road["vehicles"] if v["owner_pseudo"] == "Boris"], "the journey ends")
     print("market scenario: ok")
-finally:
-    if server:
-        server.send_signal(signal.SIGTERM)
-        try:
-            server.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            server.kill()
-    shutil.rmtree(work, ignore_errors=True)
