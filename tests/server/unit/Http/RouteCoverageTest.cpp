@@ -1,22 +1,25 @@
-#include "MarketFixture.hpp"
+#include "../Game/RouteFixture.hpp"
 
 #include "Game/Routes.hpp"
 #include "WorldMap/Travel.hpp"
+
+#include <set>
 
 namespace server::test {
 namespace {
 
 json item(const std::string& id) { return {{"item_enum", id}, {"meta_data", json::array()}}; }
 
-// Every market and world-map route over HTTPS: one valid request and one malformed one.
-TEST(MarketRouteCoverage, EveryRouteAnswersOverHttps) {
+// Every route over HTTPS: one valid request and one malformed one.
+TEST(RouteCoverage, EveryRouteAnswersOverHttps) {
     LocalServer srv(LocalServerOptions{true});
     const uint64_t alice = srv.addAccount("alice@example.org", "Alice");
     const uint64_t bob = srv.addAccount("bob@example.org", "Bob");
     const std::string a = srv.tokenFor(alice), b = srv.tokenFor(bob);
     TestClient client(srv.caFile());
     auto send = [&](const std::string& route, const std::optional<std::string>& body, const std::string& token) {
-        return client.send(srv.host(), srv.gamePort(), route, body, token);
+        const int port = game::findRoute(route)->port == game::Port::Auth ? srv.authPort() : srv.gamePort();
+        return client.send(srv.host(), port, route, body, token);
     };
     // Alice's offer 1 for Bob to buy, offer 2 for her to change and offer 3 to remove.
     for (int i = 0; i < 3; ++i)
@@ -37,12 +40,41 @@ TEST(MarketRouteCoverage, EveryRouteAnswersOverHttps) {
     };
     const json lot = json{{"items", {stackOf("COAL", 1)}}};
     const std::string quote = send("/market/get_auto_market_price", lot.dump(), a).body;
+    // A chat message to delete, a skin to swap, and the stored save of Alice's land to send back.
+    const json chat = json::parse(send("/game/post_chat_message", json{{"message", "to delete"}}.dump(), b).body);
+    const json postTime = chat["chat"]["messages"][0]["time_post"];
+    ASSERT_EQ(send("/map/add_available_items_in_storage", json{{"inv", {{"items", {stackOf("SKIN_STONE", 1)}}}}}.dump(), a)
+                  .status,
+              200);
+    const std::string save = json::parse(send("/map/get_map", std::string("[0,0]"), a).body)["save"];
+    const json coal = json{{"items", {stackOf("COAL", 2)}}};
     struct Case {
         const char* route;
         std::optional<json> body; // nothing: the route takes no body
         bool asBob = false;
     };
     const std::vector<Case> cases = {
+        {"/qm/sign_in", json{{"email", "alice@example.org"}, {"password", "password123"}}},
+        {"/qm/sign_in_with_jwt", json(a)},
+        {"/game/set_success", json("Tutorial")},
+        {"/game/request_success_reward", json{{"success", "Tutorial"}}},
+        {"/game/get_successes", std::nullopt},
+        {"/game/get_item_types", std::nullopt},
+        {"/game/get_profit_leader_board", std::nullopt},
+        {"/game/get_best_seller_leader_board", std::nullopt},
+        {"/game/get_best_buyer_leader_board", std::nullopt},
+        {"/game/get_chat", std::nullopt},
+        {"/game/post_chat_message", json{{"message", "hello"}}},
+        {"/game/delete_chat_message", json{{"password", kModerationPassword}, {"post_time", postTime}}},
+        {"/game/clear_chat", json(kModerationPassword)},
+        {"/map/get_map", json{0, 0}},
+        {"/map/get_storage", std::nullopt},
+        {"/map/add_storage_slot", json(0)},
+        {"/map/add_available_items_in_storage", json{{"inv", coal}}},
+        {"/map/remove_available_items_from_storage", json{{"inv", coal}}},
+        {"/map/swap_available_items_from_storage",
+         json{{"inv_to_add", {{"items", {stackOf("SKIN_WOOD", 1)}}}}, {"inv_to_remove", {{"items", {stackOf("SKIN_STONE", 1)}}}}}},
+        {"/map/save_map", json{{"coo_land", {0, 0}}, {"save", save}}},
         {"/market/get_money", std::nullopt},
         {"/market/get_all_offers", json{{"nb_requested", 10}, {"start_index", 0}}},
         {"/market/get_owned_waiting_offers", std::nullopt},
@@ -71,7 +103,14 @@ TEST(MarketRouteCoverage, EveryRouteAnswersOverHttps) {
         {"/world_map/change_land_name", json{{"coo_land", {1, 0}}, {"name", "Farm"}}},
         {"/world_map/leave_land", json{1, 0}},
     };
-    ASSERT_EQ(cases.size(), 25u);
+    std::set<std::string> covered;
+    for (const auto& c : cases)
+        covered.insert(c.route);
+    std::set<std::string> all;
+    for (const auto& r : game::routeTable())
+        all.insert(r.path);
+    ASSERT_EQ(covered, all);
+    ASSERT_EQ(all.size(), 45u);
     for (const auto& c : cases) {
         ASSERT_TRUE(game::findRoute(c.route)) << c.route;
         HttpReply ok = send(c.route, c.body ? std::optional<std::string>(c.body->dump()) : std::nullopt, c.asBob ? b : a);
