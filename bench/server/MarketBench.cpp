@@ -1,8 +1,4 @@
-#include "LocalServer.hpp"
-
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include "HttpsBench.hpp"
 
 namespace server::test {
 namespace {
@@ -41,15 +37,7 @@ struct Setup {
                 row->reset();
             }
         });
-        // Baseline: the TLS round trip of a request refused before any handler (wrong method).
-        TestClient client(srv.caFile());
-        for (int i = 0; i < 20; ++i)
-            client.send(srv.host(), srv.gamePort(), "/market/get_money", std::string(), token, "GET");
-        auto t0 = std::chrono::steady_clock::now();
-        const int n = 200;
-        for (int i = 0; i < n; ++i)
-            client.send(srv.host(), srv.gamePort(), "/market/get_money", std::string(), token, "GET");
-        baselineUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / n;
+        baselineUs = tlsBaselineUs(srv, token, "/market/get_money");
     }
 };
 
@@ -60,21 +48,9 @@ Setup& setup() {
 
 void run(benchmark::State& state, const std::string& route, const std::string& body) {
     Setup& s = setup();
-    TestClient client(s.srv.caFile());
-    client.send(s.srv.host(), s.srv.gamePort(), route, body, s.token); // opens the kept-alive connection
-    auto t0 = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        HttpReply r = client.send(s.srv.host(), s.srv.gamePort(), route, body, s.token);
-        if (r.status != 200 || r.body.find("\"offers\"") == std::string::npos)
-            state.SkipWithError("unexpected reply");
-        ++n;
-    }
-    double perUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
-                   static_cast<double>(std::max<int64_t>(n, 1));
-    state.SetItemsProcessed(n);
-    state.counters["req_per_s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
-    state.counters["x_baseline"] = benchmark::Counter(perUs / s.baselineUs, benchmark::Counter::kAvgThreads);
+    benchRequests(state, s.srv, s.token, s.baselineUs, route, body, [](const HttpReply& r) {
+        return r.status == 200 && r.body.find("\"offers\"") != std::string::npos;
+    });
 }
 
 void BM_AllOffersFirstPage(benchmark::State& state) {

@@ -1,11 +1,8 @@
-#include "LocalServer.hpp"
+#include "HttpsBench.hpp"
 #include "Util/Crypto.hpp"
 #include "Util/Gzip.hpp"
 #include "Util/Random.hpp"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <mutex>
 
 namespace server::test {
@@ -35,14 +32,7 @@ struct Setup {
         std::string body = "{\"coo_land\": [0,0],\n\"save\":\"" + bigSave + "\"}";
         if (client.send(srv.host(), srv.gamePort(), "/map/save_map", body, token).body != "")
             throw std::runtime_error("bench save refused");
-        // Baseline: the TLS round trip of a request refused before any handler (wrong method).
-        for (int i = 0; i < 20; ++i)
-            client.send(srv.host(), srv.gamePort(), "/game/get_chat", std::string(), token, "GET");
-        auto t0 = std::chrono::steady_clock::now();
-        const int n = 200;
-        for (int i = 0; i < n; ++i)
-            client.send(srv.host(), srv.gamePort(), "/game/get_chat", std::string(), token, "GET");
-        baselineUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / n;
+        baselineUs = tlsBaselineUs(srv, token, "/game/get_chat");
     }
 };
 
@@ -53,20 +43,7 @@ Setup& setup() {
 
 void run(benchmark::State& state, const std::string& route, const std::optional<std::string>& body) {
     Setup& s = setup();
-    TestClient client(s.srv.caFile());
-    client.send(s.srv.host(), s.srv.gamePort(), route, body, s.token); // opens the kept-alive connection
-    auto t0 = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state) {
-        HttpReply r = client.send(s.srv.host(), s.srv.gamePort(), route, body, s.token);
-        if (r.status != 200)
-            state.SkipWithError("unexpected status");
-        ++n;
-    }
-    double perUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / std::max<int64_t>(n, 1);
-    state.SetItemsProcessed(n);
-    state.counters["req_per_s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
-    state.counters["x_baseline"] = benchmark::Counter(perUs / s.baselineUs, benchmark::Counter::kAvgThreads);
+    benchRequests(state, s.srv, s.token, s.baselineUs, route, body, [](const HttpReply& r) { return r.status == 200; });
 }
 
 void BM_GetItemTypes(benchmark::State& state) { run(state, "/game/get_item_types", std::nullopt); }

@@ -4,6 +4,7 @@
 #include "Game/Accounts.hpp"
 #include "Game/Routes.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -11,6 +12,25 @@
 
 namespace server::test {
 namespace fs = std::filesystem;
+
+nlohmann::json grassDisc(int radius, const std::vector<std::pair<int, int>>& oceans) {
+    nlohmann::json lands = nlohmann::json::array();
+    for (int q = -radius; q <= radius; ++q)
+        for (int r = std::max(-radius, -q - radius); r <= std::min(radius, -q + radius); ++r) {
+            const bool ocean = std::find(oceans.begin(), oceans.end(), std::pair{q, r}) != oceans.end();
+            lands.push_back({{"coo", {q, r}},
+                             {"owner", nullptr},
+                             {"owner_pseudo", nullptr},
+                             {"stats",
+                              {{"size_tile", {16, 16}},
+                               {"resources", nlohmann::json::object()},
+                               {"building_area", 70},
+                               {"biome", ocean ? "Ocean" : "Grassland"},
+                               {"color", {1, 2, 3}},
+                               {"base_price", 1000}}}});
+        }
+    return {{"lands", lands}};
+}
 
 nlohmann::json smallWorld() {
     auto land = [](int q, int r, const char* biome, int w, int h, int area, nlohmann::json res) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace server::test {
 
@@ -18,6 +20,9 @@ inline constexpr int64_t kStartUs = 1'800'000'000'000'000; // a fixed start for 
 
 // A small fixed world: seven lands around (0, 0), one Ocean and one too small to start on.
 nlohmann::json smallWorld();
+
+// A hex disc of 16 x 16 Grassland lands around (0, 0), with Ocean at the given places.
+nlohmann::json grassDisc(int radius, const std::vector<std::pair<int, int>>& oceans = {});
 
 struct LocalServerOptions {
     bool https = false;         // also listen on free loopback ports

@@ -10,23 +10,6 @@
 namespace server::test {
 namespace {
 
-json grassDisc(int radius) {
-    json lands = json::array();
-    for (int q = -radius; q <= radius; ++q)
-        for (int r = std::max(-radius, -q - radius); r <= std::min(radius, -q + radius); ++r)
-            lands.push_back({{"coo", {q, r}},
-                             {"owner", nullptr},
-                             {"owner_pseudo", nullptr},
-                             {"stats",
-                              {{"size_tile", {16, 16}},
-                               {"resources", json::object()},
-                               {"building_area", 70},
-                               {"biome", "Grassland"},
-                               {"color", {1, 2, 3}},
-                               {"base_price", 1000}}}});
-    return {{"lands", lands}};
-}
-
 struct Totals {
     std::map<std::string, int64_t> items;
     std::map<int64_t, int64_t> money;

@@ -8,27 +8,9 @@
 namespace server::test {
 namespace {
 
-// A disc of radius 3 of plain Grassland: room for every racing buyer.
-json grassDisc() {
-    json lands = json::array();
-    for (int q = -3; q <= 3; ++q)
-        for (int r = std::max(-3, -q - 3); r <= std::min(3, -q + 3); ++r)
-            lands.push_back({{"coo", {q, r}},
-                             {"owner", nullptr},
-                             {"owner_pseudo", nullptr},
-                             {"stats",
-                              {{"size_tile", {16, 16}},
-                               {"resources", json::object()},
-                               {"building_area", 70},
-                               {"biome", "Grassland"},
-                               {"color", {1, 2, 3}},
-                               {"base_price", 1000}}}});
-    return {{"lands", lands}};
-}
-
 TEST(MarketRace, SixteenBuyersOfOneOfferOnlyOneWins) {
     LocalServerOptions opt;
-    opt.world = grassDisc();
+    opt.world = grassDisc(3); // room for every racing buyer
     opt.threads = 16;
     LocalServer srv(opt);
     const uint64_t seller = srv.addAccount("seller@example.org", "Seller");

@@ -8,27 +8,9 @@
 namespace server::test {
 namespace {
 
-// A disc of radius 4: lands at distance 3 to 5 exist; the ring at distance 3 holds an Ocean land.
-json disc() {
-    json lands = json::array();
-    for (int q = -4; q <= 4; ++q)
-        for (int r = std::max(-4, -q - 4); r <= std::min(4, -q + 4); ++r)
-            lands.push_back({{"coo", {q, r}},
-                             {"owner", nullptr},
-                             {"owner_pseudo", nullptr},
-                             {"stats",
-                              {{"size_tile", {16, 16}},
-                               {"resources", json::object()},
-                               {"building_area", 70},
-                               {"biome", q == -3 && r == 0 ? "Ocean" : "Grassland"},
-                               {"color", {1, 2, 3}},
-                               {"base_price", 1000}}}});
-    return {{"lands", lands}};
-}
-
 LocalServerOptions discOptions() {
     LocalServerOptions o;
-    o.world = disc();
+    o.world = grassDisc(4, {{-3, 0}}); // lands at distance 3 to 5, one Ocean at 3
     return o;
 }
 
