@@ -3,8 +3,6 @@
 #include "Util/Gzip.hpp"
 #include "Util/Random.hpp"
 
-#include <mutex>
-
 namespace server::test {
 namespace {
 
