@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace server::market {
 namespace {
@@ -69,6 +70,12 @@ std::optional<uint64_t> seedMarket(ServerContext& s) {
     return db::withTransaction(s.db, db::Mode::Write, [&](db::Transaction& tx) -> std::optional<uint64_t> {
         if (auto id = findMerchant(tx))
             return id;
+        auto taken = tx.prepare("SELECT 1 FROM accounts WHERE email = ? OR pseudo_key = ?");
+        taken->bind(1, kMerchantEmail).bind(2, "merchant");
+        if (taken->step())
+            throw std::runtime_error(std::string("a player account already uses the Merchant's address ") +
+                                     kMerchantEmail + " or pseudo; the market cannot be seeded");
+        taken->reset();
         std::vector<std::pair<world::Coo, uint64_t>> free;
         auto st = tx.prepare("SELECT id, q, r FROM lands WHERE owner IS NULL AND biome <> 'Ocean'");
         while (st->step()) {

@@ -74,5 +74,16 @@ TEST(MarketSeed, AWorldWithoutRoomHasNoMerchant) {
     EXPECT_EQ(offers["nb_total"], 0);
 }
 
+TEST(MarketSeed, APlayerHoldingTheMerchantsNameStopsTheSeedWithAClearMessage) {
+    LocalServer srv; // a world made before the market: no Merchant yet
+    srv.addAccount("someone@example.org", "merchant");
+    try {
+        market::seedMarket(srv.ctx());
+        ADD_FAILURE() << "the seed went on";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot be seeded"), std::string::npos) << e.what();
+    }
+}
+
 } // namespace
 } // namespace server::test
