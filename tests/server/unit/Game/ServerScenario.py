@@ -48,9 +48,11 @@ def tls_checks(srv):
         text = r.stdout + r.stderr
         check("Verification: OK" in text, f"s_client on {port}: {text}")
         check("Protocol version: TLSv1.2" in text or "Protocol version: TLSv1.3" in text, f"protocol on {port}: {text}")
-        old = subprocess.run(["openssl", "s_client", "-connect", f"localhost:{port}", "-tls1_1", "-brief"],
-                             stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
-        check(old.returncode != 0, f"TLS 1.1 refused on {port}")
+        # The client's own security level would refuse TLS 1.1 first; at level 0 the server must.
+        old = subprocess.run(["openssl", "s_client", "-connect", f"localhost:{port}", "-tls1_1", "-cipher",
+                              "DEFAULT@SECLEVEL=0", "-brief"], stdin=subprocess.DEVNULL, capture_output=True,
+                             text=True, timeout=30)
+        check(old.returncode != 0 and "protocol version" in old.stdout + old.stderr, f"TLS 1.1 refused on {port}")
     status, _ = srv.request(srv.ports["game"], "/game/get_chat", cacert=False)
     check(status == 0, "curl without the CA fails on the certificate")
 
