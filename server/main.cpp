@@ -1,3 +1,3 @@
-#include "App/Instance.hpp"
+#include "server/App/Instance.hpp"
 
 int main(int argc, char** argv) { return server::runCli(argc, argv); }

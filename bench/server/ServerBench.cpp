@@ -1,7 +1,7 @@
 #include "HttpsBench.hpp"
-#include "Util/Crypto.hpp"
-#include "Util/Gzip.hpp"
-#include "Util/Random.hpp"
+#include "server/Util/Crypto.hpp"
+#include "server/Util/Gzip.hpp"
+#include "server/Util/Random.hpp"
 
 namespace server::test {
 namespace {

@@ -1,8 +1,8 @@
-#include "App/Instance.hpp"
-#include "Auth/Password.hpp"
-#include "Game/Accounts.hpp"
-#include "Http/HttpServers.hpp"
-#include "Market/Seed.hpp"
+#include "server/App/Instance.hpp"
+#include "server/Auth/Password.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Http/HttpServers.hpp"
+#include "server/Market/Seed.hpp"
 #include "Utils/common.hpp"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "App/Config.hpp"
+#include "server/App/Config.hpp"
 
-#include "Util/Crypto.hpp"
+#include "server/Util/Crypto.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
-#include "App/Instance.hpp"
+#include "server/App/Instance.hpp"
 
-#include "Data/DataError.hpp"
-#include "Game/WorldStore.hpp"
-#include "Market/Prices.hpp"
-#include "Market/Seed.hpp"
+#include "server/Data/DataError.hpp"
+#include "server/Game/WorldStore.hpp"
+#include "server/Market/Prices.hpp"
+#include "server/Market/Seed.hpp"
 #include "Utils/common.hpp"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Auth/AttemptLimiter.hpp"
+#include "server/Auth/AttemptLimiter.hpp"
 
 namespace server::auth {
 

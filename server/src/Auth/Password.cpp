@@ -1,6 +1,6 @@
-#include "Auth/Password.hpp"
+#include "server/Auth/Password.hpp"
 
-#include "Util/Crypto.hpp"
+#include "server/Util/Crypto.hpp"
 
 namespace server::auth {
 

@@ -1,6 +1,6 @@
-#include "Auth/Token.hpp"
+#include "server/Auth/Token.hpp"
 
-#include "Util/Crypto.hpp"
+#include "server/Util/Crypto.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "Data/GameData.hpp"
+#include "server/Data/GameData.hpp"
 
-#include "Data/DataError.hpp"
+#include "server/Data/DataError.hpp"
 
 #include <fstream>
 

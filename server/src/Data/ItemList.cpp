@@ -1,7 +1,7 @@
-#include "Data/ItemList.hpp"
+#include "server/Data/ItemList.hpp"
 
-#include "Data/DataError.hpp"
-#include "Data/GameNames.hpp"
+#include "server/Data/DataError.hpp"
+#include "server/Data/GameNames.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
 

@@ -1,4 +1,4 @@
-#include "Db/Database.hpp"
+#include "server/Db/Database.hpp"
 
 namespace server::db {
 

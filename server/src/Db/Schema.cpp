@@ -1,4 +1,4 @@
-#include "Db/Schema.hpp"
+#include "server/Db/Schema.hpp"
 
 namespace server::db {
 

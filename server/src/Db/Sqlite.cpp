@@ -1,6 +1,6 @@
-#include "Db/Database.hpp"
+#include "server/Db/Database.hpp"
 
-#include "Db/Schema.hpp"
+#include "server/Db/Schema.hpp"
 
 #include <sqlite3.h>
 

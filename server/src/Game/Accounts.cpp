@@ -1,7 +1,7 @@
-#include "Game/Accounts.hpp"
+#include "server/Game/Accounts.hpp"
 
-#include "Game/Storage.hpp"
-#include "Game/WorldStore.hpp"
+#include "server/Game/Storage.hpp"
+#include "server/Game/WorldStore.hpp"
 
 namespace server::game {
 namespace {

@@ -1,6 +1,6 @@
-#include "Auth/Token.hpp"
-#include "Game/Accounts.hpp"
-#include "Game/Routes.hpp"
+#include "server/Auth/Token.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Game/Routes.hpp"
 
 namespace server::game {
 namespace {

@@ -1,12 +1,12 @@
-#include "Game/Routes.hpp"
+#include "server/Game/Routes.hpp"
 
-#include "Auth/Token.hpp"
-#include "Game/Accounts.hpp"
-#include "Items/ItemCodec.hpp"
-#include "Market/MarketRoutes.hpp"
-#include "Util/JsonScan.hpp"
+#include "server/Auth/Token.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Items/ItemCodec.hpp"
+#include "server/Market/MarketRoutes.hpp"
+#include "server/Util/JsonScan.hpp"
 #include "Utils/common.hpp"
-#include "WorldMap/WorldMapRoutes.hpp"
+#include "server/WorldMap/WorldMapRoutes.hpp"
 
 #include <limits>
 

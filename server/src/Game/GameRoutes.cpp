@@ -1,7 +1,7 @@
-#include "Auth/Password.hpp"
-#include "Game/Accounts.hpp"
-#include "Game/Routes.hpp"
-#include "Game/StorageOps.hpp"
+#include "server/Auth/Password.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Game/Routes.hpp"
+#include "server/Game/StorageOps.hpp"
 
 #include <algorithm>
 #include <limits>

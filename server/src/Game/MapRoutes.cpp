@@ -1,10 +1,10 @@
-#include "Data/GameNames.hpp"
-#include "Game/Routes.hpp"
-#include "Game/StorageOps.hpp"
-#include "Game/WorldStore.hpp"
-#include "Util/Crypto.hpp"
-#include "Util/Gzip.hpp"
-#include "Util/JsonScan.hpp"
+#include "server/Data/GameNames.hpp"
+#include "server/Game/Routes.hpp"
+#include "server/Game/StorageOps.hpp"
+#include "server/Game/WorldStore.hpp"
+#include "server/Util/Crypto.hpp"
+#include "server/Util/Gzip.hpp"
+#include "server/Util/JsonScan.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "Game/Storage.hpp"
+#include "server/Game/Storage.hpp"
 
 #include <algorithm>
 

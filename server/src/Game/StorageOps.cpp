@@ -1,6 +1,6 @@
-#include "Game/StorageOps.hpp"
+#include "server/Game/StorageOps.hpp"
 
-#include "Data/GameNames.hpp"
+#include "server/Data/GameNames.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Game/WorldStore.hpp"
+#include "server/Game/WorldStore.hpp"
 
-#include "Data/DataError.hpp"
+#include "server/Data/DataError.hpp"
 
 #include <fstream>
 #include <map>

@@ -1,6 +1,6 @@
-#include "Http/HttpServers.hpp"
+#include "server/Http/HttpServers.hpp"
 
-#include "Game/Routes.hpp"
+#include "server/Game/Routes.hpp"
 #include "Utils/common.hpp"
 
 #include <httplib.h>

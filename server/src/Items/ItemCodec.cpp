@@ -1,6 +1,6 @@
-#include "Items/ItemCodec.hpp"
+#include "server/Items/ItemCodec.hpp"
 
-#include "Data/GameNames.hpp"
+#include "server/Data/GameNames.hpp"
 
 #include <limits>
 

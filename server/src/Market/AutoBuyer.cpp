@@ -1,12 +1,12 @@
-#include "Market/MarketRoutes.hpp"
+#include "server/Market/MarketRoutes.hpp"
 
-#include "Data/GameNames.hpp"
-#include "Game/Accounts.hpp"
-#include "Game/StorageOps.hpp"
-#include "Items/ItemCodec.hpp"
-#include "Market/Offers.hpp"
-#include "Market/Prices.hpp"
-#include "WorldMap/Travel.hpp"
+#include "server/Data/GameNames.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Game/StorageOps.hpp"
+#include "server/Items/ItemCodec.hpp"
+#include "server/Market/Offers.hpp"
+#include "server/Market/Prices.hpp"
+#include "server/WorldMap/Travel.hpp"
 
 #include <algorithm>
 #include <set>

@@ -1,10 +1,10 @@
-#include "Market/MarketRoutes.hpp"
+#include "server/Market/MarketRoutes.hpp"
 
-#include "Game/Accounts.hpp"
-#include "Game/Storage.hpp"
-#include "Game/WorldStore.hpp"
-#include "Items/ItemCodec.hpp"
-#include "Market/Offers.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Game/Storage.hpp"
+#include "server/Game/WorldStore.hpp"
+#include "server/Items/ItemCodec.hpp"
+#include "server/Market/Offers.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "Market/Offers.hpp"
+#include "server/Market/Offers.hpp"
 
-#include "Game/Storage.hpp"
-#include "Items/ItemCodec.hpp"
+#include "server/Game/Storage.hpp"
+#include "server/Items/ItemCodec.hpp"
 
 namespace server::market {
 

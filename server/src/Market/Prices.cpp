@@ -1,13 +1,13 @@
-#include "Market/Prices.hpp"
+#include "server/Market/Prices.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
-#include "Data/DataError.hpp"
+#include "server/Data/DataError.hpp"
 #include "DataEntity/FurnaceRecipe.hpp"
 #include "DataEntity/FurnaceRecipeEnum.hpp"
 #include "DataEntity/Recipe.hpp"
 #include "DataEntity/RecipeEnum.hpp"
 #include "Item/ItemType.hpp"
-#include "Items/ItemCodec.hpp"
+#include "server/Items/ItemCodec.hpp"
 
 #include <cmath>
 #include <mutex>

@@ -1,11 +1,11 @@
-#include "Market/Seed.hpp"
+#include "server/Market/Seed.hpp"
 
-#include "Game/Accounts.hpp"
-#include "Game/Storage.hpp"
-#include "Items/ItemCodec.hpp"
-#include "Market/Offers.hpp"
-#include "Market/Prices.hpp"
-#include "World/Hex.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Game/Storage.hpp"
+#include "server/Items/ItemCodec.hpp"
+#include "server/Market/Offers.hpp"
+#include "server/Market/Prices.hpp"
+#include "server/World/Hex.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "Market/MarketRoutes.hpp"
+#include "server/Market/MarketRoutes.hpp"
 
-#include "Game/Accounts.hpp"
-#include "Game/StorageOps.hpp"
-#include "Items/ItemCodec.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Game/StorageOps.hpp"
+#include "server/Items/ItemCodec.hpp"
 
 #include <algorithm>
 

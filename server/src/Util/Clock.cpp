@@ -1,4 +1,4 @@
-#include "Util/Clock.hpp"
+#include "server/Util/Clock.hpp"
 
 #include <chrono>
 #include <fstream>

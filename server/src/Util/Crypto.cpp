@@ -1,4 +1,4 @@
-#include "Util/Crypto.hpp"
+#include "server/Util/Crypto.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

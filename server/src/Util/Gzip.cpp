@@ -1,4 +1,4 @@
-#include "Util/Gzip.hpp"
+#include "server/Util/Gzip.hpp"
 
 #include <zlib.h>
 

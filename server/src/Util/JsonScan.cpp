@@ -1,4 +1,4 @@
-#include "Util/JsonScan.hpp"
+#include "server/Util/JsonScan.hpp"
 
 #include <nlohmann/json.hpp>
 

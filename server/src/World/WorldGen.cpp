@@ -1,9 +1,9 @@
-#include "World/WorldGen.hpp"
+#include "server/World/WorldGen.hpp"
 
-#include "Data/GameNames.hpp"
-#include "Util/Crypto.hpp"
-#include "Util/Gzip.hpp"
-#include "Util/Random.hpp"
+#include "server/Data/GameNames.hpp"
+#include "server/Util/Crypto.hpp"
+#include "server/Util/Gzip.hpp"
+#include "server/Util/Random.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "WorldMap/Lands.hpp"
+#include "server/WorldMap/Lands.hpp"
 
-#include "Market/Offers.hpp"
-#include "Util/Crypto.hpp"
-#include "Util/Gzip.hpp"
+#include "server/Market/Offers.hpp"
+#include "server/Util/Crypto.hpp"
+#include "server/Util/Gzip.hpp"
 
 #include <cmath>
 #include <cstring>

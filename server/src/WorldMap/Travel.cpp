@@ -1,7 +1,7 @@
-#include "WorldMap/Travel.hpp"
+#include "server/WorldMap/Travel.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
-#include "Data/GameNames.hpp"
+#include "server/Data/GameNames.hpp"
 #include "Utils/PosPath.hpp"
 
 #include <cmath>

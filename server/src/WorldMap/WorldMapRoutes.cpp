@@ -1,8 +1,8 @@
-#include "WorldMap/WorldMapRoutes.hpp"
+#include "server/WorldMap/WorldMapRoutes.hpp"
 
-#include "Game/Accounts.hpp"
-#include "Game/WorldStore.hpp"
-#include "WorldMap/Lands.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Game/WorldStore.hpp"
+#include "server/WorldMap/Lands.hpp"
 
 namespace server::worldmap {
 namespace {

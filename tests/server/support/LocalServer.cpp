@@ -1,8 +1,8 @@
 #include "LocalServer.hpp"
 
-#include "Auth/Token.hpp"
-#include "Game/Accounts.hpp"
-#include "Game/Routes.hpp"
+#include "server/Auth/Token.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Game/Routes.hpp"
 
 #include <algorithm>
 #include <cstdlib>

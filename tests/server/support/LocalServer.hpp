@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/Instance.hpp"
-#include "Http/HttpServers.hpp"
+#include "server/App/Instance.hpp"
+#include "server/Http/HttpServers.hpp"
 #include "TestClient.hpp"
 
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 #include "ServerProcess.hpp"
 
-#include "Auth/Password.hpp"
+#include "server/Auth/Password.hpp"
 #include "LocalServer.hpp"
-#include "Util/Crypto.hpp"
+#include "server/Util/Crypto.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "Auth/AttemptLimiter.hpp"
-#include "Auth/Password.hpp"
-#include "Auth/Token.hpp"
-#include "Util/Crypto.hpp"
+#include "server/Auth/AttemptLimiter.hpp"
+#include "server/Auth/Password.hpp"
+#include "server/Auth/Token.hpp"
+#include "server/Util/Crypto.hpp"
 
 #include <gtest/gtest.h>
 

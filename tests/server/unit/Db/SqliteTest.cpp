@@ -1,6 +1,6 @@
-#include "Db/Database.hpp"
+#include "server/Db/Database.hpp"
 #include "../Game/RouteFixture.hpp"
-#include "Game/Routes.hpp"
+#include "server/Game/Routes.hpp"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
-#include "Game/Storage.hpp"
+#include "server/Game/Storage.hpp"
 #include "RouteFixture.hpp"
-#include "Util/Crypto.hpp"
-#include "Util/Gzip.hpp"
+#include "server/Util/Crypto.hpp"
+#include "server/Util/Gzip.hpp"
 
 #include <thread>
 

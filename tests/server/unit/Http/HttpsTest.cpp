@@ -1,7 +1,7 @@
-#include "Game/Routes.hpp"
+#include "server/Game/Routes.hpp"
 #include "LocalServer.hpp"
-#include "Util/Crypto.hpp"
-#include "Util/Gzip.hpp"
+#include "server/Util/Crypto.hpp"
+#include "server/Util/Gzip.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "../Game/RouteFixture.hpp"
 
-#include "Game/Routes.hpp"
-#include "WorldMap/Travel.hpp"
+#include "server/Game/Routes.hpp"
+#include "server/WorldMap/Travel.hpp"
 
 #include <set>
 

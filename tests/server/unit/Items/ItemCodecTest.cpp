@@ -1,6 +1,6 @@
-#include "App/Instance.hpp"
-#include "Data/GameData.hpp"
-#include "Items/ItemCodec.hpp"
+#include "server/App/Instance.hpp"
+#include "server/Data/GameData.hpp"
+#include "server/Items/ItemCodec.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "LocalServer.hpp"
-#include "Util/Crypto.hpp"
-#include "Util/Gzip.hpp"
+#include "server/Util/Crypto.hpp"
+#include "server/Util/Gzip.hpp"
 
 #include <gtest/gtest.h>
 

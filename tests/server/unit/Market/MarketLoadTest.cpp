@@ -1,7 +1,7 @@
 #include "MarketFixture.hpp"
 
-#include "Util/Random.hpp"
-#include "WorldMap/Travel.hpp"
+#include "server/Util/Random.hpp"
+#include "server/WorldMap/Travel.hpp"
 
 #include <atomic>
 #include <chrono>

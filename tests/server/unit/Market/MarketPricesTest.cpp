@@ -1,6 +1,6 @@
-#include "Market/Prices.hpp"
+#include "server/Market/Prices.hpp"
 
-#include "Data/DataError.hpp"
+#include "server/Data/DataError.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "MarketFixture.hpp"
 
-#include "WorldMap/Travel.hpp"
+#include "server/WorldMap/Travel.hpp"
 
 #include <atomic>
 #include <thread>

@@ -1,9 +1,9 @@
 #include "MarketFixture.hpp"
 
-#include "Game/Accounts.hpp"
-#include "Market/Offers.hpp"
-#include "Market/Seed.hpp"
-#include "World/Hex.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Market/Offers.hpp"
+#include "server/Market/Seed.hpp"
+#include "server/World/Hex.hpp"
 
 namespace server::test {
 namespace {

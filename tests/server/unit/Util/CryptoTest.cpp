@@ -1,5 +1,5 @@
-#include "Util/Crypto.hpp"
-#include "Util/Gzip.hpp"
+#include "server/Util/Crypto.hpp"
+#include "server/Util/Gzip.hpp"
 
 #include <gtest/gtest.h>
 

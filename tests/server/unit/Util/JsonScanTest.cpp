@@ -1,5 +1,5 @@
-#include "Util/JsonScan.hpp"
-#include "Game/Routes.hpp"
+#include "server/Util/JsonScan.hpp"
+#include "server/Game/Routes.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "Data/GameNames.hpp"
-#include "Util/Crypto.hpp"
-#include "Util/Gzip.hpp"
-#include "World/WorldGen.hpp"
+#include "server/Data/GameNames.hpp"
+#include "server/Util/Crypto.hpp"
+#include "server/Util/Gzip.hpp"
+#include "server/World/WorldGen.hpp"
 
 #include <gtest/gtest.h>
 

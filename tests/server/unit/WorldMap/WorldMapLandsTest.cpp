@@ -1,4 +1,4 @@
-#include "WorldMap/Lands.hpp"
+#include "server/WorldMap/Lands.hpp"
 
 #include <gtest/gtest.h>
 

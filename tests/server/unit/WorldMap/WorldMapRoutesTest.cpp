@@ -1,7 +1,7 @@
 #include "../Market/MarketFixture.hpp"
 
-#include "Util/Crypto.hpp"
-#include "Util/Gzip.hpp"
+#include "server/Util/Crypto.hpp"
+#include "server/Util/Gzip.hpp"
 
 namespace server::test {
 namespace {

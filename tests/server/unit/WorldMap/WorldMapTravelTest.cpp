@@ -1,6 +1,6 @@
-#include "WorldMap/Travel.hpp"
+#include "server/WorldMap/Travel.hpp"
 
-#include "Data/ItemList.hpp"
+#include "server/Data/ItemList.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Auth/Password.hpp"
+#include "server/Auth/Password.hpp"
 
 #include <cstdint>
 #include <filesystem>

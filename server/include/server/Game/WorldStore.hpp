@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Context.hpp"
-#include "World/WorldGen.hpp"
+#include "server/Game/Context.hpp"
+#include "server/World/WorldGen.hpp"
 
 #include <optional>
 

@@ -2,8 +2,8 @@
 
 // Land ownership on the world map: prices, names, and giving a land up.
 
-#include "Game/Context.hpp"
-#include "World/WorldGen.hpp"
+#include "server/Game/Context.hpp"
+#include "server/World/WorldGen.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Context.hpp"
+#include "server/Game/Context.hpp"
 
 #include <memory>
 #include <thread>

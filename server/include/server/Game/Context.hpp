@@ -1,10 +1,10 @@
 #pragma once
 
-#include "App/Config.hpp"
-#include "Auth/AttemptLimiter.hpp"
-#include "Data/GameData.hpp"
-#include "Db/Database.hpp"
-#include "Util/Clock.hpp"
+#include "server/App/Config.hpp"
+#include "server/Auth/AttemptLimiter.hpp"
+#include "server/Data/GameData.hpp"
+#include "server/Db/Database.hpp"
+#include "server/Util/Clock.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "World/Hex.hpp"
+#include "server/World/Hex.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Auth/Password.hpp"
-#include "Game/Context.hpp"
+#include "server/Auth/Password.hpp"
+#include "server/Game/Context.hpp"
 
 #include <optional>
 #include <string>

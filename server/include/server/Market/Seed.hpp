@@ -3,7 +3,7 @@
 // The non-player "Merchant": three lands, a large storage, and fixed offers of basic goods, so that a
 // fresh world has something to buy.
 
-#include "Game/Context.hpp"
+#include "server/Game/Context.hpp"
 
 #include <cstdint>
 #include <optional>

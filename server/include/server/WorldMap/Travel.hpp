@@ -3,7 +3,7 @@
 // Routes and travel times between lands, computed as the client computes them.
 
 #include "DataEntity/VehicleType.hpp"
-#include "World/Hex.hpp"
+#include "server/World/Hex.hpp"
 
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>

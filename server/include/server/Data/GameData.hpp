@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Data/ItemList.hpp"
-#include "Items/ItemCodec.hpp"
+#include "server/Data/ItemList.hpp"
+#include "server/Items/ItemCodec.hpp"
 
 #include <filesystem>
 #include <string>

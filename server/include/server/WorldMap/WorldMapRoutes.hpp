@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Routes.hpp"
+#include "server/Game/Routes.hpp"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Game/Accounts.hpp"
-#include "Game/Storage.hpp"
+#include "server/Game/Accounts.hpp"
+#include "server/Game/Storage.hpp"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 // The land is simulated by the client, so what it sends cannot be proven to exist; these checks
 // only bound it (canonical, meaningful items, 1..1,000,000 per stack, at most 1000 stacks).
 
-#include "Data/ItemList.hpp"
+#include "server/Data/ItemList.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -3,7 +3,7 @@
 // Player offers. The offered items stay in the seller's cloud storage in a row reserved by the
 // offer, whose count always equals the offer's count.
 
-#include "Game/Context.hpp"
+#include "server/Game/Context.hpp"
 
 #include <nlohmann/json.hpp>
 

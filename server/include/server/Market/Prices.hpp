@@ -3,8 +3,8 @@
 // The automatic buyer's price model: base values of plain items, item values with metadata, and a
 // multiplier per item type that sales lower and each full hour brings back towards 1.
 
-#include "Data/ItemList.hpp"
-#include "Game/Context.hpp"
+#include "server/Data/ItemList.hpp"
+#include "server/Game/Context.hpp"
 
 #include <cstdint>
 #include <map>

@@ -4,8 +4,8 @@
 // (t = 0: available now) or "reserved by an offer". Rows whose time has come are settled into the
 // item's available-now row at the start of every request on the storage.
 
-#include "Game/Context.hpp"
-#include "Items/ItemCodec.hpp"
+#include "server/Game/Context.hpp"
+#include "server/Items/ItemCodec.hpp"
 
 #include <cstdint>
 #include <string>
