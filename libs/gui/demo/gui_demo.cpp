@@ -30,10 +30,8 @@
 
 #include <unistd.h>
 
-namespace
-{
-struct Options
-{
+namespace {
+struct Options {
     std::string theme;
     std::string font = GUI_DEMO_FONT;
     unsigned int width = 1280;
@@ -42,13 +40,11 @@ struct Options
 };
 
 // A nine-sliced button background and an icon, drawn here so that the demo needs no asset.
-void writeOwnTheme(const std::filesystem::path& folder)
-{
+void writeOwnTheme(const std::filesystem::path& folder) {
     sf::Image button;
     button.create(30, 30, sf::Color(70, 90, 140));
     for (unsigned int i = 0; i < 30; ++i)
-        for (unsigned int b = 0; b < 3; ++b)
-        {
+        for (unsigned int b = 0; b < 3; ++b) {
             button.setPixel(i, b, sf::Color(200, 210, 240));
             button.setPixel(i, 29 - b, sf::Color(30, 40, 70));
             button.setPixel(b, i, sf::Color(200, 210, 240));
@@ -81,10 +77,8 @@ Picture { Texture = "button.png" Middle(3, 3, 24, 24); }
 )";
 }
 
-bool parse(int argc, char** argv, Options& o)
-{
-    for (int i = 1; i < argc; ++i)
-    {
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (i + 1 >= argc)
             return false;
@@ -95,19 +89,16 @@ bool parse(int argc, char** argv, Options& o)
             o.font = v;
         else if (a == "--out")
             o.out = v;
-        else if (a == "--size")
-        {
+        else if (a == "--size") {
             if (std::sscanf(v.c_str(), "%ux%u", &o.width, &o.height) != 2 || o.width == 0 || o.height == 0)
                 return false;
-        }
-        else
+        } else
             return false;
     }
     return !o.out.empty();
 }
 
-void build(gui::Gui& gui, const std::filesystem::path& assets)
-{
+void build(gui::Gui& gui, const std::filesystem::path& assets) {
     auto window = gui::Panel::create({"96%", "94%"});
     window->setPosition("2%", "4%");
     gui.add(window);
@@ -126,7 +117,8 @@ void build(gui::Gui& gui, const std::filesystem::path& assets)
 
     auto rich = gui::RichTextLabel::create("<b>Bold</b> <i>italic</i> <u>underlined</u> <s>struck</s> "
                                            "<color=#ff6060>red</color> <size=24>big</size> &lt;escaped&gt; "
-                                           "<img=" + (assets / "icon.png").string() + "> icon");
+                                           "<img=" +
+                                           (assets / "icon.png").string() + "> icon");
     rich->setPosition(20, 130);
     window->add(rich);
 
@@ -201,8 +193,7 @@ void build(gui::Gui& gui, const std::filesystem::path& assets)
     auto scroll = gui::ScrollablePanel::create({300, 220});
     scroll->setPosition(460, 64);
     window->add(scroll);
-    for (int i = 0; i < 30; ++i)
-    {
+    for (int i = 0; i < 30; ++i) {
         auto row = gui::Label::create("Row " + std::to_string(i + 1));
         row->setPosition(8, 26 * i);
         scroll->add(row);
@@ -231,26 +222,21 @@ void build(gui::Gui& gui, const std::filesystem::path& assets)
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Options options;
-    if (!parse(argc, argv, options))
-    {
+    if (!parse(argc, argv, options)) {
         std::cerr << "usage: gui_demo [--theme FILE] [--font FILE] [--size WxH] --out FILE.png\n";
         return 2;
     }
     const std::filesystem::path assets =
         std::filesystem::temp_directory_path() / ("gui_demo_" + std::to_string(::getpid()));
-    try
-    {
+    try {
         std::filesystem::create_directories(assets);
         gui::Font::setGlobalFont(gui::Font(options.font));
-        if (options.theme.empty())
-        {
+        if (options.theme.empty()) {
             writeOwnTheme(assets);
             options.theme = (assets / "demo_theme.txt").string();
-        }
-        else
+        } else
             writeOwnTheme(assets); // the pictures the demo shows
         gui::Theme::setDefault(std::make_shared<gui::Theme>(options.theme));
 
@@ -288,9 +274,7 @@ int main(int argc, char** argv)
         texture.display();
         if (!texture.getTexture().copyToImage().saveToFile(options.out))
             throw gui::Exception("Couldn't write " + options.out);
-    }
-    catch (const std::exception& e)
-    {
+    } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';
         std::filesystem::remove_all(assets);
         return 1;

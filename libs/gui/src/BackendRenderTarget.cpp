@@ -5,12 +5,9 @@
 
 #include <algorithm>
 
-namespace gui
-{
-namespace
-{
-FloatRect intersect(const FloatRect& a, const FloatRect& b)
-{
+namespace gui {
+namespace {
+FloatRect intersect(const FloatRect& a, const FloatRect& b) {
     const float left = std::max(a.left, b.left);
     const float top = std::max(a.top, b.top);
     const float right = std::min(a.left + a.width, b.left + b.width);
@@ -19,8 +16,7 @@ FloatRect intersect(const FloatRect& a, const FloatRect& b)
 }
 } // namespace
 
-void BackendRenderTarget::drawWidget(const RenderStates& states, const std::shared_ptr<Widget>& widget)
-{
+void BackendRenderTarget::drawWidget(const RenderStates& states, const std::shared_ptr<Widget>& widget) {
     if (!widget || !widget->isVisible())
         return;
     const std::shared_ptr<Widget> keep = widget;
@@ -29,32 +25,27 @@ void BackendRenderTarget::drawWidget(const RenderStates& states, const std::shar
     keep->draw(*this, widgetStates);
 }
 
-void BackendRenderTarget::addClippingLayer(const RenderStates& states, const FloatRect& rect)
-{
+void BackendRenderTarget::addClippingLayer(const RenderStates& states, const FloatRect& rect) {
     const FloatRect bounds = states.transform.transformRect(rect);
     m_clips.push_back(m_clips.empty() ? bounds : intersect(m_clips.back(), bounds));
     clipChanged();
 }
 
-void BackendRenderTarget::removeClippingLayer()
-{
+void BackendRenderTarget::removeClippingLayer() {
     if (!m_clips.empty())
         m_clips.pop_back();
     clipChanged();
 }
 
-FloatRect BackendRenderTarget::getClip() const
-{
+FloatRect BackendRenderTarget::getClip() const {
     return m_clips.empty() ? FloatRect({0, 0}, m_guiSize) : m_clips.back();
 }
 
-bool BackendRenderTarget::isClippedAway() const
-{
+bool BackendRenderTarget::isClippedAway() const {
     return !m_clips.empty() && (m_clips.back().width <= 0 || m_clips.back().height <= 0);
 }
 
-void BackendRenderTarget::drawBorders(const RenderStates& states, const Borders& b, Vector2f size, Color color)
-{
+void BackendRenderTarget::drawBorders(const RenderStates& states, const Borders& b, Vector2f size, Color color) {
     const float left = std::min(b.getLeft(), size.x);
     const float right = std::min(b.getRight(), size.x - left);
     const float top = std::min(b.getTop(), size.y);
@@ -62,21 +53,18 @@ void BackendRenderTarget::drawBorders(const RenderStates& states, const Borders&
     RenderStates s = states;
     if (top > 0)
         drawFilledRect(s, {size.x, top}, color);
-    if (bottom > 0)
-    {
+    if (bottom > 0) {
         s = states;
         s.transform.translate({0, size.y - bottom});
         drawFilledRect(s, {size.x, bottom}, color);
     }
     const float middle = size.y - top - bottom;
-    if (middle > 0 && left > 0)
-    {
+    if (middle > 0 && left > 0) {
         s = states;
         s.transform.translate({0, top});
         drawFilledRect(s, {left, middle}, color);
     }
-    if (middle > 0 && right > 0)
-    {
+    if (middle > 0 && right > 0) {
         s = states;
         s.transform.translate({size.x - right, top});
         drawFilledRect(s, {right, middle}, color);
@@ -84,8 +72,7 @@ void BackendRenderTarget::drawBorders(const RenderStates& states, const Borders&
 }
 
 RecordingRenderTarget::Primitive& RecordingRenderTarget::record(Kind kind, const RenderStates& states,
-                                                                const FloatRect& local)
-{
+                                                                const FloatRect& local) {
     Primitive p;
     p.kind = kind;
     p.bounds = states.transform.transformRect(local);
@@ -94,22 +81,19 @@ RecordingRenderTarget::Primitive& RecordingRenderTarget::record(Kind kind, const
     return m_primitives.back();
 }
 
-void RecordingRenderTarget::drawFilledRect(const RenderStates& states, Vector2f size, Color color)
-{
+void RecordingRenderTarget::drawFilledRect(const RenderStates& states, Vector2f size, Color color) {
     record(Kind::FilledRect, states, {{0, 0}, size}).color = color;
 }
 
 void RecordingRenderTarget::drawBorders(const RenderStates& states, const Borders& borders, Vector2f size,
-                                        Color color)
-{
+                                        Color color) {
     Primitive& p = record(Kind::Borders, states, {{0, 0}, size});
     p.color = color;
     p.borders = borders;
 }
 
 void RecordingRenderTarget::drawRoundedRectangle(const RenderStates& states, Vector2f size, Color backgroundColor,
-                                                 float radius, const Borders& borders, Color borderColor)
-{
+                                                 float radius, const Borders& borders, Color borderColor) {
     Primitive& p = record(Kind::RoundedRectangle, states, {{0, 0}, size});
     p.color = backgroundColor;
     p.borderColor = borderColor;
@@ -118,8 +102,7 @@ void RecordingRenderTarget::drawRoundedRectangle(const RenderStates& states, Vec
 }
 
 void RecordingRenderTarget::drawCircle(const RenderStates& states, float diameter, Color backgroundColor,
-                                       float borderThickness, Color borderColor)
-{
+                                       float borderThickness, Color borderColor) {
     Primitive& p = record(Kind::Circle, states, {0, 0, diameter, diameter});
     p.color = backgroundColor;
     p.borderColor = borderColor;
@@ -127,16 +110,14 @@ void RecordingRenderTarget::drawCircle(const RenderStates& states, float diamete
     p.radius = diameter / 2;
 }
 
-void RecordingRenderTarget::drawSprite(const RenderStates& states, const Sprite& sprite)
-{
+void RecordingRenderTarget::drawSprite(const RenderStates& states, const Sprite& sprite) {
     Primitive& p = record(Kind::Sprite, states, {sprite.getPosition(), sprite.getSize()});
     p.textureId = sprite.getTexture().getId();
     p.textureSize = sprite.getTexture().getImageSize();
     p.opacity = sprite.getOpacity();
 }
 
-void RecordingRenderTarget::drawText(const RenderStates& states, const Text& text)
-{
+void RecordingRenderTarget::drawText(const RenderStates& states, const Text& text) {
     Primitive& p = record(Kind::Text, states, {text.getPosition(), text.getSize()});
     p.text = text.getString();
     p.color = text.getColor();
@@ -145,8 +126,7 @@ void RecordingRenderTarget::drawText(const RenderStates& states, const Text& tex
 }
 
 void RecordingRenderTarget::drawSfmlTexture(const RenderStates& states, const sf::Texture&, const IntRect&,
-                                            Vector2f size, Color modulate)
-{
+                                            Vector2f size, Color modulate) {
     record(Kind::SfmlTexture, states, {{0, 0}, size}).color = modulate;
 }
 } // namespace gui

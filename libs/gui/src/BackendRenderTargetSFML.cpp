@@ -8,15 +8,12 @@
 #include <array>
 #include <cmath>
 
-namespace gui
-{
-namespace
-{
+namespace gui {
+namespace {
 constexpr int cornerSegments = 8;
 constexpr float pi = 3.14159265358979f;
 
-sf::RenderStates sfStates(const RenderStates& states, const sf::Texture* texture = nullptr)
-{
+sf::RenderStates sfStates(const RenderStates& states, const sf::Texture* texture = nullptr) {
     sf::RenderStates s(static_cast<const sf::Transform&>(states.transform));
     s.texture = texture;
     return s;
@@ -25,21 +22,18 @@ sf::RenderStates sfStates(const RenderStates& states, const sf::Texture* texture
 // Points of a rounded rectangle outline, clockwise from the top-left corner's start.
 template <std::size_t N>
 std::size_t roundedOutline(std::array<sf::Vertex, N>& out, std::size_t first, Vector2f topLeft, Vector2f size,
-                           float radius, sf::Color color)
-{
+                           float radius, sf::Color color) {
     const std::array<Vector2f, 4> centres{Vector2f{topLeft.x + radius, topLeft.y + radius},
                                           Vector2f{topLeft.x + size.x - radius, topLeft.y + radius},
                                           Vector2f{topLeft.x + size.x - radius, topLeft.y + size.y - radius},
                                           Vector2f{topLeft.x + radius, topLeft.y + size.y - radius}};
     std::size_t n = first;
-    for (int corner = 0; corner < 4; ++corner)
-    {
+    for (int corner = 0; corner < 4; ++corner) {
         const float start = pi + static_cast<float>(corner) * pi / 2;
-        for (int i = 0; i <= cornerSegments; ++i)
-        {
+        for (int i = 0; i <= cornerSegments; ++i) {
             const float a = start + static_cast<float>(i) * (pi / 2) / cornerSegments;
-            out[n++] = sf::Vertex({centres[corner].x + radius * std::cos(a), centres[corner].y + radius * std::sin(a)},
-                                  color);
+            out[n++] =
+                sf::Vertex({centres[corner].x + radius * std::cos(a), centres[corner].y + radius * std::sin(a)}, color);
         }
     }
     out[n++] = out[first];
@@ -48,24 +42,20 @@ std::size_t roundedOutline(std::array<sf::Vertex, N>& out, std::size_t first, Ve
 } // namespace
 
 BackendRenderTargetSFML::BackendRenderTargetSFML(sf::RenderTarget& target)
-    : m_target(target), m_previousView(target.getView())
-{
+    : m_target(target), m_previousView(target.getView()) {
     m_guiSize = Vector2f(target.getSize());
 }
 
-BackendRenderTargetSFML::~BackendRenderTargetSFML()
-{
+BackendRenderTargetSFML::~BackendRenderTargetSFML() {
     m_target.setView(m_previousView);
 }
 
-void BackendRenderTargetSFML::setGuiArea(Vector2f guiSize)
-{
+void BackendRenderTargetSFML::setGuiArea(Vector2f guiSize) {
     BackendRenderTarget::setGuiArea(guiSize);
     clipChanged();
 }
 
-void BackendRenderTargetSFML::clipChanged()
-{
+void BackendRenderTargetSFML::clipChanged() {
     const FloatRect clip = getClip();
     if (clip.width <= 0 || clip.height <= 0 || m_guiSize.x <= 0 || m_guiSize.y <= 0)
         return;
@@ -76,8 +66,7 @@ void BackendRenderTargetSFML::clipChanged()
     m_target.setView(view);
 }
 
-void BackendRenderTargetSFML::drawFilledRect(const RenderStates& states, Vector2f size, Color color)
-{
+void BackendRenderTargetSFML::drawFilledRect(const RenderStates& states, Vector2f size, Color color) {
     if (isClippedAway() || size.x <= 0 || size.y <= 0)
         return;
     const sf::Color c = color;
@@ -87,16 +76,14 @@ void BackendRenderTargetSFML::drawFilledRect(const RenderStates& states, Vector2
 }
 
 void BackendRenderTargetSFML::drawRoundedRectangle(const RenderStates& states, Vector2f size, Color backgroundColor,
-                                                   float radius, const Borders& borders, Color borderColor)
-{
+                                                   float radius, const Borders& borders, Color borderColor) {
     if (isClippedAway() || size.x <= 0 || size.y <= 0)
         return;
     radius = std::clamp(radius, 0.f, std::min(size.x, size.y) / 2);
     constexpr std::size_t count = 4 * (cornerSegments + 1) + 2;
     std::array<sf::Vertex, count> fan;
     const float thickness = std::max({borders.getLeft(), borders.getTop(), borders.getRight(), borders.getBottom()});
-    if (thickness > 0)
-    {
+    if (thickness > 0) {
         fan[0] = sf::Vertex({size.x / 2, size.y / 2}, borderColor);
         const std::size_t n = roundedOutline(fan, 1, {0, 0}, size, radius, borderColor);
         m_target.draw(fan.data(), n, sf::TriangleFan, sfStates(states));
@@ -113,8 +100,7 @@ void BackendRenderTargetSFML::drawRoundedRectangle(const RenderStates& states, V
 }
 
 void BackendRenderTargetSFML::drawCircle(const RenderStates& states, float diameter, Color backgroundColor,
-                                         float borderThickness, Color borderColor)
-{
+                                         float borderThickness, Color borderColor) {
     if (isClippedAway() || diameter <= 0)
         return;
     constexpr std::size_t segments = 48;
@@ -122,8 +108,7 @@ void BackendRenderTargetSFML::drawCircle(const RenderStates& states, float diame
     auto disc = [&](float radius, sf::Color color) {
         const float c = diameter / 2;
         fan[0] = sf::Vertex({c, c}, color);
-        for (std::size_t i = 0; i <= segments; ++i)
-        {
+        for (std::size_t i = 0; i <= segments; ++i) {
             const float a = 2 * pi * static_cast<float>(i) / segments;
             fan[i + 1] = sf::Vertex({c + radius * std::cos(a), c + radius * std::sin(a)}, color);
         }
@@ -136,8 +121,7 @@ void BackendRenderTargetSFML::drawCircle(const RenderStates& states, float diame
         disc(inner, backgroundColor);
 }
 
-void BackendRenderTargetSFML::drawSprite(const RenderStates& states, const Sprite& sprite)
-{
+void BackendRenderTargetSFML::drawSprite(const RenderStates& states, const Sprite& sprite) {
     if (isClippedAway() || !sprite.isSet())
         return;
     const Texture& texture = sprite.getTexture();
@@ -158,8 +142,7 @@ void BackendRenderTargetSFML::drawSprite(const RenderStates& states, const Sprit
     std::array<sf::Vertex, 54> v;
     std::size_t n = 0;
     for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-        {
+        for (int col = 0; col < 3; ++col) {
             const float x0 = ax.dst[col], x1 = ax.dst[col + 1], y0 = ay.dst[row], y1 = ay.dst[row + 1];
             if (x1 <= x0 || y1 <= y0)
                 continue;
@@ -181,8 +164,7 @@ void BackendRenderTargetSFML::drawSprite(const RenderStates& states, const Sprit
     m_target.draw(v.data(), n, sf::Triangles, sfStates(states, gpu));
 }
 
-void BackendRenderTargetSFML::drawText(const RenderStates& states, const Text& text)
-{
+void BackendRenderTargetSFML::drawText(const RenderStates& states, const Text& text) {
     if (isClippedAway())
         return;
     const sf::Text* sfText = text.getSfmlText();
@@ -197,8 +179,7 @@ void BackendRenderTargetSFML::drawText(const RenderStates& states, const Text& t
 }
 
 void BackendRenderTargetSFML::drawSfmlTexture(const RenderStates& states, const sf::Texture& texture,
-                                              const IntRect& rect, Vector2f size, Color modulate)
-{
+                                              const IntRect& rect, Vector2f size, Color modulate) {
     if (isClippedAway() || size.x <= 0 || size.y <= 0)
         return;
     const sf::Color c = modulate;

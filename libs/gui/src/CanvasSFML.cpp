@@ -9,30 +9,24 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gui
-{
-CanvasSFML::CanvasSFML(const char* typeName, bool initRenderer) : ClickableWidget(typeName, initRenderer)
-{
-}
+namespace gui {
+CanvasSFML::CanvasSFML(const char* typeName, bool initRenderer) : ClickableWidget(typeName, initRenderer) {}
 
 CanvasSFML::CanvasSFML(const CanvasSFML& other)
-    : ClickableWidget(other), m_textureSize(other.m_textureSize), m_view(other.m_view), m_viewSet(other.m_viewSet)
-{
-}
+    : ClickableWidget(other), m_textureSize(other.m_textureSize), m_view(other.m_view), m_viewSet(other.m_viewSet) {}
 
 CanvasSFML::~CanvasSFML() = default;
 
-CanvasSFML::Ptr CanvasSFML::create(const Layout2d& size)
-{
+CanvasSFML::Ptr CanvasSFML::create(const Layout2d& size) {
     auto canvas = std::make_shared<CanvasSFML>();
     canvas->setSize(size);
     return canvas;
 }
 
-void CanvasSFML::setSize(const Layout2d& size)
-{
+void CanvasSFML::setSize(const Layout2d& size) {
     ClickableWidget::setSize(size);
-    const Vector2u needed(static_cast<unsigned int>(std::ceil(m_size.x)), static_cast<unsigned int>(std::ceil(m_size.y)));
+    const Vector2u needed(static_cast<unsigned int>(std::ceil(m_size.x)),
+                          static_cast<unsigned int>(std::ceil(m_size.y)));
     const Vector2u grown(std::max(m_textureSize.x, needed.x), std::max(m_textureSize.y, needed.y));
     if (grown == m_textureSize || needed.x == 0 || needed.y == 0)
         return;
@@ -43,20 +37,17 @@ void CanvasSFML::setSize(const Layout2d& size)
         ensureTexture();
 }
 
-sf::View CanvasSFML::getDefaultView() const
-{
+sf::View CanvasSFML::getDefaultView() const {
     return sf::View(sf::FloatRect(0, 0, static_cast<float>(m_textureSize.x), static_cast<float>(m_textureSize.y)));
 }
 
-void CanvasSFML::ensureTexture()
-{
+void CanvasSFML::ensureTexture() {
     if (m_textureSize.x == 0 || m_textureSize.y == 0)
         m_textureSize = {1, 1};
     if (m_texture && Vector2u(m_texture->getSize()) == m_textureSize)
         return;
     const unsigned int maximum = sf::Texture::getMaximumSize();
-    if (m_textureSize.x > maximum || m_textureSize.y > maximum)
-    {
+    if (m_textureSize.x > maximum || m_textureSize.y > maximum) {
         warn("Canvas of " + String::fromNumber(m_textureSize.x) + "x" + String::fromNumber(m_textureSize.y) +
              " pixels capped at the GPU limit of " + String::fromNumber(maximum));
         m_textureSize = {std::min(m_textureSize.x, maximum), std::min(m_textureSize.y, maximum)};
@@ -69,51 +60,44 @@ void CanvasSFML::ensureTexture()
     m_texture = std::move(texture);
 }
 
-sf::RenderTexture& CanvasSFML::getRenderTexture()
-{
+sf::RenderTexture& CanvasSFML::getRenderTexture() {
     ensureTexture();
     return *m_texture;
 }
 
-void CanvasSFML::clear(Color color)
-{
+void CanvasSFML::clear(Color color) {
     getRenderTexture().clear(color);
 }
 
-void CanvasSFML::draw(const sf::Drawable& drawable, const sf::RenderStates& states)
-{
+void CanvasSFML::draw(const sf::Drawable& drawable, const sf::RenderStates& states) {
     getRenderTexture().draw(drawable, states);
 }
 
 void CanvasSFML::draw(const sf::Vertex* vertices, std::size_t count, sf::PrimitiveType type,
-                      const sf::RenderStates& states)
-{
+                      const sf::RenderStates& states) {
     getRenderTexture().draw(vertices, count, type, states);
 }
 
-void CanvasSFML::display()
-{
+void CanvasSFML::display() {
     getRenderTexture().display();
 }
 
-void CanvasSFML::setView(const sf::View& view)
-{
+void CanvasSFML::setView(const sf::View& view) {
     m_view = view;
     m_viewSet = true;
     if (m_texture)
         m_texture->setView(view);
 }
 
-Vector2f CanvasSFML::mapPixelToCoords(Vector2i pixel) const
-{
+Vector2f CanvasSFML::mapPixelToCoords(Vector2i pixel) const {
     // The same arithmetic as sf::RenderTarget::mapPixelToCoords over a target of the texture's size.
     const sf::View& view = m_viewSet ? m_view : getDefaultView();
     const sf::FloatRect viewport = view.getViewport();
     const float width = static_cast<float>(m_textureSize.x);
     const float height = static_cast<float>(m_textureSize.y);
-    const sf::IntRect port(static_cast<int>(0.5f + width * viewport.left), static_cast<int>(0.5f + height * viewport.top),
-                           static_cast<int>(0.5f + width * viewport.width),
-                           static_cast<int>(0.5f + height * viewport.height));
+    const sf::IntRect port(
+        static_cast<int>(0.5f + width * viewport.left), static_cast<int>(0.5f + height * viewport.top),
+        static_cast<int>(0.5f + width * viewport.width), static_cast<int>(0.5f + height * viewport.height));
     if (port.width == 0 || port.height == 0)
         return {0, 0};
     const sf::Vector2f normalized(-1.f + 2.f * static_cast<float>(pixel.x - port.left) / static_cast<float>(port.width),
@@ -121,8 +105,7 @@ Vector2f CanvasSFML::mapPixelToCoords(Vector2i pixel) const
     return Vector2f(view.getInverseTransform().transformPoint(normalized));
 }
 
-void CanvasSFML::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void CanvasSFML::draw(BackendRenderTarget& target, RenderStates states) const {
     if (!m_texture)
         const_cast<CanvasSFML*>(this)->ensureTexture();
     const IntRect used(0, 0, static_cast<int>(std::ceil(m_size.x)), static_cast<int>(std::ceil(m_size.y)));

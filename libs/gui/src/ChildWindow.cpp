@@ -5,53 +5,44 @@
 
 #include <algorithm>
 
-namespace gui
-{
-std::vector<String> ChildWindowRenderer::getPropertyNames() const
-{
+namespace gui {
+std::vector<String> ChildWindowRenderer::getPropertyNames() const {
     auto names = WidgetRenderer::getPropertyNames();
     names.push_back("Borders");
     names.push_back("TitleBarHeight");
     return names;
 }
 
-ChildWindow::ChildWindow(const char* typeName, bool initRenderer) : Container(typeName, false)
-{
+ChildWindow::ChildWindow(const char* typeName, bool initRenderer) : Container(typeName, false) {
     useRenderer(std::make_unique<ChildWindowRenderer>(), initRenderer);
     m_title.setCharacterSize(m_textSizeCached);
 }
 
-ChildWindow::Ptr ChildWindow::create(const String& title)
-{
+ChildWindow::Ptr ChildWindow::create(const String& title) {
     auto window = std::make_shared<ChildWindow>();
     window->setTitle(title);
     window->setSize(400, 300);
     return window;
 }
 
-ChildWindowRenderer* ChildWindow::getSharedRenderer()
-{
+ChildWindowRenderer* ChildWindow::getSharedRenderer() {
     return static_cast<ChildWindowRenderer*>(Widget::getSharedRenderer());
 }
 
-const ChildWindowRenderer* ChildWindow::getSharedRenderer() const
-{
+const ChildWindowRenderer* ChildWindow::getSharedRenderer() const {
     return static_cast<const ChildWindowRenderer*>(Widget::getSharedRenderer());
 }
 
-ChildWindowRenderer* ChildWindow::getRenderer()
-{
+ChildWindowRenderer* ChildWindow::getRenderer() {
     return static_cast<ChildWindowRenderer*>(Widget::getRenderer());
 }
 
-void ChildWindow::rendererChanged(const String& property)
-{
+void ChildWindow::rendererChanged(const String& property) {
     if (property == "Borders")
         m_bordersCached = getSharedRenderer()->getBorders();
     else if (property == "TitleBarHeight")
         m_titleBarHeightCached = getSharedRenderer()->getTitleBarHeight();
-    else
-    {
+    else {
         Container::rendererChanged(property);
         if (property != "Font")
             return;
@@ -60,56 +51,46 @@ void ChildWindow::rendererChanged(const String& property)
     innerSizeChanged();
 }
 
-void ChildWindow::setTitleTextSize(unsigned int size)
-{
+void ChildWindow::setTitleTextSize(unsigned int size) {
     m_title.setCharacterSize(size);
     innerSizeChanged();
 }
 
-float ChildWindow::getTitleBarHeight() const
-{
+float ChildWindow::getTitleBarHeight() const {
     if (m_titleBarHeightCached > 0)
         return m_titleBarHeightCached;
     return Text::getLineHeight(m_fontCached, m_title.getCharacterSize()) + 4;
 }
 
-void ChildWindow::close()
-{
+void ChildWindow::close() {
     auto keepAlive = weak_from_this().lock();
     onClose.emit(this);
 }
 
-Vector2f ChildWindow::getInnerSize() const
-{
+Vector2f ChildWindow::getInnerSize() const {
     return {std::max(0.f, m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
             std::max(0.f, m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom() - getTitleBarHeight())};
 }
 
-Vector2f ChildWindow::getChildWidgetsOffset() const
-{
+Vector2f ChildWindow::getChildWidgetsOffset() const {
     return {m_bordersCached.getLeft(), m_bordersCached.getTop() + getTitleBarHeight()};
 }
 
-FloatRect ChildWindow::closeButtonRect() const
-{
+FloatRect ChildWindow::closeButtonRect() const {
     const float h = getTitleBarHeight();
     const float side = std::max(0.f, h - 6);
     return {m_size.x - m_bordersCached.getRight() - 3 - side, m_bordersCached.getTop() + 3, side, side};
 }
 
-bool ChildWindow::isMouseOnWidget(Vector2f pos) const
-{
+bool ChildWindow::isMouseOnWidget(Vector2f pos) const {
     return FloatRect(m_position, m_size).contains(pos);
 }
 
-bool ChildWindow::leftMousePressed(Vector2f pos)
-{
+bool ChildWindow::leftMousePressed(Vector2f pos) {
     const Vector2f local = pos - m_position;
-    if (local.y < m_bordersCached.getTop() + getTitleBarHeight())
-    {
+    if (local.y < m_bordersCached.getTop() + getTitleBarHeight()) {
         Widget::leftMousePressed(pos);
-        if (closeButtonRect().contains(local))
-        {
+        if (closeButtonRect().contains(local)) {
             m_closePressed = true;
             return false;
         }
@@ -120,10 +101,8 @@ bool ChildWindow::leftMousePressed(Vector2f pos)
     return Container::leftMousePressed(pos);
 }
 
-void ChildWindow::leftMouseReleased(Vector2f pos)
-{
-    if (m_closePressed && closeButtonRect().contains(pos - m_position))
-    {
+void ChildWindow::leftMouseReleased(Vector2f pos) {
+    if (m_closePressed && closeButtonRect().contains(pos - m_position)) {
         m_closePressed = false;
         close();
         return;
@@ -131,10 +110,8 @@ void ChildWindow::leftMouseReleased(Vector2f pos)
     Container::leftMouseReleased(pos);
 }
 
-void ChildWindow::mouseMoved(Vector2f pos)
-{
-    if (m_dragging)
-    {
+void ChildWindow::mouseMoved(Vector2f pos) {
+    if (m_dragging) {
         // The window keeps an absolute position from now on.
         setPosition(Layout2d(pos - m_dragOffset));
         return;
@@ -142,22 +119,19 @@ void ChildWindow::mouseMoved(Vector2f pos)
     Container::mouseMoved(pos);
 }
 
-void ChildWindow::leftMouseButtonNoLongerDown()
-{
+void ChildWindow::leftMouseButtonNoLongerDown() {
     Container::leftMouseButtonNoLongerDown();
     m_dragging = false;
     m_closePressed = false;
 }
 
-Signal& ChildWindow::getSignal(String signalName)
-{
+Signal& ChildWindow::getSignal(String signalName) {
     if (onClose.getName().equalIgnoreCase(signalName))
         return onClose;
     return Container::getSignal(signalName);
 }
 
-void ChildWindow::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void ChildWindow::draw(BackendRenderTarget& target, RenderStates states) const {
     const ChildWindowRenderer* r = getSharedRenderer();
     const float o = m_opacityCached;
     target.drawFilledRect(states, m_size, r->getBackgroundColor().applyOpacity(o));

@@ -7,10 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gui
-{
-std::vector<String> ComboBoxRenderer::getPropertyNames() const
-{
+namespace gui {
+std::vector<String> ComboBoxRenderer::getPropertyNames() const {
     auto names = WidgetRenderer::getPropertyNames();
     names.push_back("Borders");
     names.push_back("Padding");
@@ -18,24 +16,20 @@ std::vector<String> ComboBoxRenderer::getPropertyNames() const
 }
 
 // The drop-down list of a combo box, shown in the GUI's overlay.
-class ComboBoxList : public Widget
-{
+class ComboBoxList : public Widget {
 public:
-    ComboBoxList(ComboBox& owner) : Widget("ComboBoxList", false), m_owner(&owner)
-    {
+    ComboBoxList(ComboBox& owner) : Widget("ComboBoxList", false), m_owner(&owner) {
         setRenderer(RendererData::create());
         m_highlight = owner.m_selected;
     }
     Widget::Ptr clone() const override { return nullptr; }
 
     float itemHeight() const { return m_owner ? m_owner->getSize().y : 0; }
-    std::size_t visibleCount() const
-    {
+    std::size_t visibleCount() const {
         const std::size_t n = m_owner->m_items.size();
         return m_owner->m_itemsToDisplay ? std::min(n, m_owner->m_itemsToDisplay) : n;
     }
-    int itemAt(Vector2f pos) const
-    {
+    int itemAt(Vector2f pos) const {
         if (!m_owner)
             return -1;
         const float h = itemHeight();
@@ -44,8 +38,7 @@ public:
         const int i = static_cast<int>((pos.y - m_position.y) / h) + static_cast<int>(m_first);
         return i >= 0 && i < static_cast<int>(m_owner->m_items.size()) ? i : -1;
     }
-    void showHighlighted()
-    {
+    void showHighlighted() {
         if (m_highlight < 0)
             return;
         const auto h = static_cast<std::size_t>(m_highlight);
@@ -55,31 +48,26 @@ public:
             m_first = h + 1 - visibleCount();
     }
 
-    bool leftMousePressed(Vector2f pos) override
-    {
+    bool leftMousePressed(Vector2f pos) override {
         Widget::leftMousePressed(pos);
         m_pressed = itemAt(pos);
         return false;
     }
-    void leftMouseReleased(Vector2f pos) override
-    {
+    void leftMouseReleased(Vector2f pos) override {
         const int item = itemAt(pos);
-        if (m_owner && item >= 0 && item == m_pressed)
-        {
+        if (m_owner && item >= 0 && item == m_pressed) {
             ComboBox* owner = m_owner;
             auto keep = owner->weak_from_this().lock();
             owner->select(item);
             owner->closeList();
         }
     }
-    void mouseMoved(Vector2f pos) override
-    {
+    void mouseMoved(Vector2f pos) override {
         Widget::mouseMoved(pos);
         if (const int item = itemAt(pos); item >= 0)
             m_highlight = item;
     }
-    bool scrolled(float delta, Vector2f, bool) override
-    {
+    bool scrolled(float delta, Vector2f, bool) override {
         if (!m_owner)
             return false;
         const std::size_t n = m_owner->m_items.size();
@@ -90,15 +78,13 @@ public:
             ++m_first;
         return true;
     }
-    void draw(BackendRenderTarget& target, RenderStates states) const override
-    {
+    void draw(BackendRenderTarget& target, RenderStates states) const override {
         if (!m_owner)
             return;
         const ComboBoxRenderer* r = m_owner->getSharedRenderer();
         target.drawFilledRect(states, m_size, r->getBackgroundColor());
         const float h = itemHeight();
-        for (std::size_t i = 0; i < visibleCount(); ++i)
-        {
+        for (std::size_t i = 0; i < visibleCount(); ++i) {
             const std::size_t item = m_first + i;
             RenderStates s = states;
             s.transform.translate({0, static_cast<float>(i) * h});
@@ -107,8 +93,8 @@ public:
                 target.drawFilledRect(s, {m_size.x, h}, Color(0, 110, 200));
             Text text = m_owner->makeText(m_owner->m_items[item]);
             text.setColor(marked ? Color::White : r->getTextColor());
-            text.setPosition({m_owner->m_paddingCached.getLeft() + m_owner->m_bordersCached.getLeft(),
-                              (h - text.getSize().y) / 2});
+            text.setPosition(
+                {m_owner->m_paddingCached.getLeft() + m_owner->m_bordersCached.getLeft(), (h - text.getSize().y) / 2});
             target.drawText(s, text);
         }
         target.drawBorders(states, m_owner->m_bordersCached, m_size, r->getBorderColor());
@@ -120,44 +106,36 @@ public:
     std::size_t m_first = 0;
 };
 
-ComboBox::ComboBox(const char* typeName, bool initRenderer) : Widget(typeName, false)
-{
+ComboBox::ComboBox(const char* typeName, bool initRenderer) : Widget(typeName, false) {
     useRenderer(std::make_unique<ComboBoxRenderer>(), initRenderer);
 }
 
-ComboBox::~ComboBox()
-{
-    if (m_list)
-    {
+ComboBox::~ComboBox() {
+    if (m_list) {
         static_cast<ComboBoxList&>(*m_list).m_owner = nullptr;
         m_list->setVisible(false);
     }
 }
 
-ComboBox::Ptr ComboBox::create()
-{
+ComboBox::Ptr ComboBox::create() {
     auto box = std::make_shared<ComboBox>();
     box->setSize(150, 24);
     return box;
 }
 
-ComboBoxRenderer* ComboBox::getSharedRenderer()
-{
+ComboBoxRenderer* ComboBox::getSharedRenderer() {
     return static_cast<ComboBoxRenderer*>(Widget::getSharedRenderer());
 }
 
-const ComboBoxRenderer* ComboBox::getSharedRenderer() const
-{
+const ComboBoxRenderer* ComboBox::getSharedRenderer() const {
     return static_cast<const ComboBoxRenderer*>(Widget::getSharedRenderer());
 }
 
-ComboBoxRenderer* ComboBox::getRenderer()
-{
+ComboBoxRenderer* ComboBox::getRenderer() {
     return static_cast<ComboBoxRenderer*>(Widget::getRenderer());
 }
 
-void ComboBox::rendererChanged(const String& property)
-{
+void ComboBox::rendererChanged(const String& property) {
     if (property == "Borders")
         m_bordersCached = getSharedRenderer()->getBorders();
     else if (property == "Padding")
@@ -166,23 +144,20 @@ void ComboBox::rendererChanged(const String& property)
         Widget::rendererChanged(property);
 }
 
-std::size_t ComboBox::addItem(const String& item, const String& id)
-{
+std::size_t ComboBox::addItem(const String& item, const String& id) {
     m_items.push_back(item);
     m_ids.push_back(id);
     return m_items.size() - 1;
 }
 
-void ComboBox::removeAllItems()
-{
+void ComboBox::removeAllItems() {
     closeList();
     m_items.clear();
     m_ids.clear();
     select(-1);
 }
 
-void ComboBox::select(int index)
-{
+void ComboBox::select(int index) {
     if (index == m_selected)
         return;
     m_selected = index;
@@ -194,51 +169,43 @@ void ComboBox::select(int index)
                           m_ids[static_cast<std::size_t>(index)]);
 }
 
-bool ComboBox::setSelectedItem(const String& item)
-{
+bool ComboBox::setSelectedItem(const String& item) {
     auto it = std::find(m_items.begin(), m_items.end(), item);
     select(it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin()));
     return it != m_items.end();
 }
 
-bool ComboBox::setSelectedItemById(const String& id)
-{
+bool ComboBox::setSelectedItemById(const String& id) {
     auto it = std::find(m_ids.begin(), m_ids.end(), id);
     select(it == m_ids.end() ? -1 : static_cast<int>(it - m_ids.begin()));
     return it != m_ids.end();
 }
 
-bool ComboBox::setSelectedItemByIndex(std::size_t index)
-{
+bool ComboBox::setSelectedItemByIndex(std::size_t index) {
     const bool known = index < m_items.size();
     select(known ? static_cast<int>(index) : -1);
     return known;
 }
 
-void ComboBox::deselectItem()
-{
+void ComboBox::deselectItem() {
     select(-1);
 }
 
-String ComboBox::getSelectedItem() const
-{
+String ComboBox::getSelectedItem() const {
     return m_selected >= 0 ? m_items[static_cast<std::size_t>(m_selected)] : String();
 }
 
-String ComboBox::getSelectedItemId() const
-{
+String ComboBox::getSelectedItemId() const {
     return m_selected >= 0 ? m_ids[static_cast<std::size_t>(m_selected)] : String();
 }
 
-unsigned int ComboBox::getTextSize() const
-{
+unsigned int ComboBox::getTextSize() const {
     if (m_textSizeCached > 0)
         return m_textSizeCached;
     return Text::findBestTextSize(m_fontCached, m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom());
 }
 
-Text ComboBox::makeText(const String& s) const
-{
+Text ComboBox::makeText(const String& s) const {
     Text text;
     text.setFont(m_fontCached);
     text.setCharacterSize(getTextSize());
@@ -247,8 +214,7 @@ Text ComboBox::makeText(const String& s) const
     return text;
 }
 
-void ComboBox::openList()
-{
+void ComboBox::openList() {
     Gui* gui = getParentGui();
     if (!gui || m_items.empty() || m_list)
         return;
@@ -268,8 +234,7 @@ void ComboBox::openList()
     });
 }
 
-void ComboBox::closeList()
-{
+void ComboBox::closeList() {
     if (!m_list)
         return;
     const Widget::Ptr list = m_list;
@@ -279,8 +244,7 @@ void ComboBox::closeList()
         gui->removeOverlay(list);
 }
 
-bool ComboBox::leftMousePressed(Vector2f pos)
-{
+bool ComboBox::leftMousePressed(Vector2f pos) {
     Widget::leftMousePressed(pos);
     if (m_list)
         closeList();
@@ -289,26 +253,21 @@ bool ComboBox::leftMousePressed(Vector2f pos)
     return false;
 }
 
-void ComboBox::keyPressed(const Event::KeyEvent& event)
-{
+void ComboBox::keyPressed(const Event::KeyEvent& event) {
     using Key = Event::KeyboardKey;
     const int count = static_cast<int>(m_items.size());
-    if (m_list)
-    {
+    if (m_list) {
         auto& list = static_cast<ComboBoxList&>(*m_list);
         if (event.code == Key::Down && list.m_highlight + 1 < count)
             ++list.m_highlight;
         else if (event.code == Key::Up && list.m_highlight > 0)
             --list.m_highlight;
-        else if (event.code == Key::Return)
-        {
+        else if (event.code == Key::Return) {
             if (list.m_highlight >= 0)
                 select(list.m_highlight);
             closeList();
             return;
-        }
-        else if (event.code == Key::Escape)
-        {
+        } else if (event.code == Key::Escape) {
             closeList();
             return;
         }
@@ -321,21 +280,19 @@ void ComboBox::keyPressed(const Event::KeyEvent& event)
         select(m_selected - 1);
 }
 
-bool ComboBox::canHandleKeyPress(const Event::KeyEvent& event)
-{
+bool ComboBox::canHandleKeyPress(const Event::KeyEvent& event) {
     using Key = Event::KeyboardKey;
-    return event.code == Key::Up || event.code == Key::Down || (m_list && (event.code == Key::Return || event.code == Key::Escape));
+    return event.code == Key::Up || event.code == Key::Down ||
+           (m_list && (event.code == Key::Return || event.code == Key::Escape));
 }
 
-Signal& ComboBox::getSignal(String signalName)
-{
+Signal& ComboBox::getSignal(String signalName) {
     if (onItemSelect.getName().equalIgnoreCase(signalName))
         return onItemSelect;
     return Widget::getSignal(signalName);
 }
 
-void ComboBox::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void ComboBox::draw(BackendRenderTarget& target, RenderStates states) const {
     const ComboBoxRenderer* r = getSharedRenderer();
     const float o = m_opacityCached;
     target.drawFilledRect(states, m_size, r->getBackgroundColor().applyOpacity(o));

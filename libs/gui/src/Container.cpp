@@ -6,26 +6,20 @@
 
 #include <algorithm>
 
-namespace gui
-{
-namespace
-{
+namespace gui {
+namespace {
 // Copies of child lists without a heap allocation per frame: vectors are reused.
-class Snapshot
-{
+class Snapshot {
 public:
-    explicit Snapshot(const std::vector<Widget::Ptr>& source)
-    {
+    explicit Snapshot(const std::vector<Widget::Ptr>& source) {
         auto& p = pool();
-        if (!p.empty())
-        {
+        if (!p.empty()) {
             m_list = std::move(p.back());
             p.pop_back();
         }
         m_list.assign(source.begin(), source.end());
     }
-    ~Snapshot()
-    {
+    ~Snapshot() {
         m_list.clear();
         pool().push_back(std::move(m_list));
     }
@@ -35,8 +29,7 @@ public:
     const std::vector<Widget::Ptr>& list() const { return m_list; }
 
 private:
-    static std::vector<std::vector<Widget::Ptr>>& pool()
-    {
+    static std::vector<std::vector<Widget::Ptr>>& pool() {
         static thread_local std::vector<std::vector<Widget::Ptr>> p;
         return p;
     }
@@ -44,30 +37,24 @@ private:
 };
 } // namespace
 
-Container::Container(const char* typeName, bool initRenderer) : Widget(typeName, initRenderer)
-{
-}
+Container::Container(const char* typeName, bool initRenderer) : Widget(typeName, initRenderer) {}
 
-Container::Container(const Container& other) : Widget(other)
-{
+Container::Container(const Container& other) : Widget(other) {
     for (const auto& child : other.m_widgets)
         if (auto copy = child->clone())
             add(copy, copy->getWidgetName());
 }
 
-Container::~Container()
-{
+Container::~Container() {
     for (const auto& child : m_widgets)
         child->m_parent = nullptr;
 }
 
-bool Container::isChild(const Widget* widget) const
-{
+bool Container::isChild(const Widget* widget) const {
     return widget && widget->m_parent == this;
 }
 
-void Container::add(const Widget::Ptr& widget, const String& widgetName)
-{
+void Container::add(const Widget::Ptr& widget, const String& widgetName) {
     if (!widget)
         throw Exception("Cannot add a null widget to a container");
     for (const Widget* p = this; p; p = p->m_parent)
@@ -81,26 +68,22 @@ void Container::add(const Widget::Ptr& widget, const String& widgetName)
     widget->setParent(this);
 }
 
-void Container::forget(const Widget* child, bool& wasFocused)
-{
+void Container::forget(const Widget* child, bool& wasFocused) {
     if (m_widgetBelowMouse.get() == child)
         m_widgetBelowMouse = nullptr;
-    if (m_widgetWithLeftMouseDown.get() == child)
-    {
+    if (m_widgetWithLeftMouseDown.get() == child) {
         m_widgetWithLeftMouseDown = nullptr;
         m_draggingWidget = false;
     }
     if (m_widgetWithRightMouseDown.get() == child)
         m_widgetWithRightMouseDown = nullptr;
-    if (m_focusedWidget.get() == child)
-    {
+    if (m_focusedWidget.get() == child) {
         m_focusedWidget = nullptr;
         wasFocused = true;
     }
 }
 
-bool Container::remove(const Widget::Ptr& widget)
-{
+bool Container::remove(const Widget::Ptr& widget) {
     auto it = std::find(m_widgets.begin(), m_widgets.end(), widget);
     if (it == m_widgets.end())
         return false;
@@ -117,8 +100,7 @@ bool Container::remove(const Widget::Ptr& widget)
     return true;
 }
 
-void Container::removeAllWidgets()
-{
+void Container::removeAllWidgets() {
     std::vector<Widget::Ptr> old;
     old.swap(m_widgets);
     const Widget::Ptr focused = m_focusedWidget;
@@ -127,8 +109,7 @@ void Container::removeAllWidgets()
     m_widgetWithRightMouseDown = nullptr;
     m_focusedWidget = nullptr;
     m_draggingWidget = false;
-    for (const auto& w : old)
-    {
+    for (const auto& w : old) {
         w->m_mouseHover = false;
         w->m_mouseDown = false;
         w->setParent(nullptr);
@@ -139,22 +120,17 @@ void Container::removeAllWidgets()
     (void)focused;
 }
 
-Widget::Ptr Container::get(const String& widgetName) const
-{
+Widget::Ptr Container::get(const String& widgetName) const {
     if (widgetName.empty())
         return nullptr;
     for (const auto& w : m_widgets)
         if (w->getWidgetName() == widgetName)
             return w;
-    for (const auto& w : m_widgets)
-    {
-        if (auto* c = dynamic_cast<const Container*>(w.get()))
-        {
+    for (const auto& w : m_widgets) {
+        if (auto* c = dynamic_cast<const Container*>(w.get())) {
             if (auto found = c->get(widgetName))
                 return found;
-        }
-        else if (auto* s = dynamic_cast<const SubwidgetContainer*>(w.get()))
-        {
+        } else if (auto* s = dynamic_cast<const SubwidgetContainer*>(w.get())) {
             if (auto found = s->getContainer()->get(widgetName))
                 return found;
         }
@@ -162,8 +138,7 @@ Widget::Ptr Container::get(const String& widgetName) const
     return nullptr;
 }
 
-void Container::moveWidgetToFront(const Widget::Ptr& widget)
-{
+void Container::moveWidgetToFront(const Widget::Ptr& widget) {
     auto it = std::find(m_widgets.begin(), m_widgets.end(), widget);
     if (it == m_widgets.end())
         return;
@@ -172,8 +147,7 @@ void Container::moveWidgetToFront(const Widget::Ptr& widget)
     m_widgets.push_back(keep);
 }
 
-void Container::moveWidgetToBack(const Widget::Ptr& widget)
-{
+void Container::moveWidgetToBack(const Widget::Ptr& widget) {
     auto it = std::find(m_widgets.begin(), m_widgets.end(), widget);
     if (it == m_widgets.end())
         return;
@@ -182,11 +156,9 @@ void Container::moveWidgetToBack(const Widget::Ptr& widget)
     m_widgets.insert(m_widgets.begin(), keep);
 }
 
-Widget::Ptr Container::getFocusedLeaf() const
-{
+Widget::Ptr Container::getFocusedLeaf() const {
     Widget::Ptr leaf = m_focusedWidget;
-    while (leaf)
-    {
+    while (leaf) {
         Widget::Ptr next;
         if (auto* c = dynamic_cast<Container*>(leaf.get()))
             next = c->m_focusedWidget;
@@ -199,16 +171,13 @@ Widget::Ptr Container::getFocusedLeaf() const
     return leaf;
 }
 
-Vector2f Container::toChildCoordinates(const Widget& child, Vector2f pos) const
-{
+Vector2f Container::toChildCoordinates(const Widget& child, Vector2f pos) const {
     const Vector2f local = pos - m_position - getChildWidgetsOffset() + getContentOffset();
     return child.getTransform().getInverse().transformPoint(local) + child.getPosition();
 }
 
-Widget::Ptr Container::getWidgetAtPosition(Vector2f pos) const
-{
-    for (auto it = m_widgets.rbegin(); it != m_widgets.rend(); ++it)
-    {
+Widget::Ptr Container::getWidgetAtPosition(Vector2f pos) const {
+    for (auto it = m_widgets.rbegin(); it != m_widgets.rend(); ++it) {
         const Widget::Ptr& w = *it;
         if (w->isVisible() && w->isMouseOnWidget(toChildCoordinates(*w, pos)))
             return w;
@@ -216,8 +185,7 @@ Widget::Ptr Container::getWidgetAtPosition(Vector2f pos) const
     return nullptr;
 }
 
-void Container::innerSizeChanged()
-{
+void Container::innerSizeChanged() {
     if (m_widgets.empty())
         return;
     Snapshot children(m_widgets);
@@ -227,8 +195,7 @@ void Container::innerSizeChanged()
             w->recalculateLayouts();
 }
 
-void Container::childFocused(Widget* child)
-{
+void Container::childFocused(Widget* child) {
     if (!m_focused)
         setFocused(true);
     if (m_focusedWidget.get() == child)
@@ -241,10 +208,8 @@ void Container::childFocused(Widget* child)
         old->setFocused(false);
 }
 
-void Container::setFocused(bool focused)
-{
-    if (!focused && m_focusedWidget)
-    {
+void Container::setFocused(bool focused) {
+    if (!focused && m_focusedWidget) {
         const Widget::Ptr child = m_focusedWidget;
         child->setFocused(false);
         m_focusedWidget = nullptr;
@@ -252,35 +217,29 @@ void Container::setFocused(bool focused)
     Widget::setFocused(focused);
 }
 
-void Container::setVisible(bool visible)
-{
+void Container::setVisible(bool visible) {
     if (!visible)
         mouseNoLongerOnWidget();
     Widget::setVisible(visible);
 }
 
-void Container::setEnabled(bool enabled)
-{
+void Container::setEnabled(bool enabled) {
     Widget::setEnabled(enabled);
 }
 
-void Container::updateInheritedState()
-{
+void Container::updateInheritedState() {
     Widget::updateInheritedState();
     for (const auto& w : m_widgets)
         w->updateInheritedState();
 }
 
-bool Container::leftMousePressed(Vector2f pos)
-{
+bool Container::leftMousePressed(Vector2f pos) {
     Widget::leftMousePressed(pos);
     const Widget::Ptr w = getWidgetAtPosition(pos);
-    if (!w || !w->isEnabled())
-    {
+    if (!w || !w->isEnabled()) {
         m_widgetWithLeftMouseDown = nullptr;
         m_draggingWidget = false;
-        if (!w && m_focusedWidget)
-        {
+        if (!w && m_focusedWidget) {
             const Widget::Ptr focused = m_focusedWidget;
             focused->setFocused(false);
         }
@@ -288,8 +247,7 @@ bool Container::leftMousePressed(Vector2f pos)
     }
     m_widgetWithLeftMouseDown = w;
     m_draggingWidget = false;
-    if (w != m_widgetBelowMouse)
-    {
+    if (w != m_widgetBelowMouse) {
         const Widget::Ptr old = m_widgetBelowMouse;
         m_widgetBelowMouse = w;
         if (old && isChild(old.get()))
@@ -297,8 +255,7 @@ bool Container::leftMousePressed(Vector2f pos)
         if (isChild(w.get()) && !w->m_mouseHover)
             w->mouseEnteredWidget();
     }
-    if (m_focusedWidget && m_focusedWidget != w)
-    {
+    if (m_focusedWidget && m_focusedWidget != w) {
         const Widget::Ptr focused = m_focusedWidget;
         focused->setFocused(false);
     }
@@ -312,8 +269,7 @@ bool Container::leftMousePressed(Vector2f pos)
     return dragging;
 }
 
-void Container::leftMouseReleased(Vector2f pos)
-{
+void Container::leftMouseReleased(Vector2f pos) {
     const Widget::Ptr w = getWidgetAtPosition(pos);
     if (w && w->isEnabled())
         w->mouseReleased(Event::MouseButton::Left, toChildCoordinates(*w, pos));
@@ -324,11 +280,9 @@ void Container::leftMouseReleased(Vector2f pos)
         down->leftMouseButtonNoLongerDown();
 }
 
-void Container::rightMousePressed(Vector2f pos)
-{
+void Container::rightMousePressed(Vector2f pos) {
     const Widget::Ptr w = getWidgetAtPosition(pos);
-    if (!w || !w->isEnabled())
-    {
+    if (!w || !w->isEnabled()) {
         m_widgetWithRightMouseDown = nullptr;
         return;
     }
@@ -336,8 +290,7 @@ void Container::rightMousePressed(Vector2f pos)
     w->rightMousePressed(toChildCoordinates(*w, pos));
 }
 
-void Container::rightMouseReleased(Vector2f pos)
-{
+void Container::rightMouseReleased(Vector2f pos) {
     const Widget::Ptr w = getWidgetAtPosition(pos);
     if (w && w->isEnabled())
         w->mouseReleased(Event::MouseButton::Right, toChildCoordinates(*w, pos));
@@ -347,25 +300,21 @@ void Container::rightMouseReleased(Vector2f pos)
         down->rightMouseButtonNoLongerDown();
 }
 
-void Container::mouseMoved(Vector2f pos)
-{
+void Container::mouseMoved(Vector2f pos) {
     Widget::mouseMoved(pos);
-    if (m_draggingWidget && m_widgetWithLeftMouseDown && isChild(m_widgetWithLeftMouseDown.get()))
-    {
+    if (m_draggingWidget && m_widgetWithLeftMouseDown && isChild(m_widgetWithLeftMouseDown.get())) {
         const Widget::Ptr w = m_widgetWithLeftMouseDown;
         w->mouseMoved(toChildCoordinates(*w, pos));
         return;
     }
     const Widget::Ptr w = getWidgetAtPosition(pos);
-    if (w != m_widgetBelowMouse)
-    {
+    if (w != m_widgetBelowMouse) {
         const Widget::Ptr old = m_widgetBelowMouse;
         m_widgetBelowMouse = w;
         if (old && isChild(old.get()))
             old->mouseNoLongerOnWidget();
     }
-    if (w && w->isEnabled() && isChild(w.get()) && m_widgetBelowMouse == w)
-    {
+    if (w && w->isEnabled() && isChild(w.get()) && m_widgetBelowMouse == w) {
         if (!w->m_mouseHover)
             w->mouseEnteredWidget();
         if (isChild(w.get()))
@@ -373,58 +322,47 @@ void Container::mouseMoved(Vector2f pos)
     }
 }
 
-bool Container::scrolled(float delta, Vector2f pos, bool touch)
-{
+bool Container::scrolled(float delta, Vector2f pos, bool touch) {
     const Widget::Ptr w = getWidgetAtPosition(pos);
     if (!w || !w->isEnabled())
         return false;
     return w->scrolled(delta, toChildCoordinates(*w, pos), touch);
 }
 
-void Container::keyPressed(const Event::KeyEvent& event)
-{
-    if (m_focusedWidget && m_focusedWidget->isVisible() && m_focusedWidget->isEnabled())
-    {
+void Container::keyPressed(const Event::KeyEvent& event) {
+    if (m_focusedWidget && m_focusedWidget->isVisible() && m_focusedWidget->isEnabled()) {
         const Widget::Ptr w = m_focusedWidget;
         w->keyPressed(event);
     }
 }
 
-bool Container::canHandleKeyPress(const Event::KeyEvent& event)
-{
-    if (m_focusedWidget && m_focusedWidget->isVisible() && m_focusedWidget->isEnabled())
-    {
+bool Container::canHandleKeyPress(const Event::KeyEvent& event) {
+    if (m_focusedWidget && m_focusedWidget->isVisible() && m_focusedWidget->isEnabled()) {
         const Widget::Ptr w = m_focusedWidget;
         return w->canHandleKeyPress(event);
     }
     return false;
 }
 
-void Container::textEntered(char32_t key)
-{
-    if (m_focusedWidget && m_focusedWidget->isVisible() && m_focusedWidget->isEnabled())
-    {
+void Container::textEntered(char32_t key) {
+    if (m_focusedWidget && m_focusedWidget->isVisible() && m_focusedWidget->isEnabled()) {
         const Widget::Ptr w = m_focusedWidget;
         w->textEntered(key);
     }
 }
 
-void Container::mouseNoLongerOnWidget()
-{
+void Container::mouseNoLongerOnWidget() {
     Widget::mouseNoLongerOnWidget();
-    if (m_widgetBelowMouse)
-    {
+    if (m_widgetBelowMouse) {
         const Widget::Ptr w = m_widgetBelowMouse;
         m_widgetBelowMouse = nullptr;
         w->mouseNoLongerOnWidget();
     }
 }
 
-void Container::leftMouseButtonNoLongerDown()
-{
+void Container::leftMouseButtonNoLongerDown() {
     Widget::leftMouseButtonNoLongerDown();
-    if (m_widgetWithLeftMouseDown)
-    {
+    if (m_widgetWithLeftMouseDown) {
         const Widget::Ptr w = m_widgetWithLeftMouseDown;
         m_widgetWithLeftMouseDown = nullptr;
         m_draggingWidget = false;
@@ -433,11 +371,9 @@ void Container::leftMouseButtonNoLongerDown()
     }
 }
 
-void Container::rightMouseButtonNoLongerDown()
-{
+void Container::rightMouseButtonNoLongerDown() {
     Widget::rightMouseButtonNoLongerDown();
-    if (m_widgetWithRightMouseDown)
-    {
+    if (m_widgetWithRightMouseDown) {
         const Widget::Ptr w = m_widgetWithRightMouseDown;
         m_widgetWithRightMouseDown = nullptr;
         if (isChild(w.get()))
@@ -445,8 +381,7 @@ void Container::rightMouseButtonNoLongerDown()
     }
 }
 
-bool Container::updateTime(Duration elapsed)
-{
+bool Container::updateTime(Duration elapsed) {
     bool changed = Widget::updateTime(elapsed);
     if (m_widgets.empty())
         return changed;
@@ -457,19 +392,16 @@ bool Container::updateTime(Duration elapsed)
     return changed;
 }
 
-void Container::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void Container::draw(BackendRenderTarget& target, RenderStates states) const {
     drawChildren(target, states);
 }
 
-void Container::drawChildren(BackendRenderTarget& target, RenderStates states) const
-{
+void Container::drawChildren(BackendRenderTarget& target, RenderStates states) const {
     const Vector2f offset = getChildWidgetsOffset();
     const Vector2f inner = getInnerSize();
     target.addClippingLayer(states, {offset, inner});
     states.transform.translate(offset - getContentOffset());
-    if (!m_widgets.empty())
-    {
+    if (!m_widgets.empty()) {
         Snapshot children(m_widgets);
         for (const auto& w : children.list())
             target.drawWidget(states, w);

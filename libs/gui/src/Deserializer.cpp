@@ -6,24 +6,19 @@
 #include <cctype>
 #include <filesystem>
 
-namespace gui
-{
-namespace
-{
-[[noreturn]] void fail(const String& what, const String& text)
-{
+namespace gui {
+namespace {
+[[noreturn]] void fail(const String& what, const String& text) {
     throw Exception(("Cannot read " + what + " from \"" + text + "\"").toStdString());
 }
 
 // Splits "(a, b, c)" or "a" into its numbers; empty on a syntax error.
-std::optional<std::vector<float>> parseNumberList(String text)
-{
+std::optional<std::vector<float>> parseNumberList(String text) {
     text = text.trim();
     if (text.starts_with("(") && text.ends_with(")"))
         text = text.substr(1, text.length() - 2);
     std::vector<float> numbers;
-    for (const String& part : text.split(U','))
-    {
+    for (const String& part : text.split(U',')) {
         const String t = part.trim();
         float v = 0;
         const std::string s = t.toStdString();
@@ -35,8 +30,7 @@ std::optional<std::vector<float>> parseNumberList(String text)
     return numbers;
 }
 
-int hexDigit(char32_t c)
-{
+int hexDigit(char32_t c) {
     if (c >= U'0' && c <= U'9')
         return static_cast<int>(c - U'0');
     if (c >= U'a' && c <= U'f')
@@ -47,8 +41,7 @@ int hexDigit(char32_t c)
 }
 
 // Reads "Name(l, t, w, h)" at the start of text; advances past it.
-std::optional<UIntRect> takeRect(String& text, const String& name)
-{
+std::optional<UIntRect> takeRect(String& text, const String& name) {
     if (!text.toLower().starts_with(name.toLower()))
         return std::nullopt;
     String rest = text.substr(name.length()).trim();
@@ -67,21 +60,17 @@ std::optional<UIntRect> takeRect(String& text, const String& name)
 }
 
 // Reads a quoted string at the start of text (with \" and \\ escapes); advances past it.
-std::optional<String> takeQuoted(String& text)
-{
+std::optional<String> takeQuoted(String& text) {
     if (!text.starts_with("\""))
         return std::nullopt;
     String out;
-    for (std::size_t i = 1; i < text.length(); ++i)
-    {
+    for (std::size_t i = 1; i < text.length(); ++i) {
         const char32_t c = text[i];
-        if (c == U'\\' && i + 1 < text.length())
-        {
+        if (c == U'\\' && i + 1 < text.length()) {
             out += text[++i];
             continue;
         }
-        if (c == U'"')
-        {
+        if (c == U'"') {
             text = text.substr(i + 1).trim();
             return out;
         }
@@ -90,8 +79,7 @@ std::optional<String> takeQuoted(String& text)
     return std::nullopt;
 }
 
-String resolvePath(const String& path, const String& baseFolder)
-{
+String resolvePath(const String& path, const String& baseFolder) {
     if (baseFolder.empty() || path.empty())
         return path;
     const std::filesystem::path p(path.toStdString());
@@ -101,27 +89,24 @@ String resolvePath(const String& path, const String& baseFolder)
 }
 } // namespace
 
-std::optional<Color> Deserializer::parseColor(const String& input)
-{
+std::optional<Color> Deserializer::parseColor(const String& input) {
     const String text = input.trim();
     const String lower = text.toLower();
     static const std::array<std::pair<const char*, Color>, 9> names{{{"black", Color::Black},
-                                                                      {"white", Color::White},
-                                                                      {"red", Color::Red},
-                                                                      {"green", Color::Green},
-                                                                      {"blue", Color::Blue},
-                                                                      {"yellow", Color::Yellow},
-                                                                      {"magenta", Color::Magenta},
-                                                                      {"cyan", Color::Cyan},
-                                                                      {"transparent", Color::Transparent}}};
+                                                                     {"white", Color::White},
+                                                                     {"red", Color::Red},
+                                                                     {"green", Color::Green},
+                                                                     {"blue", Color::Blue},
+                                                                     {"yellow", Color::Yellow},
+                                                                     {"magenta", Color::Magenta},
+                                                                     {"cyan", Color::Cyan},
+                                                                     {"transparent", Color::Transparent}}};
     for (const auto& [name, color] : names)
         if (lower == name)
             return color;
-    if (text.starts_with("#"))
-    {
+    if (text.starts_with("#")) {
         std::vector<int> digits;
-        for (std::size_t i = 1; i < text.length(); ++i)
-        {
+        for (std::size_t i = 1; i < text.length(); ++i) {
             const int d = hexDigit(text[i]);
             if (d < 0)
                 return std::nullopt;
@@ -130,25 +115,27 @@ std::optional<Color> Deserializer::parseColor(const String& input)
         auto channel = [&](std::size_t i, bool shortForm) {
             return static_cast<std::uint8_t>(shortForm ? digits[i] * 17 : digits[2 * i] * 16 + digits[2 * i + 1]);
         };
-        switch (digits.size())
-        {
-        case 3: return Color(channel(0, true), channel(1, true), channel(2, true));
-        case 4: return Color(channel(0, true), channel(1, true), channel(2, true), channel(3, true));
-        case 6: return Color(channel(0, false), channel(1, false), channel(2, false));
-        case 8: return Color(channel(0, false), channel(1, false), channel(2, false), channel(3, false));
-        default: return std::nullopt;
+        switch (digits.size()) {
+            case 3:
+                return Color(channel(0, true), channel(1, true), channel(2, true));
+            case 4:
+                return Color(channel(0, true), channel(1, true), channel(2, true), channel(3, true));
+            case 6:
+                return Color(channel(0, false), channel(1, false), channel(2, false));
+            case 8:
+                return Color(channel(0, false), channel(1, false), channel(2, false), channel(3, false));
+            default:
+                return std::nullopt;
         }
     }
     const bool rgba = lower.starts_with("rgba");
-    if (rgba || lower.starts_with("rgb"))
-    {
+    if (rgba || lower.starts_with("rgb")) {
         auto numbers = parseNumberList(text.substr(rgba ? 4 : 3));
         const String rest = text.substr(rgba ? 4 : 3).trim();
         if (!numbers || !rest.starts_with("(") || numbers->size() != (rgba ? 4u : 3u))
             return std::nullopt;
         std::array<std::uint8_t, 4> c{0, 0, 0, 255};
-        for (std::size_t i = 0; i < numbers->size(); ++i)
-        {
+        for (std::size_t i = 0; i < numbers->size(); ++i) {
             const float v = (*numbers)[i];
             if (v < 0 || v > 255)
                 return std::nullopt;
@@ -159,8 +146,7 @@ std::optional<Color> Deserializer::parseColor(const String& input)
     return std::nullopt;
 }
 
-PropertyValue::Type Deserializer::typeForProperty(const String& name)
-{
+PropertyValue::Type Deserializer::typeForProperty(const String& name) {
     using Type = PropertyValue::Type;
     // "Color" may be followed by a state: BackgroundColorHover, TextColorFilled, ...
     if (name.find("Color") != String::npos)
@@ -176,117 +162,108 @@ PropertyValue::Type Deserializer::typeForProperty(const String& name)
     return Type::None;
 }
 
-PropertyValue Deserializer::deserialize(PropertyValue::Type type, const String& input, const String& baseFolder)
-{
+PropertyValue Deserializer::deserialize(PropertyValue::Type type, const String& input, const String& baseFolder) {
     using Type = PropertyValue::Type;
     String text = input.trim();
     const bool none = text.toLower() == "none";
-    switch (type)
-    {
-    case Type::Color: {
-        if (none)
-            return Color();
-        if (auto c = parseColor(text))
-            return *c;
-        fail("a colour", input);
-    }
-    case Type::Outline: {
-        auto numbers = parseNumberList(text);
-        if (!numbers)
+    switch (type) {
+        case Type::Color: {
+            if (none)
+                return Color();
+            if (auto c = parseColor(text))
+                return *c;
+            fail("a colour", input);
+        }
+        case Type::Outline: {
+            auto numbers = parseNumberList(text);
+            if (!numbers)
+                fail("borders or padding", input);
+            const auto& n = *numbers;
+            if (n.size() == 1)
+                return Outline(n[0]);
+            if (n.size() == 2)
+                return Outline(n[0], n[1]);
+            if (n.size() == 4)
+                return Outline(n[0], n[1], n[2], n[3]);
             fail("borders or padding", input);
-        const auto& n = *numbers;
-        if (n.size() == 1)
-            return Outline(n[0]);
-        if (n.size() == 2)
-            return Outline(n[0], n[1]);
-        if (n.size() == 4)
-            return Outline(n[0], n[1], n[2], n[3]);
-        fail("borders or padding", input);
-    }
-    case Type::Texture: {
-        if (none)
-            return Texture();
-        auto path = takeQuoted(text);
-        if (!path || path->empty())
-            fail("a texture", input);
-        UIntRect part;
-        UIntRect middle;
-        bool smooth = Texture::getDefaultSmooth();
-        while (!text.empty())
-        {
-            if (auto r = takeRect(text, "Part"))
-                part = *r;
-            else if (auto m = takeRect(text, "Middle"))
-                middle = *m;
-            else if (text.toLower().starts_with("nosmooth"))
-            {
-                smooth = false;
-                text = text.substr(8).trim();
-            }
-            else if (text.toLower().starts_with("smooth"))
-            {
-                smooth = true;
-                text = text.substr(6).trim();
-            }
-            else
+        }
+        case Type::Texture: {
+            if (none)
+                return Texture();
+            auto path = takeQuoted(text);
+            if (!path || path->empty())
                 fail("a texture", input);
+            UIntRect part;
+            UIntRect middle;
+            bool smooth = Texture::getDefaultSmooth();
+            while (!text.empty()) {
+                if (auto r = takeRect(text, "Part"))
+                    part = *r;
+                else if (auto m = takeRect(text, "Middle"))
+                    middle = *m;
+                else if (text.toLower().starts_with("nosmooth")) {
+                    smooth = false;
+                    text = text.substr(8).trim();
+                } else if (text.toLower().starts_with("smooth")) {
+                    smooth = true;
+                    text = text.substr(6).trim();
+                } else
+                    fail("a texture", input);
+            }
+            return Texture(resolvePath(*path, baseFolder), part, middle, smooth);
         }
-        return Texture(resolvePath(*path, baseFolder), part, middle, smooth);
-    }
-    case Type::TextStyle: {
-        unsigned int bits = 0;
-        for (const String& part : text.split(U'|'))
-        {
-            const String word = part.trim().toLower();
-            if (word == "regular")
-                bits |= TextStyle::Regular;
-            else if (word == "bold")
-                bits |= TextStyle::Bold;
-            else if (word == "italic")
-                bits |= TextStyle::Italic;
-            else if (word == "underlined")
-                bits |= TextStyle::Underlined;
-            else if (word == "strikethrough")
-                bits |= TextStyle::StrikeThrough;
-            else
-                fail("a text style", input);
+        case Type::TextStyle: {
+            unsigned int bits = 0;
+            for (const String& part : text.split(U'|')) {
+                const String word = part.trim().toLower();
+                if (word == "regular")
+                    bits |= TextStyle::Regular;
+                else if (word == "bold")
+                    bits |= TextStyle::Bold;
+                else if (word == "italic")
+                    bits |= TextStyle::Italic;
+                else if (word == "underlined")
+                    bits |= TextStyle::Underlined;
+                else if (word == "strikethrough")
+                    bits |= TextStyle::StrikeThrough;
+                else
+                    fail("a text style", input);
+            }
+            return TextStyles(bits);
         }
-        return TextStyles(bits);
-    }
-    case Type::Font: {
-        if (none)
-            return Font();
-        auto path = takeQuoted(text);
-        if (!path || !text.empty())
-            fail("a font", input);
-        return Font(resolvePath(*path, baseFolder));
-    }
-    case Type::Bool: {
-        if (text.toLower() == "true")
-            return true;
-        if (text.toLower() == "false")
-            return false;
-        fail("a boolean", input);
-    }
-    case Type::Number: {
-        auto numbers = parseNumberList(text);
-        if (!numbers || numbers->size() != 1 || text.starts_with("("))
-            fail("a number", input);
-        return (*numbers)[0];
-    }
-    case Type::String: {
-        if (auto s = takeQuoted(text); s && text.empty())
-            return *s;
-        return input;
-    }
-    case Type::None:
-    case Type::RendererData:
-        break;
+        case Type::Font: {
+            if (none)
+                return Font();
+            auto path = takeQuoted(text);
+            if (!path || !text.empty())
+                fail("a font", input);
+            return Font(resolvePath(*path, baseFolder));
+        }
+        case Type::Bool: {
+            if (text.toLower() == "true")
+                return true;
+            if (text.toLower() == "false")
+                return false;
+            fail("a boolean", input);
+        }
+        case Type::Number: {
+            auto numbers = parseNumberList(text);
+            if (!numbers || numbers->size() != 1 || text.starts_with("("))
+                fail("a number", input);
+            return (*numbers)[0];
+        }
+        case Type::String: {
+            if (auto s = takeQuoted(text); s && text.empty())
+                return *s;
+            return input;
+        }
+        case Type::None:
+        case Type::RendererData:
+            break;
     }
     if (text.toLower() == "true" || text.toLower() == "false")
         return deserialize(Type::Bool, text);
-    if (text.starts_with("\""))
-    {
+    if (text.starts_with("\"")) {
         auto s = takeQuoted(text);
         if (!s || !text.empty())
             fail("a string", input);

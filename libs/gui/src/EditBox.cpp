@@ -8,17 +8,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gui
-{
+namespace gui {
 const char* const EditBox::Validator::All = ".*";
 const char* const EditBox::Validator::Int = "[+-]?[0-9]*";
 const char* const EditBox::Validator::UInt = "[0-9]*";
 const char* const EditBox::Validator::Float = "[+-]?[0-9]*\\.?[0-9]*";
 
-namespace
-{
-String withoutControlCharacters(const String& text)
-{
+namespace {
+String withoutControlCharacters(const String& text) {
     String out;
     for (char32_t c : text)
         if (c >= 32 && c != 127)
@@ -27,47 +24,39 @@ String withoutControlCharacters(const String& text)
 }
 } // namespace
 
-std::vector<String> EditBoxRenderer::getPropertyNames() const
-{
+std::vector<String> EditBoxRenderer::getPropertyNames() const {
     auto names = WidgetRenderer::getPropertyNames();
-    for (const char* n :
-         {"TextColor", "DefaultTextColor", "SelectedTextColor", "SelectedTextBackgroundColor", "CaretColor",
-          "CaretWidth", "BackgroundColor", "BorderColor", "BorderColorFocused", "Borders", "Padding",
-          "TextureBackground", "TextStyle"})
+    for (const char* n : {"TextColor", "DefaultTextColor", "SelectedTextColor", "SelectedTextBackgroundColor",
+                          "CaretColor", "CaretWidth", "BackgroundColor", "BorderColor", "BorderColorFocused", "Borders",
+                          "Padding", "TextureBackground", "TextStyle"})
         names.push_back(n);
     return names;
 }
 
-EditBox::EditBox(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false)
-{
+EditBox::EditBox(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false) {
     useRenderer(std::make_unique<EditBoxRenderer>(), initRenderer);
     m_textSize = m_textSizeCached;
 }
 
-EditBox::Ptr EditBox::create()
-{
+EditBox::Ptr EditBox::create() {
     auto box = std::make_shared<EditBox>();
     box->setSize(160, 24);
     return box;
 }
 
-EditBoxRenderer* EditBox::getSharedRenderer()
-{
+EditBoxRenderer* EditBox::getSharedRenderer() {
     return static_cast<EditBoxRenderer*>(Widget::getSharedRenderer());
 }
 
-const EditBoxRenderer* EditBox::getSharedRenderer() const
-{
+const EditBoxRenderer* EditBox::getSharedRenderer() const {
     return static_cast<const EditBoxRenderer*>(Widget::getSharedRenderer());
 }
 
-EditBoxRenderer* EditBox::getRenderer()
-{
+EditBoxRenderer* EditBox::getRenderer() {
     return static_cast<EditBoxRenderer*>(Widget::getRenderer());
 }
 
-void EditBox::rendererChanged(const String& property)
-{
+void EditBox::rendererChanged(const String& property) {
     const EditBoxRenderer* r = getSharedRenderer();
     if (property == "TextColor")
         m_textColorCached = r->getTextColor();
@@ -97,15 +86,13 @@ void EditBox::rendererChanged(const String& property)
         ClickableWidget::rendererChanged(property);
 }
 
-bool EditBox::accepts(const String& text) const
-{
+bool EditBox::accepts(const String& text) const {
     if (m_maximumCharacters > 0 && text.length() > m_maximumCharacters)
         return false;
     return std::regex_match(text.toWideString(), m_validator);
 }
 
-void EditBox::setText(const String& input)
-{
+void EditBox::setText(const String& input) {
     String text = withoutControlCharacters(input);
     if (!std::regex_match(text.toWideString(), m_validator))
         text.clear();
@@ -117,21 +104,16 @@ void EditBox::setText(const String& input)
     onTextChange.emit(this, m_string);
 }
 
-void EditBox::setMaximumCharacters(unsigned int maximum)
-{
+void EditBox::setMaximumCharacters(unsigned int maximum) {
     m_maximumCharacters = maximum;
     if (maximum > 0 && m_string.length() > maximum)
         setText(m_string);
 }
 
-void EditBox::setInputValidator(const String& regex)
-{
-    try
-    {
+void EditBox::setInputValidator(const String& regex) {
+    try {
         m_validator = std::wregex(regex.toWideString());
-    }
-    catch (const std::regex_error&)
-    {
+    } catch (const std::regex_error&) {
         throw Exception(("Invalid input validator \"" + regex + "\"").toStdString());
     }
     m_validatorText = regex;
@@ -139,33 +121,28 @@ void EditBox::setInputValidator(const String& regex)
         setText("");
 }
 
-unsigned int EditBox::getTextSize() const
-{
+unsigned int EditBox::getTextSize() const {
     if (m_textSize > 0)
         return m_textSize;
-    const float height = m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom() -
-                         m_paddingCached.getTop() - m_paddingCached.getBottom();
+    const float height = m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom() - m_paddingCached.getTop() -
+                         m_paddingCached.getBottom();
     return Text::findBestTextSize(m_fontCached, height);
 }
 
-void EditBox::setCaretPosition(std::size_t position)
-{
+void EditBox::setCaretPosition(std::size_t position) {
     m_caret = m_selectionAnchor = std::min(position, m_string.length());
 }
 
-void EditBox::selectText(std::size_t start, std::size_t length)
-{
+void EditBox::selectText(std::size_t start, std::size_t length) {
     m_selectionAnchor = std::min(start, m_string.length());
     m_caret = length == String::npos ? m_string.length() : std::min(m_string.length(), m_selectionAnchor + length);
 }
 
-String EditBox::getSelectedText() const
-{
+String EditBox::getSelectedText() const {
     return m_string.substr(selectionStart(), selectionEnd() - selectionStart());
 }
 
-bool EditBox::insertText(String text)
-{
+bool EditBox::insertText(String text) {
     text = withoutControlCharacters(text);
     String result = m_string;
     result.erase(selectionStart(), selectionEnd() - selectionStart());
@@ -182,18 +159,15 @@ bool EditBox::insertText(String text)
     return true;
 }
 
-void EditBox::deleteSelection()
-{
+void EditBox::deleteSelection() {
     insertText("");
 }
 
-void EditBox::textEntered(char32_t key)
-{
+void EditBox::textEntered(char32_t key) {
     insertText(String(key));
 }
 
-void EditBox::keyPressed(const Event::KeyEvent& event)
-{
+void EditBox::keyPressed(const Event::KeyEvent& event) {
     using Key = Event::KeyboardKey;
     const bool selecting = event.shift;
     auto moveCaret = [&](std::size_t to) {
@@ -204,95 +178,96 @@ void EditBox::keyPressed(const Event::KeyEvent& event)
         m_blink = Duration();
     };
     const bool hasSelection = m_caret != m_selectionAnchor;
-    switch (event.code)
-    {
-    case Key::Left:
-        if (hasSelection && !selecting)
-            moveCaret(selectionStart());
-        else
-            moveCaret(m_caret > 0 ? m_caret - 1 : 0);
-        break;
-    case Key::Right:
-        if (hasSelection && !selecting)
-            moveCaret(selectionEnd());
-        else
-            moveCaret(std::min(m_caret + 1, m_string.length()));
-        break;
-    case Key::Home: moveCaret(0); break;
-    case Key::End: moveCaret(m_string.length()); break;
-    case Key::BackSpace:
-        if (!hasSelection && m_caret > 0)
-            m_selectionAnchor = m_caret - 1;
-        deleteSelection();
-        break;
-    case Key::Delete:
-        if (!hasSelection && m_caret < m_string.length())
-            m_selectionAnchor = m_caret + 1;
-        deleteSelection();
-        break;
-    case Key::Return: {
-        auto keepAlive = weak_from_this().lock();
-        onReturnKeyPress.emit(this, m_string);
-        break;
-    }
-    case Key::A:
-        if (event.control)
-            selectText();
-        break;
-    case Key::C:
-        if (event.control && m_passwordCharacter == 0 && hasSelection)
-            setClipboardText(getSelectedText());
-        break;
-    case Key::X:
-        if (event.control && m_passwordCharacter == 0 && hasSelection)
-        {
-            setClipboardText(getSelectedText());
+    switch (event.code) {
+        case Key::Left:
+            if (hasSelection && !selecting)
+                moveCaret(selectionStart());
+            else
+                moveCaret(m_caret > 0 ? m_caret - 1 : 0);
+            break;
+        case Key::Right:
+            if (hasSelection && !selecting)
+                moveCaret(selectionEnd());
+            else
+                moveCaret(std::min(m_caret + 1, m_string.length()));
+            break;
+        case Key::Home:
+            moveCaret(0);
+            break;
+        case Key::End:
+            moveCaret(m_string.length());
+            break;
+        case Key::BackSpace:
+            if (!hasSelection && m_caret > 0)
+                m_selectionAnchor = m_caret - 1;
             deleteSelection();
+            break;
+        case Key::Delete:
+            if (!hasSelection && m_caret < m_string.length())
+                m_selectionAnchor = m_caret + 1;
+            deleteSelection();
+            break;
+        case Key::Return: {
+            auto keepAlive = weak_from_this().lock();
+            onReturnKeyPress.emit(this, m_string);
+            break;
         }
-        break;
-    case Key::V:
-        if (event.control)
-            insertText(getClipboardText());
-        break;
-    default: break;
+        case Key::A:
+            if (event.control)
+                selectText();
+            break;
+        case Key::C:
+            if (event.control && m_passwordCharacter == 0 && hasSelection)
+                setClipboardText(getSelectedText());
+            break;
+        case Key::X:
+            if (event.control && m_passwordCharacter == 0 && hasSelection) {
+                setClipboardText(getSelectedText());
+                deleteSelection();
+            }
+            break;
+        case Key::V:
+            if (event.control)
+                insertText(getClipboardText());
+            break;
+        default:
+            break;
     }
 }
 
-bool EditBox::canHandleKeyPress(const Event::KeyEvent& event)
-{
+bool EditBox::canHandleKeyPress(const Event::KeyEvent& event) {
     using Key = Event::KeyboardKey;
-    switch (event.code)
-    {
-    case Key::Left:
-    case Key::Right:
-    case Key::Home:
-    case Key::End:
-    case Key::BackSpace:
-    case Key::Delete:
-    case Key::Return: return true;
-    case Key::A:
-    case Key::C:
-    case Key::X:
-    case Key::V: return event.control;
-    default: return false;
+    switch (event.code) {
+        case Key::Left:
+        case Key::Right:
+        case Key::Home:
+        case Key::End:
+        case Key::BackSpace:
+        case Key::Delete:
+        case Key::Return:
+            return true;
+        case Key::A:
+        case Key::C:
+        case Key::X:
+        case Key::V:
+            return event.control;
+        default:
+            return false;
     }
 }
 
-void EditBox::setFocused(bool focused)
-{
+void EditBox::setFocused(bool focused) {
     ClickableWidget::setFocused(focused);
     m_caretVisible = true;
     m_blink = Duration();
 }
 
-bool EditBox::updateTime(Duration elapsed)
-{
+bool EditBox::updateTime(Duration elapsed) {
     bool changed = ClickableWidget::updateTime(elapsed);
     if (!m_focused)
         return changed;
     m_blink += elapsed;
-    if (m_blink >= std::chrono::milliseconds(500))
-    {
+    if (m_blink >= std::chrono::milliseconds(500)) {
         m_blink = Duration();
         m_caretVisible = !m_caretVisible;
         changed = true;
@@ -300,13 +275,11 @@ bool EditBox::updateTime(Duration elapsed)
     return changed;
 }
 
-String EditBox::displayedText() const
-{
+String EditBox::displayedText() const {
     return m_passwordCharacter ? String(m_string.length(), m_passwordCharacter) : m_string;
 }
 
-Text EditBox::makeText(const String& s) const
-{
+Text EditBox::makeText(const String& s) const {
     Text text;
     text.setFont(m_fontCached);
     text.setCharacterSize(getTextSize());
@@ -315,22 +288,18 @@ Text EditBox::makeText(const String& s) const
     return text;
 }
 
-Vector2f EditBox::innerOrigin() const
-{
+Vector2f EditBox::innerOrigin() const {
     return {m_bordersCached.getLeft() + m_paddingCached.getLeft(), m_bordersCached.getTop() + m_paddingCached.getTop()};
 }
 
-std::size_t EditBox::caretFromPosition(float localX) const
-{
+std::size_t EditBox::caretFromPosition(float localX) const {
     const Text text = makeText(displayedText());
     const float x = localX - innerOrigin().x + m_scroll;
     std::size_t best = 0;
     float bestDistance = std::abs(x);
-    for (std::size_t i = 1; i <= m_string.length(); ++i)
-    {
+    for (std::size_t i = 1; i <= m_string.length(); ++i) {
         const float d = std::abs(text.findCharacterPos(i).x - x);
-        if (d < bestDistance)
-        {
+        if (d < bestDistance) {
             bestDistance = d;
             best = i;
         }
@@ -338,8 +307,7 @@ std::size_t EditBox::caretFromPosition(float localX) const
     return best;
 }
 
-bool EditBox::leftMousePressed(Vector2f pos)
-{
+bool EditBox::leftMousePressed(Vector2f pos) {
     ClickableWidget::leftMousePressed(pos);
     m_caret = m_selectionAnchor = caretFromPosition(pos.x - m_position.x);
     m_caretVisible = true;
@@ -347,39 +315,35 @@ bool EditBox::leftMousePressed(Vector2f pos)
     return true;
 }
 
-void EditBox::mouseMoved(Vector2f pos)
-{
+void EditBox::mouseMoved(Vector2f pos) {
     ClickableWidget::mouseMoved(pos);
     if (m_mouseDown)
         m_caret = caretFromPosition(pos.x - m_position.x);
 }
 
-Signal& EditBox::getSignal(String signalName)
-{
+Signal& EditBox::getSignal(String signalName) {
     for (Signal* s : {static_cast<Signal*>(&onTextChange), static_cast<Signal*>(&onReturnKeyPress)})
         if (s->getName().equalIgnoreCase(signalName))
             return *s;
     return ClickableWidget::getSignal(signalName);
 }
 
-void EditBox::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void EditBox::draw(BackendRenderTarget& target, RenderStates states) const {
     const float o = m_opacityCached;
     const Borders& b = m_bordersCached;
     const Vector2f inner(std::max(0.f, m_size.x - b.getLeft() - b.getRight()),
                          std::max(0.f, m_size.y - b.getTop() - b.getBottom()));
     RenderStates inside = states;
     inside.transform.translate({b.getLeft(), b.getTop()});
-    if (m_spriteBackground.isSet())
-    {
+    if (m_spriteBackground.isSet()) {
         Sprite s = m_spriteBackground;
         s.setSize(inner);
         s.setOpacity(o);
         target.drawSprite(inside, s);
-    }
-    else
+    } else
         target.drawFilledRect(inside, inner, m_backgroundColorCached.applyOpacity(o));
-    target.drawBorders(states, b, m_size, (m_focused ? m_borderColorFocusedCached : m_borderColorCached).applyOpacity(o));
+    target.drawBorders(states, b, m_size,
+                       (m_focused ? m_borderColorFocusedCached : m_borderColorCached).applyOpacity(o));
 
     const Vector2f origin = innerOrigin();
     const Vector2f area(std::max(0.f, inner.x - m_paddingCached.getLeft() - m_paddingCached.getRight()),
@@ -397,8 +361,7 @@ void EditBox::draw(BackendRenderTarget& target, RenderStates states) const
         scroll = caretX;
     const float textY = origin.y + (area.y - Text::getLineHeight(m_fontCached, text.getCharacterSize())) / 2;
     target.addClippingLayer(states, {origin, area});
-    if (!showDefault && m_caret != m_selectionAnchor)
-    {
+    if (!showDefault && m_caret != m_selectionAnchor) {
         const float x0 = text.findCharacterPos(selectionStart()).x;
         const float x1 = text.findCharacterPos(selectionEnd()).x;
         RenderStates s = states;
@@ -408,8 +371,7 @@ void EditBox::draw(BackendRenderTarget& target, RenderStates states) const
     }
     text.setPosition({origin.x - scroll, textY});
     target.drawText(states, text);
-    if (m_focused && m_caretVisible)
-    {
+    if (m_focused && m_caretVisible) {
         RenderStates s = states;
         s.transform.translate({origin.x + caretX - scroll, textY});
         target.drawFilledRect(s, {m_caretWidthCached, Text::getLineHeight(m_fontCached, text.getCharacterSize())},

@@ -14,12 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace gui
-{
-namespace detail
-{
-struct FontData
-{
+namespace gui {
+namespace detail {
+struct FontData {
     std::vector<unsigned char> bytes;
     String id;
     FT_Library library = nullptr;
@@ -32,16 +29,14 @@ struct FontData
     std::unordered_map<unsigned int, float> heights;
     std::unique_ptr<sf::Font> sfml;
 
-    ~FontData()
-    {
+    ~FontData() {
         if (face)
             FT_Done_Face(face);
         if (library)
             FT_Done_FreeType(library);
     }
 
-    bool setSize(unsigned int size)
-    {
+    bool setSize(unsigned int size) {
         if (size == currentSize)
             return true;
         if (FT_Set_Pixel_Sizes(face, 0, size) != 0)
@@ -52,14 +47,12 @@ struct FontData
 };
 } // namespace detail
 
-namespace
-{
+namespace {
 std::mutex globalFontMutex;
 Font globalFont;
 std::atomic<std::size_t> globalFontGeneration{0};
 
-std::shared_ptr<detail::FontData> openFont(std::vector<unsigned char> bytes)
-{
+std::shared_ptr<detail::FontData> openFont(std::vector<unsigned char> bytes) {
     auto data = std::make_shared<detail::FontData>();
     data->bytes = std::move(bytes);
     if (data->bytes.empty() || FT_Init_FreeType(&data->library) != 0)
@@ -73,8 +66,7 @@ std::shared_ptr<detail::FontData> openFont(std::vector<unsigned char> bytes)
 }
 } // namespace
 
-void Font::load(const String& path)
-{
+void Font::load(const String& path) {
     std::ifstream file(path.toStdString(), std::ios::binary);
     std::vector<unsigned char> bytes;
     if (file)
@@ -86,8 +78,7 @@ void Font::load(const String& path)
     m_data = std::move(data);
 }
 
-void Font::loadFromMemory(const void* data, std::size_t size)
-{
+void Font::loadFromMemory(const void* data, std::size_t size) {
     const auto* begin = static_cast<const unsigned char*>(data);
     auto opened = data ? openFont(std::vector<unsigned char>(begin, begin + size)) : nullptr;
     if (!opened)
@@ -95,14 +86,12 @@ void Font::loadFromMemory(const void* data, std::size_t size)
     m_data = std::move(opened);
 }
 
-const String& Font::getId() const
-{
+const String& Font::getId() const {
     static const String none;
     return m_data ? m_data->id : none;
 }
 
-float Font::getLineSpacing(unsigned int characterSize) const
-{
+float Font::getLineSpacing(unsigned int characterSize) const {
     if (!m_data)
         return 0;
     std::lock_guard lock(m_data->mutex);
@@ -116,8 +105,7 @@ float Font::getLineSpacing(unsigned int characterSize) const
     return value;
 }
 
-float Font::getFontHeight(unsigned int characterSize) const
-{
+float Font::getFontHeight(unsigned int characterSize) const {
     if (!m_data)
         return 0;
     std::lock_guard lock(m_data->mutex);
@@ -132,8 +120,7 @@ float Font::getFontHeight(unsigned int characterSize) const
     return value;
 }
 
-float Font::getKerning(char32_t previous, char32_t current, unsigned int characterSize, bool) const
-{
+float Font::getKerning(char32_t previous, char32_t current, unsigned int characterSize, bool) const {
     if (!m_data || previous == 0 || current == 0)
         return 0;
     std::lock_guard lock(m_data->mutex);
@@ -146,8 +133,7 @@ float Font::getKerning(char32_t previous, char32_t current, unsigned int charact
     if (it != m_data->kernings.end())
         return it->second;
     float value = 0;
-    if (m_data->setSize(characterSize))
-    {
+    if (m_data->setSize(characterSize)) {
         FT_Vector kerning{0, 0};
         FT_Get_Kerning(face, FT_Get_Char_Index(face, previous), FT_Get_Char_Index(face, current), FT_KERNING_DEFAULT,
                        &kerning);
@@ -158,8 +144,7 @@ float Font::getKerning(char32_t previous, char32_t current, unsigned int charact
     return value;
 }
 
-float Font::getGlyphAdvance(char32_t codePoint, unsigned int characterSize, bool bold, float outlineThickness) const
-{
+float Font::getGlyphAdvance(char32_t codePoint, unsigned int characterSize, bool bold, float outlineThickness) const {
     if (!m_data)
         return 0;
     std::lock_guard lock(m_data->mutex);
@@ -170,13 +155,11 @@ float Font::getGlyphAdvance(char32_t codePoint, unsigned int characterSize, bool
     if (it != m_data->advances.end())
         return it->second;
     float value = 0;
-    if (m_data->setSize(characterSize))
-    {
+    if (m_data->setSize(characterSize)) {
         FT_Int32 flags = FT_LOAD_TARGET_NORMAL | FT_LOAD_FORCE_AUTOHINT;
         if (outlineThickness != 0)
             flags |= FT_LOAD_NO_BITMAP;
-        if (FT_Load_Char(m_data->face, codePoint, flags) == 0)
-        {
+        if (FT_Load_Char(m_data->face, codePoint, flags) == 0) {
             value = static_cast<float>(m_data->face->glyph->metrics.horiAdvance) / static_cast<float>(1 << 6);
             if (bold)
                 value += 1.f;
@@ -186,13 +169,11 @@ float Font::getGlyphAdvance(char32_t codePoint, unsigned int characterSize, bool
     return value;
 }
 
-const sf::Font* Font::getSfmlFont() const
-{
+const sf::Font* Font::getSfmlFont() const {
     if (!m_data)
         return nullptr;
     std::lock_guard lock(m_data->mutex);
-    if (!m_data->sfml)
-    {
+    if (!m_data->sfml) {
         auto font = std::make_unique<sf::Font>();
         if (!font->loadFromMemory(m_data->bytes.data(), m_data->bytes.size()))
             return nullptr;
@@ -201,8 +182,7 @@ const sf::Font* Font::getSfmlFont() const
     return m_data->sfml.get();
 }
 
-void Font::setGlobalFont(const Font& font)
-{
+void Font::setGlobalFont(const Font& font) {
     {
         std::lock_guard lock(globalFontMutex);
         globalFont = font;
@@ -210,14 +190,12 @@ void Font::setGlobalFont(const Font& font)
     ++globalFontGeneration;
 }
 
-Font Font::getGlobalFont()
-{
+Font Font::getGlobalFont() {
     std::lock_guard lock(globalFontMutex);
     return globalFont;
 }
 
-std::size_t Font::getGlobalFontGeneration()
-{
+std::size_t Font::getGlobalFontGeneration() {
     return globalFontGeneration;
 }
 } // namespace gui

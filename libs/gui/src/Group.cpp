@@ -8,98 +8,78 @@
 
 #include <algorithm>
 
-namespace gui
-{
-Group::Group(const char* typeName, bool initRenderer) : Container(typeName, false)
-{
+namespace gui {
+Group::Group(const char* typeName, bool initRenderer) : Container(typeName, false) {
     useRenderer(std::make_unique<GroupRenderer>(), initRenderer);
 }
 
-Group::Ptr Group::create(const Layout2d& size)
-{
+Group::Ptr Group::create(const Layout2d& size) {
     auto group = std::make_shared<Group>();
     group->setSize(size);
     return group;
 }
 
-GroupRenderer* Group::getSharedRenderer()
-{
+GroupRenderer* Group::getSharedRenderer() {
     return static_cast<GroupRenderer*>(Widget::getSharedRenderer());
 }
 
-const GroupRenderer* Group::getSharedRenderer() const
-{
+const GroupRenderer* Group::getSharedRenderer() const {
     return static_cast<const GroupRenderer*>(Widget::getSharedRenderer());
 }
 
-GroupRenderer* Group::getRenderer()
-{
+GroupRenderer* Group::getRenderer() {
     return static_cast<GroupRenderer*>(Widget::getRenderer());
 }
 
-void Group::rendererChanged(const String& property)
-{
-    if (property == "Padding")
-    {
+void Group::rendererChanged(const String& property) {
+    if (property == "Padding") {
         m_paddingCached = getSharedRenderer()->getPadding();
         innerSizeChanged();
-    }
-    else
+    } else
         Container::rendererChanged(property);
 }
 
-Vector2f Group::getInnerSize() const
-{
+Vector2f Group::getInnerSize() const {
     return {std::max(0.f, m_size.x - m_paddingCached.getLeft() - m_paddingCached.getRight()),
             std::max(0.f, m_size.y - m_paddingCached.getTop() - m_paddingCached.getBottom())};
 }
 
-Vector2f Group::getChildWidgetsOffset() const
-{
+Vector2f Group::getChildWidgetsOffset() const {
     return {m_paddingCached.getLeft(), m_paddingCached.getTop()};
 }
 
-bool Group::isMouseOnWidget(Vector2f pos) const
-{
+bool Group::isMouseOnWidget(Vector2f pos) const {
     return FloatRect(m_position, m_size).contains(pos) && getWidgetAtPosition(pos) != nullptr;
 }
 
-Panel::Panel(const char* typeName, bool initRenderer) : Group(typeName, false)
-{
+Panel::Panel(const char* typeName, bool initRenderer) : Group(typeName, false) {
     useRenderer(std::make_unique<PanelRenderer>(), initRenderer);
 }
 
-Panel::Ptr Panel::create(const Layout2d& size)
-{
+Panel::Ptr Panel::create(const Layout2d& size) {
     auto panel = std::make_shared<Panel>();
     panel->setSize(size);
     return panel;
 }
 
-PanelRenderer* Panel::getSharedRenderer()
-{
+PanelRenderer* Panel::getSharedRenderer() {
     return static_cast<PanelRenderer*>(Widget::getSharedRenderer());
 }
 
-const PanelRenderer* Panel::getSharedRenderer() const
-{
+const PanelRenderer* Panel::getSharedRenderer() const {
     return static_cast<const PanelRenderer*>(Widget::getSharedRenderer());
 }
 
-PanelRenderer* Panel::getRenderer()
-{
+PanelRenderer* Panel::getRenderer() {
     return static_cast<PanelRenderer*>(Widget::getRenderer());
 }
 
-void Panel::rendererChanged(const String& property)
-{
+void Panel::rendererChanged(const String& property) {
     const PanelRenderer* r = getSharedRenderer();
-    if (property == "Borders")
-    {
+    if (property == "Borders") {
         m_bordersCached = r->getBorders();
         innerSizeChanged();
-    }
-    else if (property == "BorderColor")
+    } else if (property == "BorderColor")
         m_borderColorCached = r->getBorderColor();
     else if (property == "BackgroundColor")
         m_backgroundColorCached = r->getBackgroundColor();
@@ -111,25 +91,21 @@ void Panel::rendererChanged(const String& property)
         Group::rendererChanged(property);
 }
 
-Vector2f Panel::getInnerSize() const
-{
+Vector2f Panel::getInnerSize() const {
     const Vector2f group = Group::getInnerSize();
     return {std::max(0.f, group.x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
             std::max(0.f, group.y - m_bordersCached.getTop() - m_bordersCached.getBottom())};
 }
 
-Vector2f Panel::getChildWidgetsOffset() const
-{
+Vector2f Panel::getChildWidgetsOffset() const {
     return Group::getChildWidgetsOffset() + Vector2f(m_bordersCached.getLeft(), m_bordersCached.getTop());
 }
 
-bool Panel::isMouseOnWidget(Vector2f pos) const
-{
+bool Panel::isMouseOnWidget(Vector2f pos) const {
     return FloatRect(m_position, m_size).contains(pos);
 }
 
-bool Panel::leftMousePressed(Vector2f pos)
-{
+bool Panel::leftMousePressed(Vector2f pos) {
     auto keepAlive = weak_from_this().lock();
     const bool dragging = Container::leftMousePressed(pos);
     m_mouseDown = true;
@@ -137,8 +113,7 @@ bool Panel::leftMousePressed(Vector2f pos)
     return dragging;
 }
 
-void Panel::leftMouseReleased(Vector2f pos)
-{
+void Panel::leftMouseReleased(Vector2f pos) {
     auto keepAlive = weak_from_this().lock();
     const bool wasDown = m_mouseDown;
     Container::leftMouseReleased(pos);
@@ -146,25 +121,21 @@ void Panel::leftMouseReleased(Vector2f pos)
     if (!wasDown)
         return;
     onClick.emit(this, toLocal(pos));
-    if (m_sinceLastClick && *m_sinceLastClick <= getDoubleClickTime())
-    {
+    if (m_sinceLastClick && *m_sinceLastClick <= getDoubleClickTime()) {
         m_sinceLastClick.reset();
         onDoubleClick.emit(this, toLocal(pos));
-    }
-    else
+    } else
         m_sinceLastClick = Duration();
 }
 
-void Panel::rightMousePressed(Vector2f pos)
-{
+void Panel::rightMousePressed(Vector2f pos) {
     auto keepAlive = weak_from_this().lock();
     Container::rightMousePressed(pos);
     m_rightMouseDown = true;
     onRightMousePress.emit(this, toLocal(pos));
 }
 
-void Panel::rightMouseReleased(Vector2f pos)
-{
+void Panel::rightMouseReleased(Vector2f pos) {
     auto keepAlive = weak_from_this().lock();
     const bool wasDown = m_rightMouseDown;
     Container::rightMouseReleased(pos);
@@ -173,16 +144,13 @@ void Panel::rightMouseReleased(Vector2f pos)
         onRightClick.emit(this, toLocal(pos));
 }
 
-void Panel::rightMouseButtonNoLongerDown()
-{
+void Panel::rightMouseButtonNoLongerDown() {
     Container::rightMouseButtonNoLongerDown();
     m_rightMouseDown = false;
 }
 
-bool Panel::updateTime(Duration elapsed)
-{
-    if (m_sinceLastClick)
-    {
+bool Panel::updateTime(Duration elapsed) {
+    if (m_sinceLastClick) {
         *m_sinceLastClick += elapsed;
         if (*m_sinceLastClick > getDoubleClickTime())
             m_sinceLastClick.reset();
@@ -190,39 +158,31 @@ bool Panel::updateTime(Duration elapsed)
     return Container::updateTime(elapsed);
 }
 
-void Panel::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void Panel::draw(BackendRenderTarget& target, RenderStates states) const {
     const float opacity = m_opacityCached;
-    if (m_roundedBorderRadiusCached > 0 && !m_spriteBackground.isSet())
-    {
+    if (m_roundedBorderRadiusCached > 0 && !m_spriteBackground.isSet()) {
         target.drawRoundedRectangle(states, m_size, m_backgroundColorCached.applyOpacity(opacity),
                                     m_roundedBorderRadiusCached, m_bordersCached,
                                     m_borderColorCached.applyOpacity(opacity));
-    }
-    else
-    {
+    } else {
         if (m_bordersCached != Borders())
             target.drawBorders(states, m_bordersCached, m_size, m_borderColorCached.applyOpacity(opacity));
-        const Vector2f inner(
-            std::max(0.f, m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
-            std::max(0.f, m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom()));
+        const Vector2f inner(std::max(0.f, m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
+                             std::max(0.f, m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom()));
         RenderStates innerStates = states;
         innerStates.transform.translate({m_bordersCached.getLeft(), m_bordersCached.getTop()});
-        if (m_spriteBackground.isSet())
-        {
+        if (m_spriteBackground.isSet()) {
             Sprite sprite = m_spriteBackground;
             sprite.setSize(inner);
             sprite.setOpacity(opacity);
             target.drawSprite(innerStates, sprite);
-        }
-        else
+        } else
             target.drawFilledRect(innerStates, inner, m_backgroundColorCached.applyOpacity(opacity));
     }
     drawChildren(target, states);
 }
 
-Signal& Panel::getSignal(String signalName)
-{
+Signal& Panel::getSignal(String signalName) {
     for (Signal* s : {&onMousePress, &onMouseRelease, &onClick, &onDoubleClick, &onRightMousePress,
                       &onRightMouseRelease, &onRightClick})
         if (s->getName().equalIgnoreCase(signalName))
@@ -231,26 +191,22 @@ Signal& Panel::getSignal(String signalName)
 }
 
 SubwidgetContainer::SubwidgetContainer(const char* typeName, bool initRenderer)
-    : Widget(typeName, initRenderer), m_container(std::make_shared<Group>())
-{
+    : Widget(typeName, initRenderer), m_container(std::make_shared<Group>()) {
     m_container->m_logicalParent = this;
     m_container->setSize(Layout2d(m_size));
 }
 
 SubwidgetContainer::SubwidgetContainer(const SubwidgetContainer& other)
-    : Widget(other), m_container(std::static_pointer_cast<Group>(other.m_container->clone()))
-{
+    : Widget(other), m_container(std::static_pointer_cast<Group>(other.m_container->clone())) {
     m_container->m_logicalParent = this;
 }
 
-void SubwidgetContainer::setSize(const Layout2d& size)
-{
+void SubwidgetContainer::setSize(const Layout2d& size) {
     Widget::setSize(size);
     m_container->setSize(Layout2d(m_size));
 }
 
-void SubwidgetContainer::setFocused(bool focused)
-{
+void SubwidgetContainer::setFocused(bool focused) {
     if (!focused)
         m_container->setFocused(false);
     Widget::setFocused(focused);
@@ -258,115 +214,97 @@ void SubwidgetContainer::setFocused(bool focused)
         m_container->setFocused(true);
 }
 
-void SubwidgetContainer::setVisible(bool visible)
-{
+void SubwidgetContainer::setVisible(bool visible) {
     Widget::setVisible(visible);
     if (!visible)
         m_container->mouseNoLongerOnWidget();
 }
 
-void SubwidgetContainer::setEnabled(bool enabled)
-{
+void SubwidgetContainer::setEnabled(bool enabled) {
     Widget::setEnabled(enabled);
     m_container->setEnabled(enabled);
 }
 
-void SubwidgetContainer::updateInheritedState()
-{
+void SubwidgetContainer::updateInheritedState() {
     Widget::updateInheritedState();
     m_container->updateInheritedState();
 }
 
-bool SubwidgetContainer::isMouseOnWidget(Vector2f pos) const
-{
+bool SubwidgetContainer::isMouseOnWidget(Vector2f pos) const {
     return m_container->isMouseOnWidget(toInner(pos));
 }
 
-bool SubwidgetContainer::leftMousePressed(Vector2f pos)
-{
+bool SubwidgetContainer::leftMousePressed(Vector2f pos) {
     Widget::leftMousePressed(pos);
     auto keep = m_container;
     return keep->leftMousePressed(toInner(pos));
 }
 
-void SubwidgetContainer::leftMouseReleased(Vector2f pos)
-{
+void SubwidgetContainer::leftMouseReleased(Vector2f pos) {
     auto keep = m_container;
     keep->leftMouseReleased(toInner(pos));
 }
 
-void SubwidgetContainer::rightMousePressed(Vector2f pos)
-{
+void SubwidgetContainer::rightMousePressed(Vector2f pos) {
     auto keep = m_container;
     keep->rightMousePressed(toInner(pos));
 }
 
-void SubwidgetContainer::rightMouseReleased(Vector2f pos)
-{
+void SubwidgetContainer::rightMouseReleased(Vector2f pos) {
     auto keep = m_container;
     keep->rightMouseReleased(toInner(pos));
 }
 
-void SubwidgetContainer::mouseMoved(Vector2f pos)
-{
+void SubwidgetContainer::mouseMoved(Vector2f pos) {
     Widget::mouseMoved(pos);
     auto keep = m_container;
     keep->mouseMoved(toInner(pos));
 }
 
-bool SubwidgetContainer::scrolled(float delta, Vector2f pos, bool touch)
-{
+bool SubwidgetContainer::scrolled(float delta, Vector2f pos, bool touch) {
     auto keep = m_container;
     return keep->scrolled(delta, toInner(pos), touch);
 }
 
-void SubwidgetContainer::keyPressed(const Event::KeyEvent& event)
-{
+void SubwidgetContainer::keyPressed(const Event::KeyEvent& event) {
     auto keep = m_container;
     keep->keyPressed(event);
 }
 
-bool SubwidgetContainer::canHandleKeyPress(const Event::KeyEvent& event)
-{
+bool SubwidgetContainer::canHandleKeyPress(const Event::KeyEvent& event) {
     return m_container->canHandleKeyPress(event);
 }
 
-void SubwidgetContainer::textEntered(char32_t key)
-{
+void SubwidgetContainer::textEntered(char32_t key) {
     auto keep = m_container;
     keep->textEntered(key);
 }
 
-void SubwidgetContainer::mouseNoLongerOnWidget()
-{
+void SubwidgetContainer::mouseNoLongerOnWidget() {
     Widget::mouseNoLongerOnWidget();
     auto keep = m_container;
     keep->mouseNoLongerOnWidget();
 }
 
-void SubwidgetContainer::leftMouseButtonNoLongerDown()
-{
+void SubwidgetContainer::leftMouseButtonNoLongerDown() {
     Widget::leftMouseButtonNoLongerDown();
     auto keep = m_container;
     keep->leftMouseButtonNoLongerDown();
 }
 
-void SubwidgetContainer::rightMouseButtonNoLongerDown()
-{
+void SubwidgetContainer::rightMouseButtonNoLongerDown() {
     Widget::rightMouseButtonNoLongerDown();
     auto keep = m_container;
     keep->rightMouseButtonNoLongerDown();
 }
 
-bool SubwidgetContainer::updateTime(Duration elapsed)
-{
+bool SubwidgetContainer::updateTime(Duration elapsed) {
     const bool changed = Widget::updateTime(elapsed);
     auto keep = m_container;
     return keep->updateTime(elapsed) || changed;
 }
 
-void SubwidgetContainer::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void SubwidgetContainer::draw(BackendRenderTarget& target, RenderStates states) const {
     target.drawWidget(states, m_container);
 }
 } // namespace gui

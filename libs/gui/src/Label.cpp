@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gui
-{
-std::vector<String> LabelRenderer::getPropertyNames() const
-{
+namespace gui {
+std::vector<String> LabelRenderer::getPropertyNames() const {
     auto names = WidgetRenderer::getPropertyNames();
     for (const char* n : {"TextColor", "TextStyle", "TextOutlineColor", "TextOutlineThickness", "BackgroundColor",
                           "BorderColor", "Borders", "Padding", "TextureBackground", "ScrollbarWidth", "Scrollbar"})
@@ -17,36 +15,30 @@ std::vector<String> LabelRenderer::getPropertyNames() const
     return names;
 }
 
-Label::Label(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false)
-{
+Label::Label(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false) {
     m_scrollbar.setVisible(false);
     useRenderer(std::make_unique<LabelRenderer>(), initRenderer);
 }
 
-Label::Ptr Label::create(const String& text)
-{
+Label::Ptr Label::create(const String& text) {
     auto label = std::make_shared<Label>();
     label->setText(text);
     return label;
 }
 
-LabelRenderer* Label::getSharedRenderer()
-{
+LabelRenderer* Label::getSharedRenderer() {
     return static_cast<LabelRenderer*>(Widget::getSharedRenderer());
 }
 
-const LabelRenderer* Label::getSharedRenderer() const
-{
+const LabelRenderer* Label::getSharedRenderer() const {
     return static_cast<const LabelRenderer*>(Widget::getSharedRenderer());
 }
 
-LabelRenderer* Label::getRenderer()
-{
+LabelRenderer* Label::getRenderer() {
     return static_cast<LabelRenderer*>(Widget::getRenderer());
 }
 
-void Label::rendererChanged(const String& property)
-{
+void Label::rendererChanged(const String& property) {
     const LabelRenderer* r = getSharedRenderer();
     if (property == "TextColor")
         m_textColorCached = r->getTextColor();
@@ -68,13 +60,10 @@ void Label::rendererChanged(const String& property)
         m_spriteBackground.setTexture(r->getTextureBackground());
     else if (property == "ScrollbarWidth")
         m_scrollbarWidthCached = r->getScrollbarWidth();
-    else if (property == "Scrollbar")
-    {
+    else if (property == "Scrollbar") {
         if (auto data = r->getScrollbar())
             m_scrollbar.setRenderer(data);
-    }
-    else
-    {
+    } else {
         ClickableWidget::rendererChanged(property);
         if (property != "Font")
             return;
@@ -82,8 +71,7 @@ void Label::rendererChanged(const String& property)
     rearrangeText();
 }
 
-void Label::setSize(const Layout2d& size)
-{
+void Label::setSize(const Layout2d& size) {
     // A re-evaluation of the layouts hands back the same layout: that keeps auto-size.
     const bool reevaluation = size.x.node() == m_sizeLayout.x.node() && size.y.node() == m_sizeLayout.y.node();
     if (!m_rearranging && !reevaluation)
@@ -93,55 +81,46 @@ void Label::setSize(const Layout2d& size)
         rearrangeText();
 }
 
-void Label::setText(const String& text)
-{
+void Label::setText(const String& text) {
     m_string = text;
     rearrangeText();
 }
 
-void Label::setTextSize(unsigned int size)
-{
+void Label::setTextSize(unsigned int size) {
     m_textSizeCached = size;
     rearrangeText();
 }
 
-void Label::setAutoSize(bool autoSize)
-{
+void Label::setAutoSize(bool autoSize) {
     m_autoSize = autoSize;
     rearrangeText();
 }
 
-void Label::setMaximumTextWidth(float width)
-{
+void Label::setMaximumTextWidth(float width) {
     m_maximumTextWidth = std::max(0.f, width);
     rearrangeText();
 }
 
-void Label::setHorizontalAlignment(HorizontalAlignment alignment)
-{
+void Label::setHorizontalAlignment(HorizontalAlignment alignment) {
     m_horizontalAlignment = alignment;
     rearrangeText();
 }
 
-void Label::setVerticalAlignment(VerticalAlignment alignment)
-{
+void Label::setVerticalAlignment(VerticalAlignment alignment) {
     m_verticalAlignment = alignment;
     rearrangeText();
 }
 
-void Label::setScrollbarPolicy(Scrollbar::Policy policy)
-{
+void Label::setScrollbarPolicy(Scrollbar::Policy policy) {
     m_scrollbarPolicy = policy;
     m_scrollbar.setPolicy(policy);
     rearrangeText();
 }
 
-float Label::calculateLineSpacing(const std::vector<Text::Blueprint>& line, float defaultLineSpacing) const
-{
+float Label::calculateLineSpacing(const std::vector<Text::Blueprint>& line, float defaultLineSpacing) const {
     float spacing = 0;
     bool any = false;
-    for (const auto& piece : line)
-    {
+    for (const auto& piece : line) {
         if (piece.gapSize.x != 0 || piece.gapSize.y != 0)
             spacing = std::max(spacing, static_cast<float>(piece.gapSize.y));
         else
@@ -152,23 +131,20 @@ float Label::calculateLineSpacing(const std::vector<Text::Blueprint>& line, floa
 }
 
 float Label::calculateTextHeight(const std::vector<std::vector<Text::Blueprint>>& lines,
-                                 float defaultLineSpacing) const
-{
+                                 float defaultLineSpacing) const {
     float height = 0;
     for (const auto& line : lines)
         height += calculateLineSpacing(line, defaultLineSpacing);
     return height;
 }
 
-void Label::rearrangeText()
-{
+void Label::rearrangeText() {
     if (m_rearranging)
         return;
     std::vector<std::vector<Text::Blueprint>> lines;
     String text = m_string;
     text.replace("\r", "");
-    for (const String& line : text.split(U'\n'))
-    {
+    for (const String& line : text.split(U'\n')) {
         Text::Blueprint bp;
         bp.characterSize = m_textSizeCached;
         bp.style = m_textStyleCached;
@@ -179,11 +155,9 @@ void Label::rearrangeText()
     layoutLines(lines, {});
 }
 
-void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, const std::vector<Texture>& images)
-{
+void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, const std::vector<Texture>& images) {
     m_rearranging = true;
-    struct Done
-    {
+    struct Done {
         bool& flag;
         ~Done() { flag = false; }
     } done{m_rearranging};
@@ -202,8 +176,7 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
     float maxWidth = 0;
     if (m_autoSize)
         maxWidth = m_maximumTextWidth > 0 ? std::max(0.f, m_maximumTextWidth - 2 * textOffset) : 0;
-    else
-    {
+    else {
         maxWidth = m_size.x - out.getLeft() - out.getRight() - 2 * textOffset;
         if (m_scrollbarPolicy == Scrollbar::Policy::Always)
             maxWidth -= m_scrollbarWidthCached;
@@ -214,11 +187,9 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
     const float defaultSpacing = font.getLineSpacing(m_textSizeCached);
     std::vector<std::vector<Text::Blueprint>> lines = maxWidth > 0 ? Text::wordWrap(maxWidth, input, font) : input;
     float required = calculateTextHeight(lines, defaultSpacing);
-    if (!m_autoSize)
-    {
+    if (!m_autoSize) {
         const float available = m_size.y - out.getTop() - out.getBottom();
-        if (m_scrollbarPolicy == Scrollbar::Policy::Automatic && required > available)
-        {
+        if (m_scrollbarPolicy == Scrollbar::Policy::Automatic && required > available) {
             maxWidth -= m_scrollbarWidthCached;
             if (maxWidth <= 0)
                 return;
@@ -239,17 +210,14 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
     std::vector<float> lineWidths;
     std::vector<std::vector<std::size_t>> lineImages;
     float widest = 0;
-    for (const auto& line : lines)
-    {
+    for (const auto& line : lines) {
         std::vector<Text> texts;
         std::vector<std::size_t> imagesOfLine;
         float lineWidth = 0;
         float lineHeight = 0;
         const Text::Blueprint* previous = nullptr;
-        for (const auto& piece : line)
-        {
-            if (piece.gapSize.x != 0 || piece.gapSize.y != 0)
-            {
+        for (const auto& piece : line) {
+            if (piece.gapSize.x != 0 || piece.gapSize.y != 0) {
                 Sprite sprite;
                 if (nextImage < images.size())
                     sprite.setTexture(images[nextImage]);
@@ -296,16 +264,14 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
     if (maxWidth == 0)
         maxWidth = widest;
 
-    if (m_horizontalAlignment != HorizontalAlignment::Left)
-    {
-        for (std::size_t l = 0; l < m_lines.size(); ++l)
-        {
+    if (m_horizontalAlignment != HorizontalAlignment::Left) {
+        for (std::size_t l = 0; l < m_lines.size(); ++l) {
             if (m_lines[l].empty() && lineImages[l].empty())
                 continue;
             float width = lineWidths[l];
-            const bool lastIsText = !lines[l].empty() && lines[l].back().gapSize.x == 0 && lines[l].back().gapSize.y == 0;
-            if (lastIsText && !m_lines[l].empty())
-            {
+            const bool lastIsText =
+                !lines[l].empty() && lines[l].back().gapSize.x == 0 && lines[l].back().gapSize.y == 0;
+            if (lastIsText && !m_lines[l].empty()) {
                 const Text& last = m_lines[l].back();
                 const String& s = last.getString();
                 std::size_t end = s.length();
@@ -329,8 +295,8 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
                                           out.getTop() + required + out.getBottom())));
 
     const float available = m_size.y - out.getTop() - out.getBottom();
-    if (m_verticalAlignment != VerticalAlignment::Top && (!m_scrollbar.isShown() || m_autoSize || available > required))
-    {
+    if (m_verticalAlignment != VerticalAlignment::Top &&
+        (!m_scrollbar.isShown() || m_autoSize || available > required)) {
         float shift = available - required;
         if (m_verticalAlignment == VerticalAlignment::Center)
             shift /= 2;
@@ -344,16 +310,14 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
                                 std::max(0.f, m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom())});
 }
 
-bool Label::scrolled(float delta, Vector2f pos, bool touch)
-{
+bool Label::scrolled(float delta, Vector2f pos, bool touch) {
     if (m_autoSize || !m_scrollbar.isShown())
         return false;
     m_scrollbar.scrolled(delta, pos, touch);
     return true;
 }
 
-void Label::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void Label::draw(BackendRenderTarget& target, RenderStates states) const {
     const float o = m_opacityCached;
     const Borders& b = m_bordersCached;
     const Vector2f inner(std::max(0.f, m_size.x - b.getLeft() - b.getRight()),
@@ -362,19 +326,16 @@ void Label::draw(BackendRenderTarget& target, RenderStates states) const
         target.drawBorders(states, b, m_size, m_borderColorCached.applyOpacity(o));
     RenderStates inside = states;
     inside.transform.translate({b.getLeft(), b.getTop()});
-    if (m_spriteBackground.isSet())
-    {
+    if (m_spriteBackground.isSet()) {
         Sprite background = m_spriteBackground;
         background.setOpacity(o);
         target.drawSprite(inside, background);
-    }
-    else if (m_backgroundColorCached.getAlpha() > 0)
+    } else if (m_backgroundColorCached.getAlpha() > 0)
         target.drawFilledRect(inside, inner, m_backgroundColorCached.applyOpacity(o));
 
     const bool clip = !m_autoSize;
     RenderStates textStates = inside;
-    if (clip)
-    {
+    if (clip) {
         target.addClippingLayer(inside, {m_paddingCached.getLeft(), m_paddingCached.getTop(),
                                          inner.x - m_paddingCached.getLeft() - m_paddingCached.getRight(),
                                          inner.y - m_paddingCached.getTop() - m_paddingCached.getBottom()});
@@ -382,16 +343,14 @@ void Label::draw(BackendRenderTarget& target, RenderStates states) const
             textStates.transform.translate({0, -static_cast<float>(m_scrollbar.getValue())});
     }
     for (const auto& line : m_lines)
-        for (const Text& t : line)
-        {
+        for (const Text& t : line) {
             if (t.getOpacity() != o)
                 const_cast<Text&>(t).setOpacity(o);
             target.drawText(textStates, t);
         }
     if (clip)
         target.removeClippingLayer();
-    if (!m_autoSize && m_scrollbar.isShown())
-    {
+    if (!m_autoSize && m_scrollbar.isShown()) {
         RenderStates s = states;
         s.transform.translate(m_scrollbar.getPosition());
         m_scrollbar.draw(target, s);

@@ -3,22 +3,18 @@
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Theme.hpp"
 
-namespace gui
-{
-std::vector<String> PictureRenderer::getPropertyNames() const
-{
+namespace gui {
+std::vector<String> PictureRenderer::getPropertyNames() const {
     auto names = WidgetRenderer::getPropertyNames();
     names.push_back("Texture");
     return names;
 }
 
-Picture::Picture(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false)
-{
+Picture::Picture(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false) {
     useRenderer(std::make_unique<PictureRenderer>(), initRenderer);
 }
 
-Picture::Ptr Picture::create(const Texture& texture, bool fullyClickable)
-{
+Picture::Ptr Picture::create(const Texture& texture, bool fullyClickable) {
     auto picture = std::make_shared<Picture>();
     picture->m_fullyClickable = fullyClickable;
     if (texture.isSet())
@@ -26,37 +22,30 @@ Picture::Ptr Picture::create(const Texture& texture, bool fullyClickable)
     return picture;
 }
 
-PictureRenderer* Picture::getSharedRenderer()
-{
+PictureRenderer* Picture::getSharedRenderer() {
     return static_cast<PictureRenderer*>(Widget::getSharedRenderer());
 }
 
-const PictureRenderer* Picture::getSharedRenderer() const
-{
+const PictureRenderer* Picture::getSharedRenderer() const {
     return static_cast<const PictureRenderer*>(Widget::getSharedRenderer());
 }
 
-PictureRenderer* Picture::getRenderer()
-{
+PictureRenderer* Picture::getRenderer() {
     return static_cast<PictureRenderer*>(Widget::getRenderer());
 }
 
-void Picture::rendererChanged(const String& property)
-{
-    if (property == "Texture")
-    {
+void Picture::rendererChanged(const String& property) {
+    if (property == "Texture") {
         m_sprite.setTexture(getSharedRenderer()->getTexture());
         // The size follows the image until the program sets one.
         if (m_sizeLayout.x.isConstant() && m_sizeLayout.y.isConstant() && m_sizeLayout.x.getValue() == 0 &&
             m_sizeLayout.y.getValue() == 0)
             setSize(Layout2d(Vector2f(m_sprite.getTexture().getImageSize())));
-    }
-    else
+    } else
         ClickableWidget::rendererChanged(property);
 }
 
-bool Picture::isMouseOnWidget(Vector2f pos) const
-{
+bool Picture::isMouseOnWidget(Vector2f pos) const {
     if (!FloatRect(m_position, m_size).contains(pos))
         return false;
     if (m_fullyClickable)
@@ -66,8 +55,7 @@ bool Picture::isMouseOnWidget(Vector2f pos) const
     return !sized.isTransparentPixel(pos - m_position);
 }
 
-void Picture::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void Picture::draw(BackendRenderTarget& target, RenderStates states) const {
     if (!m_sprite.isSet())
         return;
     Sprite sprite = m_sprite;
@@ -76,50 +64,42 @@ void Picture::draw(BackendRenderTarget& target, RenderStates states) const
     target.drawSprite(states, sprite);
 }
 
-std::vector<String> SeparatorLineRenderer::getPropertyNames() const
-{
+std::vector<String> SeparatorLineRenderer::getPropertyNames() const {
     auto names = WidgetRenderer::getPropertyNames();
     names.push_back("Color");
     return names;
 }
 
-SeparatorLine::SeparatorLine(const char* typeName, bool initRenderer) : Widget(typeName, false)
-{
+SeparatorLine::SeparatorLine(const char* typeName, bool initRenderer) : Widget(typeName, false) {
     useRenderer(std::make_unique<SeparatorLineRenderer>(), initRenderer);
 }
 
-SeparatorLine::Ptr SeparatorLine::create(const Layout2d& size)
-{
+SeparatorLine::Ptr SeparatorLine::create(const Layout2d& size) {
     auto line = std::make_shared<SeparatorLine>();
     line->setSize(size);
     return line;
 }
 
-SeparatorLineRenderer* SeparatorLine::getSharedRenderer()
-{
+SeparatorLineRenderer* SeparatorLine::getSharedRenderer() {
     return static_cast<SeparatorLineRenderer*>(Widget::getSharedRenderer());
 }
 
-const SeparatorLineRenderer* SeparatorLine::getSharedRenderer() const
-{
+const SeparatorLineRenderer* SeparatorLine::getSharedRenderer() const {
     return static_cast<const SeparatorLineRenderer*>(Widget::getSharedRenderer());
 }
 
-SeparatorLineRenderer* SeparatorLine::getRenderer()
-{
+SeparatorLineRenderer* SeparatorLine::getRenderer() {
     return static_cast<SeparatorLineRenderer*>(Widget::getRenderer());
 }
 
-void SeparatorLine::rendererChanged(const String& property)
-{
+void SeparatorLine::rendererChanged(const String& property) {
     if (property == "Color")
         m_colorCached = getSharedRenderer()->getColor();
     else
         Widget::rendererChanged(property);
 }
 
-void SeparatorLine::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void SeparatorLine::draw(BackendRenderTarget& target, RenderStates states) const {
     target.drawFilledRect(states, m_size, m_colorCached.applyOpacity(m_opacityCached));
 }
 } // namespace gui

@@ -5,10 +5,8 @@
 
 #include <algorithm>
 
-namespace gui
-{
-std::vector<String> ProgressBarRenderer::getPropertyNames() const
-{
+namespace gui {
+std::vector<String> ProgressBarRenderer::getPropertyNames() const {
     auto names = WidgetRenderer::getPropertyNames();
     for (const char* n : {"BackgroundColor", "FillColor", "TextColor", "TextColorFilled", "BorderColor", "Borders",
                           "TextureBackground", "TextureFill", "TextStyle"})
@@ -16,36 +14,30 @@ std::vector<String> ProgressBarRenderer::getPropertyNames() const
     return names;
 }
 
-ProgressBar::ProgressBar(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false)
-{
+ProgressBar::ProgressBar(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false) {
     useRenderer(std::make_unique<ProgressBarRenderer>(), initRenderer);
     m_text.setCharacterSize(m_textSizeCached);
 }
 
-ProgressBar::Ptr ProgressBar::create()
-{
+ProgressBar::Ptr ProgressBar::create() {
     auto bar = std::make_shared<ProgressBar>();
     bar->setSize(160, 20);
     return bar;
 }
 
-ProgressBarRenderer* ProgressBar::getSharedRenderer()
-{
+ProgressBarRenderer* ProgressBar::getSharedRenderer() {
     return static_cast<ProgressBarRenderer*>(Widget::getSharedRenderer());
 }
 
-const ProgressBarRenderer* ProgressBar::getSharedRenderer() const
-{
+const ProgressBarRenderer* ProgressBar::getSharedRenderer() const {
     return static_cast<const ProgressBarRenderer*>(Widget::getSharedRenderer());
 }
 
-ProgressBarRenderer* ProgressBar::getRenderer()
-{
+ProgressBarRenderer* ProgressBar::getRenderer() {
     return static_cast<ProgressBarRenderer*>(Widget::getRenderer());
 }
 
-void ProgressBar::rendererChanged(const String& property)
-{
+void ProgressBar::rendererChanged(const String& property) {
     const ProgressBarRenderer* r = getSharedRenderer();
     if (property == "BackgroundColor")
         m_backgroundColorCached = r->getBackgroundColor();
@@ -65,16 +57,14 @@ void ProgressBar::rendererChanged(const String& property)
         m_spriteFill.setTexture(r->getTextureFill());
     else if (property == "TextStyle")
         m_text.setStyle(r->getTextStyle());
-    else
-    {
+    else {
         ClickableWidget::rendererChanged(property);
         if (property == "Font")
             m_text.setFont(m_fontCached);
     }
 }
 
-void ProgressBar::setMinimum(unsigned int minimum)
-{
+void ProgressBar::setMinimum(unsigned int minimum) {
     m_minimum = minimum;
     if (m_maximum < m_minimum)
         m_maximum = m_minimum;
@@ -82,8 +72,7 @@ void ProgressBar::setMinimum(unsigned int minimum)
         setValue(m_minimum);
 }
 
-void ProgressBar::setMaximum(unsigned int maximum)
-{
+void ProgressBar::setMaximum(unsigned int maximum) {
     m_maximum = maximum;
     if (m_minimum > m_maximum)
         m_minimum = m_maximum;
@@ -93,8 +82,7 @@ void ProgressBar::setMaximum(unsigned int maximum)
         setValue(m_minimum);
 }
 
-void ProgressBar::setValue(unsigned int value)
-{
+void ProgressBar::setValue(unsigned int value) {
     value = std::clamp(value, m_minimum, m_maximum);
     if (value == m_value)
         return;
@@ -105,26 +93,22 @@ void ProgressBar::setValue(unsigned int value)
         onFull.emit(this);
 }
 
-unsigned int ProgressBar::incrementValue()
-{
+unsigned int ProgressBar::incrementValue() {
     if (m_value < m_maximum)
         setValue(m_value + 1);
     return m_value;
 }
 
-void ProgressBar::setText(const String& text)
-{
+void ProgressBar::setText(const String& text) {
     m_text.setString(text);
 }
 
-void ProgressBar::setTextSize(unsigned int size)
-{
+void ProgressBar::setTextSize(unsigned int size) {
     m_textSizeCached = size;
     m_text.setCharacterSize(size);
 }
 
-Signal& ProgressBar::getSignal(String signalName)
-{
+Signal& ProgressBar::getSignal(String signalName) {
     if (onValueChange.getName().equalIgnoreCase(signalName))
         return onValueChange;
     if (onFull.getName().equalIgnoreCase(signalName))
@@ -132,54 +116,50 @@ Signal& ProgressBar::getSignal(String signalName)
     return ClickableWidget::getSignal(signalName);
 }
 
-FloatRect ProgressBar::fillRect() const
-{
+FloatRect ProgressBar::fillRect() const {
     const Borders& b = m_bordersCached;
     const Vector2f inner(std::max(0.f, m_size.x - b.getLeft() - b.getRight()),
                          std::max(0.f, m_size.y - b.getTop() - b.getBottom()));
     if (m_maximum == m_minimum)
         return {b.getLeft(), b.getTop(), 0, 0};
     const float f = static_cast<float>(m_value - m_minimum) / static_cast<float>(m_maximum - m_minimum);
-    switch (m_fillDirection)
-    {
-    case FillDirection::LeftToRight: return {b.getLeft(), b.getTop(), inner.x * f, inner.y};
-    case FillDirection::RightToLeft: return {b.getLeft() + inner.x * (1 - f), b.getTop(), inner.x * f, inner.y};
-    case FillDirection::TopToBottom: return {b.getLeft(), b.getTop(), inner.x, inner.y * f};
-    case FillDirection::BottomToTop: return {b.getLeft(), b.getTop() + inner.y * (1 - f), inner.x, inner.y * f};
+    switch (m_fillDirection) {
+        case FillDirection::LeftToRight:
+            return {b.getLeft(), b.getTop(), inner.x * f, inner.y};
+        case FillDirection::RightToLeft:
+            return {b.getLeft() + inner.x * (1 - f), b.getTop(), inner.x * f, inner.y};
+        case FillDirection::TopToBottom:
+            return {b.getLeft(), b.getTop(), inner.x, inner.y * f};
+        case FillDirection::BottomToTop:
+            return {b.getLeft(), b.getTop() + inner.y * (1 - f), inner.x, inner.y * f};
     }
     return {};
 }
 
-void ProgressBar::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void ProgressBar::draw(BackendRenderTarget& target, RenderStates states) const {
     const float o = m_opacityCached;
     const Borders& b = m_bordersCached;
     RenderStates inside = states;
     inside.transform.translate({b.getLeft(), b.getTop()});
     const Vector2f inner(std::max(0.f, m_size.x - b.getLeft() - b.getRight()),
                          std::max(0.f, m_size.y - b.getTop() - b.getBottom()));
-    if (m_spriteBackground.isSet())
-    {
+    if (m_spriteBackground.isSet()) {
         Sprite s = m_spriteBackground;
         s.setSize(inner);
         s.setOpacity(o);
         target.drawSprite(inside, s);
-    }
-    else
+    } else
         target.drawFilledRect(inside, inner, m_backgroundColorCached.applyOpacity(o));
     const FloatRect fill = fillRect();
-    if (fill.width > 0 && fill.height > 0)
-    {
+    if (fill.width > 0 && fill.height > 0) {
         RenderStates fs = states;
         fs.transform.translate(fill.getPosition());
-        if (m_spriteFill.isSet())
-        {
+        if (m_spriteFill.isSet()) {
             Sprite s = m_spriteFill;
             s.setSize(fill.getSize());
             s.setOpacity(o);
             target.drawSprite(fs, s);
-        }
-        else
+        } else
             target.drawFilledRect(fs, fill.getSize(), m_fillColorCached.applyOpacity(o));
     }
     if (b != Borders())
@@ -194,8 +174,7 @@ void ProgressBar::draw(BackendRenderTarget& target, RenderStates states) const
     text.setColor(m_textColorCached);
     target.drawText(states, text);
     target.removeClippingLayer();
-    if (fill.width > 0 && fill.height > 0)
-    {
+    if (fill.width > 0 && fill.height > 0) {
         target.addClippingLayer(states, fill);
         text.setColor(m_textColorFilledCached);
         target.drawText(states, text);

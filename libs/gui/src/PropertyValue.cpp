@@ -2,10 +2,8 @@
 
 #include "gui/RendererData.hpp"
 
-namespace gui
-{
-bool PropertyValue::getBool() const
-{
+namespace gui {
+bool PropertyValue::getBool() const {
     if (auto v = std::get_if<bool>(&m_value))
         return *v;
     if (auto v = std::get_if<float>(&m_value))
@@ -13,8 +11,7 @@ bool PropertyValue::getBool() const
     return false;
 }
 
-float PropertyValue::getNumber() const
-{
+float PropertyValue::getNumber() const {
     if (auto v = std::get_if<float>(&m_value))
         return *v;
     if (auto v = std::get_if<bool>(&m_value))
@@ -22,22 +19,19 @@ float PropertyValue::getNumber() const
     return 0;
 }
 
-String PropertyValue::getString() const
-{
+String PropertyValue::getString() const {
     if (auto v = std::get_if<String>(&m_value))
         return *v;
     return {};
 }
 
-Color PropertyValue::getColor() const
-{
+Color PropertyValue::getColor() const {
     if (auto v = std::get_if<Color>(&m_value))
         return *v;
     return {};
 }
 
-Outline PropertyValue::getOutline() const
-{
+Outline PropertyValue::getOutline() const {
     if (auto v = std::get_if<Outline>(&m_value))
         return *v;
     if (auto v = std::get_if<float>(&m_value))
@@ -45,15 +39,13 @@ Outline PropertyValue::getOutline() const
     return {};
 }
 
-Texture PropertyValue::getTexture() const
-{
+Texture PropertyValue::getTexture() const {
     if (auto v = std::get_if<Texture>(&m_value))
         return *v;
     return {};
 }
 
-TextStyles PropertyValue::getTextStyle() const
-{
+TextStyles PropertyValue::getTextStyle() const {
     if (auto v = std::get_if<TextStyles>(&m_value))
         return *v;
     if (auto v = std::get_if<float>(&m_value))
@@ -61,15 +53,13 @@ TextStyles PropertyValue::getTextStyle() const
     return {};
 }
 
-Font PropertyValue::getFont() const
-{
+Font PropertyValue::getFont() const {
     if (auto v = std::get_if<Font>(&m_value))
         return *v;
     return {};
 }
 
-std::shared_ptr<RendererData> PropertyValue::getRenderer() const
-{
+std::shared_ptr<RendererData> PropertyValue::getRenderer() const {
     if (auto v = std::get_if<std::shared_ptr<RendererData>>(&m_value))
         return *v;
     return nullptr;

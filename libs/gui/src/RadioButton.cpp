@@ -6,10 +6,8 @@
 
 #include <algorithm>
 
-namespace gui
-{
-std::vector<String> RadioButtonRenderer::getPropertyNames() const
-{
+namespace gui {
+std::vector<String> RadioButtonRenderer::getPropertyNames() const {
     auto names = WidgetRenderer::getPropertyNames();
     for (const char* n : {"TextColor", "TextColorHover", "TextColorDisabled", "BackgroundColor", "BackgroundColorHover",
                           "BorderColor", "BorderColorHover", "CheckColor", "CheckColorHover", "Borders",
@@ -18,46 +16,40 @@ std::vector<String> RadioButtonRenderer::getPropertyNames() const
     return names;
 }
 
-RadioButton::RadioButton(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false)
-{
+RadioButton::RadioButton(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false) {
     useRenderer(std::make_unique<RadioButtonRenderer>(), initRenderer);
     m_text.setCharacterSize(m_textSizeCached);
 }
 
-RadioButton::Ptr RadioButton::create(const String& text)
-{
+RadioButton::Ptr RadioButton::create(const String& text) {
     auto button = std::make_shared<RadioButton>();
     button->setText(text);
-    button->setSize(Layout2d(Vector2f(static_cast<float>(button->m_textSizeCached),
-                                      static_cast<float>(button->m_textSizeCached))));
+    button->setSize(
+        Layout2d(Vector2f(static_cast<float>(button->m_textSizeCached), static_cast<float>(button->m_textSizeCached))));
     return button;
 }
 
-CheckBox::Ptr CheckBox::create(const String& text)
-{
+CheckBox::Ptr CheckBox::create(const String& text) {
     auto box = std::make_shared<CheckBox>();
     box->setText(text);
-    box->setSize(Layout2d(Vector2f(static_cast<float>(box->m_textSizeCached), static_cast<float>(box->m_textSizeCached))));
+    box->setSize(
+        Layout2d(Vector2f(static_cast<float>(box->m_textSizeCached), static_cast<float>(box->m_textSizeCached))));
     return box;
 }
 
-RadioButtonRenderer* RadioButton::getSharedRenderer()
-{
+RadioButtonRenderer* RadioButton::getSharedRenderer() {
     return static_cast<RadioButtonRenderer*>(Widget::getSharedRenderer());
 }
 
-const RadioButtonRenderer* RadioButton::getSharedRenderer() const
-{
+const RadioButtonRenderer* RadioButton::getSharedRenderer() const {
     return static_cast<const RadioButtonRenderer*>(Widget::getSharedRenderer());
 }
 
-RadioButtonRenderer* RadioButton::getRenderer()
-{
+RadioButtonRenderer* RadioButton::getRenderer() {
     return static_cast<RadioButtonRenderer*>(Widget::getRenderer());
 }
 
-void RadioButton::rendererChanged(const String& property)
-{
+void RadioButton::rendererChanged(const String& property) {
     const RadioButtonRenderer* r = getSharedRenderer();
     if (property == "TextColor")
         m_textColorCached = r->getTextColor();
@@ -77,22 +69,19 @@ void RadioButton::rendererChanged(const String& property)
         m_spriteUnchecked.setTexture(r->getTextureUnchecked());
     else if (property == "TextureChecked")
         m_spriteChecked.setTexture(r->getTextureChecked());
-    else
-    {
+    else {
         ClickableWidget::rendererChanged(property);
         if (property == "Font")
             m_text.setFont(m_fontCached);
     }
 }
 
-void RadioButton::setTextSize(unsigned int size)
-{
+void RadioButton::setTextSize(unsigned int size) {
     m_textSizeCached = size;
     m_text.setCharacterSize(size);
 }
 
-void RadioButton::emitChange()
-{
+void RadioButton::emitChange() {
     auto keepAlive = weak_from_this().lock();
     if (m_checked)
         onCheck.emit(this);
@@ -101,14 +90,11 @@ void RadioButton::emitChange()
     onChange.emit(this, m_checked);
 }
 
-void RadioButton::setChecked(bool checked)
-{
+void RadioButton::setChecked(bool checked) {
     if (checked == m_checked)
         return;
-    if (checked && m_parent)
-    {
-        for (const auto& w : m_parent->getWidgets())
-        {
+    if (checked && m_parent) {
+        for (const auto& w : m_parent->getWidgets()) {
             auto* other = dynamic_cast<RadioButton*>(w.get());
             if (other && other != this && !dynamic_cast<CheckBox*>(other) && other->isChecked())
                 other->setChecked(false);
@@ -118,29 +104,25 @@ void RadioButton::setChecked(bool checked)
     emitChange();
 }
 
-void CheckBox::setChecked(bool checked)
-{
+void CheckBox::setChecked(bool checked) {
     if (checked == m_checked)
         return;
     m_checked = checked;
     emitChange();
 }
 
-void RadioButton::toggleByUser()
-{
+void RadioButton::toggleByUser() {
     if (!m_checked)
         setChecked(true);
 }
 
-Vector2f RadioButton::getFullSize() const
-{
+Vector2f RadioButton::getFullSize() const {
     if (m_text.getString().empty())
         return m_size;
     return {m_size.x + textDistance() + m_text.getSize().x, std::max(m_size.y, m_text.getSize().y)};
 }
 
-bool RadioButton::isMouseOnWidget(Vector2f pos) const
-{
+bool RadioButton::isMouseOnWidget(Vector2f pos) const {
     if (FloatRect(m_position, m_size).contains(pos))
         return true;
     if (!m_textClickable || m_text.getString().empty())
@@ -151,8 +133,7 @@ bool RadioButton::isMouseOnWidget(Vector2f pos) const
         .contains(pos);
 }
 
-void RadioButton::leftMouseReleased(Vector2f pos)
-{
+void RadioButton::leftMouseReleased(Vector2f pos) {
     auto keepAlive = weak_from_this().lock();
     const bool wasDown = m_mouseDown;
     ClickableWidget::leftMouseReleased(pos);
@@ -160,49 +141,40 @@ void RadioButton::leftMouseReleased(Vector2f pos)
         toggleByUser();
 }
 
-void RadioButton::keyPressed(const Event::KeyEvent& event)
-{
+void RadioButton::keyPressed(const Event::KeyEvent& event) {
     if (event.code == Event::KeyboardKey::Space)
         toggleByUser();
 }
 
-bool RadioButton::canHandleKeyPress(const Event::KeyEvent& event)
-{
+bool RadioButton::canHandleKeyPress(const Event::KeyEvent& event) {
     return event.code == Event::KeyboardKey::Space;
 }
 
-Signal& RadioButton::getSignal(String signalName)
-{
+Signal& RadioButton::getSignal(String signalName) {
     for (Signal* s : {&onCheck, &onUncheck, static_cast<Signal*>(&onChange)})
         if (s->getName().equalIgnoreCase(signalName))
             return *s;
     return ClickableWidget::getSignal(signalName);
 }
 
-void RadioButton::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void RadioButton::draw(BackendRenderTarget& target, RenderStates states) const {
     const float o = m_opacityCached;
     const Sprite& sprite = m_checked ? m_spriteChecked : m_spriteUnchecked;
-    if (sprite.isSet())
-    {
+    if (sprite.isSet()) {
         Sprite s = sprite;
         s.setSize(m_size);
         s.setOpacity(o);
         target.drawSprite(states, s);
-    }
-    else
-    {
+    } else {
         target.drawFilledRect(states, m_size, m_backgroundColorCached.applyOpacity(o));
         target.drawBorders(states, m_bordersCached, m_size, m_borderColorCached.applyOpacity(o));
-        if (m_checked)
-        {
+        if (m_checked) {
             RenderStates check = states;
             check.transform.translate({m_size.x * 0.25f, m_size.y * 0.25f});
             target.drawFilledRect(check, {m_size.x * 0.5f, m_size.y * 0.5f}, m_checkColorCached.applyOpacity(o));
         }
     }
-    if (!m_text.getString().empty())
-    {
+    if (!m_text.getString().empty()) {
         Text text = m_text;
         text.setColor(m_textColorCached);
         text.setOpacity(o);

@@ -4,13 +4,10 @@
 #include "gui/Deserializer.hpp"
 #include "gui/Exception.hpp"
 
-namespace gui
-{
-String escapeRichText(const String& text)
-{
+namespace gui {
+String escapeRichText(const String& text) {
     String out;
-    for (char32_t c : text)
-    {
+    for (char32_t c : text) {
         if (c == U'<')
             out += "&lt;";
         else if (c == U'>')
@@ -23,19 +20,15 @@ String escapeRichText(const String& text)
     return out;
 }
 
-RichTextLabel::RichTextLabel(const char* typeName, bool initRenderer) : Label(typeName, initRenderer)
-{
-}
+RichTextLabel::RichTextLabel(const char* typeName, bool initRenderer) : Label(typeName, initRenderer) {}
 
-RichTextLabel::Ptr RichTextLabel::create(const String& text)
-{
+RichTextLabel::Ptr RichTextLabel::create(const String& text) {
     auto label = std::make_shared<RichTextLabel>();
     label->setText(text);
     return label;
 }
 
-void RichTextLabel::rearrangeText()
-{
+void RichTextLabel::rearrangeText() {
     std::vector<std::vector<Text::Blueprint>> lines;
     std::vector<Texture> images;
     constructRichLineBlueprints(lines, images);
@@ -43,8 +36,7 @@ void RichTextLabel::rearrangeText()
 }
 
 void RichTextLabel::constructRichLineBlueprints(std::vector<std::vector<Text::Blueprint>>& lines,
-                                                std::vector<Texture>& images)
-{
+                                                std::vector<Texture>& images) {
     lines.assign(1, {});
     unsigned int size = m_textSizeCached;
     unsigned int style = m_textStyleCached;
@@ -68,26 +60,21 @@ void RichTextLabel::constructRichLineBlueprints(std::vector<std::vector<Text::Bl
     };
 
     const String& text = m_string;
-    for (std::size_t i = 0; i < text.length(); ++i)
-    {
+    for (std::size_t i = 0; i < text.length(); ++i) {
         const char32_t c = text[i];
-        if (c == U'\n')
-        {
+        if (c == U'\n') {
             finishPiece();
             lines.emplace_back();
             continue;
         }
         if (c == U'\r')
             continue;
-        if (c == U'&')
-        {
+        if (c == U'&') {
             const std::size_t end = text.find(U';', i + 1);
-            if (end != String::npos)
-            {
+            if (end != String::npos) {
                 const String name = text.substr(i + 1, end - i - 1);
                 const char32_t replacement = name == "lt" ? U'<' : name == "gt" ? U'>' : name == "amp" ? U'&' : 0;
-                if (replacement)
-                {
+                if (replacement) {
                     collected += replacement;
                     i = end;
                     continue;
@@ -96,11 +83,9 @@ void RichTextLabel::constructRichLineBlueprints(std::vector<std::vector<Text::Bl
             collected += c;
             continue;
         }
-        if (c == U'<')
-        {
+        if (c == U'<') {
             const std::size_t end = text.find(U'>', i + 1);
-            if (end != String::npos)
-            {
+            if (end != String::npos) {
                 const String name = text.substr(i + 1, end - i - 1);
                 const bool closing = name.starts_with("/");
                 const String tag = closing ? name.substr(1) : name;
@@ -117,56 +102,41 @@ void RichTextLabel::constructRichLineBlueprints(std::vector<std::vector<Text::Bl
                     styleBit(TextStyle::Underlined);
                 else if (tag == "s")
                     styleBit(TextStyle::StrikeThrough);
-                else if (closing && tag == "color")
-                {
-                    if (!colorStack.empty())
-                    {
+                else if (closing && tag == "color") {
+                    if (!colorStack.empty()) {
                         finishPiece();
                         colorStack.pop_back();
                     }
                     color = colorStack.empty() ? m_textColorCached : colorStack.back();
-                }
-                else if (closing && tag == "size")
-                {
-                    if (!sizeStack.empty())
-                    {
+                } else if (closing && tag == "size") {
+                    if (!sizeStack.empty()) {
                         finishPiece();
                         sizeStack.pop_back();
                     }
                     size = sizeStack.empty() ? m_textSizeCached : sizeStack.back();
-                }
-                else if (!closing && tag.starts_with("color="))
-                {
+                } else if (!closing && tag.starts_with("color=")) {
                     const String value = tag.substr(6);
                     if (!value.empty())
-                        if (auto parsed = Deserializer::parseColor(value); parsed && parsed->isSet())
-                        {
+                        if (auto parsed = Deserializer::parseColor(value); parsed && parsed->isSet()) {
                             finishPiece();
                             color = *parsed;
                         }
                     colorStack.push_back(color);
-                }
-                else if (!closing && tag.starts_with("size="))
-                {
+                } else if (!closing && tag.starts_with("size=")) {
                     unsigned int value = 0;
-                    if (tag.substr(5).attemptToUInt(value) && value > 0)
-                    {
+                    if (tag.substr(5).attemptToUInt(value) && value > 0) {
                         finishPiece();
                         size = value;
                     }
                     sizeStack.push_back(size);
-                }
-                else if (!closing && tag.starts_with("img="))
-                {
+                } else if (!closing && tag.starts_with("img=")) {
                     String value = tag.substr(4).trim();
                     if (!value.starts_with("\""))
                         value = "\"" + value + "\"";
-                    try
-                    {
+                    try {
                         const PropertyValue texture = Deserializer::deserialize(PropertyValue::Type::Texture, value);
                         const Texture t = texture.getTexture();
-                        if (t.isSet() && t.getImageSize().x > 0 && t.getImageSize().y > 0)
-                        {
+                        if (t.isSet() && t.getImageSize().x > 0 && t.getImageSize().y > 0) {
                             if (!collected.empty())
                                 finishPiece();
                             images.push_back(t);
@@ -177,16 +147,12 @@ void RichTextLabel::constructRichLineBlueprints(std::vector<std::vector<Text::Bl
                             gap.gapSize = t.getImageSize();
                             lines.back().push_back(gap);
                         }
-                    }
-                    catch (const Exception&)
-                    {
+                    } catch (const Exception&) {
                         // An image that cannot be loaded is dropped.
                     }
-                }
-                else
+                } else
                     known = false;
-                if (known && !tag.empty())
-                {
+                if (known && !tag.empty()) {
                     i = end;
                     continue;
                 }
@@ -199,15 +165,13 @@ void RichTextLabel::constructRichLineBlueprints(std::vector<std::vector<Text::Bl
     finishPiece();
 }
 
-void RichTextLabel::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void RichTextLabel::draw(BackendRenderTarget& target, RenderStates states) const {
     Label::draw(target, states);
     if (m_images.empty())
         return;
     RenderStates s = states;
     s.transform.translate({m_bordersCached.getLeft(), m_bordersCached.getTop()});
-    if (m_autoSize)
-    {
+    if (m_autoSize) {
         for (const Sprite& image : m_images)
             target.drawSprite(s, image);
         return;

@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gui
-{
-std::vector<String> ScrollablePanelRenderer::getPropertyNames() const
-{
+namespace gui {
+std::vector<String> ScrollablePanelRenderer::getPropertyNames() const {
     auto names = PanelRenderer::getPropertyNames();
     names.push_back("ScrollbarWidth");
     names.push_back("Scrollbar");
@@ -18,8 +16,7 @@ std::vector<String> ScrollablePanelRenderer::getPropertyNames() const
 
 ScrollablePanel::ScrollablePanel(const char* typeName, bool initRenderer)
     : Panel(typeName, false), m_verticalScrollbar(std::make_shared<ScrollbarChildWidget>()),
-      m_horizontalScrollbar(std::make_shared<ScrollbarChildWidget>())
-{
+      m_horizontalScrollbar(std::make_shared<ScrollbarChildWidget>()) {
     m_verticalScrollbar->setVerticalScroll(true);
     m_horizontalScrollbar->setVerticalScroll(false);
     useRenderer(std::make_unique<ScrollablePanelRenderer>(), initRenderer);
@@ -30,80 +27,64 @@ ScrollablePanel::ScrollablePanel(const ScrollablePanel& other)
       m_horizontalScrollbar(std::make_shared<ScrollbarChildWidget>(*other.m_horizontalScrollbar)),
       m_verticalPolicy(other.m_verticalPolicy), m_horizontalPolicy(other.m_horizontalPolicy),
       m_verticalAmount(other.m_verticalAmount), m_horizontalAmount(other.m_horizontalAmount),
-      m_contentSize(other.m_contentSize), m_scrollbarWidthCached(other.m_scrollbarWidthCached)
-{
+      m_contentSize(other.m_contentSize), m_scrollbarWidthCached(other.m_scrollbarWidthCached) {
     for (const auto& w : m_widgets)
         watch(w);
     updateScrollbars();
 }
 
-ScrollablePanel::~ScrollablePanel()
-{
+ScrollablePanel::~ScrollablePanel() {
     for (const auto& w : m_widgets)
         unwatch(w.get());
 }
 
-ScrollablePanel::Ptr ScrollablePanel::create(const Layout2d& size, Vector2f contentSize)
-{
+ScrollablePanel::Ptr ScrollablePanel::create(const Layout2d& size, Vector2f contentSize) {
     auto panel = std::make_shared<ScrollablePanel>();
     panel->setSize(size);
     panel->setContentSize(contentSize);
     return panel;
 }
 
-ScrollablePanelRenderer* ScrollablePanel::getSharedRenderer()
-{
+ScrollablePanelRenderer* ScrollablePanel::getSharedRenderer() {
     return static_cast<ScrollablePanelRenderer*>(Widget::getSharedRenderer());
 }
 
-const ScrollablePanelRenderer* ScrollablePanel::getSharedRenderer() const
-{
+const ScrollablePanelRenderer* ScrollablePanel::getSharedRenderer() const {
     return static_cast<const ScrollablePanelRenderer*>(Widget::getSharedRenderer());
 }
 
-ScrollablePanelRenderer* ScrollablePanel::getRenderer()
-{
+ScrollablePanelRenderer* ScrollablePanel::getRenderer() {
     return static_cast<ScrollablePanelRenderer*>(Widget::getRenderer());
 }
 
-void ScrollablePanel::rendererChanged(const String& property)
-{
-    if (property == "ScrollbarWidth")
-    {
+void ScrollablePanel::rendererChanged(const String& property) {
+    if (property == "ScrollbarWidth") {
         m_scrollbarWidthCached = getSharedRenderer()->getScrollbarWidth();
         updateScrollbars();
-    }
-    else if (property == "Scrollbar")
-    {
-        if (auto data = getSharedRenderer()->getScrollbar())
-        {
+    } else if (property == "Scrollbar") {
+        if (auto data = getSharedRenderer()->getScrollbar()) {
             m_verticalScrollbar->setRenderer(data);
             m_horizontalScrollbar->setRenderer(data);
         }
-    }
-    else
-    {
+    } else {
         Panel::rendererChanged(property);
         if (property == "Borders" || property == "Padding")
             updateScrollbars();
     }
 }
 
-void ScrollablePanel::setSize(const Layout2d& size)
-{
+void ScrollablePanel::setSize(const Layout2d& size) {
     Panel::setSize(size);
     updateScrollbars();
 }
 
-void ScrollablePanel::watch(const Widget::Ptr& widget)
-{
+void ScrollablePanel::watch(const Widget::Ptr& widget) {
     const auto sizeId = widget->onSizeChange.connect([this] { updateScrollbars(); });
     const auto positionId = widget->onPositionChange.connect([this] { updateScrollbars(); });
     m_watches.push_back({widget.get(), sizeId, positionId});
 }
 
-void ScrollablePanel::unwatch(const Widget* widget)
-{
+void ScrollablePanel::unwatch(const Widget* widget) {
     auto it = std::find_if(m_watches.begin(), m_watches.end(), [&](const Watch& w) { return w.widget == widget; });
     if (it == m_watches.end())
         return;
@@ -113,42 +94,36 @@ void ScrollablePanel::unwatch(const Widget* widget)
     m_watches.erase(it);
 }
 
-void ScrollablePanel::add(const Widget::Ptr& widget, const String& widgetName)
-{
+void ScrollablePanel::add(const Widget::Ptr& widget, const String& widgetName) {
     Panel::add(widget, widgetName);
     watch(widget);
     updateScrollbars();
 }
 
-bool ScrollablePanel::remove(const Widget::Ptr& widget)
-{
+bool ScrollablePanel::remove(const Widget::Ptr& widget) {
     unwatch(widget.get());
     const bool removed = Panel::remove(widget);
     updateScrollbars();
     return removed;
 }
 
-void ScrollablePanel::removeAllWidgets()
-{
+void ScrollablePanel::removeAllWidgets() {
     for (const auto& w : m_widgets)
         unwatch(w.get());
     Panel::removeAllWidgets();
     updateScrollbars();
 }
 
-void ScrollablePanel::setContentSize(Vector2f size)
-{
+void ScrollablePanel::setContentSize(Vector2f size) {
     m_contentSize = size;
     updateScrollbars();
 }
 
-Vector2f ScrollablePanel::getContentSize() const
-{
+Vector2f ScrollablePanel::getContentSize() const {
     if (m_contentSize.x > 0 || m_contentSize.y > 0)
         return m_contentSize;
     Vector2f extent;
-    for (const auto& w : m_widgets)
-    {
+    for (const auto& w : m_widgets) {
         const Vector2f full = w->getFullSize();
         const Vector2f origin = w->getOrigin();
         const Vector2f size = w->getSize();
@@ -159,13 +134,11 @@ Vector2f ScrollablePanel::getContentSize() const
     return extent;
 }
 
-Vector2f ScrollablePanel::getContentOffset() const
-{
+Vector2f ScrollablePanel::getContentOffset() const {
     return {static_cast<float>(m_horizontalScrollbar->getValue()), static_cast<float>(m_verticalScrollbar->getValue())};
 }
 
-Vector2f ScrollablePanel::getInnerSize() const
-{
+Vector2f ScrollablePanel::getInnerSize() const {
     Vector2f inner = Panel::getInnerSize();
     if (m_verticalScrollbar->isShown())
         inner.x = std::max(0.f, inner.x - m_scrollbarWidthCached);
@@ -174,13 +147,11 @@ Vector2f ScrollablePanel::getInnerSize() const
     return inner;
 }
 
-FloatRect ScrollablePanel::contentArea() const
-{
+FloatRect ScrollablePanel::contentArea() const {
     return {getChildWidgetsOffset(), getInnerSize()};
 }
 
-void ScrollablePanel::updateScrollbars()
-{
+void ScrollablePanel::updateScrollbars() {
     if (m_updating || !m_verticalScrollbar)
         return;
     m_updating = true;
@@ -216,58 +187,47 @@ void ScrollablePanel::updateScrollbars()
     m_updating = false;
 }
 
-void ScrollablePanel::setVerticalScrollbarPolicy(Scrollbar::Policy policy)
-{
+void ScrollablePanel::setVerticalScrollbarPolicy(Scrollbar::Policy policy) {
     m_verticalPolicy = policy;
     updateScrollbars();
 }
 
-void ScrollablePanel::setHorizontalScrollbarPolicy(Scrollbar::Policy policy)
-{
+void ScrollablePanel::setHorizontalScrollbarPolicy(Scrollbar::Policy policy) {
     m_horizontalPolicy = policy;
     updateScrollbars();
 }
 
-void ScrollablePanel::setVerticalScrollAmount(unsigned int amount)
-{
+void ScrollablePanel::setVerticalScrollAmount(unsigned int amount) {
     m_verticalAmount = amount;
     updateScrollbars();
 }
 
-void ScrollablePanel::setHorizontalScrollAmount(unsigned int amount)
-{
+void ScrollablePanel::setHorizontalScrollAmount(unsigned int amount) {
     m_horizontalAmount = amount;
     updateScrollbars();
 }
 
-void ScrollablePanel::setVerticalScrollbarValue(unsigned int value)
-{
+void ScrollablePanel::setVerticalScrollbarValue(unsigned int value) {
     m_verticalScrollbar->setValue(value);
 }
 
-void ScrollablePanel::setHorizontalScrollbarValue(unsigned int value)
-{
+void ScrollablePanel::setHorizontalScrollbarValue(unsigned int value) {
     m_horizontalScrollbar->setValue(value);
 }
 
-Vector2f ScrollablePanel::toLocal(Vector2f pos) const
-{
+Vector2f ScrollablePanel::toLocal(Vector2f pos) const {
     return pos - getPosition() - getChildWidgetsOffset() + getContentOffset();
 }
 
-bool ScrollablePanel::isMouseOnWidget(Vector2f pos) const
-{
+bool ScrollablePanel::isMouseOnWidget(Vector2f pos) const {
     return FloatRect(m_position, m_size).contains(pos);
 }
 
-bool ScrollablePanel::leftMousePressed(Vector2f pos)
-{
+bool ScrollablePanel::leftMousePressed(Vector2f pos) {
     auto keepAlive = weak_from_this().lock();
     const Vector2f local = pos - m_position;
-    for (ScrollbarChildWidget* bar : {m_verticalScrollbar.get(), m_horizontalScrollbar.get()})
-    {
-        if (bar->isMouseOnWidget(local))
-        {
+    for (ScrollbarChildWidget* bar : {m_verticalScrollbar.get(), m_horizontalScrollbar.get()}) {
+        if (bar->isMouseOnWidget(local)) {
             m_mouseDown = true;
             m_pressedScrollbar = bar;
             return bar->leftMousePressed(local);
@@ -282,28 +242,22 @@ bool ScrollablePanel::leftMousePressed(Vector2f pos)
     return dragging;
 }
 
-void ScrollablePanel::leftMouseReleased(Vector2f pos)
-{
-    if (m_pressedScrollbar)
-    {
+void ScrollablePanel::leftMouseReleased(Vector2f pos) {
+    if (m_pressedScrollbar) {
         m_pressedScrollbar->leftMouseReleased(pos - m_position);
         return;
     }
     Panel::leftMouseReleased(pos);
 }
 
-void ScrollablePanel::mouseMoved(Vector2f pos)
-{
+void ScrollablePanel::mouseMoved(Vector2f pos) {
     const Vector2f local = pos - m_position;
-    if (m_pressedScrollbar && m_pressedScrollbar->isMouseDownOnThumb())
-    {
+    if (m_pressedScrollbar && m_pressedScrollbar->isMouseDownOnThumb()) {
         m_pressedScrollbar->mouseMoved(local);
         return;
     }
-    for (ScrollbarChildWidget* bar : {m_verticalScrollbar.get(), m_horizontalScrollbar.get()})
-    {
-        if (bar->isMouseOnWidget(local))
-        {
+    for (ScrollbarChildWidget* bar : {m_verticalScrollbar.get(), m_horizontalScrollbar.get()}) {
+        if (bar->isMouseOnWidget(local)) {
             Container::mouseNoLongerOnWidget();
             Widget::mouseMoved(pos);
             bar->mouseMoved(local);
@@ -314,8 +268,7 @@ void ScrollablePanel::mouseMoved(Vector2f pos)
     Panel::mouseMoved(pos);
 }
 
-bool ScrollablePanel::scrolled(float delta, Vector2f pos, bool touch)
-{
+bool ScrollablePanel::scrolled(float delta, Vector2f pos, bool touch) {
     if (contentArea().contains(pos - m_position) && Container::scrolled(delta, pos, touch))
         return true;
     const Vector2f content = getContentSize();
@@ -325,26 +278,22 @@ bool ScrollablePanel::scrolled(float delta, Vector2f pos, bool touch)
     return m_horizontalScrollbar->scrolled(delta, pos, touch);
 }
 
-void ScrollablePanel::mouseNoLongerOnWidget()
-{
+void ScrollablePanel::mouseNoLongerOnWidget() {
     Panel::mouseNoLongerOnWidget();
     m_verticalScrollbar->mouseNoLongerOnWidget();
     m_horizontalScrollbar->mouseNoLongerOnWidget();
 }
 
-void ScrollablePanel::leftMouseButtonNoLongerDown()
-{
+void ScrollablePanel::leftMouseButtonNoLongerDown() {
     Panel::leftMouseButtonNoLongerDown();
     m_verticalScrollbar->leftMouseButtonNoLongerDown();
     m_horizontalScrollbar->leftMouseButtonNoLongerDown();
     m_pressedScrollbar = nullptr;
 }
 
-void ScrollablePanel::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void ScrollablePanel::draw(BackendRenderTarget& target, RenderStates states) const {
     Panel::draw(target, states);
-    for (const ScrollbarChildWidget* bar : {m_verticalScrollbar.get(), m_horizontalScrollbar.get()})
-    {
+    for (const ScrollbarChildWidget* bar : {m_verticalScrollbar.get(), m_horizontalScrollbar.get()}) {
         if (!bar->isShown())
             continue;
         RenderStates s = states;

@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gui
-{
-std::vector<String> ScrollbarRenderer::getPropertyNames() const
-{
+namespace gui {
+std::vector<String> ScrollbarRenderer::getPropertyNames() const {
     auto names = WidgetRenderer::getPropertyNames();
     for (const char* n : {"TrackColor", "TrackColorHover", "ThumbColor", "ThumbColorHover", "ArrowBackgroundColor",
                           "ArrowBackgroundColorHover", "ArrowColor", "ArrowColorHover"})
@@ -17,43 +15,35 @@ std::vector<String> ScrollbarRenderer::getPropertyNames() const
     return names;
 }
 
-Scrollbar::Scrollbar(const char* typeName, bool initRenderer) : Widget(typeName, false)
-{
+Scrollbar::Scrollbar(const char* typeName, bool initRenderer) : Widget(typeName, false) {
     useRenderer(std::make_unique<ScrollbarRenderer>(), initRenderer);
     Widget::setSize(Layout2d(Vector2f(getDefaultWidth(), 160)));
 }
 
-Scrollbar::Ptr Scrollbar::create()
-{
+Scrollbar::Ptr Scrollbar::create() {
     return std::make_shared<Scrollbar>();
 }
 
-ScrollbarRenderer* Scrollbar::getSharedRenderer()
-{
+ScrollbarRenderer* Scrollbar::getSharedRenderer() {
     return static_cast<ScrollbarRenderer*>(Widget::getSharedRenderer());
 }
 
-const ScrollbarRenderer* Scrollbar::getSharedRenderer() const
-{
+const ScrollbarRenderer* Scrollbar::getSharedRenderer() const {
     return static_cast<const ScrollbarRenderer*>(Widget::getSharedRenderer());
 }
 
-ScrollbarRenderer* Scrollbar::getRenderer()
-{
+ScrollbarRenderer* Scrollbar::getRenderer() {
     return static_cast<ScrollbarRenderer*>(Widget::getRenderer());
 }
 
-void Scrollbar::rendererChanged(const String& property)
-{
+void Scrollbar::rendererChanged(const String& property) {
     const ScrollbarRenderer* r = getSharedRenderer();
     if (property == "TrackColor")
         m_trackColorCached = r->getTrackColor();
-    else if (property == "ThumbColor" || property == "ThumbColorHover")
-    {
+    else if (property == "ThumbColor" || property == "ThumbColorHover") {
         m_thumbColorCached = r->getThumbColor();
         m_thumbColorHoverCached = r->getThumbColorHover();
-    }
-    else if (property == "ArrowBackgroundColor")
+    } else if (property == "ArrowBackgroundColor")
         m_arrowBackgroundColorCached = r->getArrowBackgroundColor();
     else if (property == "ArrowColor")
         m_arrowColorCached = r->getArrowColor();
@@ -61,33 +51,28 @@ void Scrollbar::rendererChanged(const String& property)
         Widget::rendererChanged(property);
 }
 
-void Scrollbar::setSize(const Layout2d& size)
-{
+void Scrollbar::setSize(const Layout2d& size) {
     Widget::setSize(size);
     if (!m_orientationSet)
         m_vertical = m_size.y >= m_size.x;
 }
 
-void Scrollbar::setVerticalScroll(bool vertical)
-{
+void Scrollbar::setVerticalScroll(bool vertical) {
     m_orientationSet = true;
     m_vertical = vertical;
 }
 
-void Scrollbar::setMaximum(unsigned int maximum)
-{
+void Scrollbar::setMaximum(unsigned int maximum) {
     m_maximum = maximum;
     setValue(m_value);
 }
 
-void Scrollbar::setViewportSize(unsigned int viewport)
-{
+void Scrollbar::setViewportSize(unsigned int viewport) {
     m_viewportSize = viewport;
     setValue(m_value);
 }
 
-void Scrollbar::setValue(unsigned int value)
-{
+void Scrollbar::setValue(unsigned int value) {
     value = std::min(value, getMaxValue());
     if (value == m_value)
         return;
@@ -95,43 +80,39 @@ void Scrollbar::setValue(unsigned int value)
     onValueChange.emit(this, m_value);
 }
 
-bool Scrollbar::isShown() const
-{
-    switch (m_policy)
-    {
-    case Policy::Always: return true;
-    case Policy::Never: return false;
-    case Policy::Automatic: break;
+bool Scrollbar::isShown() const {
+    switch (m_policy) {
+        case Policy::Always:
+            return true;
+        case Policy::Never:
+            return false;
+        case Policy::Automatic:
+            break;
     }
     return m_maximum > m_viewportSize;
 }
 
-Scrollbar::Geometry Scrollbar::geometry() const
-{
+Scrollbar::Geometry Scrollbar::geometry() const {
     Geometry g;
     const float length = m_vertical ? m_size.y : m_size.x;
     const float thickness = m_vertical ? m_size.x : m_size.y;
     g.arrow = std::min(thickness, length / 2);
     g.trackStart = g.arrow;
     g.trackLength = std::max(0.f, length - 2 * g.arrow);
-    if (m_maximum > m_viewportSize && m_maximum > 0)
-    {
+    if (m_maximum > m_viewportSize && m_maximum > 0) {
         g.thumbLength = std::max(std::min(thickness, g.trackLength),
                                  g.trackLength * static_cast<float>(m_viewportSize) / static_cast<float>(m_maximum));
         const float room = g.trackLength - g.thumbLength;
         g.thumbStart =
             g.trackStart + room * static_cast<float>(m_value) / static_cast<float>(std::max(1u, getMaxValue()));
-    }
-    else
-    {
+    } else {
         g.thumbLength = g.trackLength;
         g.thumbStart = g.trackStart;
     }
     return g;
 }
 
-bool Scrollbar::leftMousePressed(Vector2f pos)
-{
+bool Scrollbar::leftMousePressed(Vector2f pos) {
     Widget::leftMousePressed(pos);
     const float p = along(pos - getPosition());
     const Geometry g = geometry();
@@ -139,25 +120,20 @@ bool Scrollbar::leftMousePressed(Vector2f pos)
         setValue(m_value > m_scrollAmount ? m_value - m_scrollAmount : 0);
     else if (p >= g.trackStart + g.trackLength)
         setValue(m_value + m_scrollAmount);
-    else if (p >= g.thumbStart && p < g.thumbStart + g.thumbLength)
-    {
+    else if (p >= g.thumbStart && p < g.thumbStart + g.thumbLength) {
         m_draggingThumb = true;
         m_dragOffset = p - g.thumbStart;
         return true;
-    }
-    else if (p < g.thumbStart)
+    } else if (p < g.thumbStart)
         setValue(m_value > m_viewportSize ? m_value - m_viewportSize : 0);
     else
         setValue(m_value + m_viewportSize);
     return false;
 }
 
-void Scrollbar::leftMouseReleased(Vector2f)
-{
-}
+void Scrollbar::leftMouseReleased(Vector2f) {}
 
-void Scrollbar::mouseMoved(Vector2f pos)
-{
+void Scrollbar::mouseMoved(Vector2f pos) {
     Widget::mouseMoved(pos);
     if (!m_draggingThumb)
         return;
@@ -170,8 +146,7 @@ void Scrollbar::mouseMoved(Vector2f pos)
     setValue(static_cast<unsigned int>(std::lround(fraction * static_cast<float>(getMaxValue()))));
 }
 
-bool Scrollbar::scrolled(float delta, Vector2f, bool)
-{
+bool Scrollbar::scrolled(float delta, Vector2f, bool) {
     const long change = -std::lround(delta * static_cast<float>(getScrollAmount()));
     const long target = std::clamp<long>(static_cast<long>(m_value) + change, 0, static_cast<long>(getMaxValue()));
     if (static_cast<unsigned int>(target) == m_value)
@@ -180,33 +155,27 @@ bool Scrollbar::scrolled(float delta, Vector2f, bool)
     return true;
 }
 
-void Scrollbar::leftMouseButtonNoLongerDown()
-{
+void Scrollbar::leftMouseButtonNoLongerDown() {
     Widget::leftMouseButtonNoLongerDown();
     m_draggingThumb = false;
 }
 
-Signal& Scrollbar::getSignal(String signalName)
-{
+Signal& Scrollbar::getSignal(String signalName) {
     if (onValueChange.getName().equalIgnoreCase(signalName))
         return onValueChange;
     return Widget::getSignal(signalName);
 }
 
-void Scrollbar::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void Scrollbar::draw(BackendRenderTarget& target, RenderStates states) const {
     const float o = m_opacityCached;
     target.drawFilledRect(states, m_size, m_trackColorCached.applyOpacity(o));
     const Geometry g = geometry();
     auto rectAlong = [&](float start, float length, Color color, float inset) {
         RenderStates s = states;
-        if (m_vertical)
-        {
+        if (m_vertical) {
             s.transform.translate({inset, start + inset});
             target.drawFilledRect(s, {m_size.x - 2 * inset, length - 2 * inset}, color.applyOpacity(o));
-        }
-        else
-        {
+        } else {
             s.transform.translate({start + inset, inset});
             target.drawFilledRect(s, {length - 2 * inset, m_size.y - 2 * inset}, color.applyOpacity(o));
         }

@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gui
-{
-std::vector<String> SliderRenderer::getPropertyNames() const
-{
+namespace gui {
+std::vector<String> SliderRenderer::getPropertyNames() const {
     auto names = WidgetRenderer::getPropertyNames();
     for (const char* n : {"TrackColor", "TrackColorHover", "ThumbColor", "ThumbColorHover", "BorderColor",
                           "BorderColorHover", "Borders", "TextureTrack", "TextureThumb", "ThumbWithinTrack"})
@@ -17,13 +15,11 @@ std::vector<String> SliderRenderer::getPropertyNames() const
     return names;
 }
 
-Slider::Slider(const char* typeName, bool initRenderer) : Widget(typeName, false)
-{
+Slider::Slider(const char* typeName, bool initRenderer) : Widget(typeName, false) {
     useRenderer(std::make_unique<SliderRenderer>(), initRenderer);
 }
 
-Slider::Ptr Slider::create(float minimum, float maximum)
-{
+Slider::Ptr Slider::create(float minimum, float maximum) {
     auto slider = std::make_shared<Slider>();
     slider->setSize(200, 16);
     slider->setMaximum(maximum);
@@ -32,35 +28,27 @@ Slider::Ptr Slider::create(float minimum, float maximum)
     return slider;
 }
 
-SliderRenderer* Slider::getSharedRenderer()
-{
+SliderRenderer* Slider::getSharedRenderer() {
     return static_cast<SliderRenderer*>(Widget::getSharedRenderer());
 }
 
-const SliderRenderer* Slider::getSharedRenderer() const
-{
+const SliderRenderer* Slider::getSharedRenderer() const {
     return static_cast<const SliderRenderer*>(Widget::getSharedRenderer());
 }
 
-SliderRenderer* Slider::getRenderer()
-{
+SliderRenderer* Slider::getRenderer() {
     return static_cast<SliderRenderer*>(Widget::getRenderer());
 }
 
-void Slider::rendererChanged(const String& property)
-{
+void Slider::rendererChanged(const String& property) {
     const SliderRenderer* r = getSharedRenderer();
-    if (property == "TrackColor" || property == "TrackColorHover")
-    {
+    if (property == "TrackColor" || property == "TrackColorHover") {
         m_trackColorCached = r->getTrackColor();
         m_trackColorHoverCached = r->getTrackColorHover();
-    }
-    else if (property == "ThumbColor" || property == "ThumbColorHover")
-    {
+    } else if (property == "ThumbColor" || property == "ThumbColorHover") {
         m_thumbColorCached = r->getThumbColor();
         m_thumbColorHoverCached = r->getThumbColorHover();
-    }
-    else if (property == "BorderColor")
+    } else if (property == "BorderColor")
         m_borderColorCached = r->getBorderColor();
     else if (property == "Borders")
         m_bordersCached = r->getBorders();
@@ -74,8 +62,7 @@ void Slider::rendererChanged(const String& property)
         Widget::rendererChanged(property);
 }
 
-void Slider::setMinimum(float minimum)
-{
+void Slider::setMinimum(float minimum) {
     if (std::isnan(minimum))
         return;
     m_minimum = minimum;
@@ -84,8 +71,7 @@ void Slider::setMinimum(float minimum)
     setValue(m_value < m_minimum ? m_minimum : m_value);
 }
 
-void Slider::setMaximum(float maximum)
-{
+void Slider::setMaximum(float maximum) {
     if (std::isnan(maximum))
         return;
     m_maximum = maximum;
@@ -94,8 +80,7 @@ void Slider::setMaximum(float maximum)
     setValue(m_value > m_maximum ? m_maximum : m_value);
 }
 
-void Slider::setValue(float value)
-{
+void Slider::setValue(float value) {
     if (std::isnan(value))
         return;
     if (m_step > 0)
@@ -107,26 +92,22 @@ void Slider::setValue(float value)
     onValueChange.emit(this, m_value);
 }
 
-void Slider::setStep(float step)
-{
+void Slider::setStep(float step) {
     if (std::isnan(step) || step < 0)
         return;
     m_step = step;
     setValue(m_value);
 }
 
-Vector2f Slider::thumbSize() const
-{
+Vector2f Slider::thumbSize() const {
     return isVertical() ? Vector2f(m_size.x * 1.6f, m_size.x / 2) : Vector2f(m_size.y / 2, m_size.y * 1.6f);
 }
 
-FloatRect Slider::thumbRect() const
-{
+FloatRect Slider::thumbRect() const {
     const Vector2f t = thumbSize();
     const float range = m_maximum - m_minimum;
     const float f = range > 0 ? (m_value - m_minimum) / range : 0;
-    if (isVertical())
-    {
+    if (isVertical()) {
         const float travel = m_thumbWithinTrackCached ? m_size.y - t.y : m_size.y;
         const float centre = (m_thumbWithinTrackCached ? t.y / 2 : 0) + travel * (1 - f);
         return {(m_size.x - t.x) / 2, centre - t.y / 2, t.x, t.y};
@@ -136,18 +117,14 @@ FloatRect Slider::thumbRect() const
     return {centre - t.x / 2, (m_size.y - t.y) / 2, t.x, t.y};
 }
 
-void Slider::setValueFromPosition(Vector2f local)
-{
+void Slider::setValueFromPosition(Vector2f local) {
     const Vector2f t = thumbSize();
     float f = 0;
-    if (isVertical())
-    {
+    if (isVertical()) {
         const float start = m_thumbWithinTrackCached ? t.y / 2 : 0;
         const float travel = m_thumbWithinTrackCached ? m_size.y - t.y : m_size.y;
         f = travel > 0 ? 1 - (local.y - start) / travel : 0;
-    }
-    else
-    {
+    } else {
         const float start = m_thumbWithinTrackCached ? t.x / 2 : 0;
         const float travel = m_thumbWithinTrackCached ? m_size.x - t.x : m_size.x;
         f = travel > 0 ? (local.x - start) / travel : 0;
@@ -155,8 +132,7 @@ void Slider::setValueFromPosition(Vector2f local)
     setValue(m_minimum + std::clamp(f, 0.f, 1.f) * (m_maximum - m_minimum));
 }
 
-bool Slider::leftMousePressed(Vector2f pos)
-{
+bool Slider::leftMousePressed(Vector2f pos) {
     Widget::leftMousePressed(pos);
     const Vector2f local = pos - m_position;
     // A press on the thumb keeps the value; a press on the track moves it to the pointer.
@@ -166,21 +142,18 @@ bool Slider::leftMousePressed(Vector2f pos)
     return true;
 }
 
-void Slider::mouseMoved(Vector2f pos)
-{
+void Slider::mouseMoved(Vector2f pos) {
     Widget::mouseMoved(pos);
     if (m_dragging)
         setValueFromPosition(pos - m_position);
 }
 
-void Slider::leftMouseButtonNoLongerDown()
-{
+void Slider::leftMouseButtonNoLongerDown() {
     Widget::leftMouseButtonNoLongerDown();
     m_dragging = false;
 }
 
-bool Slider::scrolled(float delta, Vector2f, bool)
-{
+bool Slider::scrolled(float delta, Vector2f, bool) {
     if (!m_changeValueOnScroll || delta == 0)
         return false;
     const float step = m_step > 0 ? m_step : (m_maximum - m_minimum) / 100;
@@ -188,8 +161,7 @@ bool Slider::scrolled(float delta, Vector2f, bool)
     return true;
 }
 
-void Slider::keyPressed(const Event::KeyEvent& event)
-{
+void Slider::keyPressed(const Event::KeyEvent& event) {
     const float step = m_step > 0 ? m_step : (m_maximum - m_minimum) / 100;
     if (event.code == Event::KeyboardKey::Left || event.code == Event::KeyboardKey::Down)
         setValue(m_value - step);
@@ -197,53 +169,44 @@ void Slider::keyPressed(const Event::KeyEvent& event)
         setValue(m_value + step);
 }
 
-bool Slider::canHandleKeyPress(const Event::KeyEvent& event)
-{
+bool Slider::canHandleKeyPress(const Event::KeyEvent& event) {
     return event.code == Event::KeyboardKey::Left || event.code == Event::KeyboardKey::Right ||
            event.code == Event::KeyboardKey::Up || event.code == Event::KeyboardKey::Down;
 }
 
-Signal& Slider::getSignal(String signalName)
-{
+Signal& Slider::getSignal(String signalName) {
     if (onValueChange.getName().equalIgnoreCase(signalName))
         return onValueChange;
     return Widget::getSignal(signalName);
 }
 
-void Slider::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void Slider::draw(BackendRenderTarget& target, RenderStates states) const {
     const float o = m_opacityCached;
-    if (m_spriteTrack.isSet())
-    {
+    if (m_spriteTrack.isSet()) {
         Sprite s = m_spriteTrack;
         s.setSize(m_size);
         s.setOpacity(o);
         target.drawSprite(states, s);
-    }
-    else
-    {
+    } else {
         target.drawBorders(states, m_bordersCached, m_size, m_borderColorCached.applyOpacity(o));
         RenderStates inside = states;
         inside.transform.translate({m_bordersCached.getLeft(), m_bordersCached.getTop()});
-        target.drawFilledRect(
-            inside,
-            {m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight(),
-             m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom()},
-            (m_mouseHover ? m_trackColorHoverCached : m_trackColorCached).applyOpacity(o));
+        target.drawFilledRect(inside,
+                              {m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight(),
+                               m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom()},
+                              (m_mouseHover ? m_trackColorHoverCached : m_trackColorCached).applyOpacity(o));
     }
     const FloatRect thumb = thumbRect();
     RenderStates ts = states;
     ts.transform.translate(thumb.getPosition());
-    if (m_spriteThumb.isSet())
-    {
+    if (m_spriteThumb.isSet()) {
         Sprite s = m_spriteThumb;
         s.setSize(thumb.getSize());
         s.setOpacity(o);
         target.drawSprite(ts, s);
-    }
-    else
-    {
-        target.drawFilledRect(ts, thumb.getSize(), (m_mouseHover ? m_thumbColorHoverCached : m_thumbColorCached).applyOpacity(o));
+    } else {
+        target.drawFilledRect(ts, thumb.getSize(),
+                              (m_mouseHover ? m_thumbColorHoverCached : m_thumbColorCached).applyOpacity(o));
         target.drawBorders(ts, m_bordersCached, thumb.getSize(), m_borderColorCached.applyOpacity(o));
     }
 }

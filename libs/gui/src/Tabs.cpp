@@ -5,51 +5,42 @@
 
 #include <algorithm>
 
-namespace gui
-{
-std::vector<String> TabsRenderer::getPropertyNames() const
-{
+namespace gui {
+std::vector<String> TabsRenderer::getPropertyNames() const {
     auto names = WidgetRenderer::getPropertyNames();
     names.push_back("DistanceToSide");
     names.push_back("Borders");
     return names;
 }
 
-Tabs::Tabs(const char* typeName, bool initRenderer) : Widget(typeName, false)
-{
+Tabs::Tabs(const char* typeName, bool initRenderer) : Widget(typeName, false) {
     useRenderer(std::make_unique<TabsRenderer>(), initRenderer);
 }
 
-Tabs::Ptr Tabs::create()
-{
+Tabs::Ptr Tabs::create() {
     auto tabs = std::make_shared<Tabs>();
     tabs->setTabHeight(static_cast<float>(tabs->m_textSizeCached) * 1.6f);
     return tabs;
 }
 
-TabsRenderer* Tabs::getSharedRenderer()
-{
+TabsRenderer* Tabs::getSharedRenderer() {
     return static_cast<TabsRenderer*>(Widget::getSharedRenderer());
 }
 
-const TabsRenderer* Tabs::getSharedRenderer() const
-{
+const TabsRenderer* Tabs::getSharedRenderer() const {
     return static_cast<const TabsRenderer*>(Widget::getSharedRenderer());
 }
 
-TabsRenderer* Tabs::getRenderer()
-{
+TabsRenderer* Tabs::getRenderer() {
     return static_cast<TabsRenderer*>(Widget::getRenderer());
 }
 
-void Tabs::rendererChanged(const String& property)
-{
+void Tabs::rendererChanged(const String& property) {
     if (property == "DistanceToSide")
         m_distanceToSideCached = getSharedRenderer()->getDistanceToSide();
     else if (property == "Borders")
         m_bordersCached = getSharedRenderer()->getBorders();
-    else
-    {
+    else {
         Widget::rendererChanged(property);
         if (property != "Font")
             return;
@@ -59,8 +50,7 @@ void Tabs::rendererChanged(const String& property)
     recalculateTabs();
 }
 
-void Tabs::setSize(const Layout2d& size)
-{
+void Tabs::setSize(const Layout2d& size) {
     // A re-evaluation of the layouts hands back the same layout: that keeps auto-size.
     const bool reevaluation = size.x.node() == m_sizeLayout.x.node() && size.y.node() == m_sizeLayout.y.node();
     if (!m_resizing && !reevaluation)
@@ -70,65 +60,54 @@ void Tabs::setSize(const Layout2d& size)
         recalculateTabs();
 }
 
-void Tabs::recalculateTabs()
-{
+void Tabs::recalculateTabs() {
     float total = 0;
-    for (Tab& tab : m_tabs)
-    {
+    for (Tab& tab : m_tabs) {
         tab.width = tab.text.getSize().x + 2 * m_distanceToSideCached;
         if (m_maximumTabWidth > 0)
             tab.width = std::min(tab.width, m_maximumTabWidth);
         total += tab.width;
     }
-    if (m_autoSize)
-    {
+    if (m_autoSize) {
         m_resizing = true;
         Widget::setSize(Layout2d(Vector2f(total, m_size.y)));
         m_resizing = false;
-    }
-    else if (!m_tabs.empty())
-    {
+    } else if (!m_tabs.empty()) {
         for (Tab& tab : m_tabs)
             tab.width = m_size.x / static_cast<float>(m_tabs.size());
     }
 }
 
-void Tabs::setTabHeight(float height)
-{
+void Tabs::setTabHeight(float height) {
     m_resizing = true;
     Widget::setSize(Layout2d(Vector2f(m_size.x, height)));
     m_resizing = false;
     recalculateTabs();
 }
 
-void Tabs::setAutoSize(bool autoSize)
-{
+void Tabs::setAutoSize(bool autoSize) {
     m_autoSize = autoSize;
     recalculateTabs();
 }
 
-void Tabs::setMaximumTabWidth(float width)
-{
+void Tabs::setMaximumTabWidth(float width) {
     m_maximumTabWidth = width;
     recalculateTabs();
 }
 
-void Tabs::setTextSize(unsigned int size)
-{
+void Tabs::setTextSize(unsigned int size) {
     m_textSizeCached = size;
     for (Tab& tab : m_tabs)
         tab.text.setCharacterSize(size);
     recalculateTabs();
 }
 
-std::size_t Tabs::add(const String& text, bool select)
-{
+std::size_t Tabs::add(const String& text, bool select) {
     insert(m_tabs.size(), text, select);
     return m_tabs.size() - 1;
 }
 
-void Tabs::insert(std::size_t index, const String& text, bool selectIt)
-{
+void Tabs::insert(std::size_t index, const String& text, bool selectIt) {
     index = std::min(index, m_tabs.size());
     Tab tab;
     tab.text.setFont(m_fontCached);
@@ -142,8 +121,7 @@ void Tabs::insert(std::size_t index, const String& text, bool selectIt)
         select(index);
 }
 
-bool Tabs::remove(std::size_t index)
-{
+bool Tabs::remove(std::size_t index) {
     if (index >= m_tabs.size())
         return false;
     m_tabs.erase(m_tabs.begin() + static_cast<std::ptrdiff_t>(index));
@@ -155,17 +133,14 @@ bool Tabs::remove(std::size_t index)
     return true;
 }
 
-void Tabs::removeAll()
-{
+void Tabs::removeAll() {
     m_tabs.clear();
     m_selected = -1;
     recalculateTabs();
 }
 
-bool Tabs::select(std::size_t index)
-{
-    if (index >= m_tabs.size() || !m_tabs[index].enabled || !m_enabled)
-    {
+bool Tabs::select(std::size_t index) {
+    if (index >= m_tabs.size() || !m_tabs[index].enabled || !m_enabled) {
         deselect();
         return false;
     }
@@ -177,8 +152,7 @@ bool Tabs::select(std::size_t index)
     return true;
 }
 
-bool Tabs::select(const String& text)
-{
+bool Tabs::select(const String& text) {
     for (std::size_t i = 0; i < m_tabs.size(); ++i)
         if (m_tabs[i].text.getString() == text)
             return select(i);
@@ -186,23 +160,19 @@ bool Tabs::select(const String& text)
     return false;
 }
 
-void Tabs::deselect()
-{
+void Tabs::deselect() {
     m_selected = -1;
 }
 
-String Tabs::getSelected() const
-{
+String Tabs::getSelected() const {
     return m_selected >= 0 ? m_tabs[static_cast<std::size_t>(m_selected)].text.getString() : String();
 }
 
-String Tabs::getText(std::size_t index) const
-{
+String Tabs::getText(std::size_t index) const {
     return index < m_tabs.size() ? m_tabs[index].text.getString() : String();
 }
 
-bool Tabs::changeText(std::size_t index, const String& text)
-{
+bool Tabs::changeText(std::size_t index, const String& text) {
     if (index >= m_tabs.size())
         return false;
     m_tabs[index].text.setString(text);
@@ -210,8 +180,7 @@ bool Tabs::changeText(std::size_t index, const String& text)
     return true;
 }
 
-void Tabs::setTabEnabled(std::size_t index, bool enabled)
-{
+void Tabs::setTabEnabled(std::size_t index, bool enabled) {
     if (index >= m_tabs.size())
         return;
     m_tabs[index].enabled = enabled;
@@ -219,19 +188,15 @@ void Tabs::setTabEnabled(std::size_t index, bool enabled)
         deselect();
 }
 
-bool Tabs::getTabEnabled(std::size_t index) const
-{
+bool Tabs::getTabEnabled(std::size_t index) const {
     return index < m_tabs.size() && m_tabs[index].enabled;
 }
 
-bool Tabs::leftMousePressed(Vector2f pos)
-{
+bool Tabs::leftMousePressed(Vector2f pos) {
     Widget::leftMousePressed(pos);
     float x = m_position.x;
-    for (std::size_t i = 0; i < m_tabs.size(); ++i)
-    {
-        if (pos.x >= x && pos.x < x + m_tabs[i].width)
-        {
+    for (std::size_t i = 0; i < m_tabs.size(); ++i) {
+        if (pos.x >= x && pos.x < x + m_tabs[i].width) {
             if (m_tabs[i].enabled)
                 select(i);
             break;
@@ -241,20 +206,17 @@ bool Tabs::leftMousePressed(Vector2f pos)
     return false;
 }
 
-Signal& Tabs::getSignal(String signalName)
-{
+Signal& Tabs::getSignal(String signalName) {
     if (onTabSelect.getName().equalIgnoreCase(signalName))
         return onTabSelect;
     return Widget::getSignal(signalName);
 }
 
-void Tabs::draw(BackendRenderTarget& target, RenderStates states) const
-{
+void Tabs::draw(BackendRenderTarget& target, RenderStates states) const {
     const TabsRenderer* r = getSharedRenderer();
     const float o = m_opacityCached;
     float x = 0;
-    for (std::size_t i = 0; i < m_tabs.size(); ++i)
-    {
+    for (std::size_t i = 0; i < m_tabs.size(); ++i) {
         const Tab& tab = m_tabs[i];
         const bool selected = static_cast<int>(i) == m_selected;
         RenderStates s = states;
@@ -265,7 +227,9 @@ void Tabs::draw(BackendRenderTarget& target, RenderStates states) const
         target.drawFilledRect(s, {tab.width, m_size.y}, background.applyOpacity(o));
         target.drawBorders(s, m_bordersCached, {tab.width, m_size.y}, r->getBorderColor().applyOpacity(o));
         Text text = tab.text;
-        text.setColor(!tab.enabled ? r->getTextColorDisabled() : selected ? r->getSelectedTextColor() : r->getTextColor());
+        text.setColor(!tab.enabled ? r->getTextColorDisabled()
+                      : selected   ? r->getSelectedTextColor()
+                                   : r->getTextColor());
         text.setOpacity(o);
         text.setPosition({(tab.width - text.getSize().x) / 2, (m_size.y - text.getSize().y) / 2});
         target.addClippingLayer(s, {0, 0, tab.width, m_size.y});

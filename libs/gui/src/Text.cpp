@@ -7,13 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gui
-{
-namespace
-{
+namespace gui {
+namespace {
 // Advance of c after prev at a size, as SFML lays out a line.
-float advanceOf(const Font& font, char32_t prev, char32_t c, unsigned int size, bool bold, float outline)
-{
+float advanceOf(const Font& font, char32_t prev, char32_t c, unsigned int size, bool bold, float outline) {
     float x = font.getKerning(prev, c, size, bold);
     if (c == U' ')
         x += font.getGlyphAdvance(U' ', size, bold, outline);
@@ -25,21 +22,15 @@ float advanceOf(const Font& font, char32_t prev, char32_t c, unsigned int size, 
 }
 } // namespace
 
-Text::Text() : m_font(Font::getGlobalFont()), m_characterSize(getGlobalTextSize())
-{
-}
+Text::Text() : m_font(Font::getGlobalFont()), m_characterSize(getGlobalTextSize()) {}
 
 Text::Text(const Text& other)
     : m_string(other.m_string), m_font(other.m_font), m_characterSize(other.m_characterSize), m_color(other.m_color),
       m_outlineColor(other.m_outlineColor), m_outlineThickness(other.m_outlineThickness), m_style(other.m_style),
-      m_opacity(other.m_opacity), m_position(other.m_position), m_sizeValid(other.m_sizeValid), m_size(other.m_size)
-{
-}
+      m_opacity(other.m_opacity), m_position(other.m_position), m_sizeValid(other.m_sizeValid), m_size(other.m_size) {}
 
-Text& Text::operator=(const Text& other)
-{
-    if (this != &other)
-    {
+Text& Text::operator=(const Text& other) {
+    if (this != &other) {
         Text copy(other);
         *this = std::move(copy);
     }
@@ -50,82 +41,69 @@ Text::Text(Text&&) noexcept = default;
 Text& Text::operator=(Text&&) noexcept = default;
 Text::~Text() = default;
 
-void Text::changed()
-{
+void Text::changed() {
     m_sizeValid = false;
     m_sfmlValid = false;
 }
 
-void Text::setString(const String& text)
-{
+void Text::setString(const String& text) {
     if (text == m_string)
         return;
     m_string = text;
     changed();
 }
 
-void Text::setFont(const Font& font)
-{
+void Text::setFont(const Font& font) {
     if (font == m_font)
         return;
     m_font = font;
     changed();
 }
 
-void Text::setCharacterSize(unsigned int size)
-{
+void Text::setCharacterSize(unsigned int size) {
     if (size == m_characterSize)
         return;
     m_characterSize = size;
     changed();
 }
 
-void Text::setColor(Color color)
-{
+void Text::setColor(Color color) {
     m_color = color;
     m_sfmlValid = false;
 }
 
-void Text::setOutlineColor(Color color)
-{
+void Text::setOutlineColor(Color color) {
     m_outlineColor = color;
     m_sfmlValid = false;
 }
 
-void Text::setOutlineThickness(float thickness)
-{
+void Text::setOutlineThickness(float thickness) {
     m_outlineThickness = thickness;
     changed();
 }
 
-void Text::setStyle(TextStyles style)
-{
+void Text::setStyle(TextStyles style) {
     m_style = style;
     changed();
 }
 
-void Text::setOpacity(float opacity)
-{
+void Text::setOpacity(float opacity) {
     m_opacity = std::clamp(opacity, 0.f, 1.f);
     m_sfmlValid = false;
 }
 
-Vector2f Text::getSize() const
-{
+Vector2f Text::getSize() const {
     if (m_sizeValid)
         return m_size;
     m_size = {0, 0};
-    if (m_font.isSet())
-    {
+    if (m_font.isSet()) {
         const bool bold = m_style.has(TextStyle::Bold);
         float width = 0;
         float x = 0;
         unsigned int lines = 1;
         char32_t prev = 0;
-        for (char32_t c : m_string)
-        {
-            if (c == U'\n')
-            {
+        for (char32_t c : m_string) {
+            if (c == U'\n') {
                 width = std::max(width, x);
                 x = 0;
                 prev = 0;
@@ -143,8 +121,7 @@ Vector2f Text::getSize() const
     return m_size;
 }
 
-Vector2f Text::findCharacterPos(std::size_t index) const
-{
+Vector2f Text::findCharacterPos(std::size_t index) const {
     if (!m_font.isSet())
         return {0, 0};
     const bool bold = m_style.has(TextStyle::Bold);
@@ -152,11 +129,9 @@ Vector2f Text::findCharacterPos(std::size_t index) const
     Vector2f pos;
     char32_t prev = 0;
     const std::size_t end = std::min(index, m_string.length());
-    for (std::size_t i = 0; i < end; ++i)
-    {
+    for (std::size_t i = 0; i < end; ++i) {
         const char32_t c = m_string[i];
-        if (c == U'\n')
-        {
+        if (c == U'\n') {
             pos.x = 0;
             pos.y += lineSpacing;
             prev = 0;
@@ -170,15 +145,13 @@ Vector2f Text::findCharacterPos(std::size_t index) const
     return pos;
 }
 
-const sf::Text* Text::getSfmlText() const
-{
+const sf::Text* Text::getSfmlText() const {
     const sf::Font* font = m_font.getSfmlFont();
     if (!font)
         return nullptr;
     if (!m_sfml)
         m_sfml = std::make_unique<sf::Text>();
-    if (!m_sfmlValid)
-    {
+    if (!m_sfmlValid) {
         m_sfml->setFont(*font);
         m_sfml->setString(m_string);
         m_sfml->setCharacterSize(m_characterSize);
@@ -191,18 +164,15 @@ const sf::Text* Text::getSfmlText() const
     return m_sfml.get();
 }
 
-float Text::getExtraHorizontalPadding(const Font& font, unsigned int characterSize)
-{
+float Text::getExtraHorizontalPadding(const Font& font, unsigned int characterSize) {
     return std::round(font.getLineSpacing(characterSize) / 10.f);
 }
 
-float Text::getLineHeight(const Font& font, unsigned int characterSize)
-{
+float Text::getLineHeight(const Font& font, unsigned int characterSize) {
     return font.getLineSpacing(characterSize);
 }
 
-float Text::getLineWidth(const String& text, const Font& font, unsigned int characterSize, TextStyles style)
-{
+float Text::getLineWidth(const String& text, const Font& font, unsigned int characterSize, TextStyles style) {
     Text t;
     t.setFont(font);
     t.setCharacterSize(characterSize);
@@ -211,13 +181,11 @@ float Text::getLineWidth(const String& text, const Font& font, unsigned int char
     return t.getSize().x;
 }
 
-unsigned int Text::findBestTextSize(const Font& font, float height)
-{
+unsigned int Text::findBestTextSize(const Font& font, float height) {
     if (!font.isSet() || height <= 0)
         return 1;
     unsigned int best = 1;
-    for (unsigned int size = 1; size < 2048; ++size)
-    {
+    for (unsigned int size = 1; size < 2048; ++size) {
         if (font.getLineSpacing(size) > height)
             break;
         best = size;
@@ -225,23 +193,18 @@ unsigned int Text::findBestTextSize(const Font& font, float height)
     return best;
 }
 
-std::vector<std::vector<Text::Blueprint>> Text::wordWrap(float maxWidth,
-                                                         const std::vector<std::vector<Blueprint>>& lines,
-                                                         const Font& font)
-{
+std::vector<std::vector<Text::Blueprint>>
+Text::wordWrap(float maxWidth, const std::vector<std::vector<Blueprint>>& lines, const Font& font) {
     // Each line is flattened into atoms (a character or an image gap) with the piece they come from.
-    struct Atom
-    {
+    struct Atom {
         std::size_t piece;
         char32_t c;
         bool gap;
     };
     std::vector<std::vector<Blueprint>> out;
-    for (const auto& line : lines)
-    {
+    for (const auto& line : lines) {
         std::vector<Atom> atoms;
-        for (std::size_t p = 0; p < line.size(); ++p)
-        {
+        for (std::size_t p = 0; p < line.size(); ++p) {
             if (line[p].gapSize.x != 0 || line[p].gapSize.y != 0)
                 atoms.push_back({p, 0, true});
             else
@@ -260,16 +223,13 @@ std::vector<std::vector<Text::Blueprint>> Text::wordWrap(float maxWidth,
 
         auto emit = [&](std::size_t from, std::size_t to) {
             std::vector<Blueprint> pieces;
-            for (std::size_t i = from; i < to; ++i)
-            {
+            for (std::size_t i = from; i < to; ++i) {
                 const Atom& a = atoms[i];
-                if (a.gap)
-                {
+                if (a.gap) {
                     pieces.push_back(line[a.piece]);
                     continue;
                 }
-                if (pieces.empty() || i == from || atoms[i - 1].piece != a.piece || atoms[i - 1].gap)
-                {
+                if (pieces.empty() || i == from || atoms[i - 1].piece != a.piece || atoms[i - 1].gap) {
                     Blueprint bp = line[a.piece];
                     bp.text.clear();
                     pieces.push_back(bp);
@@ -279,16 +239,14 @@ std::vector<std::vector<Text::Blueprint>> Text::wordWrap(float maxWidth,
             // A line that held only empty pieces keeps them, so sizes and styles survive.
             if (pieces.empty())
                 for (const auto& bp : line)
-                    if (bp.text.empty() && bp.gapSize.x == 0 && bp.gapSize.y == 0)
-                    {
+                    if (bp.text.empty() && bp.gapSize.x == 0 && bp.gapSize.y == 0) {
                         pieces.push_back(bp);
                         break;
                     }
             out.push_back(std::move(pieces));
         };
 
-        if (maxWidth <= 0 || atoms.empty())
-        {
+        if (maxWidth <= 0 || atoms.empty()) {
             if (atoms.empty())
                 out.push_back(line);
             else
@@ -297,13 +255,11 @@ std::vector<std::vector<Text::Blueprint>> Text::wordWrap(float maxWidth,
         }
 
         std::size_t start = 0;
-        while (start < atoms.size())
-        {
+        while (start < atoms.size()) {
             float x = 0;
             std::size_t lastBreak = 0; // index after the last space of this line, 0 for none
             std::size_t i = start;
-            for (; i < atoms.size(); ++i)
-            {
+            for (; i < atoms.size(); ++i) {
                 const float w = width(i, start);
                 const bool space = !atoms[i].gap && atoms[i].c == U' ';
                 if (x + w > maxWidth && i > start && !space)
@@ -312,8 +268,7 @@ std::vector<std::vector<Text::Blueprint>> Text::wordWrap(float maxWidth,
                 if (space)
                     lastBreak = i + 1;
             }
-            if (i >= atoms.size())
-            {
+            if (i >= atoms.size()) {
                 emit(start, atoms.size());
                 break;
             }
@@ -325,11 +280,9 @@ std::vector<std::vector<Text::Blueprint>> Text::wordWrap(float maxWidth,
     return out;
 }
 
-String Text::wordWrap(float maxWidth, const String& text, const Font& font, unsigned int characterSize, bool bold)
-{
+String Text::wordWrap(float maxWidth, const String& text, const Font& font, unsigned int characterSize, bool bold) {
     std::vector<std::vector<Blueprint>> lines;
-    for (const String& line : text.split(U'\n'))
-    {
+    for (const String& line : text.split(U'\n')) {
         Blueprint bp;
         bp.characterSize = characterSize;
         bp.style = bold ? TextStyles(TextStyle::Bold) : TextStyles();
@@ -337,8 +290,7 @@ String Text::wordWrap(float maxWidth, const String& text, const Font& font, unsi
         lines.push_back({bp});
     }
     std::vector<String> result;
-    for (const auto& line : wordWrap(maxWidth, lines, font))
-    {
+    for (const auto& line : wordWrap(maxWidth, lines, font)) {
         String joined;
         for (const auto& bp : line)
             joined += bp.text;

@@ -10,38 +10,31 @@
 #include <mutex>
 #include <set>
 
-namespace gui
-{
-namespace
-{
-struct Item
-{
+namespace gui {
+namespace {
+struct Item {
     String name;
     std::size_t line = 0;
-    String value;                   // raw value text, for a property
-    std::vector<Item> children;     // items of a nested section
+    String value;               // raw value text, for a property
+    std::vector<Item> children; // items of a nested section
     bool nested = false;
 };
 
-struct Section
-{
+struct Section {
     String name;
     std::size_t line = 0;
     std::vector<Item> items;
 };
 
 // Parses the file's structure; values stay raw text until every section name is known.
-class Parser
-{
+class Parser {
 public:
     Parser(const std::u32string& text, String path) : m_text(stripComments(text)), m_path(std::move(path)) {}
 
-    std::vector<Section> parse()
-    {
+    std::vector<Section> parse() {
         std::vector<Section> sections;
         std::set<String> names;
-        while (true)
-        {
+        while (true) {
             skipSpace();
             if (atEnd())
                 break;
@@ -58,22 +51,18 @@ public:
         return sections;
     }
 
-    [[noreturn]] void error(std::size_t line, const String& reason) const
-    {
+    [[noreturn]] void error(std::size_t line, const String& reason) const {
         throw Exception((m_path + ":" + String::fromNumber(line) + ": " + reason).toStdString());
     }
 
 private:
-    static std::u32string stripComments(const std::u32string& in)
-    {
+    static std::u32string stripComments(const std::u32string& in) {
         std::u32string out;
         out.reserve(in.size());
         bool quoted = false;
-        for (std::size_t i = 0; i < in.size(); ++i)
-        {
+        for (std::size_t i = 0; i < in.size(); ++i) {
             const char32_t c = in[i];
-            if (quoted)
-            {
+            if (quoted) {
                 out += c;
                 if (c == U'\\' && i + 1 < in.size())
                     out += in[++i];
@@ -83,19 +72,16 @@ private:
             }
             if (c == U'"')
                 quoted = true;
-            if (c == U'/' && i + 1 < in.size() && in[i + 1] == U'/')
-            {
+            if (c == U'/' && i + 1 < in.size() && in[i + 1] == U'/') {
                 while (i < in.size() && in[i] != U'\n')
                     ++i;
                 if (i < in.size())
                     out += U'\n';
                 continue;
             }
-            if (c == U'/' && i + 1 < in.size() && in[i + 1] == U'*')
-            {
+            if (c == U'/' && i + 1 < in.size() && in[i + 1] == U'*') {
                 i += 2;
-                while (i < in.size() && !(in[i] == U'*' && i + 1 < in.size() && in[i + 1] == U'/'))
-                {
+                while (i < in.size() && !(in[i] == U'*' && i + 1 < in.size() && in[i + 1] == U'/')) {
                     out += in[i] == U'\n' ? U'\n' : U' ';
                     ++i;
                 }
@@ -110,11 +96,9 @@ private:
 
     bool atEnd() const { return m_pos >= m_text.size(); }
 
-    void skipSpace()
-    {
+    void skipSpace() {
         while (!atEnd() && (m_text[m_pos] == U' ' || m_text[m_pos] == U'\t' || m_text[m_pos] == U'\r' ||
-                            m_text[m_pos] == U'\n' || m_text[m_pos] == 0xFEFF))
-        {
+                            m_text[m_pos] == U'\n' || m_text[m_pos] == 0xFEFF)) {
             if (m_text[m_pos] == U'\n')
                 ++m_line;
             ++m_pos;
@@ -122,13 +106,9 @@ private:
     }
 
     static bool nameStart(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || c == U'_'; }
-    static bool nameChar(char32_t c)
-    {
-        return nameStart(c) || (c >= U'0' && c <= U'9') || c == U'-' || c == U'.';
-    }
+    static bool nameChar(char32_t c) { return nameStart(c) || (c >= U'0' && c <= U'9') || c == U'-' || c == U'.'; }
 
-    String readName()
-    {
+    String readName() {
         if (atEnd() || !nameStart(m_text[m_pos]))
             error(m_line, atEnd() ? String("name expected at the end of the file")
                                   : "name expected, found '" + String(m_text[m_pos]) + "'");
@@ -138,24 +118,21 @@ private:
         return String(m_text.substr(start, m_pos - start));
     }
 
-    void expect(char32_t c)
-    {
+    void expect(char32_t c) {
         if (atEnd() || m_text[m_pos] != c)
-            error(m_line, "'" + String(c) + "' expected" +
-                              (atEnd() ? String(" at the end of the file") : ", found '" + String(m_text[m_pos]) + "'"));
+            error(m_line,
+                  "'" + String(c) + "' expected" +
+                      (atEnd() ? String(" at the end of the file") : ", found '" + String(m_text[m_pos]) + "'"));
         ++m_pos;
     }
 
-    std::vector<Item> readItems()
-    {
+    std::vector<Item> readItems() {
         std::vector<Item> items;
-        while (true)
-        {
+        while (true) {
             skipSpace();
             if (atEnd())
                 error(m_line, "'}' expected at the end of the file");
-            if (m_text[m_pos] == U'}')
-            {
+            if (m_text[m_pos] == U'}') {
                 ++m_pos;
                 return items;
             }
@@ -163,14 +140,11 @@ private:
             item.line = m_line;
             item.name = readName();
             skipSpace();
-            if (!atEnd() && m_text[m_pos] == U'{')
-            {
+            if (!atEnd() && m_text[m_pos] == U'{') {
                 ++m_pos;
                 item.nested = true;
                 item.children = readItems();
-            }
-            else
-            {
+            } else {
                 expect(U'=');
                 item.value = readValue(item.line);
             }
@@ -178,17 +152,14 @@ private:
         }
     }
 
-    String readValue(std::size_t itemLine)
-    {
+    String readValue(std::size_t itemLine) {
         std::u32string value;
         bool quoted = false;
-        while (true)
-        {
+        while (true) {
             if (atEnd())
                 error(itemLine, "';' expected after the value");
             const char32_t c = m_text[m_pos];
-            if (c == U'\n')
-            {
+            if (c == U'\n') {
                 if (quoted)
                     error(m_line, "unterminated string");
                 ++m_line;
@@ -196,8 +167,7 @@ private:
             if (!quoted && (c == U'}' || c == U'{'))
                 error(itemLine, "';' expected after the value");
             ++m_pos;
-            if (quoted)
-            {
+            if (quoted) {
                 value += c;
                 if (c == U'\\' && !atEnd())
                     value += m_text[m_pos++];
@@ -227,8 +197,7 @@ std::mutex defaultMutex;
 std::shared_ptr<Theme> defaultTheme;
 } // namespace
 
-void Theme::load(const String& path)
-{
+void Theme::load(const String& path) {
     std::ifstream file(path.toStdString(), std::ios::binary);
     if (!file)
         throw Exception("Couldn't load " + path.toStdString());
@@ -242,49 +211,39 @@ void Theme::load(const String& path)
 
     // Section objects: the existing ones are refilled in place, new ones are made.
     std::map<String, std::shared_ptr<RendererData>> targets;
-    for (const Section& section : sections)
-    {
+    for (const Section& section : sections) {
         auto it = m_sections.find(section.name);
         targets[section.name] = it != m_sections.end() ? it->second : RendererData::create();
     }
 
-    std::function<RendererData::Properties(const std::vector<Item>&)> build =
-        [&](const std::vector<Item>& items) {
-            RendererData::Properties properties;
-            for (const Item& item : items)
-            {
-                if (item.nested)
-                {
-                    properties[item.name] = RendererData::create(build(item.children));
-                    continue;
-                }
-                if (item.value.starts_with("&"))
-                {
-                    const String target = item.value.substr(1).trim();
-                    auto it = targets.find(target);
-                    if (it == targets.end())
-                    {
-                        auto old = m_sections.find(target);
-                        if (old == m_sections.end())
-                            parser.error(item.line, "unknown section \"" + target + "\"");
-                        properties[item.name] = old->second;
-                    }
-                    else
-                        properties[item.name] = it->second;
-                    continue;
-                }
-                try
-                {
-                    properties[item.name] =
-                        Deserializer::deserialize(Deserializer::typeForProperty(item.name), item.value, folder);
-                }
-                catch (const Exception& e)
-                {
-                    parser.error(item.line, item.name + ": " + String(e.what()));
-                }
+    std::function<RendererData::Properties(const std::vector<Item>&)> build = [&](const std::vector<Item>& items) {
+        RendererData::Properties properties;
+        for (const Item& item : items) {
+            if (item.nested) {
+                properties[item.name] = RendererData::create(build(item.children));
+                continue;
             }
-            return properties;
-        };
+            if (item.value.starts_with("&")) {
+                const String target = item.value.substr(1).trim();
+                auto it = targets.find(target);
+                if (it == targets.end()) {
+                    auto old = m_sections.find(target);
+                    if (old == m_sections.end())
+                        parser.error(item.line, "unknown section \"" + target + "\"");
+                    properties[item.name] = old->second;
+                } else
+                    properties[item.name] = it->second;
+                continue;
+            }
+            try {
+                properties[item.name] =
+                    Deserializer::deserialize(Deserializer::typeForProperty(item.name), item.value, folder);
+            } catch (const Exception& e) {
+                parser.error(item.line, item.name + ": " + String(e.what()));
+            }
+        }
+        return properties;
+    };
 
     std::vector<std::pair<std::shared_ptr<RendererData>, RendererData::Properties>> filled;
     for (const Section& section : sections)
@@ -299,8 +258,7 @@ void Theme::load(const String& path)
     m_loaded = true;
 }
 
-std::shared_ptr<RendererData> Theme::getRenderer(const String& section)
-{
+std::shared_ptr<RendererData> Theme::getRenderer(const String& section) {
     auto it = m_sections.find(section);
     if (it != m_sections.end())
         return it->second;
@@ -312,38 +270,32 @@ std::shared_ptr<RendererData> Theme::getRenderer(const String& section)
     return data;
 }
 
-std::shared_ptr<RendererData> Theme::getRendererNoThrow(const String& section) const
-{
+std::shared_ptr<RendererData> Theme::getRendererNoThrow(const String& section) const {
     auto it = m_sections.find(section);
     return it != m_sections.end() ? it->second : nullptr;
 }
 
-void Theme::addRenderer(const String& section, std::shared_ptr<RendererData> data)
-{
+void Theme::addRenderer(const String& section, std::shared_ptr<RendererData> data) {
     m_sections[section] = data ? std::move(data) : RendererData::create();
 }
 
-bool Theme::removeRenderer(const String& section)
-{
+bool Theme::removeRenderer(const String& section) {
     return m_sections.erase(section) > 0;
 }
 
-std::vector<String> Theme::getSections() const
-{
+std::vector<String> Theme::getSections() const {
     std::vector<String> names;
     for (const auto& [name, data] : m_sections)
         names.push_back(name);
     return names;
 }
 
-void Theme::setDefault(std::shared_ptr<Theme> theme)
-{
+void Theme::setDefault(std::shared_ptr<Theme> theme) {
     std::lock_guard lock(defaultMutex);
     defaultTheme = std::move(theme);
 }
 
-std::shared_ptr<Theme> Theme::getDefault()
-{
+std::shared_ptr<Theme> Theme::getDefault() {
     std::lock_guard lock(defaultMutex);
     if (!defaultTheme)
         defaultTheme = std::make_shared<Theme>();

@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <vector>
 
-namespace gui
-{
-namespace
-{
-std::vector<Timer::Ptr>& activeTimers()
-{
+namespace gui {
+namespace {
+std::vector<Timer::Ptr>& activeTimers() {
     static std::vector<Timer::Ptr> timers;
     return timers;
 }
 std::uint64_t nextOrder = 0;
 } // namespace
 
-Timer::Ptr Timer::create(std::function<void()> callback, Duration interval, bool enable)
-{
+Timer::Ptr Timer::create(std::function<void()> callback, Duration interval, bool enable) {
     Ptr timer(new Timer());
     timer->setCallback(std::move(callback));
     timer->m_interval = interval;
@@ -25,8 +21,7 @@ Timer::Ptr Timer::create(std::function<void()> callback, Duration interval, bool
     return timer;
 }
 
-Timer::Ptr Timer::create(std::function<void(std::shared_ptr<Timer>)> callback, Duration interval, bool enable)
-{
+Timer::Ptr Timer::create(std::function<void(std::shared_ptr<Timer>)> callback, Duration interval, bool enable) {
     Ptr timer(new Timer());
     timer->m_callback = std::move(callback);
     timer->m_interval = interval;
@@ -35,29 +30,24 @@ Timer::Ptr Timer::create(std::function<void(std::shared_ptr<Timer>)> callback, D
     return timer;
 }
 
-void Timer::scheduleCallback(std::function<void()> callback, Duration delay)
-{
+void Timer::scheduleCallback(std::function<void()> callback, Duration delay) {
     Ptr timer = create(std::move(callback), delay, false);
     timer->m_oneShot = true;
     timer->setEnabled(true);
 }
 
-void Timer::setCallback(std::function<void()> callback)
-{
+void Timer::setCallback(std::function<void()> callback) {
     if (callback)
         m_callback = [cb = std::move(callback)](const std::shared_ptr<Timer>&) { cb(); };
     else
         m_callback = nullptr;
 }
 
-void Timer::setEnabled(bool enabled)
-{
+void Timer::setEnabled(bool enabled) {
     auto& timers = activeTimers();
-    if (enabled)
-    {
+    if (enabled) {
         m_accumulated = Duration();
-        if (!m_enabled)
-        {
+        if (!m_enabled) {
             m_enabled = true;
             const auto pos = std::upper_bound(timers.begin(), timers.end(), m_order,
                                               [](std::uint64_t order, const Ptr& t) { return order < t->m_order; });
@@ -73,22 +63,19 @@ void Timer::setEnabled(bool enabled)
         timers.erase(it);
 }
 
-void Timer::updateTimers(Duration elapsed)
-{
+void Timer::updateTimers(Duration elapsed) {
     auto& timers = activeTimers();
     if (timers.empty())
         return;
     // Timers enabled during this pass (created or re-enabled) wait for the next one.
     static thread_local std::vector<std::vector<Ptr>> pool;
     std::vector<Ptr> snapshot;
-    if (!pool.empty())
-    {
+    if (!pool.empty()) {
         snapshot = std::move(pool.back());
         pool.pop_back();
     }
     snapshot.assign(timers.begin(), timers.end());
-    for (const Ptr& timer : snapshot)
-    {
+    for (const Ptr& timer : snapshot) {
         if (!timer->m_enabled)
             continue;
         timer->m_accumulated += elapsed;
@@ -97,8 +84,7 @@ void Timer::updateTimers(Duration elapsed)
         timer->m_accumulated = Duration();
         if (timer->m_oneShot)
             timer->setEnabled(false);
-        if (timer->m_callback)
-        {
+        if (timer->m_callback) {
             auto callback = timer->m_callback;
             callback(timer);
         }
@@ -107,8 +93,7 @@ void Timer::updateTimers(Duration elapsed)
     pool.push_back(std::move(snapshot));
 }
 
-void Timer::clearTimers()
-{
+void Timer::clearTimers() {
     auto& timers = activeTimers();
     const auto old = std::move(timers);
     timers.clear();

@@ -10,32 +10,26 @@
 #include <algorithm>
 #include <cmath>
 
-namespace gui
-{
-namespace
-{
-float finite(float v)
-{
+namespace gui {
+namespace {
+float finite(float v) {
     return std::isfinite(v) ? v : 0;
 }
 
-void addDependent(const std::shared_ptr<detail::WidgetHandle>& target, const std::shared_ptr<detail::WidgetHandle>& d)
-{
+void addDependent(const std::shared_ptr<detail::WidgetHandle>& target, const std::shared_ptr<detail::WidgetHandle>& d) {
     for (auto& [handle, count] : target->dependents)
-        if (handle == d)
-        {
+        if (handle == d) {
             ++count;
             return;
         }
     target->dependents.emplace_back(d, 1);
 }
 
-void removeDependent(const std::shared_ptr<detail::WidgetHandle>& target, const std::shared_ptr<detail::WidgetHandle>& d)
-{
+void removeDependent(const std::shared_ptr<detail::WidgetHandle>& target,
+                     const std::shared_ptr<detail::WidgetHandle>& d) {
     auto& list = target->dependents;
     for (auto it = list.begin(); it != list.end(); ++it)
-        if (it->first == d)
-        {
+        if (it->first == d) {
             if (--it->second <= 0)
                 list.erase(it);
             return;
@@ -45,12 +39,10 @@ void removeDependent(const std::shared_ptr<detail::WidgetHandle>& target, const 
 
 Widget::Widget(const char* typeName, bool initRenderer)
     : m_type(typeName), m_textSizeCached(getGlobalTextSize()), m_renderer(std::make_unique<WidgetRenderer>()),
-      m_handle(std::make_shared<detail::WidgetHandle>())
-{
+      m_handle(std::make_shared<detail::WidgetHandle>()) {
     m_handle->widget = this;
     m_fontCached = Font::getGlobalFont();
-    if (initRenderer)
-    {
+    if (initRenderer) {
         auto data = Theme::getDefault()->getRendererNoThrow(m_type);
         const bool own = !data;
         setRenderer(own ? RendererData::create() : data);
@@ -61,14 +53,12 @@ Widget::Widget(const char* typeName, bool initRenderer)
 Widget::Widget(const Widget& other)
     : std::enable_shared_from_this<Widget>(), onPositionChange(other.onPositionChange),
       onSizeChange(other.onSizeChange), onFocus(other.onFocus), onUnfocus(other.onUnfocus),
-      onMouseEnter(other.onMouseEnter), onMouseLeave(other.onMouseLeave),
-      onShowEffectFinish(other.onShowEffectFinish), m_type(other.m_type), m_name(other.m_name),
-      m_position(other.m_position), m_size(other.m_size), m_origin(other.m_origin), m_scale(other.m_scale),
-      m_rotation(other.m_rotation), m_visible(other.m_visible), m_enabled(other.m_enabled),
-      m_focusable(other.m_focusable), m_opacityCached(other.m_opacityCached), m_fontCached(other.m_fontCached),
-      m_textSizeCached(other.m_textSizeCached), m_renderer(other.m_renderer->clone()),
-      m_userData(other.m_userData), m_handle(std::make_shared<detail::WidgetHandle>())
-{
+      onMouseEnter(other.onMouseEnter), onMouseLeave(other.onMouseLeave), onShowEffectFinish(other.onShowEffectFinish),
+      m_type(other.m_type), m_name(other.m_name), m_position(other.m_position), m_size(other.m_size),
+      m_origin(other.m_origin), m_scale(other.m_scale), m_rotation(other.m_rotation), m_visible(other.m_visible),
+      m_enabled(other.m_enabled), m_focusable(other.m_focusable), m_opacityCached(other.m_opacityCached),
+      m_fontCached(other.m_fontCached), m_textSizeCached(other.m_textSizeCached), m_renderer(other.m_renderer->clone()),
+      m_userData(other.m_userData), m_handle(std::make_shared<detail::WidgetHandle>()) {
     m_handle->widget = this;
     m_renderer->m_data = nullptr;
     m_renderer->m_owner = this;
@@ -76,8 +66,7 @@ Widget::Widget(const Widget& other)
     m_positionLayout = other.m_positionLayout;
     bindLayouts({}, other.m_sizeLayout);
     m_sizeLayout = other.m_sizeLayout;
-    if (other.m_rendererData)
-    {
+    if (other.m_rendererData) {
         m_rendererData = other.m_rendererData;
         m_rendererData->addObserver(this);
         m_renderer->m_data = m_rendererData;
@@ -86,8 +75,7 @@ Widget::Widget(const Widget& other)
     }
 }
 
-Widget::~Widget()
-{
+Widget::~Widget() {
     m_handle->widget = nullptr;
     bindLayouts(m_positionLayout, {});
     bindLayouts(m_sizeLayout, {});
@@ -95,8 +83,7 @@ Widget::~Widget()
         m_rendererData->removeObserver(this);
 }
 
-void Widget::bindLayouts(const Layout2d& oldLayout, const Layout2d& newLayout)
-{
+void Widget::bindLayouts(const Layout2d& oldLayout, const Layout2d& newLayout) {
     std::vector<std::shared_ptr<detail::WidgetHandle>> targets;
     oldLayout.x.collectTargets(targets);
     oldLayout.y.collectTargets(targets);
@@ -109,8 +96,7 @@ void Widget::bindLayouts(const Layout2d& oldLayout, const Layout2d& newLayout)
         addDependent(t, m_handle);
 }
 
-void Widget::useRenderer(std::unique_ptr<WidgetRenderer> accessor, bool initRenderer)
-{
+void Widget::useRenderer(std::unique_ptr<WidgetRenderer> accessor, bool initRenderer) {
     m_renderer = std::move(accessor);
     auto data = initRenderer ? Theme::getDefault()->getRendererNoThrow(m_type) : nullptr;
     const bool own = !data;
@@ -118,8 +104,7 @@ void Widget::useRenderer(std::unique_ptr<WidgetRenderer> accessor, bool initRend
     m_rendererPrivate = own;
 }
 
-void Widget::setRenderer(std::shared_ptr<RendererData> data)
-{
+void Widget::setRenderer(std::shared_ptr<RendererData> data) {
     if (!data)
         data = RendererData::create();
     if (m_rendererData)
@@ -138,48 +123,39 @@ void Widget::setRenderer(std::shared_ptr<RendererData> data)
         rendererChanged(name);
 }
 
-WidgetRenderer* Widget::getSharedRenderer()
-{
-    if (m_renderer->m_data != m_rendererData || m_renderer->m_owner != this)
-    {
+WidgetRenderer* Widget::getSharedRenderer() {
+    if (m_renderer->m_data != m_rendererData || m_renderer->m_owner != this) {
         m_renderer->m_data = m_rendererData;
         m_renderer->m_owner = this;
     }
     return m_renderer.get();
 }
 
-const WidgetRenderer* Widget::getSharedRenderer() const
-{
+const WidgetRenderer* Widget::getSharedRenderer() const {
     return const_cast<Widget*>(this)->getSharedRenderer();
 }
 
-WidgetRenderer* Widget::getRenderer()
-{
-    if (!m_rendererPrivate)
-    {
+WidgetRenderer* Widget::getRenderer() {
+    if (!m_rendererPrivate) {
         setRenderer(m_rendererData ? m_rendererData->clone() : RendererData::create());
         m_rendererPrivate = true;
     }
     return getSharedRenderer();
 }
 
-void Widget::rendererDataChanged(const String& property)
-{
+void Widget::rendererDataChanged(const String& property) {
     rendererChanged(property);
 }
 
-void Widget::rendererChanged(const String& property)
-{
+void Widget::rendererChanged(const String& property) {
     if (property == "Opacity" || property == "OpacityDisabled" || property == "Font")
         updateInheritedState();
 }
 
-void Widget::updateInheritedState()
-{
+void Widget::updateInheritedState() {
     float opacity = 1;
     Font font;
-    if (m_rendererData)
-    {
+    if (m_rendererData) {
         const PropertyValue o = m_rendererData->getProperty("Opacity");
         if (o.getType() == PropertyValue::Type::Number)
             opacity = std::clamp(o.getNumber(), 0.f, 1.f);
@@ -188,8 +164,7 @@ void Widget::updateInheritedState()
             opacity = std::clamp(d.getNumber(), 0.f, 1.f);
         font = m_rendererData->getProperty("Font").getFont();
     }
-    if (m_parent)
-    {
+    if (m_parent) {
         opacity *= m_parent->m_opacityCached;
         if (!font.isSet())
             font = m_parent->m_fontCached;
@@ -197,22 +172,18 @@ void Widget::updateInheritedState()
     if (!font.isSet())
         font = Font::getGlobalFont();
     m_opacityCached = opacity * m_effectOpacity;
-    if (font != m_fontCached)
-    {
+    if (font != m_fontCached) {
         m_fontCached = font;
         rendererChanged("Font");
     }
 }
 
-Vector2f Widget::getParentInnerSize() const
-{
+Vector2f Widget::getParentInnerSize() const {
     return m_parent ? m_parent->getInnerSize() : Vector2f();
 }
 
-void Widget::setPosition(const Layout2d& position)
-{
-    if (position.x.node() != m_positionLayout.x.node() || position.y.node() != m_positionLayout.y.node())
-    {
+void Widget::setPosition(const Layout2d& position) {
+    if (position.x.node() != m_positionLayout.x.node() || position.y.node() != m_positionLayout.y.node()) {
         bindLayouts(m_positionLayout, position);
         m_positionLayout = position;
     }
@@ -226,10 +197,8 @@ void Widget::setPosition(const Layout2d& position)
     onPositionChange.emit(this, m_position);
 }
 
-void Widget::setSize(const Layout2d& size)
-{
-    if (size.x.node() != m_sizeLayout.x.node() || size.y.node() != m_sizeLayout.y.node())
-    {
+void Widget::setSize(const Layout2d& size) {
+    if (size.x.node() != m_sizeLayout.x.node() || size.y.node() != m_sizeLayout.y.node()) {
         bindLayouts(m_sizeLayout, size);
         m_sizeLayout = size;
     }
@@ -238,8 +207,7 @@ void Widget::setSize(const Layout2d& size)
     const bool selfBound = m_sizeLayout.x.readsWidget(this) || m_sizeLayout.y.readsWidget(this);
     Vector2f value = old;
     // A size bound to itself settles over a few passes, so that one change emits once.
-    for (int pass = 0; pass < (selfBound ? 4 : 1); ++pass)
-    {
+    for (int pass = 0; pass < (selfBound ? 4 : 1); ++pass) {
         m_size = value;
         const Vector2f next(std::max(0.f, finite(m_sizeLayout.x.evaluate(base.x))),
                             std::max(0.f, finite(m_sizeLayout.y.evaluate(base.y))));
@@ -253,8 +221,7 @@ void Widget::setSize(const Layout2d& size)
     sizeChanged();
 }
 
-void Widget::sizeChanged()
-{
+void Widget::sizeChanged() {
     auto keepAlive = weak_from_this().lock();
     if (m_positionLayout.x.readsWidget(this) || m_positionLayout.y.readsWidget(this))
         setPosition(m_positionLayout);
@@ -264,21 +231,18 @@ void Widget::sizeChanged()
     onSizeChange.emit(this, m_size);
 }
 
-void Widget::setOrigin(Vector2f origin)
-{
+void Widget::setOrigin(Vector2f origin) {
     if (origin == m_origin)
         return;
     m_origin = origin;
     notifyDependents();
 }
 
-void Widget::notifyDependents()
-{
+void Widget::notifyDependents() {
     if (m_handle->dependents.empty())
         return;
     const auto dependents = m_handle->dependents;
-    for (const auto& [handle, count] : dependents)
-    {
+    for (const auto& [handle, count] : dependents) {
         Widget* w = handle->widget;
         if (!w || w == this)
             continue;
@@ -286,37 +250,30 @@ void Widget::notifyDependents()
     }
 }
 
-void Widget::recalculateLayouts()
-{
+void Widget::recalculateLayouts() {
     // Asked again while re-evaluating (a change that came back through a signal or a binding): the
     // current pass repeats once it is done, a bounded number of times; a cycle keeps its last values.
-    if (m_inRecalculation)
-    {
+    if (m_inRecalculation) {
         m_recalculateAgain = true;
         return;
     }
     auto keepAlive = weak_from_this().lock();
     m_inRecalculation = true;
     int passes = 0;
-    try
-    {
-        do
-        {
+    try {
+        do {
             m_recalculateAgain = false;
             const Layout2d size = m_sizeLayout;
             const Layout2d position = m_positionLayout;
             setSize(size);
             setPosition(position);
         } while (m_recalculateAgain && ++passes < 3);
-    }
-    catch (...)
-    {
+    } catch (...) {
         m_inRecalculation = false;
         throw;
     }
     m_inRecalculation = false;
-    if (m_recalculateAgain && !m_cycleWarned)
-    {
+    if (m_recalculateAgain && !m_cycleWarned) {
         m_cycleWarned = true;
         warn("Layout cycle through a widget of type " + m_type + (m_name.empty() ? String() : " \"" + m_name + "\"") +
              ": it keeps its last values");
@@ -324,8 +281,7 @@ void Widget::recalculateLayouts()
     m_recalculateAgain = false;
 }
 
-Vector2f Widget::getAbsolutePosition() const
-{
+Vector2f Widget::getAbsolutePosition() const {
     Vector2f pos = m_position - Vector2f(m_origin.x * m_size.x, m_origin.y * m_size.y);
     for (const Container* p = m_parent; p; p = p->m_parent)
         pos += p->getPosition() - Vector2f(p->m_origin.x * p->m_size.x, p->m_origin.y * p->m_size.y) +
@@ -333,8 +289,7 @@ Vector2f Widget::getAbsolutePosition() const
     return pos;
 }
 
-void Widget::effectState(Vector2f& offset, Vector2f& scale, float& opacity) const
-{
+void Widget::effectState(Vector2f& offset, Vector2f& scale, float& opacity) const {
     offset = {0, 0};
     scale = {1, 1};
     opacity = 1;
@@ -347,23 +302,33 @@ void Widget::effectState(Vector2f& offset, Vector2f& scale, float& opacity) cons
     const Vector2f parent = getParentInnerSize();
     const Vector2f topLeft = m_position - Vector2f(m_origin.x * m_size.x, m_origin.y * m_size.y);
     const float away = 1 - shown;
-    switch (m_effect->type)
-    {
-    case ShowEffectType::Fade: opacity = shown; break;
-    case ShowEffectType::Scale: scale = {shown, shown}; break;
-    case ShowEffectType::SlideFromLeft:
-    case ShowEffectType::SlideToLeft: offset.x = -(topLeft.x + m_size.x) * away; break;
-    case ShowEffectType::SlideFromRight:
-    case ShowEffectType::SlideToRight: offset.x = (parent.x - topLeft.x) * away; break;
-    case ShowEffectType::SlideFromTop:
-    case ShowEffectType::SlideToTop: offset.y = -(topLeft.y + m_size.y) * away; break;
-    case ShowEffectType::SlideFromBottom:
-    case ShowEffectType::SlideToBottom: offset.y = (parent.y - topLeft.y) * away; break;
+    switch (m_effect->type) {
+        case ShowEffectType::Fade:
+            opacity = shown;
+            break;
+        case ShowEffectType::Scale:
+            scale = {shown, shown};
+            break;
+        case ShowEffectType::SlideFromLeft:
+        case ShowEffectType::SlideToLeft:
+            offset.x = -(topLeft.x + m_size.x) * away;
+            break;
+        case ShowEffectType::SlideFromRight:
+        case ShowEffectType::SlideToRight:
+            offset.x = (parent.x - topLeft.x) * away;
+            break;
+        case ShowEffectType::SlideFromTop:
+        case ShowEffectType::SlideToTop:
+            offset.y = -(topLeft.y + m_size.y) * away;
+            break;
+        case ShowEffectType::SlideFromBottom:
+        case ShowEffectType::SlideToBottom:
+            offset.y = (parent.y - topLeft.y) * away;
+            break;
     }
 }
 
-Transform Widget::getTransform() const
-{
+Transform Widget::getTransform() const {
     Vector2f offset;
     Vector2f effectScale;
     float opacity = 1;
@@ -380,13 +345,11 @@ Transform Widget::getTransform() const
     return t;
 }
 
-void Widget::setVisible(bool visible)
-{
+void Widget::setVisible(bool visible) {
     if (visible == m_visible)
         return;
     m_visible = visible;
-    if (!visible)
-    {
+    if (!visible) {
         auto keepAlive = weak_from_this().lock();
         m_mouseHover = false;
         m_mouseDown = false;
@@ -395,14 +358,12 @@ void Widget::setVisible(bool visible)
     }
 }
 
-void Widget::setEnabled(bool enabled)
-{
+void Widget::setEnabled(bool enabled) {
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
     updateInheritedState();
-    if (!enabled)
-    {
+    if (!enabled) {
         auto keepAlive = weak_from_this().lock();
         m_mouseDown = false;
         if (m_focused)
@@ -410,17 +371,14 @@ void Widget::setEnabled(bool enabled)
     }
 }
 
-void Widget::setFocused(bool focused)
-{
-    if (focused)
-    {
+void Widget::setFocused(bool focused) {
+    if (focused) {
         if (!canGainFocus())
             return;
         auto keepAlive = weak_from_this().lock();
         if (m_parent)
             m_parent->childFocused(this);
-        if (!m_focused)
-        {
+        if (!m_focused) {
             m_focused = true;
             onFocus.emit(this);
         }
@@ -434,50 +392,43 @@ void Widget::setFocused(bool focused)
     onUnfocus.emit(this);
 }
 
-Gui* Widget::getParentGui() const
-{
+Gui* Widget::getParentGui() const {
     const Widget* w = this;
     while (w->m_parent || w->m_logicalParent)
         w = w->m_parent ? w->m_parent : w->m_logicalParent;
     return Gui::findGuiOfRoot(w);
 }
 
-void Widget::setParent(Container* parent)
-{
+void Widget::setParent(Container* parent) {
     m_parent = parent;
     updateInheritedState();
     recalculateLayouts();
 }
 
-void Widget::moveToFront()
-{
+void Widget::moveToFront() {
     if (m_parent)
         m_parent->moveWidgetToFront(shared_from_this());
 }
 
-void Widget::moveToBack()
-{
+void Widget::moveToBack() {
     if (m_parent)
         m_parent->moveWidgetToBack(shared_from_this());
 }
 
-void Widget::showWithEffect(ShowEffectType type, Duration duration)
-{
+void Widget::showWithEffect(ShowEffectType type, Duration duration) {
     setVisible(true);
     m_effect = Effect{type, duration, Duration(), true};
     m_effectOpacity = type == ShowEffectType::Fade ? 0.f : 1.f;
     updateInheritedState();
 }
 
-void Widget::hideWithEffect(ShowEffectType type, Duration duration)
-{
+void Widget::hideWithEffect(ShowEffectType type, Duration duration) {
     m_effect = Effect{type, duration, Duration(), false};
     m_effectOpacity = 1;
     updateInheritedState();
 }
 
-void Widget::finishAllAnimations()
-{
+void Widget::finishAllAnimations() {
     if (!m_effect)
         return;
     const Effect effect = *m_effect;
@@ -490,8 +441,7 @@ void Widget::finishAllAnimations()
     onShowEffectFinish.emit(this, effect.type);
 }
 
-Signal& Widget::getSignal(String signalName)
-{
+Signal& Widget::getSignal(String signalName) {
     for (Signal* s : {static_cast<Signal*>(&onPositionChange), static_cast<Signal*>(&onSizeChange), &onFocus,
                       &onUnfocus, &onMouseEnter, &onMouseLeave, static_cast<Signal*>(&onShowEffectFinish)})
         if (s->getName().equalIgnoreCase(signalName))
@@ -499,100 +449,75 @@ Signal& Widget::getSignal(String signalName)
     throw Exception(("No signal \"" + signalName + "\" in a widget of type " + m_type).toStdString());
 }
 
-bool Widget::isMouseOnWidget(Vector2f pos) const
-{
+bool Widget::isMouseOnWidget(Vector2f pos) const {
     return FloatRect(m_position, m_size).contains(pos);
 }
 
-bool Widget::leftMousePressed(Vector2f)
-{
+bool Widget::leftMousePressed(Vector2f) {
     m_mouseDown = true;
     return false;
 }
 
-void Widget::leftMouseReleased(Vector2f)
-{
-}
+void Widget::leftMouseReleased(Vector2f) {}
 
-void Widget::rightMousePressed(Vector2f)
-{
-}
+void Widget::rightMousePressed(Vector2f) {}
 
-void Widget::rightMouseReleased(Vector2f)
-{
-}
+void Widget::rightMouseReleased(Vector2f) {}
 
-void Widget::mouseReleased(Event::MouseButton button, Vector2f pos)
-{
+void Widget::mouseReleased(Event::MouseButton button, Vector2f pos) {
     if (button == Event::MouseButton::Left)
         leftMouseReleased(pos);
     else if (button == Event::MouseButton::Right)
         rightMouseReleased(pos);
 }
 
-void Widget::mouseMoved(Vector2f)
-{
+void Widget::mouseMoved(Vector2f) {
     if (!m_mouseHover)
         mouseEnteredWidget();
 }
 
-bool Widget::scrolled(float, Vector2f, bool)
-{
+bool Widget::scrolled(float, Vector2f, bool) {
     return false;
 }
 
-void Widget::keyPressed(const Event::KeyEvent&)
-{
-}
+void Widget::keyPressed(const Event::KeyEvent&) {}
 
-bool Widget::canHandleKeyPress(const Event::KeyEvent&)
-{
+bool Widget::canHandleKeyPress(const Event::KeyEvent&) {
     return false;
 }
 
-void Widget::textEntered(char32_t)
-{
-}
+void Widget::textEntered(char32_t) {}
 
-void Widget::mouseEnteredWidget()
-{
+void Widget::mouseEnteredWidget() {
     m_mouseHover = true;
     onMouseEnter.emit(this);
 }
 
-void Widget::mouseLeftWidget()
-{
+void Widget::mouseLeftWidget() {
     m_mouseHover = false;
     onMouseLeave.emit(this);
 }
 
-void Widget::mouseNoLongerOnWidget()
-{
+void Widget::mouseNoLongerOnWidget() {
     if (m_mouseHover)
         mouseLeftWidget();
 }
 
-void Widget::leftMouseButtonNoLongerDown()
-{
+void Widget::leftMouseButtonNoLongerDown() {
     m_mouseDown = false;
 }
 
-void Widget::rightMouseButtonNoLongerDown()
-{
-}
+void Widget::rightMouseButtonNoLongerDown() {}
 
-bool Widget::updateTime(Duration elapsed)
-{
+bool Widget::updateTime(Duration elapsed) {
     if (!m_effect)
         return false;
     m_effect->elapsed += elapsed;
-    if (m_effect->elapsed >= m_effect->duration)
-    {
+    if (m_effect->elapsed >= m_effect->duration) {
         finishAllAnimations();
         return true;
     }
-    if (m_effect->type == ShowEffectType::Fade)
-    {
+    if (m_effect->type == ShowEffectType::Fade) {
         Vector2f offset;
         Vector2f scale;
         float opacity = 1;

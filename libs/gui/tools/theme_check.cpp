@@ -7,11 +7,9 @@
 #include <set>
 #include <string>
 
-namespace
-{
+namespace {
 // The properties each toolkit widget reads, besides Opacity, OpacityDisabled and Font.
-const std::map<std::string, std::set<std::string>>& knownProperties()
-{
+const std::map<std::string, std::set<std::string>>& knownProperties() {
     static const std::map<std::string, std::set<std::string>> table{
         {"Group", {"Padding"}},
         {"Panel", {"Padding", "Borders", "BorderColor", "BackgroundColor", "TextureBackground", "RoundedBorderRadius"}},
@@ -36,8 +34,8 @@ const std::map<std::string, std::set<std::string>>& knownProperties()
          {"TrackColor", "TrackColorHover", "ThumbColor", "ThumbColorHover", "BorderColor", "BorderColorHover",
           "Borders", "TextureTrack", "TextureTrackHover", "TextureThumb", "TextureThumbHover", "ThumbWithinTrack"}},
         {"ProgressBar",
-         {"BackgroundColor", "FillColor", "TextColor", "TextColorFilled", "BorderColor", "Borders",
-          "TextureBackground", "TextureFill", "TextStyle"}},
+         {"BackgroundColor", "FillColor", "TextColor", "TextColorFilled", "BorderColor", "Borders", "TextureBackground",
+          "TextureFill", "TextStyle"}},
         {"Tabs",
          {"BackgroundColor", "BackgroundColorHover", "BackgroundColorDisabled", "SelectedBackgroundColor",
           "SelectedBackgroundColorHover", "TextColor", "TextColorHover", "TextColorDisabled", "SelectedTextColor",
@@ -59,15 +57,12 @@ const std::map<std::string, std::set<std::string>>& knownProperties()
     return table;
 }
 
-void warnUnknownProperties(const gui::Theme& theme, const char* path)
-{
-    for (const auto& [type, names] : knownProperties())
-    {
+void warnUnknownProperties(const gui::Theme& theme, const char* path) {
+    for (const auto& [type, names] : knownProperties()) {
         auto data = theme.getRendererNoThrow(type);
         if (!data)
             continue;
-        for (const auto& [name, value] : data->propertyValuePairs())
-        {
+        for (const auto& [name, value] : data->propertyValuePairs()) {
             const std::string n = name.toStdString();
             if (!names.count(n) && n != "Opacity" && n != "OpacityDisabled" && n != "Font")
                 std::cerr << path << ": warning: no " << type << " reads the property \"" << n << "\"\n";
@@ -76,20 +71,15 @@ void warnUnknownProperties(const gui::Theme& theme, const char* path)
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--require"))
-    {
+int main(int argc, char** argv) {
+    if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--require")) {
         std::cerr << "usage: gui_theme_check FILE [--require NAME,NAME,...]\n";
         return 2;
     }
     gui::Theme theme;
-    try
-    {
+    try {
         theme.load(argv[1]);
-    }
-    catch (const gui::Exception& e)
-    {
+    } catch (const gui::Exception& e) {
         std::cerr << e.what() << '\n';
         return 1;
     }
@@ -97,13 +87,10 @@ int main(int argc, char** argv)
         std::cout << section << '\n';
     warnUnknownProperties(theme, argv[1]);
     int status = 0;
-    if (argc == 4)
-    {
-        for (const gui::String& name : gui::String(argv[3]).split(U','))
-        {
+    if (argc == 4) {
+        for (const gui::String& name : gui::String(argv[3]).split(U',')) {
             const gui::String trimmed = name.trim();
-            if (!trimmed.empty() && !theme.getRendererNoThrow(trimmed))
-            {
+            if (!trimmed.empty() && !theme.getRendererNoThrow(trimmed)) {
                 std::cerr << argv[1] << ": missing section \"" << trimmed << "\"\n";
                 status = 1;
             }

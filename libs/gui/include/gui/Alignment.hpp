@@ -1,23 +1,11 @@
 #pragma once
 
-namespace gui
-{
-enum class HorizontalAlignment
-{
-    Left,
-    Center,
-    Right
-};
+namespace gui {
+enum class HorizontalAlignment { Left, Center, Right };
 
-enum class VerticalAlignment
-{
-    Top,
-    Center,
-    Bottom
-};
+enum class VerticalAlignment { Top, Center, Bottom };
 
-enum class ShowEffectType
-{
+enum class ShowEffectType {
     Fade,
     Scale,
     SlideFromLeft,

@@ -10,18 +10,15 @@
 #include <memory>
 #include <vector>
 
-namespace sf
-{
+namespace sf {
 class Texture;
 }
 
-namespace gui
-{
+namespace gui {
 class Widget;
 
 // Where widgets draw. Sizes and positions are in the local frame of the render states.
-class BackendRenderTarget
-{
+class BackendRenderTarget {
 public:
     virtual ~BackendRenderTarget() = default;
 

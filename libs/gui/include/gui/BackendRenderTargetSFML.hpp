@@ -5,12 +5,10 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/View.hpp>
 
-namespace gui
-{
+namespace gui {
 // Draws with SFML only. Clipping goes through a view whose viewport is the clip rectangle; the
 // target's own view is restored by the destructor. Never clears.
-class BackendRenderTargetSFML : public BackendRenderTarget
-{
+class BackendRenderTargetSFML : public BackendRenderTarget {
 public:
     explicit BackendRenderTargetSFML(sf::RenderTarget& target);
     ~BackendRenderTargetSFML() override;

@@ -8,20 +8,17 @@
 
 #include <memory>
 
-namespace sf
-{
+namespace sf {
 class Drawable;
 class RenderTexture;
 struct Vertex;
 } // namespace sf
 
-namespace gui
-{
+namespace gui {
 // A widget showing an sf::RenderTexture that the program draws on. The texture is made at the first
 // pixel operation, at the widget's size rounded up, and afterwards only grows (capped at the GPU's
 // limit with a warning); layout and mapping need no display.
-class CanvasSFML : public ClickableWidget
-{
+class CanvasSFML : public ClickableWidget {
 public:
     using Ptr = std::shared_ptr<CanvasSFML>;
     using ConstPtr = std::shared_ptr<const CanvasSFML>;

@@ -3,12 +3,10 @@
 #include "gui/Container.hpp"
 #include "gui/Text.hpp"
 
-namespace gui
-{
+namespace gui {
 // Built-in look: title bar (0, 110, 200) with a white title, background (245, 245, 245), one-pixel
 // borders (60, 60, 60), close button (220, 60, 60).
-class ChildWindowRenderer : public WidgetRenderer
-{
+class ChildWindowRenderer : public WidgetRenderer {
 public:
     void setTitleBarColor(Color c) { setProperty("TitleBarColor", c); }
     Color getTitleBarColor() const { return getColor("TitleBarColor", {0, 110, 200}); }
@@ -31,8 +29,7 @@ public:
 
 // A window with a title bar and a close button. close() and the button emit onClose; the owner
 // removes the window.
-class ChildWindow : public Container
-{
+class ChildWindow : public Container {
 public:
     using Ptr = std::shared_ptr<ChildWindow>;
     using ConstPtr = std::shared_ptr<const ChildWindow>;

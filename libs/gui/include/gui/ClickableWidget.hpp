@@ -2,12 +2,10 @@
 
 #include "gui/Widget.hpp"
 
-namespace gui
-{
+namespace gui {
 // A widget that reports presses, releases and clicks, with positions relative to its top-left
 // corner. A click is a release over the widget after a press that began on it.
-class ClickableWidget : public Widget
-{
+class ClickableWidget : public Widget {
 public:
     using Ptr = std::shared_ptr<ClickableWidget>;
     using ConstPtr = std::shared_ptr<const ClickableWidget>;

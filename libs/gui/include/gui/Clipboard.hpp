@@ -4,8 +4,7 @@
 
 #include <functional>
 
-namespace gui
-{
+namespace gui {
 // Where copy, cut and paste go; SFML's clipboard until replaced (tests install an in-memory one).
 void setClipboardHandlers(std::function<String()> get, std::function<void(const String&)> set);
 String getClipboardText();

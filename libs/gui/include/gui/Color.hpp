@@ -4,17 +4,13 @@
 
 #include <cstdint>
 
-namespace gui
-{
+namespace gui {
 // RGBA with a "set" flag: a default colour is unset and draws as transparent black.
-class Color
-{
+class Color {
 public:
     constexpr Color() = default;
     constexpr Color(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255)
-        : m_red(r), m_green(g), m_blue(b), m_alpha(a), m_isSet(true)
-    {
-    }
+        : m_red(r), m_green(g), m_blue(b), m_alpha(a), m_isSet(true) {}
     constexpr Color(const sf::Color& c) : Color(c.r, c.g, c.b, c.a) {}
 
     operator sf::Color() const { return {m_red, m_green, m_blue, m_alpha}; }
@@ -27,8 +23,7 @@ public:
 
     Color applyOpacity(float opacity) const;
 
-    friend constexpr bool operator==(const Color& a, const Color& b)
-    {
+    friend constexpr bool operator==(const Color& a, const Color& b) {
         return a.m_isSet == b.m_isSet && a.m_red == b.m_red && a.m_green == b.m_green && a.m_blue == b.m_blue &&
                a.m_alpha == b.m_alpha;
     }

@@ -3,12 +3,10 @@
 #include "gui/Text.hpp"
 #include "gui/Widget.hpp"
 
-namespace gui
-{
+namespace gui {
 // Built-in look: box (245, 245, 245) with text (60, 60, 60), default text (160, 160, 160), arrow
 // (60, 60, 60), one-pixel borders (60, 60, 60); in the list the highlighted item on (0, 110, 200).
-class ComboBoxRenderer : public WidgetRenderer
-{
+class ComboBoxRenderer : public WidgetRenderer {
 public:
     void setBackgroundColor(Color c) { setProperty("BackgroundColor", c); }
     Color getBackgroundColor() const { return getColor("BackgroundColor", {245, 245, 245}); }
@@ -30,21 +28,17 @@ public:
 
 // The selection signal of a combo box: a handler takes the bound arguments and then nothing,
 // (const String& item), (const String& item, const String& id) or (int index).
-class SignalItem : public Signal
-{
+class SignalItem : public Signal {
 public:
     using Signal::Signal;
 
-    struct Value
-    {
+    struct Value {
         int index;
         String item;
         String id;
     };
 
-    template <typename Func, typename... Args>
-    std::uint64_t connect(Func&& handler, Args&&... args)
-    {
+    template <typename Func, typename... Args> std::uint64_t connect(Func&& handler, Args&&... args) {
         using F = std::decay_t<Func>;
         if constexpr (std::is_invocable_v<F&, std::decay_t<Args>&..., const String&, const String&>)
             return addHandler(
@@ -54,31 +48,25 @@ public:
                 },
                 true);
         else if constexpr (std::is_invocable_v<F&, std::decay_t<Args>&..., const String&>)
-            return addHandler(
-                [f = std::forward<Func>(handler), ... a = std::forward<Args>(args)](const void* v) mutable {
-                    std::invoke(f, a..., static_cast<const Value*>(v)->item);
-                },
-                true);
+            return addHandler([f = std::forward<Func>(handler), ... a = std::forward<Args>(args)](
+                                  const void* v) mutable { std::invoke(f, a..., static_cast<const Value*>(v)->item); },
+                              true);
         else if constexpr (std::is_invocable_v<F&, std::decay_t<Args>&..., int>)
-            return addHandler(
-                [f = std::forward<Func>(handler), ... a = std::forward<Args>(args)](const void* v) mutable {
-                    std::invoke(f, a..., static_cast<const Value*>(v)->index);
-                },
-                true);
+            return addHandler([f = std::forward<Func>(handler), ... a = std::forward<Args>(args)](
+                                  const void* v) mutable { std::invoke(f, a..., static_cast<const Value*>(v)->index); },
+                              true);
         else
             return Signal::connect(std::forward<Func>(handler), std::forward<Args>(args)...);
     }
 
-    bool emit(const Widget* source, int index, const String& item, const String& id)
-    {
+    bool emit(const Widget* source, int index, const String& item, const String& id) {
         const Value value{index, item, id};
         return emitValue(source, &value);
     }
 };
 
 // A closed box showing the selected item; a press opens the list of items in the GUI's overlay.
-class ComboBox : public Widget
-{
+class ComboBox : public Widget {
 public:
     using Ptr = std::shared_ptr<ComboBox>;
     using ConstPtr = std::shared_ptr<const ComboBox>;

@@ -4,12 +4,10 @@
 
 #include <vector>
 
-namespace gui
-{
+namespace gui {
 // A widget holding children. The order of addition is the drawing order (later on top). Remembered
 // children (hovered, pressed, focused) are held strongly and cleared when a child leaves.
-class Container : public Widget
-{
+class Container : public Widget {
 public:
     using Ptr = std::shared_ptr<Container>;
     using ConstPtr = std::shared_ptr<const Container>;
@@ -25,9 +23,7 @@ public:
     virtual void removeAllWidgets();
     // The first direct child of that name, else a depth-first search; the empty name matches nothing.
     Widget::Ptr get(const String& widgetName) const;
-    template <typename T>
-    std::shared_ptr<T> get(const String& widgetName) const
-    {
+    template <typename T> std::shared_ptr<T> get(const String& widgetName) const {
         return std::dynamic_pointer_cast<T>(get(widgetName));
     }
     // A copy, so that a loop over it survives the changes it makes.

@@ -5,12 +5,10 @@
 
 #include <optional>
 
-namespace gui
-{
+namespace gui {
 // Reads the value notations of the theme format. Paths are taken as given (or relative to
 // baseFolder), so outside text must never reach it.
-class Deserializer
-{
+class Deserializer {
 public:
     // Throws gui::Exception on a value it cannot read. Type::None reads a number, true/false or a
     // quoted string, whichever the text is.

@@ -6,13 +6,11 @@
 
 #include <regex>
 
-namespace gui
-{
+namespace gui {
 // Built-in look: background (245, 245, 245), text (60, 60, 60), default text (160, 160, 160),
 // selection (0, 110, 200) with white text, caret (60, 60, 60) 1 pixel wide, one-pixel borders
 // (60, 60, 60), (0, 110, 200) when focused.
-class EditBoxRenderer : public WidgetRenderer
-{
+class EditBoxRenderer : public WidgetRenderer {
 public:
     void setTextColor(Color c) { setProperty("TextColor", c); }
     Color getTextColor() const { return getColor("TextColor", {60, 60, 60}); }
@@ -51,20 +49,20 @@ public:
     void setTextStyle(TextStyles s) { setProperty("TextStyle", s); }
     TextStyles getTextStyle() const { return WidgetRenderer::getTextStyle("TextStyle"); }
     void setDefaultTextStyle(TextStyles s) { setProperty("DefaultTextStyle", s); }
-    TextStyles getDefaultTextStyle() const { return WidgetRenderer::getTextStyle("DefaultTextStyle", TextStyle::Italic); }
+    TextStyles getDefaultTextStyle() const {
+        return WidgetRenderer::getTextStyle("DefaultTextStyle", TextStyle::Italic);
+    }
     std::vector<String> getPropertyNames() const override;
     std::unique_ptr<WidgetRenderer> clone() const override { return std::make_unique<EditBoxRenderer>(*this); }
 };
 
 // A one-line text input.
-class EditBox : public ClickableWidget
-{
+class EditBox : public ClickableWidget {
 public:
     using Ptr = std::shared_ptr<EditBox>;
     using ConstPtr = std::shared_ptr<const EditBox>;
 
-    struct Validator
-    {
+    struct Validator {
         static const char* const All;
         static const char* const Int;
         static const char* const UInt;

@@ -2,15 +2,12 @@
 
 #include <SFML/Window/Keyboard.hpp>
 
-namespace gui
-{
-struct Event
-{
+namespace gui {
+struct Event {
     // Every key SFML knows, with the same names; Unknown for the rest.
     using KeyboardKey = sf::Keyboard::Key;
 
-    struct KeyEvent
-    {
+    struct KeyEvent {
         KeyboardKey code = sf::Keyboard::Unknown;
         bool alt = false;
         bool control = false;
@@ -18,11 +15,6 @@ struct Event
         bool system = false;
     };
 
-    enum class MouseButton
-    {
-        Left,
-        Right,
-        Middle
-    };
+    enum class MouseButton { Left, Right, Middle };
 };
 } // namespace gui

@@ -4,13 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-namespace gui
-{
+namespace gui {
 class String;
 
 // Every failure the toolkit reports by throwing.
-class Exception : public std::runtime_error
-{
+class Exception : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

@@ -5,15 +5,12 @@
 #include <cstddef>
 #include <memory>
 
-namespace sf
-{
+namespace sf {
 class Font;
 }
 
-namespace gui
-{
-namespace detail
-{
+namespace gui {
+namespace detail {
 struct FontData;
 }
 
@@ -21,8 +18,7 @@ struct FontData;
 // settings SFML uses, so they equal what sf::Font reports, and need no GL context.
 // There is no built-in font: until one is set (setGlobalFont), texts measure (0, 0) and draw nothing;
 // widgets laid out before that are laid out again when it is set.
-class Font
-{
+class Font {
 public:
     Font() = default;
     Font(const String& path) { load(path); }

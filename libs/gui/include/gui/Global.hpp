@@ -2,8 +2,7 @@
 
 #include "gui/Duration.hpp"
 
-namespace gui
-{
+namespace gui {
 // The text size that widgets and texts take when created (13 until set).
 void setGlobalTextSize(unsigned int size);
 unsigned int getGlobalTextSize();
@@ -13,8 +12,7 @@ void setDoubleClickTime(Duration duration);
 Duration getDoubleClickTime();
 
 // Stored only: no widget shows a tool tip.
-class ToolTip
-{
+class ToolTip {
 public:
     static void setInitialDelay(Duration delay);
     static Duration getInitialDelay();

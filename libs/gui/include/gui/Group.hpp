@@ -2,12 +2,10 @@
 
 #include "gui/Container.hpp"
 
-namespace gui
-{
+namespace gui {
 // A container without a look of its own. It takes the mouse only over its visible children, so a
 // full-window group lets clicks on its empty area through.
-class Group : public Container
-{
+class Group : public Container {
 public:
     using Ptr = std::shared_ptr<Group>;
     using ConstPtr = std::shared_ptr<const Group>;

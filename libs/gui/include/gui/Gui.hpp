@@ -10,22 +10,18 @@
 #include <functional>
 #include <optional>
 
-namespace sf
-{
+namespace sf {
 class RenderWindow;
 }
 
-namespace gui
-{
+namespace gui {
 class BackendRenderTarget;
 
 // The root of a widget tree bound to a render window (or, without one, given a size).
-class Gui
-{
+class Gui {
 public:
     // The top-level container: its size is the GUI's.
-    class RootContainer : public Container
-    {
+    class RootContainer : public Container {
     public:
         using Ptr = std::shared_ptr<RootContainer>;
         explicit RootContainer(Gui* gui) : Container("RootContainer", false), m_gui(gui) {}
@@ -61,11 +57,7 @@ public:
     bool remove(const Widget::Ptr& widget) { return m_root->remove(widget); }
     void removeAllWidgets() { m_root->removeAllWidgets(); }
     Widget::Ptr get(const String& widgetName) const { return m_root->get(widgetName); }
-    template <typename T>
-    std::shared_ptr<T> get(const String& widgetName) const
-    {
-        return m_root->get<T>(widgetName);
-    }
+    template <typename T> std::shared_ptr<T> get(const String& widgetName) const { return m_root->get<T>(widgetName); }
     std::vector<Widget::Ptr> getWidgets() const { return m_root->getWidgets(); }
     void moveWidgetToFront(const Widget::Ptr& widget) { m_root->moveWidgetToFront(widget); }
     void moveWidgetToBack(const Widget::Ptr& widget) { m_root->moveWidgetToBack(widget); }
@@ -87,8 +79,7 @@ public:
     static Gui* findGuiOfRoot(const Widget* root);
 
 private:
-    struct Overlay
-    {
+    struct Overlay {
         Widget::Ptr widget;
         std::weak_ptr<Widget> owner;
         std::function<void()> onClose;

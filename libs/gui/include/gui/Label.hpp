@@ -8,11 +8,9 @@
 
 #include <vector>
 
-namespace gui
-{
+namespace gui {
 // Built-in look: text (60, 60, 60), transparent background, no borders or padding.
-class LabelRenderer : public WidgetRenderer
-{
+class LabelRenderer : public WidgetRenderer {
 public:
     void setTextColor(Color c) { setProperty("TextColor", c); }
     Color getTextColor() const { return getColor("TextColor", {60, 60, 60}); }
@@ -42,8 +40,7 @@ public:
 };
 
 // Plain text, auto-sized until given a size; never reads markup.
-class Label : public ClickableWidget
-{
+class Label : public ClickableWidget {
 public:
     using Ptr = std::shared_ptr<Label>;
     using ConstPtr = std::shared_ptr<const Label>;

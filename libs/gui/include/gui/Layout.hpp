@@ -7,18 +7,15 @@
 #include <type_traits>
 #include <vector>
 
-namespace gui
-{
+namespace gui {
 class Widget;
 class Gui;
 
-namespace detail
-{
+namespace detail {
 struct LayoutNode;
 
 // Outlives its widget: layouts bound to a destroyed widget read the last values through it.
-struct WidgetHandle
-{
+struct WidgetHandle {
     Widget* widget = nullptr;
     // Widgets whose layouts read this widget, with the number of their bindings to it.
     std::vector<std::pair<std::shared_ptr<WidgetHandle>, int>> dependents;
@@ -28,15 +25,12 @@ struct WidgetHandle
 // A coordinate or length: pixels, percentages of the parent's inner size on the axis of the slot it
 // is given to, bindings to other widgets, and + - * / min max over them.
 // Text forms: "40", "-2.5", "50%", "100% - 20", "min(50%, 300) + 2", ...
-class Layout
-{
+class Layout {
 public:
     Layout();
     Layout(float value);
     template <typename T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, int> = 0>
-    Layout(T value) : Layout(static_cast<float>(value))
-    {
-    }
+    Layout(T value) : Layout(static_cast<float>(value)) {}
     // Throws gui::Exception naming the text when it does not parse.
     Layout(const char* expression);
     Layout(const String& expression);
@@ -69,8 +63,7 @@ private:
     mutable float m_value = 0;
 };
 
-class Layout2d
-{
+class Layout2d {
 public:
     Layout2d() = default;
     Layout2d(Vector2f v) : x(v.x), y(v.y) {}

@@ -1,17 +1,13 @@
 #pragma once
 
-namespace gui
-{
+namespace gui {
 // Four sizes in pixels: left, top, right, bottom.
-class Outline
-{
+class Outline {
 public:
     constexpr Outline() = default;
     constexpr Outline(float all) : m_left(all), m_top(all), m_right(all), m_bottom(all) {}
     constexpr Outline(float leftRight, float topBottom)
-        : m_left(leftRight), m_top(topBottom), m_right(leftRight), m_bottom(topBottom)
-    {
-    }
+        : m_left(leftRight), m_top(topBottom), m_right(leftRight), m_bottom(topBottom) {}
     constexpr Outline(float l, float t, float r, float b) : m_left(l), m_top(t), m_right(r), m_bottom(b) {}
 
     constexpr float getLeft() const { return m_left; }
@@ -19,16 +15,13 @@ public:
     constexpr float getRight() const { return m_right; }
     constexpr float getBottom() const { return m_bottom; }
 
-    friend constexpr bool operator==(const Outline& a, const Outline& b)
-    {
+    friend constexpr bool operator==(const Outline& a, const Outline& b) {
         return a.m_left == b.m_left && a.m_top == b.m_top && a.m_right == b.m_right && a.m_bottom == b.m_bottom;
     }
-    friend constexpr Outline operator+(const Outline& a, const Outline& b)
-    {
+    friend constexpr Outline operator+(const Outline& a, const Outline& b) {
         return {a.m_left + b.m_left, a.m_top + b.m_top, a.m_right + b.m_right, a.m_bottom + b.m_bottom};
     }
-    friend constexpr Outline operator-(const Outline& a, const Outline& b)
-    {
+    friend constexpr Outline operator-(const Outline& a, const Outline& b) {
         return {a.m_left - b.m_left, a.m_top - b.m_top, a.m_right - b.m_right, a.m_bottom - b.m_bottom};
     }
 

@@ -3,12 +3,10 @@
 #include "gui/Group.hpp"
 #include "gui/Sprite.hpp"
 
-namespace gui
-{
+namespace gui {
 // A group with borders and a background that takes the mouse over its whole rectangle. Click
 // positions are relative to the panel's top-left corner.
-class Panel : public Group
-{
+class Panel : public Group {
 public:
     using Ptr = std::shared_ptr<Panel>;
     using ConstPtr = std::shared_ptr<const Panel>;

@@ -3,10 +3,8 @@
 #include "gui/ClickableWidget.hpp"
 #include "gui/Sprite.hpp"
 
-namespace gui
-{
-class PictureRenderer : public WidgetRenderer
-{
+namespace gui {
+class PictureRenderer : public WidgetRenderer {
 public:
     void setTexture(const Texture& t) { setProperty("Texture", t); }
     Texture getTexture() const { return WidgetRenderer::getTexture("Texture"); }
@@ -16,8 +14,7 @@ public:
 
 // A texture drawn at the widget's size (nine-sliced when the texture has a middle rectangle). Its
 // size is the texture's image size until set.
-class Picture : public ClickableWidget
-{
+class Picture : public ClickableWidget {
 public:
     using Ptr = std::shared_ptr<Picture>;
     using ConstPtr = std::shared_ptr<const Picture>;
@@ -43,8 +40,7 @@ protected:
 };
 
 // Built-in look: black.
-class SeparatorLineRenderer : public WidgetRenderer
-{
+class SeparatorLineRenderer : public WidgetRenderer {
 public:
     void setColor(Color c) { setProperty("Color", c); }
     Color getColor() const { return WidgetRenderer::getColor("Color", Color::Black); }
@@ -52,8 +48,7 @@ public:
     std::unique_ptr<WidgetRenderer> clone() const override { return std::make_unique<SeparatorLineRenderer>(*this); }
 };
 
-class SeparatorLine : public Widget
-{
+class SeparatorLine : public Widget {
 public:
     using Ptr = std::shared_ptr<SeparatorLine>;
 

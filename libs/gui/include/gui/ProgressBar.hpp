@@ -4,12 +4,10 @@
 #include "gui/Sprite.hpp"
 #include "gui/Text.hpp"
 
-namespace gui
-{
+namespace gui {
 // Built-in look: background (245, 245, 245), fill (0, 110, 200), text (60, 60, 60) and white over
 // the fill, one-pixel borders (60, 60, 60).
-class ProgressBarRenderer : public WidgetRenderer
-{
+class ProgressBarRenderer : public WidgetRenderer {
 public:
     void setBackgroundColor(Color c) { setProperty("BackgroundColor", c); }
     Color getBackgroundColor() const { return getColor("BackgroundColor", {245, 245, 245}); }
@@ -33,19 +31,12 @@ public:
     std::unique_ptr<WidgetRenderer> clone() const override { return std::make_unique<ProgressBarRenderer>(*this); }
 };
 
-class ProgressBar : public ClickableWidget
-{
+class ProgressBar : public ClickableWidget {
 public:
     using Ptr = std::shared_ptr<ProgressBar>;
     using ConstPtr = std::shared_ptr<const ProgressBar>;
 
-    enum class FillDirection
-    {
-        LeftToRight,
-        RightToLeft,
-        TopToBottom,
-        BottomToTop
-    };
+    enum class FillDirection { LeftToRight, RightToLeft, TopToBottom, BottomToTop };
 
     ProgressBar(const char* typeName = "ProgressBar", bool initRenderer = true);
     static Ptr create();

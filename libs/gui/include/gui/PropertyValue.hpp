@@ -11,34 +11,18 @@
 #include <type_traits>
 #include <variant>
 
-namespace gui
-{
+namespace gui {
 class RendererData;
 
 // A tagged renderer property value.
-class PropertyValue
-{
+class PropertyValue {
 public:
-    enum class Type
-    {
-        None,
-        Bool,
-        Number,
-        String,
-        Color,
-        Outline,
-        Texture,
-        TextStyle,
-        Font,
-        RendererData
-    };
+    enum class Type { None, Bool, Number, String, Color, Outline, Texture, TextStyle, Font, RendererData };
 
     PropertyValue() = default;
     PropertyValue(bool value) : m_value(value) {}
     template <typename T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, int> = 0>
-    PropertyValue(T value) : m_value(static_cast<float>(value))
-    {
-    }
+    PropertyValue(T value) : m_value(static_cast<float>(value)) {}
     PropertyValue(const String& value) : m_value(value) {}
     PropertyValue(const char* value) : m_value(String(value)) {}
     PropertyValue(const Color& value) : m_value(value) {}

@@ -4,12 +4,10 @@
 #include "gui/Sprite.hpp"
 #include "gui/Text.hpp"
 
-namespace gui
-{
+namespace gui {
 // Built-in look: box (245, 245, 245) with one-pixel borders (60, 60, 60), check (0, 110, 200),
 // text (60, 60, 60) at 0.2 x the box width from it.
-class RadioButtonRenderer : public WidgetRenderer
-{
+class RadioButtonRenderer : public WidgetRenderer {
 public:
     void setTextColor(Color c) { setProperty("TextColor", c); }
     Color getTextColor() const { return getColor("TextColor", {60, 60, 60}); }
@@ -47,8 +45,7 @@ using CheckBoxRenderer = RadioButtonRenderer;
 
 // A box with a text at its right. Checking a radio button unchecks the other radio buttons of the
 // same parent; a click on a checked one changes nothing.
-class RadioButton : public ClickableWidget
-{
+class RadioButton : public ClickableWidget {
 public:
     using Ptr = std::shared_ptr<RadioButton>;
     using ConstPtr = std::shared_ptr<const RadioButton>;
@@ -102,8 +99,7 @@ protected:
     Sprite m_spriteChecked;
 };
 
-class CheckBox : public RadioButton
-{
+class CheckBox : public RadioButton {
 public:
     using Ptr = std::shared_ptr<CheckBox>;
     using ConstPtr = std::shared_ptr<const CheckBox>;

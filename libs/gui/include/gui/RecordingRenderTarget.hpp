@@ -4,25 +4,13 @@
 
 #include <vector>
 
-namespace gui
-{
+namespace gui {
 // Records each primitive with its bounding box in root coordinates, for tests without a display.
-class RecordingRenderTarget : public BackendRenderTarget
-{
+class RecordingRenderTarget : public BackendRenderTarget {
 public:
-    enum class Kind
-    {
-        FilledRect,
-        Borders,
-        RoundedRectangle,
-        Circle,
-        Sprite,
-        Text,
-        SfmlTexture
-    };
+    enum class Kind { FilledRect, Borders, RoundedRectangle, Circle, Sprite, Text, SfmlTexture };
 
-    struct Primitive
-    {
+    struct Primitive {
         Kind kind;
         FloatRect bounds; // axis-aligned, root coordinates
         Color color;

@@ -7,13 +7,11 @@
 #include <memory>
 #include <vector>
 
-namespace gui
-{
+namespace gui {
 class Widget;
 
 // Named property values shared by the widgets that use them (a theme section, or a widget's own).
-class RendererData
-{
+class RendererData {
 public:
     using Properties = std::map<String, PropertyValue>;
 

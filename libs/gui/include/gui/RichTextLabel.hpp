@@ -2,8 +2,7 @@
 
 #include "gui/Label.hpp"
 
-namespace gui
-{
+namespace gui {
 // Writes every "<", ">" and "&" as "&lt;", "&gt;" and "&amp;". Text that is not the program's own
 // (server messages, chat, pseudos) must go through it before it is put into markup: tags could
 // otherwise change colours, sizes or load image files.
@@ -11,8 +10,7 @@ String escapeRichText(const String& text);
 
 // A label reading markup: <b> <i> <u> <s>, <color=...>, <size=N>, <img=path>, their closing tags,
 // and the entities &lt; &gt; &amp;. Unrecognised tags and entities are shown as written.
-class RichTextLabel : public Label
-{
+class RichTextLabel : public Label {
 public:
     using Ptr = std::shared_ptr<RichTextLabel>;
     using ConstPtr = std::shared_ptr<const RichTextLabel>;

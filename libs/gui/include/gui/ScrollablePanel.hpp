@@ -3,10 +3,8 @@
 #include "gui/Panel.hpp"
 #include "gui/Scrollbar.hpp"
 
-namespace gui
-{
-class ScrollablePanelRenderer : public PanelRenderer
-{
+namespace gui {
+class ScrollablePanelRenderer : public PanelRenderer {
 public:
     // ScrollbarWidth: 16.
     void setScrollbarWidth(float width) { setProperty("ScrollbarWidth", width); }
@@ -20,8 +18,7 @@ public:
 // A panel whose content can be larger than its area. Its click signals report content coordinates
 // (pointer - position - child offset + scroll values), where some toolkits report positions from the
 // panel's own corner.
-class ScrollablePanel : public Panel
-{
+class ScrollablePanel : public Panel {
 public:
     using Ptr = std::shared_ptr<ScrollablePanel>;
     using ConstPtr = std::shared_ptr<const ScrollablePanel>;
@@ -97,8 +94,7 @@ protected:
     ScrollbarChildWidget* m_pressedScrollbar = nullptr;
 
 private:
-    struct Watch
-    {
+    struct Watch {
         const Widget* widget;
         std::uint64_t sizeId;
         std::uint64_t positionId;

@@ -2,11 +2,9 @@
 
 #include "gui/Widget.hpp"
 
-namespace gui
-{
+namespace gui {
 // Built-in look: track (245, 245, 245), thumb (0, 110, 200), arrows (60, 60, 60) on (245, 245, 245).
-class ScrollbarRenderer : public WidgetRenderer
-{
+class ScrollbarRenderer : public WidgetRenderer {
 public:
     void setTrackColor(Color c) { setProperty("TrackColor", c); }
     Color getTrackColor() const { return getColor("TrackColor", {245, 245, 245}); }
@@ -19,8 +17,7 @@ public:
     void setArrowBackgroundColor(Color c) { setProperty("ArrowBackgroundColor", c); }
     Color getArrowBackgroundColor() const { return getColor("ArrowBackgroundColor", {245, 245, 245}); }
     void setArrowBackgroundColorHover(Color c) { setProperty("ArrowBackgroundColorHover", c); }
-    Color getArrowBackgroundColorHover() const
-    {
+    Color getArrowBackgroundColorHover() const {
         return getColor("ArrowBackgroundColorHover", getArrowBackgroundColor());
     }
     void setArrowColor(Color c) { setProperty("ArrowColor", c); }
@@ -45,18 +42,12 @@ public:
 };
 
 // A scroll bar over a content of getMaximum() pixels of which getViewportSize() are visible.
-class Scrollbar : public Widget
-{
+class Scrollbar : public Widget {
 public:
     using Ptr = std::shared_ptr<Scrollbar>;
     using ConstPtr = std::shared_ptr<const Scrollbar>;
 
-    enum class Policy
-    {
-        Automatic,
-        Always,
-        Never
-    };
+    enum class Policy { Automatic, Always, Never };
 
     Scrollbar(const char* typeName = "Scrollbar", bool initRenderer = true);
     static Ptr create();
@@ -102,8 +93,7 @@ public:
 protected:
     void rendererChanged(const String& property) override;
 
-    struct Geometry
-    {
+    struct Geometry {
         float arrow = 0;      // length of each arrow
         float trackStart = 0; // along the bar
         float trackLength = 0;
@@ -131,12 +121,13 @@ protected:
 
 // A scroll bar owned by another widget, which hands it positions relative to the owner's own
 // position and draws it.
-class ScrollbarChildWidget : public Scrollbar
-{
+class ScrollbarChildWidget : public Scrollbar {
 public:
     ScrollbarChildWidget() : Scrollbar("Scrollbar", false) {}
     Widget::Ptr clone() const override { return std::make_shared<ScrollbarChildWidget>(*this); }
     bool isMouseDownOnThumb() const { return m_draggingThumb; }
-    bool isMouseOnWidget(Vector2f pos) const override { return isShown() && isVisible() && Scrollbar::isMouseOnWidget(pos); }
+    bool isMouseOnWidget(Vector2f pos) const override {
+        return isShown() && isVisible() && Scrollbar::isMouseOnWidget(pos);
+    }
 };
 } // namespace gui

@@ -3,11 +3,9 @@
 #include "gui/Sprite.hpp"
 #include "gui/Widget.hpp"
 
-namespace gui
-{
+namespace gui {
 // Built-in look: track (245, 245, 245), thumb (0, 110, 200), one-pixel borders (60, 60, 60).
-class SliderRenderer : public WidgetRenderer
-{
+class SliderRenderer : public WidgetRenderer {
 public:
     void setTrackColor(Color c) { setProperty("TrackColor", c); }
     Color getTrackColor() const { return getColor("TrackColor", {245, 245, 245}); }
@@ -35,8 +33,7 @@ public:
 };
 
 // A value in [minimum, maximum], on steps counted from the minimum (0: continuous).
-class Slider : public Widget
-{
+class Slider : public Widget {
 public:
     using Ptr = std::shared_ptr<Slider>;
     using ConstPtr = std::shared_ptr<const Slider>;

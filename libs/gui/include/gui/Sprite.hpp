@@ -2,12 +2,10 @@
 
 #include "gui/Texture.hpp"
 
-namespace gui
-{
+namespace gui {
 // One axis of a nine-slice: where the three source segments land at a drawn size. The borders keep
 // their pixel size, or shrink proportionally when the drawn size is smaller than both of them.
-struct SliceAxis
-{
+struct SliceAxis {
     float src[4]{};
     float dst[4]{};
 
@@ -15,8 +13,7 @@ struct SliceAxis
     float toSource(float drawnPos) const;
 };
 
-class Sprite
-{
+class Sprite {
 public:
     Sprite() = default;
     Sprite(const Texture& texture) { setTexture(texture); }

@@ -13,12 +13,10 @@
 #include <type_traits>
 #include <vector>
 
-namespace gui
-{
+namespace gui {
 // Unicode text, UTF-32 inside. Conversions from UTF-8 never throw: an invalid
 // byte sequence becomes U+FFFD.
-class String
-{
+class String {
 public:
     using value_type = char32_t;
     using iterator = std::u32string::iterator;
@@ -88,13 +86,10 @@ public:
     bool attemptToUInt(unsigned int& out) const;
     bool attemptToFloat(float& out) const;
 
-    template <typename T>
-    static String fromNumber(T value)
-    {
+    template <typename T> static String fromNumber(T value) {
         if constexpr (std::is_integral_v<T>)
             return String(std::to_string(value));
-        else
-        {
+        else {
             std::ostringstream stream;
             stream.imbue(std::locale::classic());
             stream << value;
@@ -102,22 +97,18 @@ public:
         }
     }
 
-    template <typename T>
-    static String fromNumberRounded(const T& value, int decimals)
-    {
+    template <typename T> static String fromNumberRounded(const T& value, int decimals) {
         std::ostringstream stream;
         stream.imbue(std::locale::classic());
         stream << std::fixed << std::setprecision(decimals) << value;
         return String(stream.str());
     }
 
-    String& operator+=(const String& other)
-    {
+    String& operator+=(const String& other) {
         m_string += other.m_string;
         return *this;
     }
-    String& operator+=(char32_t c)
-    {
+    String& operator+=(char32_t c) {
         m_string += c;
         return *this;
     }
@@ -150,8 +141,6 @@ std::u32string decodeUtf8(const char* data, std::size_t size);
 std::string encodeUtf8(const std::u32string& text);
 } // namespace gui
 
-template <>
-struct std::hash<gui::String>
-{
+template <> struct std::hash<gui::String> {
     std::size_t operator()(const gui::String& s) const noexcept { return std::hash<std::u32string>()(s.toUtf32()); }
 };

@@ -2,12 +2,10 @@
 
 #include "gui/Group.hpp"
 
-namespace gui
-{
+namespace gui {
 // A widget whose children live in an inner group; size, events, time, drawing, lookups and focus go
 // to that group.
-class SubwidgetContainer : public Widget
-{
+class SubwidgetContainer : public Widget {
 public:
     using Ptr = std::shared_ptr<SubwidgetContainer>;
     using ConstPtr = std::shared_ptr<const SubwidgetContainer>;

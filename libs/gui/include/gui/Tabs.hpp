@@ -3,12 +3,10 @@
 #include "gui/Text.hpp"
 #include "gui/Widget.hpp"
 
-namespace gui
-{
+namespace gui {
 // Built-in look: tabs (245, 245, 245) with text (60, 60, 60), the selected one (0, 110, 200) with
 // white text, one-pixel borders (60, 60, 60), 6 pixels from the text to each side.
-class TabsRenderer : public WidgetRenderer
-{
+class TabsRenderer : public WidgetRenderer {
 public:
     void setBackgroundColor(Color c) { setProperty("BackgroundColor", c); }
     Color getBackgroundColor() const { return getColor("BackgroundColor", {245, 245, 245}); }
@@ -32,8 +30,7 @@ public:
     std::unique_ptr<WidgetRenderer> clone() const override { return std::make_unique<TabsRenderer>(*this); }
 };
 
-class Tabs : public Widget
-{
+class Tabs : public Widget {
 public:
     using Ptr = std::shared_ptr<Tabs>;
     using ConstPtr = std::shared_ptr<const Tabs>;
@@ -81,8 +78,7 @@ protected:
     void rendererChanged(const String& property) override;
     void recalculateTabs();
 
-    struct Tab
-    {
+    struct Tab {
         Text text;
         bool enabled = true;
         float width = 0;

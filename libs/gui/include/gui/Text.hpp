@@ -9,19 +9,15 @@
 #include <memory>
 #include <vector>
 
-namespace sf
-{
+namespace sf {
 class Text;
 }
 
-namespace gui
-{
-class Text
-{
+namespace gui {
+class Text {
 public:
     // One piece of a line to lay out: text of one look, or an image gap (gapSize non-zero).
-    struct Blueprint
-    {
+    struct Blueprint {
         unsigned int characterSize = 0;
         TextStyles style;
         Color color;
@@ -71,11 +67,9 @@ public:
     static unsigned int findBestTextSize(const Font& font, float height);
 
     // Breaks after spaces; a word wider than the line is split between characters (at least one per line).
-    static std::vector<std::vector<Blueprint>> wordWrap(float maxWidth,
-                                                        const std::vector<std::vector<Blueprint>>& lines,
-                                                        const Font& font);
-    static String wordWrap(float maxWidth, const String& text, const Font& font, unsigned int characterSize,
-                           bool bold);
+    static std::vector<std::vector<Blueprint>>
+    wordWrap(float maxWidth, const std::vector<std::vector<Blueprint>>& lines, const Font& font);
+    static String wordWrap(float maxWidth, const String& text, const Font& font, unsigned int characterSize, bool bold);
 
 private:
     void changed();

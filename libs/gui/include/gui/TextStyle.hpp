@@ -1,19 +1,10 @@
 #pragma once
 
-namespace gui
-{
-enum TextStyle : unsigned int
-{
-    Regular = 0,
-    Bold = 1,
-    Italic = 2,
-    Underlined = 4,
-    StrikeThrough = 8
-};
+namespace gui {
+enum TextStyle : unsigned int { Regular = 0, Bold = 1, Italic = 2, Underlined = 4, StrikeThrough = 8 };
 
 // A set of TextStyle bits.
-class TextStyles
-{
+class TextStyles {
 public:
     constexpr TextStyles() = default;
     constexpr TextStyles(unsigned int bits) : m_bits(bits) {}
@@ -25,12 +16,10 @@ private:
     unsigned int m_bits = Regular;
 };
 
-constexpr TextStyles operator|(TextStyle a, TextStyle b)
-{
+constexpr TextStyles operator|(TextStyle a, TextStyle b) {
     return TextStyles(static_cast<unsigned int>(a) | static_cast<unsigned int>(b));
 }
-constexpr TextStyles operator|(TextStyles a, TextStyle b)
-{
+constexpr TextStyles operator|(TextStyles a, TextStyle b) {
     return TextStyles(static_cast<unsigned int>(a) | static_cast<unsigned int>(b));
 }
 } // namespace gui

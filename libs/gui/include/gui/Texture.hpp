@@ -7,33 +7,27 @@
 #include <cstdint>
 #include <memory>
 
-namespace sf
-{
+namespace sf {
 class Image;
 class Texture;
 } // namespace sf
 
-namespace gui
-{
-namespace detail
-{
+namespace gui {
+namespace detail {
 struct ImageData;
 }
 
 // An image (or a part of one), optionally nine-sliced by a middle rectangle. A value: copies share
 // the decoded pixels. Loading by path or from pixel data is thread-safe and needs no GL context;
 // the GPU texture is made at the first draw, on the main thread, once per image and smoothing.
-class Texture
-{
+class Texture {
 public:
     Texture() = default;
     Texture(const String& id, const UIntRect& partRect = {}, const UIntRect& middleRect = {},
             bool smooth = getDefaultSmooth());
     Texture(const char* id, const UIntRect& partRect = {}, const UIntRect& middleRect = {},
             bool smooth = getDefaultSmooth())
-        : Texture(String(id), partRect, middleRect, smooth)
-    {
-    }
+        : Texture(String(id), partRect, middleRect, smooth) {}
 
     // Throws gui::Exception "Couldn't load <path>" when the file does not decode, or naming the
     // rectangle when it lies outside the image or part. The texture is unchanged on failure.

@@ -7,11 +7,9 @@
 #include <memory>
 #include <vector>
 
-namespace gui
-{
+namespace gui {
 // Renderer sections read from a theme file (format: libs/gui/THEME_FORMAT.md).
-class Theme
-{
+class Theme {
 public:
     Theme() = default;
     explicit Theme(const String& path) { load(path); }

@@ -6,13 +6,11 @@
 #include <functional>
 #include <memory>
 
-namespace gui
-{
+namespace gui {
 // A repeating timer advanced by the GUI's time updates. It fires when the time accumulated since it
 // was enabled (or last fired) reaches the interval, at most once per update; the rest is dropped.
 // An enabled timer keeps itself alive in the process-wide list.
-class Timer : public std::enable_shared_from_this<Timer>
-{
+class Timer : public std::enable_shared_from_this<Timer> {
 public:
     using Ptr = std::shared_ptr<Timer>;
 

@@ -5,43 +5,35 @@
 
 #include <SFML/Graphics/Transform.hpp>
 
-namespace gui
-{
+namespace gui {
 // A 2D affine transform, post-multiplied like sf::Transform; positive angles turn clockwise on screen.
-class Transform
-{
+class Transform {
 public:
     Transform() = default;
     Transform(const sf::Transform& t) : m_transform(t) {}
     operator const sf::Transform&() const { return m_transform; }
 
-    Transform& translate(Vector2f offset)
-    {
+    Transform& translate(Vector2f offset) {
         m_transform.translate(offset.x, offset.y);
         return *this;
     }
-    Transform& rotate(float degrees)
-    {
+    Transform& rotate(float degrees) {
         m_transform.rotate(degrees);
         return *this;
     }
-    Transform& rotate(float degrees, Vector2f centre)
-    {
+    Transform& rotate(float degrees, Vector2f centre) {
         m_transform.rotate(degrees, centre.x, centre.y);
         return *this;
     }
-    Transform& scale(Vector2f factors)
-    {
+    Transform& scale(Vector2f factors) {
         m_transform.scale(factors.x, factors.y);
         return *this;
     }
-    Transform& scale(Vector2f factors, Vector2f centre)
-    {
+    Transform& scale(Vector2f factors, Vector2f centre) {
         m_transform.scale(factors.x, factors.y, centre.x, centre.y);
         return *this;
     }
-    Transform& combine(const Transform& other)
-    {
+    Transform& combine(const Transform& other) {
         m_transform.combine(other.m_transform);
         return *this;
     }
@@ -54,8 +46,7 @@ private:
     sf::Transform m_transform;
 };
 
-struct RenderStates
-{
+struct RenderStates {
     Transform transform;
 };
 } // namespace gui

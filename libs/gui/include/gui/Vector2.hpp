@@ -2,35 +2,26 @@
 
 #include <SFML/System/Vector2.hpp>
 
-namespace gui
-{
-template <typename T>
-class Vector2
-{
+namespace gui {
+template <typename T> class Vector2 {
 public:
     constexpr Vector2() = default;
     constexpr Vector2(T xValue, T yValue) : x(xValue), y(yValue) {}
     constexpr Vector2(const sf::Vector2<T>& v) : x(v.x), y(v.y) {}
     template <typename U>
-    constexpr explicit Vector2(const Vector2<U>& v) : x(static_cast<T>(v.x)), y(static_cast<T>(v.y))
-    {
-    }
+    constexpr explicit Vector2(const Vector2<U>& v) : x(static_cast<T>(v.x)), y(static_cast<T>(v.y)) {}
 
     template <typename U>
-    constexpr explicit Vector2(const sf::Vector2<U>& v) : x(static_cast<T>(v.x)), y(static_cast<T>(v.y))
-    {
-    }
+    constexpr explicit Vector2(const sf::Vector2<U>& v) : x(static_cast<T>(v.x)), y(static_cast<T>(v.y)) {}
 
     constexpr operator sf::Vector2<T>() const { return {x, y}; }
 
-    constexpr Vector2& operator+=(const Vector2& o)
-    {
+    constexpr Vector2& operator+=(const Vector2& o) {
         x += o.x;
         y += o.y;
         return *this;
     }
-    constexpr Vector2& operator-=(const Vector2& o)
-    {
+    constexpr Vector2& operator-=(const Vector2& o) {
         x -= o.x;
         y -= o.y;
         return *this;

@@ -15,8 +15,7 @@
 #include <memory>
 #include <optional>
 
-namespace gui
-{
+namespace gui {
 class BackendRenderTarget;
 class Container;
 class Gui;
@@ -24,8 +23,7 @@ class Gui;
 // Base of every widget. Positions handed to the event slots are in the parent's content coordinates,
 // compensated for this widget's origin, scale and rotation: the widget sees itself as the rectangle
 // from getPosition() to getPosition() + getSize(). draw() gets states whose origin is its top-left.
-class Widget : public std::enable_shared_from_this<Widget>
-{
+class Widget : public std::enable_shared_from_this<Widget> {
 public:
     using Ptr = std::shared_ptr<Widget>;
     using ConstPtr = std::shared_ptr<const Widget>;
@@ -92,21 +90,11 @@ public:
     void setWidgetName(const String& name) { m_name = name; }
 
     void setUserData(std::any data) { m_userData = std::move(data); }
-    template <typename T>
-    T getUserData() const
-    {
-        return std::any_cast<T>(m_userData);
-    }
+    template <typename T> T getUserData() const { return std::any_cast<T>(m_userData); }
     bool hasUserData() const { return m_userData.has_value(); }
 
-    template <typename T>
-    std::shared_ptr<T> cast()
-    {
-        return std::dynamic_pointer_cast<T>(shared_from_this());
-    }
-    template <typename T>
-    std::shared_ptr<const T> cast() const
-    {
+    template <typename T> std::shared_ptr<T> cast() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
+    template <typename T> std::shared_ptr<const T> cast() const {
         return std::dynamic_pointer_cast<const T>(shared_from_this());
     }
 
@@ -204,8 +192,7 @@ private:
     friend class Gui;
     friend class SubwidgetContainer;
 
-    struct Effect
-    {
+    struct Effect {
         ShowEffectType type;
         Duration duration;
         Duration elapsed;

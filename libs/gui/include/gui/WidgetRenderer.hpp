@@ -5,13 +5,11 @@
 #include <memory>
 #include <vector>
 
-namespace gui
-{
+namespace gui {
 class Widget;
 
 // Typed access to a widget's renderer data. Writes go to the data, so every widget sharing it sees them.
-class WidgetRenderer
-{
+class WidgetRenderer {
 public:
     WidgetRenderer() = default;
     virtual ~WidgetRenderer() = default;
@@ -53,8 +51,7 @@ private:
     Widget* m_owner = nullptr;
 };
 
-class GroupRenderer : public WidgetRenderer
-{
+class GroupRenderer : public WidgetRenderer {
 public:
     // Padding: 0.
     void setPadding(const Padding& padding) { setProperty("Padding", padding); }
@@ -64,8 +61,7 @@ public:
     std::unique_ptr<WidgetRenderer> clone() const override { return std::make_unique<GroupRenderer>(*this); }
 };
 
-class PanelRenderer : public GroupRenderer
-{
+class PanelRenderer : public GroupRenderer {
 public:
     // Borders: 0.
     void setBorders(const Borders& borders) { setProperty("Borders", borders); }
