@@ -1,3 +1,5 @@
 #include "server/App/Instance.hpp"
 
-int main(int argc, char** argv) { return server::runCli(argc, argv); }
+int main(int argc, char** argv) {
+    return server::runCli(argc, argv);
+}

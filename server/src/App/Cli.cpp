@@ -139,7 +139,8 @@ int cmdUser(const Args& a) {
     if (sub == "passwd") {
         auto [pw, generated] = newPassword();
         auto rec = auth::makePasswordRecord(pw, inst->ctx->config.pbkdf2Iterations);
-        db::withTransaction(inst->ctx->db, db::Mode::Write, [&](db::Transaction& tx) { game::setPassword(tx, id, rec); });
+        db::withTransaction(inst->ctx->db, db::Mode::Write,
+                            [&](db::Transaction& tx) { game::setPassword(tx, id, rec); });
         if (generated)
             std::cout << "Password: " << pw << "\n";
     } else if (sub == "ban" || sub == "unban") {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 void requirePrivateFile(const fs::path& file) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.c_str(), &st) != 0)
         throw ConfigError(file.string() + ": cannot be read (" + std::strerror(errno) + ")");
     if (st.st_mode & (S_IRWXG | S_IRWXO))

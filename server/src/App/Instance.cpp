@@ -26,8 +26,8 @@ std::unique_ptr<Instance> openInstance(const Config& config, std::unique_ptr<Clo
         use += (c.count + row->maxStack - 1) / row->maxStack;
     }
     if (use > config.baseSlots)
-        throw data::DataError((dataDir / "starter.json").string(), "the starter storage needs " + std::to_string(use) +
-                                                                       " slots, more than \"base_slots\"");
+        throw data::DataError((dataDir / "starter.json").string(),
+                              "the starter storage needs " + std::to_string(use) + " slots, more than \"base_slots\"");
     auto inst = std::make_unique<Instance>();
     std::filesystem::create_directories(config.dbFile.parent_path());
     inst->db = db::openSqlite({config.dbFile.string(), config.synchronousFull});

@@ -25,7 +25,8 @@ void verifyDummy(uint32_t iterations) {
 }
 
 nlohmann::json toJson(const PasswordRecord& record) {
-    return {{"salt", crypto::toHex(record.salt)}, {"iterations", record.iterations}, {"hash", crypto::toHex(record.hash)}};
+    return {
+        {"salt", crypto::toHex(record.salt)}, {"iterations", record.iterations}, {"hash", crypto::toHex(record.hash)}};
 }
 
 std::optional<PasswordRecord> passwordRecordFromJson(const nlohmann::json& j) {
@@ -41,6 +42,8 @@ std::optional<PasswordRecord> passwordRecordFromJson(const nlohmann::json& j) {
     return PasswordRecord{*salt, static_cast<uint32_t>(it), *hash};
 }
 
-std::string generatePassword() { return crypto::base64UrlEncode(crypto::randomBytes(16)); }
+std::string generatePassword() {
+    return crypto::base64UrlEncode(crypto::randomBytes(16));
+}
 
 } // namespace server::auth

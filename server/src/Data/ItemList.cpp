@@ -85,7 +85,9 @@ nlohmann::json readJsonFile(const std::filesystem::path& file) {
     return doc;
 }
 
-ItemList ItemList::load(const std::filesystem::path& file) { return fromJson(readJsonFile(file), file.string()); }
+ItemList ItemList::load(const std::filesystem::path& file) {
+    return fromJson(readJsonFile(file), file.string());
+}
 
 const ItemRow* ItemList::find(std::string_view id) const {
     auto it = m_byId.find(id);

@@ -2,7 +2,9 @@
 
 namespace server::db {
 
-Transaction::Transaction(Connection& conn, Mode mode) : m_conn(conn) { m_conn.begin(mode); }
+Transaction::Transaction(Connection& conn, Mode mode) : m_conn(conn) {
+    m_conn.begin(mode);
+}
 
 Transaction::~Transaction() {
     if (!m_done) {

@@ -27,7 +27,7 @@ namespace {
 class SqliteConnection;
 
 class SqliteStatement final : public Statement {
-  public:
+public:
     SqliteStatement(SqliteConnection& conn, sqlite3* h, sqlite3_stmt* st) : m_conn(conn), m_h(h), m_st(st) {}
     ~SqliteStatement() override { sqlite3_finalize(m_st); }
 
@@ -63,7 +63,7 @@ class SqliteStatement final : public Statement {
         return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(m_st, col))) : std::string();
     }
 
-  private:
+private:
     void check(int rc) {
         if (rc != SQLITE_OK)
             fail(m_h, rc, "bind");
@@ -74,10 +74,10 @@ class SqliteStatement final : public Statement {
 };
 
 class SqliteConnection final : public Connection {
-  public:
+public:
     explicit SqliteConnection(const SqliteOptions& opt) {
-        int rc = sqlite3_open_v2(opt.file.c_str(), &m_h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(opt.file.c_str(), &m_h,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = "cannot open database " + opt.file + ": " + sqlite3_errstr(rc);
             sqlite3_close(m_h);
@@ -128,7 +128,7 @@ class SqliteConnection final : public Connection {
     // Counts down the armed fault; true when this step must fail.
     bool faultNow() { return m_fault > 0 && --m_fault == 0; }
 
-  private:
+private:
     sqlite3* m_h = nullptr;
     int m_fault = 0;
 };
@@ -148,7 +148,7 @@ bool SqliteStatement::step() {
 }
 
 class SqliteDatabase final : public Database {
-  public:
+public:
     explicit SqliteDatabase(SqliteOptions opt) : m_opt(std::move(opt)), m_id(nextId()) {}
     ~SqliteDatabase() override {
         std::lock_guard lock(m_mutex);
@@ -171,7 +171,7 @@ class SqliteDatabase final : public Database {
         return *raw;
     }
 
-  private:
+private:
     static uint64_t nextId() {
         static std::atomic<uint64_t> counter{1};
         return counter++;
@@ -194,7 +194,7 @@ void restrictToOwner(const std::string& file) {
     }
     for (const char* suffix : {"", "-wal", "-shm"}) {
         std::string f = file + suffix;
-        struct stat st{};
+        struct stat st {};
         if (::stat(f.c_str(), &st) == 0 && (st.st_mode & 077) != 0 && ::chmod(f.c_str(), st.st_mode & 0700) != 0)
             throw DbError("cannot make " + f + " private: " + std::strerror(errno));
     }

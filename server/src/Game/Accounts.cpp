@@ -38,7 +38,9 @@ std::string lowerAscii(std::string s) {
 
 } // namespace
 
-std::string normaliseEmail(const std::string& email) { return lowerAscii(email); }
+std::string normaliseEmail(const std::string& email) {
+    return lowerAscii(email);
+}
 
 bool isValidEmail(const std::string& email) {
     if (email.size() < 3 || email.size() > 254)

@@ -48,9 +48,13 @@ Reply refusedCaller(const Route& route, const Caller& caller) {
 
 } // namespace
 
-Reply badRequest() { return {400, nlohmann::json{{"error", "Bad request"}}.dump(), true, true}; }
+Reply badRequest() {
+    return {400, nlohmann::json{{"error", "Bad request"}}.dump(), true, true};
+}
 
-bool isU32(const nlohmann::json& v) { return items::isU32(v); }
+bool isU32(const nlohmann::json& v) {
+    return items::isU32(v);
+}
 bool isI32(const nlohmann::json& v) {
     if (v.is_number_unsigned())
         return v.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max());
@@ -86,8 +90,8 @@ std::optional<nlohmann::json> parseBody(const std::string& text) {
         // Members are parsed one by one so that a long plain string (a save) is copied, not lexed.
         nlohmann::json obj = nlohmann::json::object();
         for (const jsonscan::Member& m : scan.members)
-            obj[m.key] = m.plainString ? nlohmann::json(m.value.substr(1, m.value.size() - 2))
-                                       : nlohmann::json::parse(m.value);
+            obj[m.key] =
+                m.plainString ? nlohmann::json(m.value.substr(1, m.value.size() - 2)) : nlohmann::json::parse(m.value);
         return obj;
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;

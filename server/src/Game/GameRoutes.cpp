@@ -94,11 +94,10 @@ Reply leaderBoard(RequestContext& rc, Board board) {
     auto parts = [](const char* e) {
         return std::string("SUM((") + e + ") / 1000000000), SUM((" + e + ") % 1000000000)";
     };
-    auto st = rc.tx.prepare(
-        "SELECT a.pseudo, " + parts(earned) + ", " + parts(spent) +
-        " FROM accounts a JOIN trades t ON (t.seller = a.id AND t.kind IN ('player', 'automatic')) "
-        "OR (t.buyer = a.id AND t.kind IN ('player', 'starter')) "
-        "WHERE a.pw_hash IS NOT NULL GROUP BY a.id, a.pseudo");
+    auto st = rc.tx.prepare("SELECT a.pseudo, " + parts(earned) + ", " + parts(spent) +
+                            " FROM accounts a JOIN trades t ON (t.seller = a.id AND t.kind IN ('player', 'automatic')) "
+                            "OR (t.buyer = a.id AND t.kind IN ('player', 'starter')) "
+                            "WHERE a.pw_hash IS NOT NULL GROUP BY a.id, a.pseudo");
     std::vector<std::pair<std::string, int64_t>> rows;
     while (st->step()) {
         const __int128 billion = 1'000'000'000;
@@ -131,9 +130,13 @@ json chatJson(RequestContext& rc) {
     return {{"server_time", timeJson(rc.nowUs)}, {"chat", {{"messages", std::move(messages)}}}};
 }
 
-Reply getChat(RequestContext& rc, const json&) { return Reply::json(chatJson(rc)); }
+Reply getChat(RequestContext& rc, const json&) {
+    return Reply::json(chatJson(rc));
+}
 
-bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char32_t c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // Decodes UTF-8 that the parser already checked.
 std::u32string codePoints(const std::string& s) {
@@ -223,8 +226,8 @@ Reply clearChat(RequestContext& rc, const json&) {
 }
 
 std::optional<Reply> deletePrecheck(ServerContext& s, uint64_t account, const json& body) {
-    if (!body.is_object() || !body.contains("password") || !body["password"].is_string() || !body.contains("post_time") ||
-        !readTime(body["post_time"]))
+    if (!body.is_object() || !body.contains("password") || !body["password"].is_string() ||
+        !body.contains("post_time") || !readTime(body["post_time"]))
         return badRequest();
     return checkModeration(s, account, body["password"].get<std::string>());
 }
@@ -251,17 +254,35 @@ void addGameRoutes(std::vector<Route>& t) {
     t.push_back({"/game/request_success_reward", Port::Game, true, k64, Mode::Write, true, requestSuccessReward, {}});
     t.push_back({"/game/get_successes", Port::Game, false, k64, Mode::Read, true, getSuccesses, {}});
     t.push_back({"/game/get_item_types", Port::Game, false, k64, Mode::Read, true, getItemTypes, {}});
-    t.push_back({"/game/get_profit_leader_board", Port::Game, false, k64, Mode::Read, true,
-                 [](RequestContext& rc, const json&) { return leaderBoard(rc, Board::Profit); }, {}});
-    t.push_back({"/game/get_best_seller_leader_board", Port::Game, false, k64, Mode::Read, true,
-                 [](RequestContext& rc, const json&) { return leaderBoard(rc, Board::Seller); }, {}});
-    t.push_back({"/game/get_best_buyer_leader_board", Port::Game, false, k64, Mode::Read, true,
-                 [](RequestContext& rc, const json&) { return leaderBoard(rc, Board::Buyer); }, {}});
+    t.push_back({"/game/get_profit_leader_board",
+                 Port::Game,
+                 false,
+                 k64,
+                 Mode::Read,
+                 true,
+                 [](RequestContext& rc, const json&) { return leaderBoard(rc, Board::Profit); },
+                 {}});
+    t.push_back({"/game/get_best_seller_leader_board",
+                 Port::Game,
+                 false,
+                 k64,
+                 Mode::Read,
+                 true,
+                 [](RequestContext& rc, const json&) { return leaderBoard(rc, Board::Seller); },
+                 {}});
+    t.push_back({"/game/get_best_buyer_leader_board",
+                 Port::Game,
+                 false,
+                 k64,
+                 Mode::Read,
+                 true,
+                 [](RequestContext& rc, const json&) { return leaderBoard(rc, Board::Buyer); },
+                 {}});
     t.push_back({"/game/get_chat", Port::Game, false, k64, Mode::Read, true, getChat, {}});
     t.push_back({"/game/post_chat_message", Port::Game, true, k64, Mode::Write, true, postChatMessage, {}});
     t.push_back({"/game/clear_chat", Port::Game, true, k64, Mode::Write, true, clearChat, clearPrecheck});
-    t.push_back({"/game/delete_chat_message", Port::Game, true, k64, Mode::Write, true, deleteChatMessage,
-                 deletePrecheck});
+    t.push_back(
+        {"/game/delete_chat_message", Port::Game, true, k64, Mode::Write, true, deleteChatMessage, deletePrecheck});
 }
 
 } // namespace server::game

@@ -90,7 +90,9 @@ Reply getMap(RequestContext& rc, const json& body) {
     return Reply::json(reply);
 }
 
-Reply getStorage(RequestContext& rc, const json&) { return Reply::json(storageReply(rc, rc.accountId)); }
+Reply getStorage(RequestContext& rc, const json&) {
+    return Reply::json(storageReply(rc, rc.accountId));
+}
 
 Reply addStorageSlot(RequestContext& rc, const json& body) {
     if (!isI32(body))
@@ -219,7 +221,8 @@ void addMapRoutes(std::vector<Route>& t) {
     t.push_back({"/map/get_storage", Port::Game, false, k64, Mode::Read, true, getStorage, {}});
     t.push_back({"/map/add_storage_slot", Port::Game, true, k64, Mode::Write, true, addStorageSlot, {}});
     t.push_back({"/map/add_available_items_in_storage", Port::Game, true, k64, Mode::Write, true, addItems, {}});
-    t.push_back({"/map/remove_available_items_from_storage", Port::Game, true, k64, Mode::Write, true, removeItems, {}});
+    t.push_back(
+        {"/map/remove_available_items_from_storage", Port::Game, true, k64, Mode::Write, true, removeItems, {}});
     t.push_back({"/map/swap_available_items_from_storage", Port::Game, true, k64, Mode::Write, true, swapItems, {}});
     t.push_back({"/map/save_map", Port::Game, true, 32ull * 1024 * 1024, Mode::Write, true, saveMap, {}});
 }

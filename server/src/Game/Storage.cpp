@@ -20,9 +20,8 @@ void settleInMemory(std::vector<Row>& rows, int64_t nowUs) {
         Row& r = rows[i];
         if (r.kind != kAvailableAt || r.value == 0 || r.value > nowUs)
             continue;
-        auto now = std::find_if(rows.begin(), rows.end(), [&](const Row& o) {
-            return o.kind == kAvailableAt && o.value == 0 && o.key == r.key;
-        });
+        auto now = std::find_if(rows.begin(), rows.end(),
+                                [&](const Row& o) { return o.kind == kAvailableAt && o.value == 0 && o.key == r.key; });
         if (now == rows.end()) {
             r.value = 0;
         } else {

@@ -70,37 +70,37 @@ void install(httplib::SSLServer& srv, ServerContext& ctx, Port port) {
     srv.set_read_timeout(10, 0);
     srv.set_payload_max_length(port == Port::Auth ? 64 * 1024 : 33 * 1024 * 1024);
 
-    srv.Post(".*", [&ctx, port](const httplib::Request& req, httplib::Response& res,
-                                const httplib::ContentReader& reader) {
-        const game::Route* route = routeFor(req.path, port);
-        if (!route) {
-            res.status = 404;
-            res.set_header("Connection", "close");
-            return;
-        }
-        if (declaredLength(req) > static_cast<uint64_t>(route->maxBody)) {
-            res.status = 413;
-            res.set_header("Connection", "close");
-            return;
-        }
-        std::string body;
-        body.reserve(static_cast<size_t>(declaredLength(req)));
-        bool tooLarge = false;
-        reader([&](const char* data, size_t len) {
-            if (body.size() + len > route->maxBody) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, len);
-            return true;
-        });
-        if (tooLarge) {
-            res.status = 413;
-            res.set_header("Connection", "close");
-            return;
-        }
-        serveRoute(ctx, *route, req, res, body);
-    });
+    srv.Post(".*",
+             [&ctx, port](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                 const game::Route* route = routeFor(req.path, port);
+                 if (!route) {
+                     res.status = 404;
+                     res.set_header("Connection", "close");
+                     return;
+                 }
+                 if (declaredLength(req) > static_cast<uint64_t>(route->maxBody)) {
+                     res.status = 413;
+                     res.set_header("Connection", "close");
+                     return;
+                 }
+                 std::string body;
+                 body.reserve(static_cast<size_t>(declaredLength(req)));
+                 bool tooLarge = false;
+                 reader([&](const char* data, size_t len) {
+                     if (body.size() + len > route->maxBody) {
+                         tooLarge = true;
+                         return false;
+                     }
+                     body.append(data, len);
+                     return true;
+                 });
+                 if (tooLarge) {
+                     res.status = 413;
+                     res.set_header("Connection", "close");
+                     return;
+                 }
+                 serveRoute(ctx, *route, req, res, body);
+             });
     srv.Post(".*", [&ctx, port](const httplib::Request& req, httplib::Response& res) {
         const game::Route* route = routeFor(req.path, port);
         if (!route) {
@@ -127,7 +127,9 @@ void install(httplib::SSLServer& srv, ServerContext& ctx, Port port) {
 
 HttpServers::HttpServers(ServerContext& ctx) : m_ctx(ctx) {}
 
-HttpServers::~HttpServers() { stop(); }
+HttpServers::~HttpServers() {
+    stop();
+}
 
 void HttpServers::bind() {
     m_game = makeServer(m_ctx.config);

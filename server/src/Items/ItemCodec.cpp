@@ -54,12 +54,12 @@ bool isU32(const json& v) {
 
 const char* errorText(ItemError e) {
     switch (e) {
-    case ItemError::BadRequest:
-        return "Bad request";
-    case ItemError::UnknownItem:
-        return "Unknown item";
-    case ItemError::InvalidItem:
-        break;
+        case ItemError::BadRequest:
+            return "Bad request";
+        case ItemError::UnknownItem:
+            return "Unknown item";
+        case ItemError::InvalidItem:
+            break;
     }
     return "Invalid item";
 }
@@ -162,7 +162,9 @@ std::variant<std::vector<Counted>, ItemError> readInventory(const data::ItemList
     return merged;
 }
 
-json itemJson(const std::string& key) { return json::parse(key); }
+json itemJson(const std::string& key) {
+    return json::parse(key);
+}
 
 json stackJson(const std::string& key, uint64_t count) {
     return {{"item_type_meta_data", itemJson(key)}, {"nb", count}};

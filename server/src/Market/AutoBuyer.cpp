@@ -27,7 +27,9 @@ struct Quote {
     uint64_t total = 0;
 };
 
-std::string idOf(const std::string& key) { return items::itemJson(key).at("item_enum").get<std::string>(); }
+std::string idOf(const std::string& key) {
+    return items::itemJson(key).at("item_enum").get<std::string>();
+}
 
 // The automatic buyer's offer for these items, or a refusal.
 std::variant<Quote, Reply> quote(RequestContext& rc, const json& inventory, bool persist) {

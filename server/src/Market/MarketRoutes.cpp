@@ -11,9 +11,9 @@
 namespace server::market {
 namespace {
 
+using nlohmann::json;
 using server::Reply;
 using server::RequestContext;
-using nlohmann::json;
 
 constexpr uint32_t kMaxPage = 100;
 constexpr size_t kMaxDemandsPerAccount = 20;
@@ -71,7 +71,8 @@ Reply getAllOffers(RequestContext& rc, const json& body) {
     uint64_t total = countOf(rc.tx, "SELECT COUNT(*) FROM offers", std::nullopt);
     auto st = rc.tx.prepare(std::string(kOfferSelect) + "ORDER BY o.id DESC LIMIT ? OFFSET ?");
     st->bind(1, page->first).bind(2, page->second);
-    return Reply::json({{"nb_total", total}, {"server_time", timeJson(rc.nowUs)}, {"offers", offersJson(readOffers(*st))}});
+    return Reply::json(
+        {{"nb_total", total}, {"server_time", timeJson(rc.nowUs)}, {"offers", offersJson(readOffers(*st))}});
 }
 
 Reply getOwnedWaitingOffers(RequestContext& rc, const json&) {
@@ -108,7 +109,8 @@ Reply getPricesAndOffersFor(RequestContext& rc, const json& body) {
         return *r;
     const std::string& key = std::get<items::Item>(item).key;
     uint64_t total = countOf(rc.tx, "SELECT COUNT(*) FROM offers WHERE item_key = ?", key);
-    auto st = rc.tx.prepare(std::string(kOfferSelect) + "WHERE o.item_key = ? ORDER BY o.unit_price, o.id LIMIT ? OFFSET ?");
+    auto st =
+        rc.tx.prepare(std::string(kOfferSelect) + "WHERE o.item_key = ? ORDER BY o.unit_price, o.id LIMIT ? OFFSET ?");
     st->bind(1, key).bind(2, page->first).bind(3, page->second);
     json offers = offersJson(readOffers(*st));
     auto h = rc.tx.prepare("SELECT unit_price FROM (SELECT id, unit_price FROM trades WHERE kind = 'player' AND "
@@ -209,8 +211,8 @@ Reply putOnMarket(RequestContext& rc, const json& body) {
     auto rows = game::storage::loadRows(rc.tx, rc.accountId);
     if (game::storage::availableNow(rows, sold.item.key) < sold.count)
         return Reply::error("Item not available anymore");
-    const uint64_t open = countOf(rc.tx, "SELECT COUNT(*) FROM offers WHERE seller = " + std::to_string(rc.accountId),
-                                  std::nullopt);
+    const uint64_t open =
+        countOf(rc.tx, "SELECT COUNT(*) FROM offers WHERE seller = " + std::to_string(rc.accountId), std::nullopt);
     if (open >= kMaxOpenOffers)
         return Reply::error("Too many offers");
     auto acc = game::findAccountById(rc.tx, rc.accountId);
@@ -219,8 +221,10 @@ Reply putOnMarket(RequestContext& rc, const json& body) {
     moveInMemory(after, sold.item.key, kNewOffer, static_cast<int64_t>(sold.count));
     if (!fitsAfter(rc, *acc, rows, after))
         return Reply::error("Not enough space in cloud storage");
-    const bool first = countOf(rc.tx, "SELECT COUNT(*) FROM successes_progress WHERE success_id = 'First offer' AND "
-                                      "account_id = " + std::to_string(rc.accountId),
+    const bool first = countOf(rc.tx,
+                               "SELECT COUNT(*) FROM successes_progress WHERE success_id = 'First offer' AND "
+                               "account_id = " +
+                                   std::to_string(rc.accountId),
                                std::nullopt) == 0;
     auto ins = rc.tx.prepare("INSERT INTO offers (seller, seller_land, item_key, count, unit_price, created_us, "
                              "updated_us) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
@@ -302,12 +306,15 @@ void addMarketRoutes(std::vector<game::Route>& t) {
     const size_t k64 = 64 * 1024;
     t.push_back({"/market/get_money", Port::Game, false, k64, Mode::Read, true, getMoney, {}});
     t.push_back({"/market/get_all_offers", Port::Game, true, k64, Mode::Read, true, getAllOffers, {}});
-    t.push_back({"/market/get_owned_waiting_offers", Port::Game, false, k64, Mode::Read, true, getOwnedWaitingOffers, {}});
+    t.push_back(
+        {"/market/get_owned_waiting_offers", Port::Game, false, k64, Mode::Read, true, getOwnedWaitingOffers, {}});
     t.push_back({"/market/get_offer", Port::Game, true, k64, Mode::Read, true, getOffer, {}});
     t.push_back({"/market/set_public_demand", Port::Game, true, k64, Mode::Write, true, setPublicDemand, {}});
     t.push_back({"/market/get_public_demand", Port::Game, false, k64, Mode::Read, true, getPublicDemand, {}});
-    t.push_back({"/market/get_prices_and_offers_for", Port::Game, true, k64, Mode::Read, true, getPricesAndOffersFor, {}});
-    t.push_back({"/market/get_lowest_public_market_price", Port::Game, true, k64, Mode::Read, true, getLowestPrice, {}});
+    t.push_back(
+        {"/market/get_prices_and_offers_for", Port::Game, true, k64, Mode::Read, true, getPricesAndOffersFor, {}});
+    t.push_back(
+        {"/market/get_lowest_public_market_price", Port::Game, true, k64, Mode::Read, true, getLowestPrice, {}});
     t.push_back({"/market/put_on_market", Port::Game, true, k64, Mode::Write, true, putOnMarket, {}});
     t.push_back({"/market/remove_from_market", Port::Game, true, k64, Mode::Write, true, removeFromMarket, {}});
     t.push_back({"/market/change_offer", Port::Game, true, k64, Mode::Write, true, changeOffer, {}});

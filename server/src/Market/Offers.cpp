@@ -70,7 +70,8 @@ void setOfferCount(db::Transaction& tx, const Offer& o, uint64_t count, int64_t 
         off->run();
         return;
     }
-    auto row = tx.prepare("UPDATE storage_rows SET count = ? WHERE account_id = ? AND status_kind = ? AND status_value = ?");
+    auto row =
+        tx.prepare("UPDATE storage_rows SET count = ? WHERE account_id = ? AND status_kind = ? AND status_value = ?");
     row->bind(1, count).bind(2, o.seller).bind(3, game::storage::kReservedBy).bind(4, o.id);
     row->run();
     auto off = tx.prepare("UPDATE offers SET count = ?, updated_us = ? WHERE id = ?");

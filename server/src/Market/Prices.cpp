@@ -17,8 +17,9 @@ namespace server::market {
 
 const std::vector<std::string>& rawValueItems() {
     static const std::vector<std::string> ids = {
-        "ALU_ORE", "CLAY", "COAL", "COPPER_ORE", "DIAMOND", "GOLD_ORE", "IRON_ORE", "LOG", "OIL_BARREL", "SAND",
-        "STONE", "URANIUM_ORE", "WATER_BARREL", "DYE_RED", "DYE_MULTICOLOR", "DYE_DISTORTION", "DYE_GLITCHY"};
+        "ALU_ORE",      "CLAY",    "COAL",           "COPPER_ORE",     "DIAMOND",    "GOLD_ORE",
+        "IRON_ORE",     "LOG",     "OIL_BARREL",     "SAND",           "STONE",      "URANIUM_ORE",
+        "WATER_BARREL", "DYE_RED", "DYE_MULTICOLOR", "DYE_DISTORTION", "DYE_GLITCHY"};
     return ids;
 }
 
@@ -126,7 +127,9 @@ std::optional<uint64_t> itemValue(const std::map<std::string, uint64_t>& base, c
     return value < 1 ? 1 : value;
 }
 
-double recoverOneHour(double m) { return 1.0 - 0.8 * (1.0 - m); }
+double recoverOneHour(double m) {
+    return 1.0 - 0.8 * (1.0 - m);
+}
 
 double afterSales(double m, uint64_t units, uint32_t maxStack) {
     const double next = m - static_cast<double>(units) / (20.0 * static_cast<double>(maxStack == 0 ? 1 : maxStack));
@@ -170,7 +173,8 @@ std::map<std::string, double> currentMultipliers(RequestContext& rc, bool persis
         for (auto& [id, v] : m)
             v = recoverOneHour(v);
         if (persist && hour - k < static_cast<int64_t>(kSnapshotHours)) {
-            auto snap = rc.tx.prepare("INSERT OR REPLACE INTO price_snapshots (hour, item_id, unit_price) VALUES (?, ?, ?)");
+            auto snap =
+                rc.tx.prepare("INSERT OR REPLACE INTO price_snapshots (hour, item_id, unit_price) VALUES (?, ?, ?)");
             for (const auto& [id, v] : m) {
                 snap->bind(1, k).bind(2, id).bind(3, unitPrice(base.at(id), v));
                 snap->run();

@@ -35,8 +35,8 @@ struct Purchase {
 std::optional<Purchase> readPurchase(const json& j) {
     if (!j.is_object())
         return std::nullopt;
-    for (const char* k : {"id_offer", "buyer_land", "one_way_travel_time", "vehicle", "path", "amount_bought",
-                          "asked_total_price"})
+    for (const char* k :
+         {"id_offer", "buyer_land", "one_way_travel_time", "vehicle", "path", "amount_bought", "asked_total_price"})
         if (!j.contains(k))
             return std::nullopt;
     Purchase p;
@@ -168,8 +168,9 @@ std::optional<Reply> buyOne(RequestContext& rc, BuyerState& buyer, const Purchas
     json path = json::array();
     for (auto c : p.path)
         path.push_back({c.q, c.r});
-    auto j = rc.tx.prepare("INSERT INTO journeys (owner, path, vehicle_key, tile_start, tile_end, time_start, time_end) "
-                           "SELECT ?, ?, ?, ?, id, ?, ? FROM lands WHERE q = ? AND r = ?");
+    auto j =
+        rc.tx.prepare("INSERT INTO journeys (owner, path, vehicle_key, tile_start, tile_end, time_start, time_end) "
+                      "SELECT ?, ?, ?, ?, id, ?, ? FROM lands WHERE q = ? AND r = ?");
     j->bind(1, rc.accountId).bind(2, path.dump()).bind(3, v->item.key).bind(4, land->id).bind(5, rc.nowUs);
     j->bind(6, arrival).bind(7, sellerLand.q).bind(8, sellerLand.r);
     j->run();

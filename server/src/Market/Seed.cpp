@@ -20,10 +20,10 @@ struct Stock {
     uint64_t lot;
 };
 
-constexpr Stock kStock[] = {{"IRON_PLATE", 500, 100}, {"COPPER_PLATE", 500, 100}, {"STEEL", 500, 100},
-                            {"COAL", 500, 100},       {"PLANK", 500, 100},        {"GEAR", 500, 100},
-                            {"ELECTRONIC_CARD", 500, 100}, {"BELT", 20, 10},      {"CHEST", 20, 10},
-                            {"INSERTER", 20, 10},     {"MINERAL_DRILL", 20, 10},  {"VAN", 20, 10}};
+constexpr Stock kStock[] = {
+    {"IRON_PLATE", 500, 100}, {"COPPER_PLATE", 500, 100}, {"STEEL", 500, 100},           {"COAL", 500, 100},
+    {"PLANK", 500, 100},      {"GEAR", 500, 100},         {"ELECTRONIC_CARD", 500, 100}, {"BELT", 20, 10},
+    {"CHEST", 20, 10},        {"INSERTER", 20, 10},       {"MINERAL_DRILL", 20, 10},     {"VAN", 20, 10}};
 constexpr uint32_t kMerchantSlots = 1000;
 constexpr size_t kMerchantLands = 3;
 
@@ -38,7 +38,8 @@ uint64_t restock(ServerContext& s, db::Transaction& tx, uint64_t merchant, uint6
     uint64_t added = 0;
     for (const auto& st : kStock) {
         const std::string key = items::plainKey(st.id);
-        const uint64_t price = static_cast<uint64_t>(std::ceil(1.2L * static_cast<long double>(baseValues(s).at(st.id))));
+        const uint64_t price =
+            static_cast<uint64_t>(std::ceil(1.2L * static_cast<long double>(baseValues(s).at(st.id))));
         auto q = tx.prepare(std::string(kOfferSelect) + "WHERE o.seller = ? AND o.item_key = ? ORDER BY o.id");
         q->bind(1, merchant).bind(2, key);
         auto offers = readOffers(*q);
@@ -52,7 +53,13 @@ uint64_t restock(ServerContext& s, db::Transaction& tx, uint64_t merchant, uint6
         for (size_t n = offers.size(); n < st.total / st.lot; ++n) {
             auto ins = tx.prepare("INSERT INTO offers (seller, seller_land, item_key, count, unit_price, created_us, "
                                   "updated_us) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
-            ins->bind(1, merchant).bind(2, landId).bind(3, key).bind(4, st.lot).bind(5, price).bind(6, nowUs).bind(7, nowUs);
+            ins->bind(1, merchant)
+                .bind(2, landId)
+                .bind(3, key)
+                .bind(4, st.lot)
+                .bind(5, price)
+                .bind(6, nowUs)
+                .bind(7, nowUs);
             if (!ins->step())
                 throw db::DbError("offer insert returned no id");
             const int64_t id = ins->getInt(0);
@@ -94,13 +101,18 @@ std::optional<uint64_t> seedMarket(ServerContext& s) {
         const uint32_t extra = kMerchantSlots > s.config.baseSlots ? kMerchantSlots - s.config.baseSlots : 0;
         auto ins = tx.prepare("INSERT INTO accounts (email, pseudo, pseudo_key, money, extra_slots, main_land) "
                               "VALUES (?, ?, ?, 0, ?, ?) RETURNING id");
-        ins->bind(1, kMerchantEmail).bind(2, kMerchantPseudo).bind(3, "merchant").bind(4, extra).bind(5, free[0].second);
+        ins->bind(1, kMerchantEmail)
+            .bind(2, kMerchantPseudo)
+            .bind(3, "merchant")
+            .bind(4, extra)
+            .bind(5, free[0].second);
         if (!ins->step())
             throw db::DbError("account insert returned no id");
         const uint64_t id = static_cast<uint64_t>(ins->getInt(0));
         ins->reset();
         for (size_t i = 0; i < kMerchantLands; ++i) {
-            auto own = tx.prepare("UPDATE lands SET owner = ?, name = NULL, acquired_us = ?, last_save_us = ? WHERE id = ?");
+            auto own =
+                tx.prepare("UPDATE lands SET owner = ?, name = NULL, acquired_us = ?, last_save_us = ? WHERE id = ?");
             own->bind(1, id).bind(2, now + static_cast<int64_t>(i)).bind(3, now).bind(4, free[i].second);
             own->run();
         }

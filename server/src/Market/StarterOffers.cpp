@@ -67,7 +67,8 @@ Reply acceptNpcOffer(RequestContext& rc, const json& body) {
 } // namespace
 
 void addStarterRoutes(std::vector<game::Route>& t) {
-    t.push_back({"/market/accept_npc_offer", game::Port::Game, true, 64 * 1024, db::Mode::Write, true, acceptNpcOffer, {}});
+    t.push_back(
+        {"/market/accept_npc_offer", game::Port::Game, true, 64 * 1024, db::Mode::Write, true, acceptNpcOffer, {}});
 }
 
 } // namespace server::market

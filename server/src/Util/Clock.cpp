@@ -6,9 +6,9 @@
 namespace server {
 
 int64_t SystemClock::nowUs() {
-    int64_t now = std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+    int64_t now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     if (!m_offsetFile.empty()) {
         std::ifstream in(m_offsetFile);
         long long offset = 0;

@@ -116,7 +116,9 @@ std::optional<std::string> fromHex(std::string_view hex) {
     return out;
 }
 
-std::string base64UrlEncode(std::string_view bytes) { return encode(bytes, kUrl, false); }
+std::string base64UrlEncode(std::string_view bytes) {
+    return encode(bytes, kUrl, false);
+}
 
 std::optional<std::string> base64UrlDecode(std::string_view text) {
     static const auto t = table(kUrl);
@@ -125,7 +127,9 @@ std::optional<std::string> base64UrlDecode(std::string_view text) {
     return decode(text, t);
 }
 
-std::string base64Encode(std::string_view bytes) { return encode(bytes, kStd, true); }
+std::string base64Encode(std::string_view bytes) {
+    return encode(bytes, kStd, true);
+}
 
 std::optional<std::string> base64DecodeStrict(std::string_view text) {
     static const auto t = table(kStd);
@@ -140,8 +144,8 @@ std::optional<std::string> base64DecodeStrict(std::string_view text) {
 std::string hmacSha256(std::string_view key, std::string_view data) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-              data.size(), out, &len))
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &len))
         throw std::runtime_error("HMAC failed");
     return std::string(reinterpret_cast<char*>(out), len);
 }

@@ -18,7 +18,7 @@ constexpr std::array<bool, 256> kPlain = [] {
 }();
 
 class Scanner {
-  public:
+public:
     Scanner(std::string_view text, int maxDepth)
         : m_p(reinterpret_cast<const unsigned char*>(text.data())), m_end(m_p + text.size()), m_maxDepth(maxDepth) {}
 
@@ -35,7 +35,7 @@ class Scanner {
         return m_p == m_end;
     }
 
-  private:
+private:
     const unsigned char* m_p;
     const unsigned char* m_end;
     const int m_maxDepth;
@@ -63,20 +63,20 @@ class Scanner {
             return false;
         bool ignored;
         switch (*m_p) {
-        case '{':
-            return object(depth, members);
-        case '[':
-            return array(depth);
-        case '"':
-            return string(plain ? *plain : ignored);
-        case 't':
-            return word("true");
-        case 'f':
-            return word("false");
-        case 'n':
-            return word("null");
-        default:
-            return number();
+            case '{':
+                return object(depth, members);
+            case '[':
+                return array(depth);
+            case '"':
+                return string(plain ? *plain : ignored);
+            case 't':
+                return word("true");
+            case 'f':
+                return word("false");
+            case 'n':
+                return word("null");
+            default:
+                return number();
         }
     }
 
@@ -185,7 +185,10 @@ class Scanner {
         int v = 0;
         for (int i = 0; i < 4; ++i) {
             unsigned char c = *m_p++;
-            int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : -1;
             if (d < 0)
                 return -1;
             v = v * 16 + d;
@@ -198,29 +201,29 @@ class Scanner {
         if (m_p == m_end)
             return false;
         switch (*m_p++) {
-        case '"':
-        case '\\':
-        case '/':
-        case 'b':
-        case 'f':
-        case 'n':
-        case 'r':
-        case 't':
-            return true;
-        case 'u': {
-            int cp = hex4();
-            if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF))
-                return false;
-            if (cp >= 0xD800 && cp <= 0xDBFF) {
-                if (!take('\\') || !take('u'))
+            case '"':
+            case '\\':
+            case '/':
+            case 'b':
+            case 'f':
+            case 'n':
+            case 'r':
+            case 't':
+                return true;
+            case 'u': {
+                int cp = hex4();
+                if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF))
                     return false;
-                int low = hex4();
-                return low >= 0xDC00 && low <= 0xDFFF;
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    if (!take('\\') || !take('u'))
+                        return false;
+                    int low = hex4();
+                    return low >= 0xDC00 && low <= 0xDFFF;
+                }
+                return true;
             }
-            return true;
-        }
-        default:
-            return false;
+            default:
+                return false;
         }
     }
 

@@ -329,9 +329,8 @@ Built build(uint64_t seed, const LandStats& s) {
             int tile = buildable[static_cast<size_t>(rng.range(0, static_cast<int64_t>(buildable.size()) - 1))];
             float px = static_cast<float>((tile % static_cast<int>(s.width) + 0.1 + 0.8 * rng.unit()) * 96.0);
             float py = static_cast<float>((tile / static_cast<int>(s.width) + 0.1 + 0.8 * rng.unit()) * 96.0);
-            entities.push_back(
-                {{"c_fromPresetEntity", {{"id", id++}, {"preset_entity", r.name}}},
-                 {"c_resource", {{"num_texture", rng.range(0, r.variants - 1)}, {"pos", {px, py}}}}});
+            entities.push_back({{"c_fromPresetEntity", {{"id", id++}, {"preset_entity", r.name}}},
+                                {"c_resource", {{"num_texture", rng.range(0, r.variants - 1)}, {"pos", {px, py}}}}});
         }
     }
     uint64_t x = landSeed(seed ^ 0xa0761d6478bd642fULL, s.coo);

@@ -21,7 +21,9 @@ uint64_t nextLandPrice(uint64_t basePrice, uint64_t landsOwned) {
 
 namespace {
 
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isBlank(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Decodes one UTF-8 sequence at i (advancing it); nothing for a malformed one.
 std::optional<uint32_t> nextCodePoint(const std::string& s, size_t& i) {

@@ -7,13 +7,15 @@
 namespace server::worldmap {
 namespace {
 
+using nlohmann::json;
 using server::Reply;
 using server::RequestContext;
-using nlohmann::json;
 
 constexpr size_t kMaxJourneys = 200;
 
-json nullable(db::Statement& st, int col) { return st.isNull(col) ? json(nullptr) : json(st.getText(col)); }
+json nullable(db::Statement& st, int col) {
+    return st.isNull(col) ? json(nullptr) : json(st.getText(col));
+}
 
 uint64_t landsOwnedBy(db::Transaction& tx, uint64_t account) {
     auto st = tx.prepare("SELECT COUNT(*) FROM lands WHERE owner = ?");

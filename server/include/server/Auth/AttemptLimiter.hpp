@@ -10,13 +10,13 @@ namespace server::auth {
 // Counts failures per key in memory: after maxFailures within the window that opened with the
 // first failure, the key is blocked until the window ends. Success does not reset the count.
 class AttemptLimiter {
-  public:
+public:
     AttemptLimiter(int maxFailures, int64_t windowUs) : m_max(maxFailures), m_window(windowUs) {}
 
     bool isBlocked(const std::string& key, int64_t nowUs);
     void recordFailure(const std::string& key, int64_t nowUs);
 
-  private:
+private:
     struct Entry {
         int64_t firstUs = 0;
         int failures = 0;

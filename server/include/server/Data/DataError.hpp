@@ -10,7 +10,7 @@ namespace server::data {
 
 // A data or configuration file is broken; the message names the file and the entry.
 class DataError : public std::runtime_error {
-  public:
+public:
     DataError(const std::string& file, const std::string& what) : std::runtime_error(file + ": " + what) {}
 };
 

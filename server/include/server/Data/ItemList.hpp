@@ -22,7 +22,7 @@ struct ItemRow {
 
 // The server's item list: the catalogue it serves and checks items against.
 class ItemList {
-  public:
+public:
     // Validates every row; throws DataError naming the file and the row.
     static ItemList fromJson(const nlohmann::json& doc, const std::string& fileName);
     static ItemList load(const std::filesystem::path& file);
@@ -33,7 +33,7 @@ class ItemList {
     const std::string& replyText() const { return m_reply; }
     const nlohmann::json& replyJson() const { return m_replyJson; }
 
-  private:
+private:
     std::vector<ItemRow> m_rows;
     std::map<std::string, size_t, std::less<>> m_byId;
     nlohmann::json m_replyJson;

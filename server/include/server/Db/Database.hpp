@@ -16,18 +16,18 @@ namespace server::db {
 
 // A statement or transaction failed; the request is rolled back and answered 500.
 class DbError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 // The database stayed locked beyond the busy timeout; the request may be retried.
 class BusyError : public DbError {
-  public:
+public:
     using DbError::DbError;
 };
 
 class Statement {
-  public:
+public:
     virtual ~Statement() = default;
     // Positions start at 1.
     virtual Statement& bind(int pos, int64_t v) = 0;
@@ -58,7 +58,7 @@ class Statement {
 enum class Mode { Read, Write };
 
 class Connection {
-  public:
+public:
     virtual ~Connection() = default;
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;
     virtual void exec(std::string_view sql) = 0;
@@ -71,7 +71,7 @@ class Connection {
 
 // One transaction: begins on construction, rolls back on destruction unless committed.
 class Transaction {
-  public:
+public:
     Transaction(Connection& conn, Mode mode);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -81,13 +81,13 @@ class Transaction {
     Connection& conn() { return m_conn; }
     std::unique_ptr<Statement> prepare(std::string_view sql) { return m_conn.prepare(sql); }
 
-  private:
+private:
     Connection& m_conn;
     bool m_done = false;
 };
 
 class Database {
-  public:
+public:
     virtual ~Database() = default;
     // The calling thread's connection, opened on first use.
     virtual Connection& connection() = 0;
@@ -95,7 +95,7 @@ class Database {
     void failNthStatementOfNextTransaction(int n) { m_pendingFault.store(n); }
     int takePendingFault() { return m_pendingFault.exchange(0); }
 
-  private:
+private:
     std::atomic<int> m_pendingFault{0};
 };
 

@@ -30,7 +30,7 @@ std::optional<Account> findAccountById(db::Transaction& tx, uint64_t id);
 std::optional<Account> findAccountByEmail(db::Transaction& tx, const std::string& email);
 
 class AccountError : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 

@@ -43,10 +43,14 @@ struct Reply {
 
     static Reply json(const nlohmann::json& j) { return {200, j.dump(), true, false}; }
     static Reply empty() { return {200, "", false, false}; }
-    static Reply error(const std::string& textId) { return {200, nlohmann::json{{"error", textId}}.dump(), true, true}; }
+    static Reply error(const std::string& textId) {
+        return {200, nlohmann::json{{"error", textId}}.dump(), true, true};
+    }
     static Reply code(int code) { return {code, "", false, code != 200}; }
 };
 
-inline nlohmann::json timeJson(int64_t us) { return {{"us", us}}; }
+inline nlohmann::json timeJson(int64_t us) {
+    return {{"us", us}};
+}
 
 } // namespace server

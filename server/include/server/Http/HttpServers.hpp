@@ -14,7 +14,7 @@ namespace server::http {
 // The two HTTPS listeners (game and sign-in) over one context. The HTTP layer only does TLS,
 // limits, authentication headers, body reading and logging; the route table does the rest.
 class HttpServers {
-  public:
+public:
     explicit HttpServers(ServerContext& ctx);
     ~HttpServers();
 
@@ -28,7 +28,7 @@ class HttpServers {
     int gamePort() const { return m_gamePort; }
     int authPort() const { return m_authPort; }
 
-  private:
+private:
     ServerContext& m_ctx;
     std::unique_ptr<httplib::SSLServer> m_game;
     std::unique_ptr<httplib::SSLServer> m_auth;

@@ -6,7 +6,7 @@ namespace server {
 
 // Seeded generator for everything that must be reproducible (world, saves); xoroshiro128+.
 class Rng {
-  public:
+public:
     Rng(uint64_t a, uint64_t b) : m_s0(a), m_s1(b) {
         if (m_s0 == 0 && m_s1 == 0)
             m_s1 = 0x9e3779b97f4a7c15ULL;
@@ -43,7 +43,7 @@ class Rng {
     uint64_t state0() const { return m_s0; }
     uint64_t state1() const { return m_s1; }
 
-  private:
+private:
     static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
     uint64_t m_s0;
     uint64_t m_s1;

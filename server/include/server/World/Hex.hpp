@@ -22,6 +22,8 @@ inline int64_t hexDistance(Coo a, Coo b) {
     return (std::llabs(dq) + std::llabs(dr) + std::llabs(dq + dr)) / 2;
 }
 
-inline bool areNeighbours(Coo a, Coo b) { return hexDistance(a, b) == 1; }
+inline bool areNeighbours(Coo a, Coo b) {
+    return hexDistance(a, b) == 1;
+}
 
 } // namespace server::world
