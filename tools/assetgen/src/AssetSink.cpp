@@ -112,9 +112,8 @@ void FileSink::writeSound(const std::string& path, const Pcm& pcm) {
         throw WriteError("cannot write " + wav.string() + ": " + ec.message());
     writeWav(wav, pcm);
     const fs::path temporary = prepare(path);
-    const ProcessResult r =
-        runProcess({m_lame, "--quiet", "--noreplaygain", "-b", "128", "--cbr", "-m", pcm.channels == 1 ? "m" : "j",
-                    wav.string(), temporary.string()});
+    const ProcessResult r = runProcess({m_lame, "--quiet", "--noreplaygain", "-b", "128", "--cbr", "-m",
+                                        pcm.channels == 1 ? "m" : "j", wav.string(), temporary.string()});
     if (r.status != 0) {
         fs::remove(temporary, ec);
         throw WriteError("lame failed on " + final.string() + " with exit status " + std::to_string(r.status) + ": " +

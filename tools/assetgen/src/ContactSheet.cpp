@@ -29,8 +29,12 @@ void checker(Canvas& c, int x, int y, int w, int h) {
             c.set(x + px, y + py, ((px / 10 + py / 10) % 2) ? rgb(150, 150, 150) : rgb(200, 200, 200));
 }
 
-std::string folderOf(const std::string& path) { return path.substr(0, path.find('/')); }
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.find('/'));
+}
+std::string nameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
 
 Canvas gridded(const Canvas& sheet, int columns, int rows, int maxWidth) {
     const float k = std::min(1.f, static_cast<float>(maxWidth) / sheet.width());
@@ -39,9 +43,11 @@ Canvas gridded(const Canvas& sheet, int columns, int rows, int maxWidth) {
     checker(out, 0, 0, w, h);
     out.draw(k < 1.f ? sheet.resized(w, h) : sheet, 0, 0);
     for (int i = 0; i <= columns; ++i)
-        out.fill(rect(std::min(w - 1.f, i * static_cast<float>(w) / columns), 0, 1, static_cast<float>(h)), rgb(255, 0, 255));
+        out.fill(rect(std::min(w - 1.f, i * static_cast<float>(w) / columns), 0, 1, static_cast<float>(h)),
+                 rgb(255, 0, 255));
     for (int j = 0; j <= rows; ++j)
-        out.fill(rect(0, std::min(h - 1.f, j * static_cast<float>(h) / rows), static_cast<float>(w), 1), rgb(255, 0, 255));
+        out.fill(rect(0, std::min(h - 1.f, j * static_cast<float>(h) / rows), static_cast<float>(w), 1),
+                 rgb(255, 0, 255));
     return out;
 }
 
@@ -50,7 +56,8 @@ Canvas gridded(const Canvas& sheet, int columns, int rows, int maxWidth) {
 Canvas paintContactSheet(const MemorySink& assets) {
     std::vector<Block> blocks;
     auto header = [&](const std::string& text) {
-        blocks.push_back({40, [text](Canvas& c, int y) { font::drawText(c, text, 16, y + 12, rgb(255, 220, 120), 3); }});
+        blocks.push_back(
+            {40, [text](Canvas& c, int y) { font::drawText(c, text, 16, y + 12, rgb(255, 220, 120), 3); }});
     };
     std::vector<std::string> folders;
     for (const auto& [path, image] : assets.images)
@@ -84,7 +91,8 @@ Canvas paintContactSheet(const MemorySink& assets) {
                                   }});
             }
         if (folder == "item" && assets.images.count("item/items.png")) {
-            Canvas items = gridded(Canvas::fromImage(assets.images.at("item/items.png")), itemColumns, itemColumns, 1056);
+            Canvas items =
+                gridded(Canvas::fromImage(assets.images.at("item/items.png")), itemColumns, itemColumns, 1056);
             for (int cell = 0; cell < itemColumns * itemColumns; ++cell)
                 font::drawText(items, std::to_string(cell), (cell % itemColumns) * itemCell + 3,
                                (cell / itemColumns) * itemCell + 3, rgb(255, 255, 0));

@@ -54,7 +54,8 @@ Canvas bush(int variant) {
     }
     if (variant >= 3) // berries or fruit on some variants
         for (int i = 0; i < 6; ++i)
-            c.fill(circle(128 + rng.uniform(-60, 60), cy + rng.uniform(-30, 40), 5), variant == 3 ? rgb(200, 40, 50) : rgb(240, 200, 60));
+            c.fill(circle(128 + rng.uniform(-60, 60), cy + rng.uniform(-30, 40), 5),
+                   variant == 3 ? rgb(200, 40, 50) : rgb(240, 200, 60));
     return c;
 }
 
@@ -113,7 +114,8 @@ Canvas petrol(int variant) {
     Rng rng(5000 + variant);
     Shape pool = ellipse(100, 80, 80 + rng.uniform(-10, 10), 50 + rng.uniform(-8, 8));
     for (int i = 0; i < 3; ++i)
-        pool = unite(pool, ellipse(rng.uniform(40, 160), rng.uniform(50, 110), rng.uniform(20, 35), rng.uniform(14, 24)));
+        pool =
+            unite(pool, ellipse(rng.uniform(40, 160), rng.uniform(50, 110), rng.uniform(20, 35), rng.uniform(14, 24)));
     c.fill(pool, rgb(18, 16, 22));
     const float sx = rng.uniform(70, 130), sy = rng.uniform(60, 95);
     Canvas sheen(200, 150);
@@ -134,8 +136,8 @@ Canvas uranium(int variant) {
     for (int i = 0; i < n; ++i) {
         const float x = rng.uniform(35, 125), w = rng.uniform(12, 20), hgt = rng.uniform(45, 90);
         const float lean = rng.uniform(-14, 14), base = rng.uniform(130, 150);
-        const Shape crystal = polygon({x - w, base, x + w, base, x + w + lean, base - hgt, x + lean, base - hgt - w,
-                                       x - w + lean, base - hgt});
+        const Shape crystal = polygon(
+            {x - w, base, x + w, base, x + w + lean, base - hgt, x + lean, base - hgt - w, x - w + lean, base - hgt});
         c.fill(crystal, linear(x - w, base, rgb(40, 160, 40), x + w, base - hgt, rgb(190, 255, 150)));
         c.fill(line(x + lean * 0.5f, base - 4, x + lean, base - hgt - w + 4, 2.f), rgb(230, 255, 210, 200));
         c.stroke(crystal, 1.5f, rgb(20, 90, 20));
@@ -218,8 +220,22 @@ Centre centreOf(const Footprint& f) {
 }
 
 enum class Kind {
-    VehAss, BuildingAss, PartsAss, Painter, Farm, Ranch, Orchard, Aquarium, Furnace, Quality, Warehouse,
-    MineralDrill, VegetalDrill, TerrainDrill, WaterPump, PetrolPump
+    VehAss,
+    BuildingAss,
+    PartsAss,
+    Painter,
+    Farm,
+    Ranch,
+    Orchard,
+    Aquarium,
+    Furnace,
+    Quality,
+    Warehouse,
+    MineralDrill,
+    VegetalDrill,
+    TerrainDrill,
+    WaterPump,
+    PetrolPump
 };
 
 void drawCar(Canvas& c, float cx, float cy, float s, Color color) {
@@ -237,123 +253,136 @@ void drawEmblem(Canvas& c, Kind kind, const Footprint& f, std::uint32_t seed) {
     const float W = f.width() * kTile, H = f.height() * kTile;
     Rng rng(seed);
     switch (kind) {
-    case Kind::VehAss:
-    case Kind::BuildingAss:
-    case Kind::PartsAss: {
-        drawGear(c, m.x - s * 0.35f, m.y - s * 0.3f, s * 0.32f, 10, rgb(190, 190, 200), rgb(60, 60, 70));
-        drawGear(c, m.x + s * 0.3f, m.y - s * 0.38f, s * 0.22f, 8, rgb(170, 170, 180), rgb(60, 60, 70));
-        c.fill(roundRect(m.x - s * 0.5f, m.y + s * 0.08f, s, s * 0.6f, s * 0.1f), rgb(240, 240, 235, 230));
-        if (kind == Kind::VehAss)
-            drawCar(c, m.x, m.y + s * 0.38f, s * 0.8f, rgb(200, 50, 50));
-        else if (kind == Kind::BuildingAss) {
-            for (int r = 0; r < 3; ++r)
-                for (int k = 0; k < 3 - (r % 2); ++k)
-                    c.fill(roundRect(m.x - s * 0.4f + k * s * 0.28f + (r % 2) * s * 0.14f, m.y + s * 0.14f + r * s * 0.17f,
-                                     s * 0.25f, s * 0.14f, 2),
-                           rgb(180, 70, 40));
-        } else
-            drawGear(c, m.x, m.y + s * 0.38f, s * 0.25f, 12, rgb(40, 140, 160), rgb(240, 240, 235));
-        break;
-    }
-    case Kind::Painter:
-        for (int i = 0; i < 5; ++i)
-            c.fill(roundRect(m.x - s * 0.7f + i * s * 0.28f, m.y - s * 0.6f, s * 0.22f, s * 1.2f, s * 0.05f),
-                   hue(i / 5.f, 0.8f, 0.95f));
-        break;
-    case Kind::Farm:
-        for (float y = 30; y < H - 20; y += 40)
-            for (float x = 30; x < W - 20; x += 22)
-                c.fill(ellipse(x, y, 6, 12), mix(rgb(200, 180, 60), rgb(80, 160, 50), hashUnit(seed, (int)x, (int)y)));
-        break;
-    case Kind::Ranch: {
-        for (float x = 20; x < W - 10; x += 40) {
-            c.fill(rect(x, 20, 8, 40), rgb(120, 80, 40));
-            c.fill(rect(x, H * 0.55f, 8, 40), rgb(120, 80, 40));
+        case Kind::VehAss:
+        case Kind::BuildingAss:
+        case Kind::PartsAss: {
+            drawGear(c, m.x - s * 0.35f, m.y - s * 0.3f, s * 0.32f, 10, rgb(190, 190, 200), rgb(60, 60, 70));
+            drawGear(c, m.x + s * 0.3f, m.y - s * 0.38f, s * 0.22f, 8, rgb(170, 170, 180), rgb(60, 60, 70));
+            c.fill(roundRect(m.x - s * 0.5f, m.y + s * 0.08f, s, s * 0.6f, s * 0.1f), rgb(240, 240, 235, 230));
+            if (kind == Kind::VehAss)
+                drawCar(c, m.x, m.y + s * 0.38f, s * 0.8f, rgb(200, 50, 50));
+            else if (kind == Kind::BuildingAss) {
+                for (int r = 0; r < 3; ++r)
+                    for (int k = 0; k < 3 - (r % 2); ++k)
+                        c.fill(roundRect(m.x - s * 0.4f + k * s * 0.28f + (r % 2) * s * 0.14f,
+                                         m.y + s * 0.14f + r * s * 0.17f, s * 0.25f, s * 0.14f, 2),
+                               rgb(180, 70, 40));
+            } else
+                drawGear(c, m.x, m.y + s * 0.38f, s * 0.25f, 12, rgb(40, 140, 160), rgb(240, 240, 235));
+            break;
         }
-        c.fill(rect(10, 30, W - 20, 6), rgb(150, 100, 50));
-        c.fill(rect(10, H * 0.55f + 12, W - 20, 6), rgb(150, 100, 50));
-        drawHouse(c, m.x, m.y - s * 0.05f, s * 0.9f, rgb(180, 40, 40), rgb(90, 50, 40));
-        for (int i = 0; i < 3; ++i)
-            c.fill(ellipse(W * 0.2f + i * W * 0.25f, H * 0.75f, 22, 13), i % 2 ? rgb(250, 250, 250) : rgb(90, 60, 40));
-        break;
-    }
-    case Kind::Orchard:
-        for (int i = 0; i < 9; ++i) {
-            const float x = m.x + ((i % 3) - 1) * s * 0.6f, y = m.y + ((i / 3) - 1) * s * 0.6f;
-            c.fill(rect(x - 5, y, 10, 30), rgb(100, 66, 34));
-            c.fill(circle(x, y - 6, 30), radial(x - 10, y - 16, 40, rgb(110, 190, 70), rgb(40, 110, 40)));
-            for (int k = 0; k < 4; ++k)
-                c.fill(circle(x + rng.uniform(-18, 18), y - 6 + rng.uniform(-18, 18), 5), i % 2 ? rgb(230, 140, 20) : rgb(210, 30, 40));
+        case Kind::Painter:
+            for (int i = 0; i < 5; ++i)
+                c.fill(roundRect(m.x - s * 0.7f + i * s * 0.28f, m.y - s * 0.6f, s * 0.22f, s * 1.2f, s * 0.05f),
+                       hue(i / 5.f, 0.8f, 0.95f));
+            break;
+        case Kind::Farm:
+            for (float y = 30; y < H - 20; y += 40)
+                for (float x = 30; x < W - 20; x += 22)
+                    c.fill(ellipse(x, y, 6, 12),
+                           mix(rgb(200, 180, 60), rgb(80, 160, 50), hashUnit(seed, (int)x, (int)y)));
+            break;
+        case Kind::Ranch: {
+            for (float x = 20; x < W - 10; x += 40) {
+                c.fill(rect(x, 20, 8, 40), rgb(120, 80, 40));
+                c.fill(rect(x, H * 0.55f, 8, 40), rgb(120, 80, 40));
+            }
+            c.fill(rect(10, 30, W - 20, 6), rgb(150, 100, 50));
+            c.fill(rect(10, H * 0.55f + 12, W - 20, 6), rgb(150, 100, 50));
+            drawHouse(c, m.x, m.y - s * 0.05f, s * 0.9f, rgb(180, 40, 40), rgb(90, 50, 40));
+            for (int i = 0; i < 3; ++i)
+                c.fill(ellipse(W * 0.2f + i * W * 0.25f, H * 0.75f, 22, 13),
+                       i % 2 ? rgb(250, 250, 250) : rgb(90, 60, 40));
+            break;
         }
-        break;
-    case Kind::Aquarium:
-        for (int i = 0; i < 3; ++i) {
-            const float x = 40 + i * (W - 80) / 3.f, w = (W - 80) / 3.f - 20;
-            c.fill(roundRect(x, 60, w, H - 150, 12), linear(x, 60, rgb(120, 200, 250), x, H - 90, rgb(20, 80, 160)));
-            c.stroke(roundRect(x, 60, w, H - 150, 12), 5, rgb(200, 230, 250));
-            c.fill(ellipse(x + w * 0.5f, H * 0.45f, 20, 10), rgb(250, 150, 40));
-            c.fill(polygon({x + w * 0.5f + 18, H * 0.45f, x + w * 0.5f + 32, H * 0.45f - 10, x + w * 0.5f + 32, H * 0.45f + 10}), rgb(250, 150, 40));
+        case Kind::Orchard:
+            for (int i = 0; i < 9; ++i) {
+                const float x = m.x + ((i % 3) - 1) * s * 0.6f, y = m.y + ((i / 3) - 1) * s * 0.6f;
+                c.fill(rect(x - 5, y, 10, 30), rgb(100, 66, 34));
+                c.fill(circle(x, y - 6, 30), radial(x - 10, y - 16, 40, rgb(110, 190, 70), rgb(40, 110, 40)));
+                for (int k = 0; k < 4; ++k)
+                    c.fill(circle(x + rng.uniform(-18, 18), y - 6 + rng.uniform(-18, 18), 5),
+                           i % 2 ? rgb(230, 140, 20) : rgb(210, 30, 40));
+            }
+            break;
+        case Kind::Aquarium:
+            for (int i = 0; i < 3; ++i) {
+                const float x = 40 + i * (W - 80) / 3.f, w = (W - 80) / 3.f - 20;
+                c.fill(roundRect(x, 60, w, H - 150, 12),
+                       linear(x, 60, rgb(120, 200, 250), x, H - 90, rgb(20, 80, 160)));
+                c.stroke(roundRect(x, 60, w, H - 150, 12), 5, rgb(200, 230, 250));
+                c.fill(ellipse(x + w * 0.5f, H * 0.45f, 20, 10), rgb(250, 150, 40));
+                c.fill(polygon({x + w * 0.5f + 18, H * 0.45f, x + w * 0.5f + 32, H * 0.45f - 10, x + w * 0.5f + 32,
+                                H * 0.45f + 10}),
+                       rgb(250, 150, 40));
+            }
+            break;
+        case Kind::Furnace: {
+            for (int y = 0; y < f.height(); ++y)
+                for (int x = 0; x < f.width(); ++x)
+                    if (f.has(x, y))
+                        for (int r = 0; r < 4; ++r)
+                            for (int k = 0; k < 3; ++k)
+                                c.stroke(rect(x * kTile + k * 32 + (r % 2) * 16 - 8, y * kTile + r * 24, 32, 24), 2,
+                                         rgb(90, 40, 30));
+            const float cx = 2 * kTile, cy = 6.3f * kTile;
+            c.fill(roundRect(cx - 110, cy - 70, 220, 140, 60), rgb(30, 20, 20));
+            c.fill(ellipse(cx, cy + 20, 80, 45), radial(cx, cy + 30, 80, rgb(255, 240, 120), rgb(240, 80, 20)));
+            c.fill(polygon({cx - 50, cy + 30, cx - 20, cy - 40, cx, cy + 10, cx + 25, cy - 50, cx + 50, cy + 30}),
+                   rgb(255, 180, 40));
+            break;
         }
-        break;
-    case Kind::Furnace: {
-        for (int y = 0; y < f.height(); ++y)
-            for (int x = 0; x < f.width(); ++x)
-                if (f.has(x, y))
-                    for (int r = 0; r < 4; ++r)
-                        for (int k = 0; k < 3; ++k)
-                            c.stroke(rect(x * kTile + k * 32 + (r % 2) * 16 - 8, y * kTile + r * 24, 32, 24), 2, rgb(90, 40, 30));
-        const float cx = 2 * kTile, cy = 6.3f * kTile;
-        c.fill(roundRect(cx - 110, cy - 70, 220, 140, 60), rgb(30, 20, 20));
-        c.fill(ellipse(cx, cy + 20, 80, 45), radial(cx, cy + 30, 80, rgb(255, 240, 120), rgb(240, 80, 20)));
-        c.fill(polygon({cx - 50, cy + 30, cx - 20, cy - 40, cx, cy + 10, cx + 25, cy - 50, cx + 50, cy + 30}), rgb(255, 180, 40));
-        break;
-    }
-    case Kind::Quality:
-        c.fill(regularStar(m.x, m.y, s * 0.7f, s * 0.3f, 5), radial(m.x, m.y, s * 0.7f, rgb(255, 250, 200), rgb(240, 180, 20)));
-        c.stroke(regularStar(m.x, m.y, s * 0.7f, s * 0.3f, 5), 4, rgb(140, 90, 10));
-        break;
-    case Kind::Warehouse:
-        c.fill(polygon({10, H * 0.35f, W / 2, 10, W - 10, H * 0.35f}), rgb(140, 40, 40));
-        for (int i = 0; i < 6; ++i) {
-            const float x = 50 + (i % 3) * 130.f, y = H * 0.42f + (i / 3) * 120.f;
-            c.fill(rect(x, y, 110, 100), rgb(190, 140, 80));
-            c.stroke(rect(x, y, 110, 100), 4, rgb(110, 70, 30));
-            c.fill(line(x, y, x + 110, y + 100, 4), rgb(110, 70, 30));
+        case Kind::Quality:
+            c.fill(regularStar(m.x, m.y, s * 0.7f, s * 0.3f, 5),
+                   radial(m.x, m.y, s * 0.7f, rgb(255, 250, 200), rgb(240, 180, 20)));
+            c.stroke(regularStar(m.x, m.y, s * 0.7f, s * 0.3f, 5), 4, rgb(140, 90, 10));
+            break;
+        case Kind::Warehouse:
+            c.fill(polygon({10, H * 0.35f, W / 2, 10, W - 10, H * 0.35f}), rgb(140, 40, 40));
+            for (int i = 0; i < 6; ++i) {
+                const float x = 50 + (i % 3) * 130.f, y = H * 0.42f + (i / 3) * 120.f;
+                c.fill(rect(x, y, 110, 100), rgb(190, 140, 80));
+                c.stroke(rect(x, y, 110, 100), 4, rgb(110, 70, 30));
+                c.fill(line(x, y, x + 110, y + 100, 4), rgb(110, 70, 30));
+            }
+            break;
+        case Kind::MineralDrill:
+        case Kind::VegetalDrill:
+        case Kind::TerrainDrill: {
+            const Color head = kind == Kind::MineralDrill   ? rgb(150, 150, 160)
+                               : kind == Kind::VegetalDrill ? rgb(60, 160, 60)
+                                                            : rgb(150, 100, 50);
+            c.fill(circle(m.x, m.y, s * 0.75f), rgb(60, 60, 66));
+            c.fill(polygon({m.x - s * 0.35f, m.y - s * 0.5f, m.x + s * 0.35f, m.y - s * 0.5f, m.x, m.y + s * 0.6f}),
+                   linear(m.x - s * 0.35f, m.y, scaled(head, 1.3f), m.x + s * 0.35f, m.y, scaled(head, 0.6f)));
+            for (int i = 0; i < 4; ++i)
+                c.fill(line(m.x - s * (0.3f - i * 0.07f), m.y - s * (0.4f - i * 0.25f), m.x + s * (0.3f - i * 0.07f),
+                            m.y - s * (0.3f - i * 0.25f), 5),
+                       scaled(head, 0.5f));
+            if (kind == Kind::VegetalDrill) {
+                const float sx = m.x + s * 0.6f, sy = m.y + s * 0.45f;
+                c.fill(regularStar(sx, sy, s * 0.3f, s * 0.22f, 14), rgb(210, 210, 220));
+                c.fill(circle(sx, sy, s * 0.08f), rgb(60, 60, 60));
+            } else if (kind == Kind::TerrainDrill) {
+                const float sx = m.x - s * 0.55f, sy = m.y + s * 0.5f;
+                c.fill(intersect(circle(sx, sy, s * 0.3f), rect(sx - s, sy, 2 * s, s)), rgb(190, 140, 70));
+                c.fill(line(sx, sy, sx + s * 0.3f, sy - s * 0.5f, 8), rgb(100, 70, 40));
+            }
+            break;
         }
-        break;
-    case Kind::MineralDrill:
-    case Kind::VegetalDrill:
-    case Kind::TerrainDrill: {
-        const Color head = kind == Kind::MineralDrill ? rgb(150, 150, 160) : kind == Kind::VegetalDrill ? rgb(60, 160, 60) : rgb(150, 100, 50);
-        c.fill(circle(m.x, m.y, s * 0.75f), rgb(60, 60, 66));
-        c.fill(polygon({m.x - s * 0.35f, m.y - s * 0.5f, m.x + s * 0.35f, m.y - s * 0.5f, m.x, m.y + s * 0.6f}),
-               linear(m.x - s * 0.35f, m.y, scaled(head, 1.3f), m.x + s * 0.35f, m.y, scaled(head, 0.6f)));
-        for (int i = 0; i < 4; ++i)
-            c.fill(line(m.x - s * (0.3f - i * 0.07f), m.y - s * (0.4f - i * 0.25f), m.x + s * (0.3f - i * 0.07f), m.y - s * (0.3f - i * 0.25f), 5), scaled(head, 0.5f));
-        if (kind == Kind::VegetalDrill) {
-            const float sx = m.x + s * 0.6f, sy = m.y + s * 0.45f;
-            c.fill(regularStar(sx, sy, s * 0.3f, s * 0.22f, 14), rgb(210, 210, 220));
-            c.fill(circle(sx, sy, s * 0.08f), rgb(60, 60, 60));
-        } else if (kind == Kind::TerrainDrill) {
-            const float sx = m.x - s * 0.55f, sy = m.y + s * 0.5f;
-            c.fill(intersect(circle(sx, sy, s * 0.3f), rect(sx - s, sy, 2 * s, s)), rgb(190, 140, 70));
-            c.fill(line(sx, sy, sx + s * 0.3f, sy - s * 0.5f, 8), rgb(100, 70, 40));
+        case Kind::WaterPump:
+        case Kind::PetrolPump: {
+            const bool water = kind == Kind::WaterPump;
+            const Color liquid = water ? rgb(40, 120, 220) : rgb(20, 20, 24);
+            const float tx = water ? W * 0.62f : m.x, ty = water ? H * 0.5f : m.y;
+            const float r = water ? H * 0.32f : s * 0.5f;
+            c.fill(line(30, ty, tx, ty, 26), rgb(120, 124, 130));
+            c.fill(line(30, ty, tx, ty, 12), scaled(liquid, 1.2f));
+            c.fill(circle(tx, ty, r), linear(tx - r, ty, rgb(200, 200, 210), tx + r, ty, rgb(110, 110, 120)));
+            c.fill(circle(tx, ty, r * 0.75f), radial(tx - r * 0.2f, ty - r * 0.2f, r, scaled(liquid, 1.5f), liquid));
+            c.fill(ellipse(tx - r * 0.25f, ty - r * 0.3f, r * 0.2f, r * 0.1f), rgb(255, 255, 255, 120));
+            break;
         }
-        break;
-    }
-    case Kind::WaterPump:
-    case Kind::PetrolPump: {
-        const bool water = kind == Kind::WaterPump;
-        const Color liquid = water ? rgb(40, 120, 220) : rgb(20, 20, 24);
-        const float tx = water ? W * 0.62f : m.x, ty = water ? H * 0.5f : m.y;
-        const float r = water ? H * 0.32f : s * 0.5f;
-        c.fill(line(30, ty, tx, ty, 26), rgb(120, 124, 130));
-        c.fill(line(30, ty, tx, ty, 12), scaled(liquid, 1.2f));
-        c.fill(circle(tx, ty, r), linear(tx - r, ty, rgb(200, 200, 210), tx + r, ty, rgb(110, 110, 120)));
-        c.fill(circle(tx, ty, r * 0.75f), radial(tx - r * 0.2f, ty - r * 0.2f, r, scaled(liquid, 1.5f), liquid));
-        c.fill(ellipse(tx - r * 0.25f, ty - r * 0.3f, r * 0.2f, r * 0.1f), rgb(255, 255, 255, 120));
-        break;
-    }
     }
 }
 
@@ -370,35 +399,77 @@ const std::vector<BuildingSpec>& buildings() {
     const std::vector<std::string> full66(6, "######");
     const std::vector<std::string> cross66 = {".####.", "######", "######", "######", "######", ".####."};
     static const std::vector<BuildingSpec> specs = {
-        {"veh_ass", Kind::VehAss, {cross66}, false, rgb(70, 110, 170),
+        {"veh_ass",
+         Kind::VehAss,
+         {cross66},
+         false,
+         rgb(70, 110, 170),
          {Skin::Wood, Skin::Stone, Skin::Gold, Skin::Bones, Skin::Abandoned}},
-        {"building_ass", Kind::BuildingAss, {std::vector<std::string>(6, "#####")}, true, rgb(200, 120, 50),
+        {"building_ass",
+         Kind::BuildingAss,
+         {std::vector<std::string>(6, "#####")},
+         true,
+         rgb(200, 120, 50),
          {Skin::Wood, Skin::Stone, Skin::Abandoned}},
-        {"parts_ass", Kind::PartsAss,
-         {{".#####", ".#####", ".#####", "######", "######", "######", "######", ".#####", ".#####"}}, true,
-         rgb(50, 150, 140), {Skin::Wood, Skin::Stone, Skin::Gold, Skin::Abandoned}},
-        {"painter", Kind::Painter, {{"####.", "#####", "#####", "#####", "#####", "#####"}}, true, rgb(130, 80, 160),
+        {"parts_ass",
+         Kind::PartsAss,
+         {{".#####", ".#####", ".#####", "######", "######", "######", "######", ".#####", ".#####"}},
+         true,
+         rgb(50, 150, 140),
+         {Skin::Wood, Skin::Stone, Skin::Gold, Skin::Abandoned}},
+        {"painter",
+         Kind::Painter,
+         {{"####.", "#####", "#####", "#####", "#####", "#####"}},
+         true,
+         rgb(130, 80, 160),
          {Skin::Wood, Skin::Stone, Skin::Gold, Skin::Abandoned}},
         {"farm", Kind::Farm, {full66}, false, rgb(130, 90, 50), {}},
-        {"ranch", Kind::Ranch,
-         {{".######.", "########", "########", "########", "########", "########", "...#####", "....###."}}, true,
-         rgb(90, 150, 60), {}},
+        {"ranch",
+         Kind::Ranch,
+         {{".######.", "########", "########", "########", "########", "########", "...#####", "....###."}},
+         true,
+         rgb(90, 150, 60),
+         {}},
         {"orchard", Kind::Orchard, {cross66}, false, rgb(120, 170, 80), {}},
         {"aquarium", Kind::Aquarium, {std::vector<std::string>(5, "########")}, true, rgb(90, 110, 130), {}},
-        {"furnace", Kind::Furnace, {{"..##", "...#", "...#", "..##", "###.", "####", "####", "####"}}, true,
-         rgb(170, 70, 50), {}},
-        {"quality_improver", Kind::Quality,
-         {{"...#####.", "##.######", "#########", "#########", "###.#####", ".....####"}}, true, rgb(110, 70, 150), {}},
+        {"furnace",
+         Kind::Furnace,
+         {{"..##", "...#", "...#", "..##", "###.", "####", "####", "####"}},
+         true,
+         rgb(170, 70, 50),
+         {}},
+        {"quality_improver",
+         Kind::Quality,
+         {{"...#####.", "##.######", "#########", "#########", "###.#####", ".....####"}},
+         true,
+         rgb(110, 70, 150),
+         {}},
         {"warehouse", Kind::Warehouse, {std::vector<std::string>(5, "#####")}, false, rgb(170, 150, 110), {}},
         {"mineral_drill", Kind::MineralDrill, {std::vector<std::string>(7, "#######")}, false, rgb(110, 110, 120), {}},
-        {"vegetal_drill", Kind::VegetalDrill,
-         {{".####..", ".####..", "#######", "#######", "#######", "######.", "######."}}, true, rgb(70, 130, 70), {}},
-        {"terrain_drill", Kind::TerrainDrill,
-         {{"..##...", "..##...", "..#####", "#######", "#######", "...#...", "...#..."}}, true, rgb(140, 100, 60), {}},
-        {"water_pump", Kind::WaterPump, {std::vector<std::string>(4, "########")}, true, rgb(80, 130, 190),
+        {"vegetal_drill",
+         Kind::VegetalDrill,
+         {{".####..", ".####..", "#######", "#######", "#######", "######.", "######."}},
+         true,
+         rgb(70, 130, 70),
+         {}},
+        {"terrain_drill",
+         Kind::TerrainDrill,
+         {{"..##...", "..##...", "..#####", "#######", "#######", "...#...", "...#..."}},
+         true,
+         rgb(140, 100, 60),
+         {}},
+        {"water_pump",
+         Kind::WaterPump,
+         {std::vector<std::string>(4, "########")},
+         true,
+         rgb(80, 130, 190),
          {Skin::Wood}},
-        {"petrol_pump", Kind::PetrolPump, {{".####.", ".####.", ".#####", ".#####", "######", "######"}}, true,
-         rgb(60, 60, 64), {}},
+        {"petrol_pump",
+         Kind::PetrolPump,
+         {{".####.", ".####.", ".#####", ".#####", "######", "######"}},
+         true,
+         rgb(60, 60, 64),
+         {}},
     };
     return specs;
 }
@@ -406,7 +477,8 @@ const std::vector<BuildingSpec>& buildings() {
 Canvas building(const BuildingSpec& spec, Skin skin) {
     const Footprint& f = spec.footprint;
     Canvas c(f.width() * static_cast<int>(kTile), f.height() * static_cast<int>(kTile));
-    const std::uint32_t seed = static_cast<std::uint32_t>(std::hash<std::string>{}(spec.word) & 0xFFFF) + static_cast<std::uint32_t>(skin) * 31u;
+    const std::uint32_t seed = static_cast<std::uint32_t>(std::hash<std::string>{}(spec.word) & 0xFFFF) +
+                               static_cast<std::uint32_t>(skin) * 31u;
     const Shape outer = footprintShape(f, 0), body = footprintShape(f, 7);
     c.fill(outer, scaled(spec.base, 0.35f));
     fillSkinned(c, body, skin == Skin::Abandoned ? Skin::Plain : skin, spec.base, seed);
@@ -425,11 +497,16 @@ Canvas building(const BuildingSpec& spec, Skin skin) {
 Canvas chest(Skin skin) {
     Canvas c(96, 96);
     Color body = rgb(150, 100, 50), band = rgb(80, 80, 90);
-    if (skin == Skin::Stone) body = rgb(140, 140, 146);
-    if (skin == Skin::Gold) body = rgb(230, 180, 50), band = rgb(150, 90, 20);
-    if (skin == Skin::Bones) body = rgb(230, 220, 190), band = rgb(160, 140, 110);
-    if (skin == Skin::Wood) body = rgb(170, 110, 60), band = rgb(110, 70, 30);
-    if (skin == Skin::Plain) band = rgb(200, 200, 210);
+    if (skin == Skin::Stone)
+        body = rgb(140, 140, 146);
+    if (skin == Skin::Gold)
+        body = rgb(230, 180, 50), band = rgb(150, 90, 20);
+    if (skin == Skin::Bones)
+        body = rgb(230, 220, 190), band = rgb(160, 140, 110);
+    if (skin == Skin::Wood)
+        body = rgb(170, 110, 60), band = rgb(110, 70, 30);
+    if (skin == Skin::Plain)
+        band = rgb(200, 200, 210);
     c.fill(rect(0, 0, 96, 96), rgb(70, 70, 76));
     drawChestBox(c, 12, 14, 72, 70, body, band);
     if (skin != Skin::Plain) {
@@ -466,12 +543,15 @@ void beltTrack(Canvas& c, const std::vector<float>& path, float phase) {
         if (d < 0 || d > total)
             continue;
         size_t seg = 0;
-        while (seg + 2 < lengths.size() && lengths[seg + 1] < d) ++seg;
+        while (seg + 2 < lengths.size() && lengths[seg + 1] < d)
+            ++seg;
         const float t = (d - lengths[seg]) / std::max(1e-3f, lengths[seg + 1] - lengths[seg]);
         const float ax = path[2 * seg], ay = path[2 * seg + 1], bx = path[2 * seg + 2], by = path[2 * seg + 3];
         const float x = ax + (bx - ax) * t, y = ay + (by - ay) * t, len = std::hypot(bx - ax, by - ay);
         const float ux = (bx - ax) / len, uy = (by - ay) / len;
-        c.fill(polyline({x - ux * 8 - uy * 16, y - uy * 8 + ux * 16, x + ux * 6, y + uy * 6, x - ux * 8 + uy * 16, y - uy * 8 - ux * 16}, 6),
+        c.fill(polyline({x - ux * 8 - uy * 16, y - uy * 8 + ux * 16, x + ux * 6, y + uy * 6, x - ux * 8 + uy * 16,
+                         y - uy * 8 - ux * 16},
+                        6),
                rgb(240, 200, 40));
     }
 }

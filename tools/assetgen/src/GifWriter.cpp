@@ -132,8 +132,8 @@ std::vector<std::uint8_t> encodeGif(const GifAnimation& gif) {
         v.insert(v.end(), {c.r, c.g, c.b});
     }
     // Looping extension, repeat forever.
-    v.insert(v.end(), {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01, 0x00,
-                       0x00, 0x00});
+    v.insert(v.end(),
+             {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01, 0x00, 0x00, 0x00});
     for (size_t f = 0; f < gif.frames.size(); ++f) {
         v.insert(v.end(), {0x21, 0xF9, 0x04, 0x04}); // disposal 1: leave in place, no transparency
         put16(v, gif.delays[f]);

@@ -10,9 +10,8 @@
 namespace assetgen {
 
 const std::vector<std::string>& itemCategories() {
-    static const std::vector<std::string> categories = {"Raw materials", "Industry", "Logistics",
-                                                        "Buildings",     "Vehicles", "Clothes",
-                                                        "Farming",       "Skins",    "Dyes"};
+    static const std::vector<std::string> categories = {
+        "Raw materials", "Industry", "Logistics", "Buildings", "Vehicles", "Clothes", "Farming", "Skins", "Dyes"};
     return categories;
 }
 

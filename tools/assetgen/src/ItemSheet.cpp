@@ -52,13 +52,16 @@ Draw barrel(Color band, Color label) {
 Draw plate(Color a) {
     return [=](Canvas& c, float x, float y, float s) {
         c.fill(polygon({x - s * 0.45f, y, x, y - s * 0.25f, x + s * 0.45f, y, x, y + s * 0.25f}), scaled(a, 1.2f));
-        c.fill(polygon({x - s * 0.45f, y, x, y + s * 0.25f, x, y + s * 0.35f, x - s * 0.45f, y + s * 0.1f}), scaled(a, 0.7f));
-        c.fill(polygon({x + s * 0.45f, y, x, y + s * 0.25f, x, y + s * 0.35f, x + s * 0.45f, y + s * 0.1f}), scaled(a, 0.9f));
+        c.fill(polygon({x - s * 0.45f, y, x, y + s * 0.25f, x, y + s * 0.35f, x - s * 0.45f, y + s * 0.1f}),
+               scaled(a, 0.7f));
+        c.fill(polygon({x + s * 0.45f, y, x, y + s * 0.25f, x, y + s * 0.35f, x + s * 0.45f, y + s * 0.1f}),
+               scaled(a, 0.9f));
     };
 }
 Draw ingot(Color a) {
     return [=](Canvas& c, float x, float y, float s) {
-        c.fill(polygon({x - s * 0.4f, y + s * 0.25f, x - s * 0.25f, y - s * 0.15f, x + s * 0.25f, y - s * 0.15f, x + s * 0.4f, y + s * 0.25f}),
+        c.fill(polygon({x - s * 0.4f, y + s * 0.25f, x - s * 0.25f, y - s * 0.15f, x + s * 0.25f, y - s * 0.15f,
+                        x + s * 0.4f, y + s * 0.25f}),
                linear(x, y - s * 0.2f, scaled(a, 1.3f), x, y + s * 0.3f, scaled(a, 0.7f)));
     };
 }
@@ -72,12 +75,14 @@ Draw block(Color a, Color lines) {
 Draw stack(Color a) {
     return [=](Canvas& c, float x, float y, float s) {
         for (int i = 0; i < 3; ++i)
-            c.fill(roundRect(x - s * 0.4f + i * s * 0.05f, y + s * 0.2f - i * s * 0.18f, s * 0.7f, s * 0.14f, 3), scaled(a, 0.8f + 0.15f * i));
+            c.fill(roundRect(x - s * 0.4f + i * s * 0.05f, y + s * 0.2f - i * s * 0.18f, s * 0.7f, s * 0.14f, 3),
+                   scaled(a, 0.8f + 0.15f * i));
     };
 }
 Draw tyre(Color a) {
     return [=](Canvas& c, float x, float y, float s) {
-        c.fill(ring(circle(x, y, s * 0.28f), s * 0.2f), radial(x - s * 0.1f, y - s * 0.1f, s * 0.5f, scaled(a, 2.5f), a));
+        c.fill(ring(circle(x, y, s * 0.28f), s * 0.2f),
+               radial(x - s * 0.1f, y - s * 0.1f, s * 0.5f, scaled(a, 2.5f), a));
         for (int i = 0; i < 12; ++i) {
             const float t = i * 2 * kPi / 12;
             c.fill(line(x + std::cos(t) * s * 0.32f, y + std::sin(t) * s * 0.32f, x + std::cos(t) * s * 0.38f,
@@ -138,7 +143,8 @@ Draw card() {
         c.fill(rect(x - s * 0.4f, y - s * 0.28f, s * 0.8f, s * 0.56f), rgb(30, 120, 60));
         c.fill(rect(x - s * 0.12f, y - s * 0.12f, s * 0.24f, s * 0.24f), rgb(30, 30, 30));
         for (int i = 0; i < 4; ++i)
-            c.fill(line(x - s * 0.35f, y - s * 0.2f + i * s * 0.13f, x - s * 0.14f, y - s * 0.2f + i * s * 0.13f, 2), rgb(220, 180, 60));
+            c.fill(line(x - s * 0.35f, y - s * 0.2f + i * s * 0.13f, x - s * 0.14f, y - s * 0.2f + i * s * 0.13f, 2),
+                   rgb(220, 180, 60));
     };
 }
 Draw gear(Color a) {
@@ -154,13 +160,17 @@ Draw screw(bool nail) {
         else {
             c.fill(ellipse(x, y - s * 0.3f, s * 0.18f, s * 0.09f), metal);
             for (int i = 0; i < 5; ++i)
-                c.fill(line(x - s * 0.09f, y - s * 0.18f + i * s * 0.1f, x + s * 0.09f, y - s * 0.13f + i * s * 0.1f, 2), rgb(110, 110, 120));
+                c.fill(
+                    line(x - s * 0.09f, y - s * 0.18f + i * s * 0.1f, x + s * 0.09f, y - s * 0.13f + i * s * 0.1f, 2),
+                    rgb(110, 110, 120));
         }
     };
 }
 Draw pipe() {
     return [](Canvas& c, float x, float y, float s) {
-        c.fill(polyline({x - s * 0.4f, y - s * 0.2f, x + s * 0.1f, y - s * 0.2f, x + s * 0.1f, y + s * 0.35f}, s * 0.2f), rgb(150, 156, 166));
+        c.fill(
+            polyline({x - s * 0.4f, y - s * 0.2f, x + s * 0.1f, y - s * 0.2f, x + s * 0.1f, y + s * 0.35f}, s * 0.2f),
+            rgb(150, 156, 166));
         c.fill(rect(x - s * 0.44f, y - s * 0.33f, s * 0.1f, s * 0.26f), rgb(110, 116, 126));
     };
 }
@@ -179,9 +189,13 @@ Draw battery() {
 }
 Draw solar() {
     return [](Canvas& c, float x, float y, float s) {
-        c.fill(polygon({x - s * 0.45f, y + s * 0.25f, x - s * 0.25f, y - s * 0.3f, x + s * 0.45f, y - s * 0.3f, x + s * 0.25f, y + s * 0.25f}), rgb(30, 60, 140));
+        c.fill(polygon({x - s * 0.45f, y + s * 0.25f, x - s * 0.25f, y - s * 0.3f, x + s * 0.45f, y - s * 0.3f,
+                        x + s * 0.25f, y + s * 0.25f}),
+               rgb(30, 60, 140));
         for (int i = 1; i < 3; ++i)
-            c.fill(line(x - s * 0.45f + i * s * 0.23f, y + s * 0.25f, x - s * 0.25f + i * s * 0.23f, y - s * 0.3f, 1.5f), rgb(180, 200, 240));
+            c.fill(
+                line(x - s * 0.45f + i * s * 0.23f, y + s * 0.25f, x - s * 0.25f + i * s * 0.23f, y - s * 0.3f, 1.5f),
+                rgb(180, 200, 240));
     };
 }
 Draw engine() {
@@ -194,29 +208,36 @@ Draw engine() {
 }
 Draw cloth(Color a) {
     return [=](Canvas& c, float x, float y, float s) {
-        c.fill(polygon({x - s * 0.4f, y - s * 0.3f, x + s * 0.4f, y - s * 0.3f, x + s * 0.3f, y + s * 0.35f, x - s * 0.35f, y + s * 0.3f}), a);
+        c.fill(polygon({x - s * 0.4f, y - s * 0.3f, x + s * 0.4f, y - s * 0.3f, x + s * 0.3f, y + s * 0.35f,
+                        x - s * 0.35f, y + s * 0.3f}),
+               a);
         for (int i = 0; i < 4; ++i)
-            c.fill(line(x - s * 0.35f, y - s * 0.2f + i * s * 0.14f, x + s * 0.35f, y - s * 0.2f + i * s * 0.14f, 1.5f), scaled(a, 0.8f));
+            c.fill(line(x - s * 0.35f, y - s * 0.2f + i * s * 0.14f, x + s * 0.35f, y - s * 0.2f + i * s * 0.14f, 1.5f),
+                   scaled(a, 0.8f));
     };
 }
 Draw shirt(Color a) {
     return [=](Canvas& c, float x, float y, float s) {
-        c.fill(polygon({x - s * 0.15f, y - s * 0.35f, x - s * 0.45f, y - s * 0.15f, x - s * 0.32f, y + s * 0.02f, x - s * 0.22f, y - s * 0.05f,
-                        x - s * 0.22f, y + s * 0.4f, x + s * 0.22f, y + s * 0.4f, x + s * 0.22f, y - s * 0.05f, x + s * 0.32f, y + s * 0.02f,
-                        x + s * 0.45f, y - s * 0.15f, x + s * 0.15f, y - s * 0.35f}),
+        c.fill(polygon({x - s * 0.15f, y - s * 0.35f, x - s * 0.45f, y - s * 0.15f, x - s * 0.32f,
+                        y + s * 0.02f, x - s * 0.22f, y - s * 0.05f, x - s * 0.22f, y + s * 0.4f,
+                        x + s * 0.22f, y + s * 0.4f,  x + s * 0.22f, y - s * 0.05f, x + s * 0.32f,
+                        y + s * 0.02f, x + s * 0.45f, y - s * 0.15f, x + s * 0.15f, y - s * 0.35f}),
                a);
     };
 }
 Draw pants(Color a) {
     return [=](Canvas& c, float x, float y, float s) {
-        c.fill(polygon({x - s * 0.28f, y - s * 0.38f, x + s * 0.28f, y - s * 0.38f, x + s * 0.32f, y + s * 0.42f, x + s * 0.06f, y + s * 0.42f,
-                        x, y - s * 0.05f, x - s * 0.06f, y + s * 0.42f, x - s * 0.32f, y + s * 0.42f}),
+        c.fill(polygon({x - s * 0.28f, y - s * 0.38f, x + s * 0.28f, y - s * 0.38f, x + s * 0.32f, y + s * 0.42f,
+                        x + s * 0.06f, y + s * 0.42f, x, y - s * 0.05f, x - s * 0.06f, y + s * 0.42f, x - s * 0.32f,
+                        y + s * 0.42f}),
                a);
     };
 }
 Draw sneaker() {
     return [](Canvas& c, float x, float y, float s) {
-        c.fill(polygon({x - s * 0.42f, y + s * 0.2f, x - s * 0.4f, y - s * 0.2f, x - s * 0.1f, y - s * 0.2f, x + s * 0.42f, y + s * 0.05f, x + s * 0.42f, y + s * 0.2f}), rgb(220, 60, 60));
+        c.fill(polygon({x - s * 0.42f, y + s * 0.2f, x - s * 0.4f, y - s * 0.2f, x - s * 0.1f, y - s * 0.2f,
+                        x + s * 0.42f, y + s * 0.05f, x + s * 0.42f, y + s * 0.2f}),
+               rgb(220, 60, 60));
         c.fill(rect(x - s * 0.44f, y + s * 0.18f, s * 0.88f, s * 0.1f), rgb(250, 250, 250));
     };
 }
@@ -229,18 +250,21 @@ Draw hat() {
 }
 Draw dress() {
     return [](Canvas& c, float x, float y, float s) {
-        c.fill(polygon({x - s * 0.12f, y - s * 0.4f, x + s * 0.12f, y - s * 0.4f, x + s * 0.16f, y - s * 0.05f, x + s * 0.42f, y + s * 0.42f,
-                        x - s * 0.42f, y + s * 0.42f, x - s * 0.16f, y - s * 0.05f}),
+        c.fill(polygon({x - s * 0.12f, y - s * 0.4f, x + s * 0.12f, y - s * 0.4f, x + s * 0.16f, y - s * 0.05f,
+                        x + s * 0.42f, y + s * 0.42f, x - s * 0.42f, y + s * 0.42f, x - s * 0.16f, y - s * 0.05f}),
                linear(x, y - s * 0.4f, rgb(120, 40, 160), x, y + s * 0.42f, rgb(40, 20, 90)));
         for (int i = 0; i < 6; ++i)
-            c.fill(regularStar(x - s * 0.25f + i * s * 0.1f, y + s * 0.1f + (i % 2) * s * 0.15f, 3, 1, 4), rgb(255, 240, 200));
+            c.fill(regularStar(x - s * 0.25f + i * s * 0.1f, y + s * 0.1f + (i % 2) * s * 0.15f, 3, 1, 4),
+                   rgb(255, 240, 200));
     };
 }
 Draw cotton() {
     return [](Canvas& c, float x, float y, float s) {
         c.fill(line(x, y + s * 0.4f, x, y, 3), rgb(90, 120, 50));
         for (int i = 0; i < 5; ++i)
-            c.fill(circle(x + std::cos(i * 1.26f) * s * 0.15f, y - s * 0.1f + std::sin(i * 1.26f) * s * 0.15f, s * 0.14f), rgb(250, 250, 245));
+            c.fill(
+                circle(x + std::cos(i * 1.26f) * s * 0.15f, y - s * 0.1f + std::sin(i * 1.26f) * s * 0.15f, s * 0.14f),
+                rgb(250, 250, 245));
     };
 }
 Draw wheat() {
@@ -248,7 +272,8 @@ Draw wheat() {
         for (float k : {-0.15f, 0.f, 0.15f}) {
             c.fill(line(x + k * s, y + s * 0.4f, x + k * s * 1.5f, y - s * 0.1f, 2.5f), rgb(200, 170, 60));
             for (int i = 0; i < 4; ++i)
-                c.fill(ellipse(x + k * s * 1.5f, y - s * 0.1f - i * s * 0.08f, s * 0.04f, s * 0.06f), rgb(230, 190, 70));
+                c.fill(ellipse(x + k * s * 1.5f, y - s * 0.1f - i * s * 0.08f, s * 0.04f, s * 0.06f),
+                       rgb(230, 190, 70));
         }
     };
 }
@@ -268,22 +293,26 @@ Draw animal(Color body, Color spots, bool fluffy) {
 }
 Draw fish() {
     return [](Canvas& c, float x, float y, float s) {
-        c.fill(ellipse(x, y, s * 0.32f, s * 0.17f), linear(x, y - s * 0.2f, rgb(120, 180, 230), x, y + s * 0.2f, rgb(40, 90, 160)));
-        c.fill(polygon({x - s * 0.28f, y, x - s * 0.45f, y - s * 0.18f, x - s * 0.45f, y + s * 0.18f}), rgb(60, 110, 180));
+        c.fill(ellipse(x, y, s * 0.32f, s * 0.17f),
+               linear(x, y - s * 0.2f, rgb(120, 180, 230), x, y + s * 0.2f, rgb(40, 90, 160)));
+        c.fill(polygon({x - s * 0.28f, y, x - s * 0.45f, y - s * 0.18f, x - s * 0.45f, y + s * 0.18f}),
+               rgb(60, 110, 180));
         c.fill(circle(x + s * 0.18f, y - s * 0.04f, s * 0.04f), rgb(20, 20, 20));
     };
 }
 Draw fruit(Color a) {
     return [=](Canvas& c, float x, float y, float s) {
-        c.fill(circle(x, y + s * 0.05f, s * 0.33f), radial(x - s * 0.1f, y - s * 0.08f, s * 0.45f, scaled(a, 1.3f), scaled(a, 0.75f)));
+        c.fill(circle(x, y + s * 0.05f, s * 0.33f),
+               radial(x - s * 0.1f, y - s * 0.08f, s * 0.45f, scaled(a, 1.3f), scaled(a, 0.75f)));
         c.fill(line(x, y - s * 0.28f, x + s * 0.04f, y - s * 0.42f, 3), rgb(90, 60, 30));
         c.fill(ellipse(x + s * 0.13f, y - s * 0.35f, s * 0.1f, s * 0.05f), rgb(60, 150, 50));
     };
 }
 Draw hide() {
     return [](Canvas& c, float x, float y, float s) {
-        c.fill(polygon({x - s * 0.4f, y - s * 0.3f, x - s * 0.15f, y - s * 0.22f, x + s * 0.15f, y - s * 0.22f, x + s * 0.4f, y - s * 0.3f,
-                        x + s * 0.3f, y + s * 0.1f, x + s * 0.38f, y + s * 0.38f, x, y + s * 0.3f, x - s * 0.38f, y + s * 0.38f, x - s * 0.3f, y + s * 0.1f}),
+        c.fill(polygon({x - s * 0.4f, y - s * 0.3f, x - s * 0.15f, y - s * 0.22f, x + s * 0.15f, y - s * 0.22f,
+                        x + s * 0.4f, y - s * 0.3f, x + s * 0.3f, y + s * 0.1f, x + s * 0.38f, y + s * 0.38f, x,
+                        y + s * 0.3f, x - s * 0.38f, y + s * 0.38f, x - s * 0.3f, y + s * 0.1f}),
                rgb(150, 90, 40));
     };
 }
@@ -317,7 +346,8 @@ Draw sand() {
 Draw inserterArm() {
     return [](Canvas& c, float x, float y, float s) {
         c.fill(rect(x - s * 0.3f, y + s * 0.25f, s * 0.6f, s * 0.12f), rgb(80, 80, 90));
-        c.fill(polyline({x, y + s * 0.25f, x - s * 0.15f, y - s * 0.1f, x + s * 0.25f, y - s * 0.3f}, s * 0.1f), rgb(240, 190, 40));
+        c.fill(polyline({x, y + s * 0.25f, x - s * 0.15f, y - s * 0.1f, x + s * 0.25f, y - s * 0.3f}, s * 0.1f),
+               rgb(240, 190, 40));
         c.fill(rect(x + s * 0.22f, y - s * 0.35f, s * 0.12f, s * 0.15f), rgb(60, 60, 70));
     };
 }
@@ -328,7 +358,8 @@ Draw skinSwatch(Skin skin) {
         fillSkinned(layer, sw, skin == Skin::Abandoned ? Skin::Plain : skin, rgb(120, 140, 170), 9);
         if (skin == Skin::Abandoned) {
             Canvas small(static_cast<int>(s), static_cast<int>(s));
-            fillSkinned(small, roundRect(s * 0.12f, s * 0.12f, s * 0.76f, s * 0.76f, s * 0.1f), Skin::Plain, rgb(120, 140, 170), 9);
+            fillSkinned(small, roundRect(s * 0.12f, s * 0.12f, s * 0.76f, s * 0.76f, s * 0.1f), Skin::Plain,
+                        rgb(120, 140, 170), 9);
             weather(small, 4);
             layer = Canvas(c.width(), c.height());
             layer.draw(small, static_cast<int>(x - s / 2), static_cast<int>(y - s / 2));
@@ -338,8 +369,9 @@ Draw skinSwatch(Skin skin) {
 }
 Draw dyeDrop(int look) {
     return [=](Canvas& c, float x, float y, float s) {
-        const Shape drop = unite(circle(x, y + s * 0.12f, s * 0.26f),
-                                 polygon({x - s * 0.24f, y + s * 0.02f, x, y - s * 0.42f, x + s * 0.24f, y + s * 0.02f}));
+        const Shape drop =
+            unite(circle(x, y + s * 0.12f, s * 0.26f),
+                  polygon({x - s * 0.24f, y + s * 0.02f, x, y - s * 0.42f, x + s * 0.24f, y + s * 0.02f}));
         Paint p;
         if (look == 0)
             p = radial(x - s * 0.1f, y, s * 0.5f, rgb(255, 120, 110), rgb(190, 20, 30));
@@ -347,7 +379,8 @@ Draw dyeDrop(int look) {
             p = [=](float px, float py) { return hue((px - x) / s + 0.5f + (py - y) / (2 * s)); };
         else if (look == 2)
             p = [=](float px, float py) {
-                return mix(rgb(110, 40, 170), rgb(200, 140, 255), 0.5f + 0.5f * std::sin((py - y) / s * 20 + std::sin((px - x) / s * 8) * 2));
+                return mix(rgb(110, 40, 170), rgb(200, 140, 255),
+                           0.5f + 0.5f * std::sin((py - y) / s * 20 + std::sin((px - x) / s * 8) * 2));
             };
         else
             p = [=](float px, float py) {
@@ -363,7 +396,7 @@ Draw dyeDrop(int look) {
 
 struct ItemLook {
     const char* id;
-    Draw draw;          // empty: reduced picture of the kind
+    Draw draw;           // empty: reduced picture of the kind
     const char* picture; // path of the kind's plain picture
 };
 
@@ -480,9 +513,9 @@ struct Frame {
 
 Frame frameOf(const std::string& category) {
     static const std::vector<Frame> frames = {
-        {rgb(150, 110, 70), 0}, {rgb(90, 110, 140), 3}, {rgb(210, 170, 40), 2}, {rgb(210, 110, 40), 0},
-        {rgb(60, 150, 90), 1},  {rgb(210, 100, 160), 1}, {rgb(120, 170, 60), 2}, {rgb(140, 90, 180), 3},
-        {rgb(60, 170, 190), 0},
+        {rgb(150, 110, 70), 0}, {rgb(90, 110, 140), 3}, {rgb(210, 170, 40), 2},
+        {rgb(210, 110, 40), 0}, {rgb(60, 150, 90), 1},  {rgb(210, 100, 160), 1},
+        {rgb(120, 170, 60), 2}, {rgb(140, 90, 180), 3}, {rgb(60, 170, 190), 0},
     };
     const auto& cats = itemCategories();
     for (size_t i = 0; i < cats.size(); ++i)
@@ -495,11 +528,19 @@ void drawFrame(Canvas& c, float ox, float oy, const Frame& f) {
     const float s = static_cast<float>(itemCell);
     Shape outer;
     switch (f.shape) {
-    case 1: outer = roundRect(ox + 2, oy + 2, s - 4, s - 4, 26); break;
-    case 2: outer = polygon({ox + 20, oy + 2, ox + s - 20, oy + 2, ox + s - 2, oy + 20, ox + s - 2, oy + s - 20,
-                             ox + s - 20, oy + s - 2, ox + 20, oy + s - 2, ox + 2, oy + s - 20, ox + 2, oy + 20}); break;
-    case 3: outer = subtract(rect(ox + 2, oy + 2, s - 4, s - 4), circle(ox + s - 2, oy + 2, 12)); break;
-    default: outer = roundRect(ox + 2, oy + 2, s - 4, s - 4, 10); break;
+        case 1:
+            outer = roundRect(ox + 2, oy + 2, s - 4, s - 4, 26);
+            break;
+        case 2:
+            outer = polygon({ox + 20, oy + 2, ox + s - 20, oy + 2, ox + s - 2, oy + 20, ox + s - 2, oy + s - 20,
+                             ox + s - 20, oy + s - 2, ox + 20, oy + s - 2, ox + 2, oy + s - 20, ox + 2, oy + 20});
+            break;
+        case 3:
+            outer = subtract(rect(ox + 2, oy + 2, s - 4, s - 4), circle(ox + s - 2, oy + 2, 12));
+            break;
+        default:
+            outer = roundRect(ox + 2, oy + 2, s - 4, s - 4, 10);
+            break;
     }
     c.fill(outer, linear(ox, oy, scaled(f.colour, 0.55f), ox, oy + s, scaled(f.colour, 0.3f)));
     c.stroke(outer, 4, f.colour);
@@ -547,10 +588,10 @@ Canvas paintItemSheet(const std::vector<ItemType>& items, const std::map<std::st
     Canvas sheet(itemColumns * S, itemColumns * S);
     auto origin = [&](int cell) { return std::pair<float, float>((cell % itemColumns) * S, (cell / itemColumns) * S); };
 
-    const char* resources[] = {"entities/bush_0.png", "entities/rock_0.png",    "entities/iron_0.png",
-                               "entities/copper_0.png", "entities/gold_0.png",  "entities/coal_0.png",
+    const char* resources[] = {"entities/bush_0.png",    "entities/rock_0.png",    "entities/iron_0.png",
+                               "entities/copper_0.png",  "entities/gold_0.png",    "entities/coal_0.png",
                                "entities/bauxite_0.png", "entities/diamond_0.png", "entities/clay_0.png",
-                               "entities/petrol_0.png", "entities/uranium_0.png"};
+                               "entities/petrol_0.png",  "entities/uranium_0.png"};
     for (int i = 0; i < 11; ++i) {
         const auto [x, y] = origin(i);
         sheet.fill(roundRect(x + 3, y + 3, S - 6, S - 6, 14), rgb(40, 60, 40, 200));
@@ -565,7 +606,8 @@ Canvas paintItemSheet(const std::vector<ItemType>& items, const std::map<std::st
         framed.map([&](int px, int py, Color col) {
             if (col.a <= 0)
                 return col;
-            const Color g = swatch.at(std::clamp((px - 8) * 64 / (S - 16), 0, 63), std::clamp((py - 8) * 64 / (S - 16), 0, 63));
+            const Color g =
+                swatch.at(std::clamp((px - 8) * 64 / (S - 16), 0, 63), std::clamp((py - 8) * 64 / (S - 16), 0, 63));
             return withAlpha(g, col.a);
         });
         framed.stroke(roundRect(8, 8, S - 16, S - 16, 12), 3, rgb(30, 30, 30));

@@ -5,8 +5,8 @@
 namespace assetgen {
 
 std::uint32_t hash32(std::uint32_t seed, std::int32_t x, std::int32_t y) {
-    std::uint32_t h = seed * 0x9E3779B1u ^ static_cast<std::uint32_t>(x) * 0x85EBCA77u ^
-                      static_cast<std::uint32_t>(y) * 0xC2B2AE3Du;
+    std::uint32_t h =
+        seed * 0x9E3779B1u ^ static_cast<std::uint32_t>(x) * 0x85EBCA77u ^ static_cast<std::uint32_t>(y) * 0xC2B2AE3Du;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -26,7 +26,9 @@ int wrap(int v, int period) {
     const int m = v % period;
     return m < 0 ? m + period : m;
 }
-float smooth(float t) { return t * t * (3.f - 2.f * t); }
+float smooth(float t) {
+    return t * t * (3.f - 2.f * t);
+}
 } // namespace
 
 float valueNoise(std::uint32_t seed, float x, float y, int period) {
@@ -63,6 +65,8 @@ float Rng::uniform(float lo, float hi) {
     return lo + (hi - lo) * static_cast<float>(next() >> 40) / 16777216.f;
 }
 
-int Rng::integer(int lo, int hi) { return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1)); }
+int Rng::integer(int lo, int hi) {
+    return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
+}
 
 } // namespace assetgen

@@ -7,9 +7,13 @@ namespace assetgen {
 
 namespace {
 
-float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.f, 1.f);
+}
 
-Box inflate(Box b, float d) { return {b.x0 - d, b.y0 - d, b.x1 + d, b.y1 + d}; }
+Box inflate(Box b, float d) {
+    return {b.x0 - d, b.y0 - d, b.x1 + d, b.y1 + d};
+}
 
 float segmentDistance(float px, float py, float ax, float ay, float bx, float by) {
     const float dx = bx - ax, dy = by - ay;
@@ -33,15 +37,21 @@ Box boxOf(const std::vector<float>& xy) {
 
 } // namespace
 
-Color rgb(int r, int g, int b, int a) { return {r / 255.f, g / 255.f, b / 255.f, a / 255.f}; }
+Color rgb(int r, int g, int b, int a) {
+    return {r / 255.f, g / 255.f, b / 255.f, a / 255.f};
+}
 
 Color mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-Color scaled(Color c, float f) { return {clamp01(c.r * f), clamp01(c.g * f), clamp01(c.b * f), c.a}; }
+Color scaled(Color c, float f) {
+    return {clamp01(c.r * f), clamp01(c.g * f), clamp01(c.b * f), c.a};
+}
 
-Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, a}; }
+Color withAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 
 Shape circle(float cx, float cy, float r) {
     return {[=](float x, float y) { return std::hypot(x - cx, y - cy) - r; }, {cx - r, cy - r, cx + r, cy + r}};
@@ -57,7 +67,9 @@ Shape ellipse(float cx, float cy, float rx, float ry) {
             {cx - rx, cy - ry, cx + rx, cy + ry}};
 }
 
-Shape rect(float x, float y, float w, float h) { return roundRect(x, y, w, h, 0.f); }
+Shape rect(float x, float y, float w, float h) {
+    return roundRect(x, y, w, h, 0.f);
+}
 
 Shape roundRect(float x, float y, float w, float h, float radius) {
     const float cx = x + w / 2, cy = y + h / 2, hx = w / 2 - radius, hy = h / 2 - radius;
@@ -280,7 +292,8 @@ Canvas Canvas::fromImage(const sf::Image& image) {
 
 Canvas fitted(const Canvas& source, int w, int h) {
     const float k = std::min(static_cast<float>(w) / source.width(), static_cast<float>(h) / source.height());
-    const int nw = std::max(1, static_cast<int>(source.width() * k)), nh = std::max(1, static_cast<int>(source.height() * k));
+    const int nw = std::max(1, static_cast<int>(source.width() * k)),
+              nh = std::max(1, static_cast<int>(source.height() * k));
     Canvas out(w, h);
     out.draw(source.resized(nw, nh), (w - nw) / 2, (h - nh) / 2);
     return out;

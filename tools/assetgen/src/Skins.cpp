@@ -8,12 +8,18 @@ namespace assetgen {
 
 std::string skinWord(Skin skin) {
     switch (skin) {
-    case Skin::Plain: return "";
-    case Skin::Wood: return "wood";
-    case Skin::Stone: return "stone";
-    case Skin::Gold: return "gold";
-    case Skin::Bones: return "bones";
-    case Skin::Abandoned: return "abandoned";
+        case Skin::Plain:
+            return "";
+        case Skin::Wood:
+            return "wood";
+        case Skin::Stone:
+            return "stone";
+        case Skin::Gold:
+            return "gold";
+        case Skin::Bones:
+            return "bones";
+        case Skin::Abandoned:
+            return "abandoned";
     }
     return "";
 }
@@ -31,44 +37,44 @@ namespace {
 
 Paint skinPaint(Skin skin, Color base, std::uint32_t seed) {
     switch (skin) {
-    case Skin::Wood:
-        return [seed](float x, float y) {
-            const int plank = static_cast<int>(std::floor(y / 22.f));
-            const float inPlank = y - plank * 22.f;
-            const float grain = fractalNoise(seed + plank, x / 40.f, y / 3.f, 3);
-            Color c = mix(rgb(150, 98, 52), rgb(118, 74, 38), hashUnit(seed, plank) * 0.6f);
-            c = mix(c, rgb(84, 50, 24), std::clamp((grain - 0.55f) * 3.f, 0.f, 0.8f));
-            if (inPlank < 2.f)
-                c = rgb(60, 36, 18);
-            return c;
-        };
-    case Skin::Stone:
-        return [seed](float x, float y) {
-            const int row = static_cast<int>(std::floor(y / 26.f));
-            const float ox = (row % 2) * 17.f;
-            const int col = static_cast<int>(std::floor((x + ox) / 34.f));
-            const float lx = std::fmod(x + ox, 34.f), ly = y - row * 26.f;
-            const float v = 0.75f + 0.25f * hashUnit(seed, col, row) + 0.1f * valueNoise(seed, x / 6.f, y / 6.f);
-            if (lx < 2.5f || ly < 2.5f)
-                return rgb(70, 70, 74);
-            const float edge = std::min({lx, ly, 34.f - lx, 26.f - ly});
-            return scaled(rgb(150, 150, 156), v * (edge < 5.f ? 0.85f : 1.f));
-        };
-    case Skin::Gold:
-        return [](float x, float y) {
-            const float t = 0.5f + 0.5f * std::sin((x + y) / 37.f);
-            Color c = mix(rgb(184, 134, 30), rgb(250, 214, 90), t);
-            const float shine = std::pow(std::max(0.f, std::sin((x - y) / 23.f)), 24.f);
-            return mix(c, rgb(255, 250, 220), shine);
-        };
-    case Skin::Bones:
-        return [seed](float x, float y) {
-            const float n = fractalNoise(seed, x / 30.f, y / 30.f, 3);
-            return mix(rgb(238, 228, 200), rgb(206, 192, 160), n);
-        };
-    case Skin::Abandoned:
-    case Skin::Plain:
-        break;
+        case Skin::Wood:
+            return [seed](float x, float y) {
+                const int plank = static_cast<int>(std::floor(y / 22.f));
+                const float inPlank = y - plank * 22.f;
+                const float grain = fractalNoise(seed + plank, x / 40.f, y / 3.f, 3);
+                Color c = mix(rgb(150, 98, 52), rgb(118, 74, 38), hashUnit(seed, plank) * 0.6f);
+                c = mix(c, rgb(84, 50, 24), std::clamp((grain - 0.55f) * 3.f, 0.f, 0.8f));
+                if (inPlank < 2.f)
+                    c = rgb(60, 36, 18);
+                return c;
+            };
+        case Skin::Stone:
+            return [seed](float x, float y) {
+                const int row = static_cast<int>(std::floor(y / 26.f));
+                const float ox = (row % 2) * 17.f;
+                const int col = static_cast<int>(std::floor((x + ox) / 34.f));
+                const float lx = std::fmod(x + ox, 34.f), ly = y - row * 26.f;
+                const float v = 0.75f + 0.25f * hashUnit(seed, col, row) + 0.1f * valueNoise(seed, x / 6.f, y / 6.f);
+                if (lx < 2.5f || ly < 2.5f)
+                    return rgb(70, 70, 74);
+                const float edge = std::min({lx, ly, 34.f - lx, 26.f - ly});
+                return scaled(rgb(150, 150, 156), v * (edge < 5.f ? 0.85f : 1.f));
+            };
+        case Skin::Gold:
+            return [](float x, float y) {
+                const float t = 0.5f + 0.5f * std::sin((x + y) / 37.f);
+                Color c = mix(rgb(184, 134, 30), rgb(250, 214, 90), t);
+                const float shine = std::pow(std::max(0.f, std::sin((x - y) / 23.f)), 24.f);
+                return mix(c, rgb(255, 250, 220), shine);
+            };
+        case Skin::Bones:
+            return [seed](float x, float y) {
+                const float n = fractalNoise(seed, x / 30.f, y / 30.f, 3);
+                return mix(rgb(238, 228, 200), rgb(206, 192, 160), n);
+            };
+        case Skin::Abandoned:
+        case Skin::Plain:
+            break;
     }
     return [base, seed](float x, float y) {
         const float n = fractalNoise(seed, x / 50.f, y / 50.f, 3);
@@ -133,8 +139,8 @@ void weather(Canvas& canvas, std::uint32_t seed) {
     }
     // Broken corner at the top right.
     const float s = std::min(w, h) * 0.22f;
-    const Shape notch = polygon({w - s, 0.f, static_cast<float>(w), 0.f, static_cast<float>(w), s * 0.9f,
-                                 w - s * 0.45f, s * 0.55f, w - s * 0.7f, s * 0.3f});
+    const Shape notch = polygon({w - s, 0.f, static_cast<float>(w), 0.f, static_cast<float>(w), s * 0.9f, w - s * 0.45f,
+                                 s * 0.55f, w - s * 0.7f, s * 0.3f});
     canvas.map([&](int x, int y, Color c) {
         if (notch.distance(x + 0.5f, y + 0.5f) < 0)
             return Color{};
@@ -149,8 +155,8 @@ void drawGear(Canvas& c, float cx, float cy, float r, int teeth, Color color, Co
         const float ca = std::cos(a), sa = std::sin(a), t = r * 0.16f;
         const float px = -sa * t, py = ca * t;
         const float ix = cx + ca * r * 0.7f, iy = cy + sa * r * 0.7f, ox = cx + ca * r, oy = cy + sa * r;
-        g = unite(g, polygon({ix + px, iy + py, ox + px * 0.7f, oy + py * 0.7f, ox - px * 0.7f, oy - py * 0.7f,
-                              ix - px, iy - py}));
+        g = unite(g, polygon({ix + px, iy + py, ox + px * 0.7f, oy + py * 0.7f, ox - px * 0.7f, oy - py * 0.7f, ix - px,
+                              iy - py}));
     }
     c.fill(g, linear(cx - r, cy - r, scaled(color, 1.2f), cx + r, cy + r, scaled(color, 0.75f)));
     c.fill(circle(cx, cy, r * 0.3f), hole);
@@ -177,7 +183,8 @@ void drawTick(Canvas& c, float cx, float cy, float s, Color color, float progres
 }
 
 void drawChestBox(Canvas& c, float x, float y, float w, float h, Color body, Color band) {
-    c.fill(roundRect(x, y + h * 0.3f, w, h * 0.7f, w * 0.06f), linear(x, y, scaled(body, 1.1f), x, y + h, scaled(body, 0.7f)));
+    c.fill(roundRect(x, y + h * 0.3f, w, h * 0.7f, w * 0.06f),
+           linear(x, y, scaled(body, 1.1f), x, y + h, scaled(body, 0.7f)));
     c.fill(roundRect(x - w * 0.03f, y, w * 1.06f, h * 0.36f, w * 0.1f), scaled(body, 1.2f));
     c.fill(rect(x - w * 0.03f, y + h * 0.3f, w * 1.06f, h * 0.07f), band);
     c.fill(rect(x + w * 0.44f, y + h * 0.22f, w * 0.12f, h * 0.24f), band);
@@ -185,8 +192,10 @@ void drawChestBox(Canvas& c, float x, float y, float w, float h, Color body, Col
 }
 
 void drawCloud(Canvas& c, float cx, float cy, float s, Color color) {
-    Shape cloud = unite(unite(circle(cx - s * 0.25f, cy + s * 0.05f, s * 0.22f), circle(cx + s * 0.05f, cy - s * 0.1f, s * 0.3f)),
-                        unite(circle(cx + s * 0.3f, cy + s * 0.08f, s * 0.2f), roundRect(cx - s * 0.45f, cy, s * 0.9f, s * 0.25f, s * 0.12f)));
+    Shape cloud =
+        unite(unite(circle(cx - s * 0.25f, cy + s * 0.05f, s * 0.22f), circle(cx + s * 0.05f, cy - s * 0.1f, s * 0.3f)),
+              unite(circle(cx + s * 0.3f, cy + s * 0.08f, s * 0.2f),
+                    roundRect(cx - s * 0.45f, cy, s * 0.9f, s * 0.25f, s * 0.12f)));
     c.fill(cloud, linear(cx, cy - s * 0.4f, color, cx, cy + s * 0.3f, scaled(color, 0.8f)));
 }
 
@@ -210,7 +219,8 @@ void drawHouse(Canvas& c, float cx, float cy, float s, Color wall, Color roof) {
 
 void drawPerson(Canvas& c, float cx, float cy, float s, Color color) {
     c.fill(circle(cx, cy - s * 0.22f, s * 0.18f), color);
-    c.fill(intersect(ellipse(cx, cy + s * 0.42f, s * 0.36f, s * 0.42f), rect(cx - s, cy + s * 0.02f, 2 * s, s * 0.44f)), color);
+    c.fill(intersect(ellipse(cx, cy + s * 0.42f, s * 0.36f, s * 0.42f), rect(cx - s, cy + s * 0.02f, 2 * s, s * 0.44f)),
+           color);
 }
 
 } // namespace assetgen

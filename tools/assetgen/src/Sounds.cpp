@@ -15,7 +15,9 @@ constexpr double kTwoPi = 6.283185307179586;
 
 using Buffer = std::vector<double>;
 
-Buffer silence(double seconds) { return Buffer(static_cast<size_t>(seconds * kRate), 0.0); }
+Buffer silence(double seconds) {
+    return Buffer(static_cast<size_t>(seconds * kRate), 0.0);
+}
 
 // Adds a tone with the given partials (ratio, weight), exponential decay, starting at start seconds.
 void tone(Buffer& b, double start, double length, double freq, const std::vector<std::pair<double, double>>& partials,
@@ -61,7 +63,8 @@ Pcm tap(int number) {
     Buffer b = silence(length);
     const double f = 660.0 * std::pow(2.0, (number - 1) / 12.0);
     const double bright = (number - 1) / 9.0;
-    tone(b, 0, length, f, {{1, 1.0}, {2, 0.3 * bright}, {3, 0.5 * (1 - bright)}, {4.2, 0.15 * bright}}, 60 + number * 4);
+    tone(b, 0, length, f, {{1, 1.0}, {2, 0.3 * bright}, {3, 0.5 * (1 - bright)}, {4.2, 0.15 * bright}},
+         60 + number * 4);
     Rng rng(static_cast<std::uint64_t>(number));
     for (size_t i = 0; i < static_cast<size_t>(0.004 * kRate); ++i)
         b[i] += (rng.uniform(-1, 1)) * 0.3 * (1 - i / (0.004 * kRate));

@@ -439,11 +439,8 @@ std::vector<Picture> uiPictures() {
     });
 
     // Animated sheets, one cycle per second.
-    add("ss_trash.png", [] {
-        return sheet(5, 8, 40, [](Canvas& c, int, float t) {
-            bin(c, std::sin(t * kPi) * 1.1f, 48, 52, 80);
-        });
-    });
+    add("ss_trash.png",
+        [] { return sheet(5, 8, 40, [](Canvas& c, int, float t) { bin(c, std::sin(t * kPi) * 1.1f, 48, 52, 80); }); });
     add("rotate_anim.png", [] {
         return sheet(11, 11, 121, [](Canvas& c, int, float t) { circularArrow(c, 48, 48, 32, t * 2 * kPi, kWhite); });
     });
@@ -479,8 +476,9 @@ std::vector<Picture> uiPictures() {
 
 const std::vector<SheetGrid>& animatedSheets() {
     static const std::vector<SheetGrid> grids = {
-        {"ui/ss_trash.png", 5, 8, 40},      {"ui/rotate_anim.png", 11, 11, 121}, {"ui/ok_anim.png", 3, 13, 39},
-        {"ui/swap_anim.png", 8, 6, 48},     {"ui/loading.png", 6, 7, 42},        {"entities/belts_S_N.png", 15, 1, 15},
+        {"ui/ss_trash.png", 5, 8, 40},         {"ui/rotate_anim.png", 11, 11, 121},
+        {"ui/ok_anim.png", 3, 13, 39},         {"ui/swap_anim.png", 8, 6, 48},
+        {"ui/loading.png", 6, 7, 42},          {"entities/belts_S_N.png", 15, 1, 15},
         {"entities/belts_S_E.png", 15, 1, 15}, {"entities/belts_S_W.png", 15, 1, 15},
     };
     return grids;

@@ -32,8 +32,7 @@ const std::vector<Vehicle>& vehicles() {
     const std::vector<Skin> all = {Skin::Wood, Skin::Stone, Skin::Gold, Skin::Bones, Skin::Abandoned};
     static const std::vector<Vehicle> list = {
         {"van", 240, 150, rgb(230, 230, 235), all,
-         [] { return unite(roundRect(10, 30, 160, 88, 10), roundRect(150, 60, 80, 58, 14)); },
-         [](Canvas&) {},
+         [] { return unite(roundRect(10, 30, 160, 88, 10), roundRect(150, 60, 80, 58, 14)); }, [](Canvas&) {},
          [](Canvas& c) {
              window(c, roundRect(168, 66, 48, 26, 6));
              c.fill(rect(20, 70, 130, 6), rgb(40, 120, 200));
@@ -41,8 +40,7 @@ const std::vector<Vehicle>& vehicles() {
              wheel(c, 185, 135, 20);
          }},
         {"truck", 320, 180, rgb(200, 60, 50), all,
-         [] { return unite(roundRect(10, 20, 210, 118, 6), roundRect(224, 56, 86, 82, 14)); },
-         [](Canvas&) {},
+         [] { return unite(roundRect(10, 20, 210, 118, 6), roundRect(224, 56, 86, 82, 14)); }, [](Canvas&) {},
          [](Canvas& c) {
              window(c, roundRect(248, 66, 50, 30, 6));
              c.fill(rect(218, 20, 6, 118), rgb(60, 60, 64));
@@ -50,7 +48,9 @@ const std::vector<Vehicle>& vehicles() {
                  wheel(c, x, 162, 22);
          }},
         {"fast_car", 320, 120, rgb(240, 200, 30), all,
-         [] { return polygon({10, 92, 14, 62, 110, 50, 160, 24, 230, 24, 300, 58, 312, 92}); },
+         [] {
+             return polygon({10, 92, 14, 62, 110, 50, 160, 24, 230, 24, 300, 58, 312, 92});
+         },
          [](Canvas&) {},
          [](Canvas& c) {
              window(c, polygon({150, 52, 170, 30, 225, 30, 262, 52}));
@@ -58,7 +58,11 @@ const std::vector<Vehicle>& vehicles() {
              wheel(c, 70, 116, 22);
              wheel(c, 250, 116, 22);
          }},
-        {"raft", 240, 120, rgb(160, 110, 60), {Skin::Stone, Skin::Gold, Skin::Bones},
+        {"raft",
+         240,
+         120,
+         rgb(160, 110, 60),
+         {Skin::Stone, Skin::Gold, Skin::Bones},
          [] { return roundRect(10, 88, 220, 24, 10); },
          [](Canvas& c) {
              c.fill(rect(116, 10, 6, 80), rgb(100, 70, 40));
@@ -70,7 +74,9 @@ const std::vector<Vehicle>& vehicles() {
              c.fill(rect(0, 112, 240, 8), rgb(60, 140, 220, 160));
          }},
         {"yacht", 320, 160, rgb(245, 245, 250), all,
-         [] { return polygon({10, 96, 310, 96, 270, 140, 40, 140}); },
+         [] {
+             return polygon({10, 96, 310, 96, 270, 140, 40, 140});
+         },
          [](Canvas& c) {
              c.fill(rect(150, 8, 6, 90), rgb(120, 120, 130));
              c.fill(polygon({158, 12, 158, 88, 240, 88}), rgb(250, 250, 255));
@@ -82,8 +88,14 @@ const std::vector<Vehicle>& vehicles() {
                  window(c, roundRect(x, 79, 18, 12, 3));
              c.fill(rect(10, 118, 300, 5), rgb(30, 80, 160));
          }},
-        {"cargo", 480, 160, rgb(70, 80, 100), {Skin::Stone, Skin::Gold, Skin::Abandoned},
-         [] { return polygon({10, 96, 470, 96, 440, 150, 30, 150}); },
+        {"cargo",
+         480,
+         160,
+         rgb(70, 80, 100),
+         {Skin::Stone, Skin::Gold, Skin::Abandoned},
+         [] {
+             return polygon({10, 96, 470, 96, 440, 150, 30, 150});
+         },
          [](Canvas& c) {
              const Color colours[] = {rgb(200, 60, 50), rgb(40, 120, 200), rgb(60, 160, 80), rgb(230, 170, 40)};
              for (int i = 0; i < 6; ++i)
@@ -110,8 +122,14 @@ const std::vector<Vehicle>& vehicles() {
              c.fill(line(100, 70, 110, 92, 4), rgb(40, 40, 44));
              c.fill(line(40, 92, 120, 92, 4), rgb(40, 40, 44));
          }},
-        {"biplane", 320, 160, rgb(200, 40, 40), {Skin::Wood, Skin::Stone, Skin::Gold, Skin::Abandoned},
-         [] { return polygon({20, 70, 60, 60, 260, 64, 300, 80, 260, 96, 60, 96, 20, 90}); },
+        {"biplane",
+         320,
+         160,
+         rgb(200, 40, 40),
+         {Skin::Wood, Skin::Stone, Skin::Gold, Skin::Abandoned},
+         [] {
+             return polygon({20, 70, 60, 60, 260, 64, 300, 80, 260, 96, 60, 96, 20, 90});
+         },
          [](Canvas& c) {
              c.fill(roundRect(100, 30, 120, 12, 6), rgb(230, 200, 60));
              c.fill(line(120, 40, 120, 110, 3), rgb(80, 60, 40));
@@ -125,8 +143,12 @@ const std::vector<Vehicle>& vehicles() {
              wheel(c, 160, 156, 14);
          }},
         {"plane", 400, 160, rgb(235, 238, 245), all,
-         [] { return unite(roundRect(20, 64, 360, 40, 20), polygon({20, 70, 30, 20, 70, 20, 110, 70})); },
-         [](Canvas& c) { c.fill(polygon({170, 80, 230, 80, 190, 40, 170, 40}), rgb(170, 175, 190)); },
+         [] {
+             return unite(roundRect(20, 64, 360, 40, 20), polygon({20, 70, 30, 20, 70, 20, 110, 70}));
+         },
+         [](Canvas& c) {
+             c.fill(polygon({170, 80, 230, 80, 190, 40, 170, 40}), rgb(170, 175, 190));
+         },
          [](Canvas& c) {
              for (float x = 120; x < 330; x += 22)
                  window(c, roundRect(x, 74, 12, 10, 4));
@@ -138,9 +160,17 @@ const std::vector<Vehicle>& vehicles() {
              c.fill(line(110, 104, 110, 140, 4), rgb(60, 60, 60));
              c.fill(line(320, 104, 320, 140, 4), rgb(60, 60, 60));
          }},
-        {"jet", 400, 140, rgb(110, 120, 130), {Skin::Wood, Skin::Gold},
-         [] { return polygon({20, 60, 300, 52, 390, 70, 300, 88, 20, 84}); },
-         [](Canvas& c) { c.fill(polygon({30, 60, 40, 10, 80, 10, 120, 58}), scaled(rgb(110, 120, 130), 0.8f)); },
+        {"jet",
+         400,
+         140,
+         rgb(110, 120, 130),
+         {Skin::Wood, Skin::Gold},
+         [] {
+             return polygon({20, 60, 300, 52, 390, 70, 300, 88, 20, 84});
+         },
+         [](Canvas& c) {
+             c.fill(polygon({30, 60, 40, 10, 80, 10, 120, 58}), scaled(rgb(110, 120, 130), 0.8f));
+         },
          [](Canvas& c) {
              window(c, polygon({280, 56, 330, 60, 300, 66}));
              c.fill(polygon({150, 76, 260, 76, 170, 130, 140, 130}), rgb(90, 96, 104));
@@ -154,7 +184,8 @@ Canvas paint(const Vehicle& v, Skin skin) {
     Canvas c(v.width, v.height);
     v.before(c);
     const Shape body = v.body();
-    const std::uint32_t seed = static_cast<std::uint32_t>(v.width * 7 + v.height) + static_cast<std::uint32_t>(skin) * 13u;
+    const std::uint32_t seed =
+        static_cast<std::uint32_t>(v.width * 7 + v.height) + static_cast<std::uint32_t>(skin) * 13u;
     fillSkinned(c, body, skin == Skin::Abandoned ? Skin::Plain : skin, v.base, seed);
     c.stroke(body, 2.5f, scaled(v.base, 0.4f));
     v.after(c);

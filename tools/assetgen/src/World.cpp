@@ -97,7 +97,7 @@ Canvas clouds() {
 
 Canvas biome(const std::string& name) {
     Canvas c(128, 128);
-    Rng rng(std::hash<std::string>{}(name) & 0xFFFF);
+    Rng rng(std::hash<std::string>{}(name)&0xFFFF);
     auto pine = [&](float x, float y, float s, Color col) {
         c.fill(rect(x - s * 0.06f, y, s * 0.12f, s * 0.25f), rgb(100, 70, 40));
         for (int k = 0; k < 3; ++k)
@@ -113,7 +113,9 @@ Canvas biome(const std::string& name) {
         c.fill(polyline({x, y, x + s * 0.05f, y - s * 0.3f, x, y - s * 0.6f}, s * 0.08f), rgb(130, 90, 50));
         for (int k = 0; k < 5; ++k) {
             const float a = -kPi + k * kPi / 4;
-            c.fill(line(x, y - s * 0.6f, x + std::cos(a) * s * 0.35f, y - s * 0.6f + std::sin(a) * s * 0.2f + s * 0.08f, s * 0.09f), rgb(40, 140, 50));
+            c.fill(line(x, y - s * 0.6f, x + std::cos(a) * s * 0.35f, y - s * 0.6f + std::sin(a) * s * 0.2f + s * 0.08f,
+                        s * 0.09f),
+                   rgb(40, 140, 50));
         }
     };
     if (name == "ocean") {
@@ -134,7 +136,8 @@ Canvas biome(const std::string& name) {
         c.fill(polygon({10, 96, 30, 76, 100, 74, 120, 96, 90, 110, 30, 110}), rgb(230, 240, 255));
         for (int k = 0; k < 3; ++k) {
             const float a = k * kPi / 3;
-            c.fill(line(64 - 26 * std::cos(a), 40 - 26 * std::sin(a), 64 + 26 * std::cos(a), 40 + 26 * std::sin(a), 5), rgb(150, 200, 250));
+            c.fill(line(64 - 26 * std::cos(a), 40 - 26 * std::sin(a), 64 + 26 * std::cos(a), 40 + 26 * std::sin(a), 5),
+                   rgb(150, 200, 250));
         }
     } else if (name == "desert") {
         c.fill(ellipse(40, 110, 50, 26), rgb(230, 200, 120));
@@ -204,9 +207,9 @@ Canvas smokes() {
         for (int k = 0; k < blobs; ++k) {
             const float x = 64 + rng.uniform(-30, 30), y = 64 + rng.uniform(-30, 30);
             const float r = kind == 2 ? rng.uniform(3, 7) : rng.uniform(18, 34);
-            const Color col = kind == 0 ? rgb(170 + i * 8, 170 + i * 8, 175 + i * 8)
-                            : kind == 1 ? rgb(150 + i * 6, 110 + i * 3, 70)
-                                        : rgb(255, 200 - i * 8, 60);
+            const Color col = kind == 0   ? rgb(170 + i * 8, 170 + i * 8, 175 + i * 8)
+                              : kind == 1 ? rgb(150 + i * 6, 110 + i * 3, 70)
+                                          : rgb(255, 200 - i * 8, 60);
             cell.fill(circle(x, y, r), radial(x, y, r, withAlpha(col, kind == 2 ? 1.f : 0.45f), withAlpha(col, 0.f)));
         }
         c.draw(cell, static_cast<int>(ox), static_cast<int>(oy));
@@ -232,6 +235,8 @@ std::vector<Picture> worldPictures() {
 }
 
 // Ground swatch for the item sheet's ground cells.
-Canvas groundSwatch(const std::string& name) { return ground(name).resized(64, 64); }
+Canvas groundSwatch(const std::string& name) {
+    return ground(name).resized(64, 64);
+}
 
 } // namespace assetgen

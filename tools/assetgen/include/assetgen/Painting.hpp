@@ -39,7 +39,7 @@ struct Picture {
 
 std::vector<Picture> entityPictures();
 std::vector<Picture> vehiclePictures();
-std::vector<Picture> uiPictures();   // single pictures and animated sheets
+std::vector<Picture> uiPictures();    // single pictures and animated sheets
 std::vector<Picture> worldPictures(); // map textures, clouds, world map icons, particles
 
 // Animated sheets whose frames the contact sheet and checks need to know: path, columns, rows, count.
