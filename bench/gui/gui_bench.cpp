@@ -20,32 +20,26 @@
 
 #include <cstdlib>
 
-namespace
-{
-class Tile : public gui::Widget
-{
+namespace {
+class Tile : public gui::Widget {
 public:
     Tile() : gui::Widget("Tile", true) {}
     Ptr clone() const override { return std::make_shared<Tile>(*this); }
-    void draw(gui::BackendRenderTarget& target, gui::RenderStates states) const override
-    {
+    void draw(gui::BackendRenderTarget& target, gui::RenderStates states) const override {
         target.drawFilledRect(states, getSize(), gui::Color(200, 100, 50).applyOpacity(m_opacityCached));
     }
 };
 
 // 10 panels x (24 rows stacked by bindBottom(previous) + "2%", each holding a square bound to its
 // own height) = 490 widgets, plus the panels.
-void buildTree(gui::Gui& gui)
-{
-    for (int p = 0; p < 10; ++p)
-    {
+void buildTree(gui::Gui& gui) {
+    for (int p = 0; p < 10; ++p) {
         auto panel = gui::Panel::create({"10%", "100%"});
         panel->setPosition(gui::Layout(static_cast<float>(p) * 10.f) * "1%", 0);
         panel->getRenderer()->setBorders({1});
         gui.add(panel);
         gui::Widget::Ptr previous;
-        for (int r = 0; r < 24; ++r)
-        {
+        for (int r = 0; r < 24; ++r) {
             auto row = gui::Panel::create({"100%", "3%"});
             if (previous)
                 row->setPosition(0, gui::bindBottom(previous) + "1%");
@@ -58,11 +52,9 @@ void buildTree(gui::Gui& gui)
     }
 }
 
-void BM_Baseline(benchmark::State& state)
-{
+void BM_Baseline(benchmark::State& state) {
     std::vector<float> values(500, 1.f);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         for (float& v : values)
             v = v * 1.0001f + 0.5f;
         benchmark::DoNotOptimize(values.data());
@@ -70,28 +62,24 @@ void BM_Baseline(benchmark::State& state)
 }
 BENCHMARK(BM_Baseline);
 
-void BM_RelayoutOnResize(benchmark::State& state)
-{
+void BM_RelayoutOnResize(benchmark::State& state) {
     gui::Gui gui;
     gui.setSize({1920, 1080});
     buildTree(gui);
     bool big = false;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         gui.setSize(big ? gui::Vector2f(1920, 1080) : gui::Vector2f(1280, 720));
         big = !big;
     }
 }
 BENCHMARK(BM_RelayoutOnResize);
 
-void BM_MouseMoveDispatch(benchmark::State& state)
-{
+void BM_MouseMoveDispatch(benchmark::State& state) {
     gui::Gui gui;
     gui.setSize({1920, 1080});
     buildTree(gui);
     int x = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         sf::Event e{};
         e.type = sf::Event::MouseMoved;
         e.mouseMove = {x, (x * 7) % 1080};
@@ -101,8 +89,7 @@ void BM_MouseMoveDispatch(benchmark::State& state)
 }
 BENCHMARK(BM_MouseMoveDispatch);
 
-void BM_UpdateTime(benchmark::State& state)
-{
+void BM_UpdateTime(benchmark::State& state) {
     gui::Gui gui;
     gui.setSize({1920, 1080});
     buildTree(gui);
@@ -117,14 +104,12 @@ void BM_UpdateTime(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateTime);
 
-void BM_DrawRecording(benchmark::State& state)
-{
+void BM_DrawRecording(benchmark::State& state) {
     gui::Gui gui;
     gui.setSize({1920, 1080});
     buildTree(gui);
     gui::RecordingRenderTarget target;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         target.clear();
         gui.draw(target);
         benchmark::DoNotOptimize(target.getPrimitives().data());
@@ -132,10 +117,8 @@ void BM_DrawRecording(benchmark::State& state)
 }
 BENCHMARK(BM_DrawRecording);
 
-void BM_DrawSFML(benchmark::State& state)
-{
-    if (!std::getenv("DISPLAY"))
-    {
+void BM_DrawSFML(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no display: run under xvfb-run");
         return;
     }
@@ -144,8 +127,7 @@ void BM_DrawSFML(benchmark::State& state)
     buildTree(gui);
     sf::RenderTexture texture;
     texture.create(1920, 1080);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         texture.clear();
         {
             gui::BackendRenderTargetSFML target(texture);
@@ -156,17 +138,14 @@ void BM_DrawSFML(benchmark::State& state)
 }
 BENCHMARK(BM_DrawSFML)->Unit(benchmark::kMillisecond);
 
-void BM_TextMeasure(benchmark::State& state)
-{
+void BM_TextMeasure(benchmark::State& state) {
     const gui::Font font(QM_DEJAVU_SANS);
     std::vector<gui::String> strings;
     for (int i = 0; i < 1000; ++i)
         strings.push_back("Iron ore x" + gui::String::fromNumber(i) + " \u2192 12.5%");
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         float total = 0;
-        for (const auto& s : strings)
-        {
+        for (const auto& s : strings) {
             gui::Text text;
             text.setFont(font);
             text.setCharacterSize(18);
@@ -179,26 +158,22 @@ void BM_TextMeasure(benchmark::State& state)
 BENCHMARK(BM_TextMeasure)->Unit(benchmark::kMicrosecond);
 
 // 120 labels, 30 edit boxes, 20 sliders, 20 check boxes and a scrollable panel of 100 rows.
-std::shared_ptr<gui::ScrollablePanel> buildWindow(gui::Gui& gui)
-{
+std::shared_ptr<gui::ScrollablePanel> buildWindow(gui::Gui& gui) {
     auto window = gui::Panel::create({"90%", "90%"});
     gui.add(window);
-    for (int i = 0; i < 120; ++i)
-    {
+    for (int i = 0; i < 120; ++i) {
         auto label = gui::Label::create("Label number " + gui::String::fromNumber(i));
         label->setPosition(gui::Layout("1%") + static_cast<float>(i % 4) * 150.f, static_cast<float>(i / 4) * 20.f);
         window->add(label);
     }
-    for (int i = 0; i < 30; ++i)
-    {
+    for (int i = 0; i < 30; ++i) {
         auto edit = gui::EditBox::create();
         edit->setPosition("60%", static_cast<float>(i) * 26.f);
         edit->setSize("15%", 24);
         edit->setText("value " + gui::String::fromNumber(i));
         window->add(edit);
     }
-    for (int i = 0; i < 20; ++i)
-    {
+    for (int i = 0; i < 20; ++i) {
         auto slider = gui::Slider::create(0, 100);
         slider->setPosition("77%", static_cast<float>(i) * 24.f);
         slider->setSize("10%", 16);
@@ -210,8 +185,7 @@ std::shared_ptr<gui::ScrollablePanel> buildWindow(gui::Gui& gui)
     auto scroll = gui::ScrollablePanel::create({"30%", "40%"});
     scroll->setPosition("1%", "55%");
     window->add(scroll);
-    for (int i = 0; i < 100; ++i)
-    {
+    for (int i = 0; i < 100; ++i) {
         auto row = gui::Panel::create({"100%", 24});
         row->setPosition(0, static_cast<float>(i) * 26.f);
         scroll->add(row);
@@ -219,16 +193,14 @@ std::shared_ptr<gui::ScrollablePanel> buildWindow(gui::Gui& gui)
     return scroll;
 }
 
-void BM_WidgetWindow(benchmark::State& state)
-{
+void BM_WidgetWindow(benchmark::State& state) {
     gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
     gui::Gui gui;
     gui.setSize({1920, 1080});
     buildWindow(gui);
     gui::RecordingRenderTarget target;
     bool big = false;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         gui.setSize(big ? gui::Vector2f(1920, 1080) : gui::Vector2f(1600, 900));
         big = !big;
         gui.updateTime(std::chrono::milliseconds(16));
@@ -239,15 +211,13 @@ void BM_WidgetWindow(benchmark::State& state)
 }
 BENCHMARK(BM_WidgetWindow)->Unit(benchmark::kMicrosecond);
 
-void BM_LabelSetText(benchmark::State& state)
-{
+void BM_LabelSetText(benchmark::State& state) {
     gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
     gui::Gui gui;
     gui.setSize({1920, 1080});
     auto label = gui::Label::create("Money: 0");
     gui.add(label);
-    for (int i = 0; i < 20; ++i)
-    {
+    for (int i = 0; i < 20; ++i) {
         auto follower = gui::Label::create("x");
         follower->setPosition(gui::bindRight(label) + static_cast<float>(i), gui::bindTop(label));
         gui.add(follower);
@@ -259,16 +229,14 @@ void BM_LabelSetText(benchmark::State& state)
 }
 BENCHMARK(BM_LabelSetText)->Unit(benchmark::kMicrosecond);
 
-void BM_RichTextLayout(benchmark::State& state)
-{
+void BM_RichTextLayout(benchmark::State& state) {
     gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
     gui::String text;
     while (text.length() < 2000)
         text += "Some words of a chat message <b>bold</b> and <color=#ff0000>red</color> ";
     auto label = gui::RichTextLabel::create();
     label->setMaximumTextWidth(400);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         label->setText(text);
         benchmark::DoNotOptimize(label->getSize());
     }
@@ -276,20 +244,17 @@ void BM_RichTextLayout(benchmark::State& state)
 }
 BENCHMARK(BM_RichTextLayout)->Unit(benchmark::kMicrosecond);
 
-void BM_ScrollDrag(benchmark::State& state)
-{
+void BM_ScrollDrag(benchmark::State& state) {
     gui::Gui gui;
     gui.setSize({1920, 1080});
     auto scroll = gui::ScrollablePanel::create({400, 600});
     gui.add(scroll);
-    for (int i = 0; i < 300; ++i)
-    {
+    for (int i = 0; i < 300; ++i) {
         auto row = gui::Panel::create({"100%", 24});
         row->setPosition(0, static_cast<float>(i) * 26.f);
         scroll->add(row);
     }
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         // 100 steps of the thumb, down and back
         scroll->leftMousePressed({392, 20});
         for (int step = 0; step < 100; ++step)

@@ -48,9 +48,8 @@ Setup& setup() {
 
 void run(benchmark::State& state, const std::string& route, const std::string& body) {
     Setup& s = setup();
-    benchRequests(state, s.srv, s.token, s.baselineUs, route, body, [](const HttpReply& r) {
-        return r.status == 200 && r.body.find("\"offers\"") != std::string::npos;
-    });
+    benchRequests(state, s.srv, s.token, s.baselineUs, route, body,
+                  [](const HttpReply& r) { return r.status == 200 && r.body.find("\"offers\"") != std::string::npos; });
 }
 
 void BM_AllOffersFirstPage(benchmark::State& state) {

@@ -17,14 +17,17 @@ struct Setup {
     Setup() {
         token = srv.tokenFor(srv.addAccount("bench@example.org", "Bench"));
         TestClient client(srv.caFile());
-        std::string save = json::parse(client.send(srv.host(), srv.gamePort(), "/map/get_map", std::string("[0,0]"), token).body)["save"];
+        std::string save = json::parse(
+            client.send(srv.host(), srv.gamePort(), "/map/get_map", std::string("[0,0]"), token).body)["save"];
         json doc = json::parse(*gzip::inflateOne(*crypto::base64DecodeStrict(save), 64u << 20).data);
         Rng rng(1, 2);
         uint64_t id = doc["entities"].size();
         while (bigSave.size() < 2u << 20) {
             for (int i = 0; i < 5000; ++i)
-                doc["entities"].push_back({{"c_fromPresetEntity", {{"id", id++}, {"preset_entity", "TREE"}}},
-                                           {"c_resource", {{"num_texture", rng.range(0, 4)}, {"pos", {rng.unit() * 1920, rng.unit() * 1728}}}}});
+                doc["entities"].push_back(
+                    {{"c_fromPresetEntity", {{"id", id++}, {"preset_entity", "TREE"}}},
+                     {"c_resource",
+                      {{"num_texture", rng.range(0, 4)}, {"pos", {rng.unit() * 1920, rng.unit() * 1728}}}}});
             bigSave = crypto::base64Encode(gzip::compress(doc.dump()));
         }
         std::string body = "{\"coo_land\": [0,0],\n\"save\":\"" + bigSave + "\"}";
@@ -44,9 +47,15 @@ void run(benchmark::State& state, const std::string& route, const std::optional<
     benchRequests(state, s.srv, s.token, s.baselineUs, route, body, [](const HttpReply& r) { return r.status == 200; });
 }
 
-void BM_GetItemTypes(benchmark::State& state) { run(state, "/game/get_item_types", std::nullopt); }
-void BM_GetStorage(benchmark::State& state) { run(state, "/map/get_storage", std::nullopt); }
-void BM_GetMap2MiB(benchmark::State& state) { run(state, "/map/get_map", std::string("[0,0]")); }
+void BM_GetItemTypes(benchmark::State& state) {
+    run(state, "/game/get_item_types", std::nullopt);
+}
+void BM_GetStorage(benchmark::State& state) {
+    run(state, "/map/get_storage", std::nullopt);
+}
+void BM_GetMap2MiB(benchmark::State& state) {
+    run(state, "/map/get_map", std::string("[0,0]"));
+}
 void BM_SaveMap2MiB(benchmark::State& state) {
     run(state, "/map/save_map", "{\"coo_land\": [0,0],\n\"save\":\"" + setup().bigSave + "\"}");
 }
