@@ -66,7 +66,8 @@ std::vector<Picture> loadGif(const fs::path& file, std::vector<int>& delays) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
     int *d = nullptr, w = 0, h = 0, frames = 0, comp = 0;
-    stbi_uc* data = stbi_load_gif_from_memory(bytes.data(), static_cast<int>(bytes.size()), &d, &w, &h, &frames, &comp, 4);
+    stbi_uc* data =
+        stbi_load_gif_from_memory(bytes.data(), static_cast<int>(bytes.size()), &d, &w, &h, &frames, &comp, 4);
     std::vector<Picture> out;
     if (!data)
         return out;
@@ -105,7 +106,8 @@ TEST_F(content, EveryPictureDecodesHasColoursAndIsUnique) {
         const Picture p = load(file);
         ASSERT_GT(p.width, 0) << file << ": " << stbi_failure_reason();
         EXPECT_GE(p.distinctColours(), 8u) << file;
-        const std::size_t h = std::hash<std::string>{}(std::string(p.rgba.begin(), p.rgba.end())) ^ (p.width * 31u + p.height);
+        const std::size_t h =
+            std::hash<std::string>{}(std::string(p.rgba.begin(), p.rgba.end())) ^ (p.width * 31u + p.height);
         const auto [it, fresh] = seen.emplace(h, file);
         if (!fresh) {
             EXPECT_FALSE(load(it->second) == p) << file << " is identical to " << it->second;
@@ -144,7 +146,9 @@ TEST_F(content, EveryFrameDiffersFromThePreviousOne) {
         ASSERT_EQ(p.width, s.columns * s.cell) << s.path;
         ASSERT_EQ(p.height, s.rows * s.cell) << s.path;
         for (int f = 1; f < s.frames; ++f) {
-            auto frame = [&](int i) { return p.crop((i % s.columns) * s.cell, (i / s.columns) * s.cell, s.cell, s.cell); };
+            auto frame = [&](int i) {
+                return p.crop((i % s.columns) * s.cell, (i / s.columns) * s.cell, s.cell, s.cell);
+            };
             EXPECT_FALSE(frame(f) == frame(f - 1)) << s.path << " frame " << f;
         }
     }

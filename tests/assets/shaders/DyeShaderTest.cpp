@@ -20,7 +20,8 @@ sf::Image sample() {
     image.create(64, 64, sf::Color::Transparent);
     for (unsigned y = 0; y < 64; ++y)
         for (unsigned x = 16; x < 64; ++x)
-            image.setPixel(x, y, sf::Color(static_cast<sf::Uint8>(x * 4), static_cast<sf::Uint8>(255 - y * 3), 128, 255));
+            image.setPixel(x, y,
+                           sf::Color(static_cast<sf::Uint8>(x * 4), static_cast<sf::Uint8>(255 - y * 3), 128, 255));
     return image;
 }
 

@@ -11,11 +11,27 @@ const std::string kTheme = std::string(QM_SOURCE_DIR) + "/data/themes/classic.tx
 
 TEST(theme_toolkit, EveryNamedSectionLoadsThroughTheThrowingLookup) {
     gui::Theme theme(kTheme.c_str());
-    for (const char* section :
-         {"LabelOutline", "LabelBlack", "LabelAnnounce", "LabelError", "Panel", "PanelTuto", "PanelDark",
-          "PanelDarkRound", "PanelRound", "PanelVeryRound", "PanelLightRound", "EditBox", "Slider", "ProgressBar",
-          "PictureTextWidget", "Tabs", "ChildWindow", "ScrollablePanel", "ScrollablePanelBorder",
-          "ScrollablePanelBorderLight", "MyScrollablePanel"}) {
+    for (const char* section : {"LabelOutline",
+                                "LabelBlack",
+                                "LabelAnnounce",
+                                "LabelError",
+                                "Panel",
+                                "PanelTuto",
+                                "PanelDark",
+                                "PanelDarkRound",
+                                "PanelRound",
+                                "PanelVeryRound",
+                                "PanelLightRound",
+                                "EditBox",
+                                "Slider",
+                                "ProgressBar",
+                                "PictureTextWidget",
+                                "Tabs",
+                                "ChildWindow",
+                                "ScrollablePanel",
+                                "ScrollablePanelBorder",
+                                "ScrollablePanelBorderLight",
+                                "MyScrollablePanel"}) {
         std::shared_ptr<gui::RendererData> data;
         EXPECT_NO_THROW(data = theme.getRenderer(section)) << section;
         ASSERT_NE(data, nullptr) << section;
@@ -26,7 +42,8 @@ TEST(theme_toolkit, EveryNamedSectionLoadsThroughTheThrowingLookup) {
 TEST(theme_toolkit, ValuesTheProgramOverwritesAreThere) {
     gui::Theme theme(kTheme.c_str());
     EXPECT_FLOAT_EQ(theme.getRenderer("LabelOutline")->getProperty("TextOutlineThickness").getNumber(), 1.f);
-    for (const char* scroll : {"ScrollablePanel", "ScrollablePanelBorder", "ScrollablePanelBorderLight", "MyScrollablePanel"})
+    for (const char* scroll :
+         {"ScrollablePanel", "ScrollablePanelBorder", "ScrollablePanelBorderLight", "MyScrollablePanel"})
         EXPECT_FLOAT_EQ(theme.getRenderer(scroll)->getProperty("ScrollbarWidth").getNumber(), 16.f) << scroll;
     EXPECT_FLOAT_EQ(theme.getRenderer("PanelVeryRound")->getProperty("RoundedBorderRadius").getNumber(), 24.f);
 }

@@ -10,14 +10,11 @@
 
 #include <unistd.h>
 
-namespace guitest
-{
+namespace guitest {
 // A folder of its own per test, removed afterwards.
-class TempFolder
-{
+class TempFolder {
 public:
-    TempFolder()
-    {
+    TempFolder() {
         m_path = std::filesystem::temp_directory_path() /
                  ("gui_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
 
@@ -28,15 +25,13 @@ public:
 
     std::string file(const std::string& name) const { return (m_path / name).string(); }
 
-    std::string write(const std::string& name, const std::string& content) const
-    {
+    std::string write(const std::string& name, const std::string& content) const {
         std::ofstream(file(name), std::ios::binary) << content;
         return file(name);
     }
 
     // A w x h PNG: opaque red, with a transparent top-left pixel and a blue right half.
-    std::string png(const std::string& name, unsigned int w, unsigned int h) const
-    {
+    std::string png(const std::string& name, unsigned int w, unsigned int h) const {
         sf::Image image;
         image.create(w, h, sf::Color::Red);
         for (unsigned int y = 0; y < h; ++y)

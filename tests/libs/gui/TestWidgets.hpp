@@ -11,19 +11,17 @@
 #include <string>
 #include <vector>
 
-namespace guitest
-{
+namespace guitest {
 // A widget that logs every slot call, as "name:slot" or "name:slot(x,y)".
-class LogWidget : public gui::Widget
-{
+class LogWidget : public gui::Widget {
 public:
     using Ptr = std::shared_ptr<LogWidget>;
 
-    LogWidget(std::string id, std::vector<std::string>& log) : gui::Widget("LogWidget", true), m_id(std::move(id)), m_log(log) {}
+    LogWidget(std::string id, std::vector<std::string>& log)
+        : gui::Widget("LogWidget", true), m_id(std::move(id)), m_log(log) {}
 
     static Ptr create(const std::string& id, std::vector<std::string>& log, gui::Layout2d size = {50, 50},
-                      gui::Layout2d position = {0, 0})
-    {
+                      gui::Layout2d position = {0, 0}) {
         auto w = std::make_shared<LogWidget>(id, log);
         w->setSize(size);
         w->setPosition(position);
@@ -32,34 +30,29 @@ public:
 
     gui::Widget::Ptr clone() const override { return std::make_shared<LogWidget>(*this); }
 
-    bool leftMousePressed(gui::Vector2f pos) override
-    {
+    bool leftMousePressed(gui::Vector2f pos) override {
         logPos("press", pos);
         gui::Widget::leftMousePressed(pos);
         if (onPress)
             onPress();
         return dragging;
     }
-    void leftMouseReleased(gui::Vector2f pos) override
-    {
+    void leftMouseReleased(gui::Vector2f pos) override {
         logPos("release", pos);
         if (onRelease)
             onRelease();
     }
     void rightMousePressed(gui::Vector2f pos) override { logPos("rpress", pos); }
     void rightMouseReleased(gui::Vector2f pos) override { logPos("rrelease", pos); }
-    void mouseMoved(gui::Vector2f pos) override
-    {
+    void mouseMoved(gui::Vector2f pos) override {
         gui::Widget::mouseMoved(pos);
         logPos("move", pos);
     }
-    bool scrolled(float delta, gui::Vector2f pos, bool) override
-    {
+    bool scrolled(float delta, gui::Vector2f pos, bool) override {
         logPos("scroll" + std::to_string(static_cast<int>(delta)), pos);
         return true;
     }
-    void keyPressed(const gui::Event::KeyEvent& event) override
-    {
+    void keyPressed(const gui::Event::KeyEvent& event) override {
         m_log.push_back(m_id + ":key" + std::to_string(static_cast<int>(event.code)));
         if (onKey)
             onKey();
@@ -67,18 +60,15 @@ public:
     bool canHandleKeyPress(const gui::Event::KeyEvent&) override { return handlesKeys; }
     void textEntered(char32_t c) override { m_log.push_back(m_id + ":text" + std::to_string(static_cast<int>(c))); }
     bool takesTextInput() const override { return textInput; }
-    void mouseEnteredWidget() override
-    {
+    void mouseEnteredWidget() override {
         gui::Widget::mouseEnteredWidget();
         m_log.push_back(m_id + ":enter");
     }
-    void mouseLeftWidget() override
-    {
+    void mouseLeftWidget() override {
         gui::Widget::mouseLeftWidget();
         m_log.push_back(m_id + ":leave");
     }
-    void leftMouseButtonNoLongerDown() override
-    {
+    void leftMouseButtonNoLongerDown() override {
         gui::Widget::leftMouseButtonNoLongerDown();
         m_log.push_back(m_id + ":notdown");
     }
@@ -92,8 +82,7 @@ public:
     std::function<void()> onKey;
 
 private:
-    void logPos(const std::string& slot, gui::Vector2f pos)
-    {
+    void logPos(const std::string& slot, gui::Vector2f pos) {
         m_log.push_back(m_id + ":" + slot + "(" + std::to_string(static_cast<int>(std::lround(pos.x))) + "," +
                         std::to_string(static_cast<int>(std::lround(pos.y))) + ")");
     }
@@ -102,48 +91,42 @@ private:
     std::vector<std::string>& m_log;
 };
 
-inline sf::Event mouseMove(int x, int y)
-{
+inline sf::Event mouseMove(int x, int y) {
     sf::Event e{};
     e.type = sf::Event::MouseMoved;
     e.mouseMove = {x, y};
     return e;
 }
 
-inline sf::Event mouseButton(bool pressed, int x, int y, sf::Mouse::Button button = sf::Mouse::Left)
-{
+inline sf::Event mouseButton(bool pressed, int x, int y, sf::Mouse::Button button = sf::Mouse::Left) {
     sf::Event e{};
     e.type = pressed ? sf::Event::MouseButtonPressed : sf::Event::MouseButtonReleased;
     e.mouseButton = {button, x, y};
     return e;
 }
 
-inline sf::Event wheel(float delta, int x, int y)
-{
+inline sf::Event wheel(float delta, int x, int y) {
     sf::Event e{};
     e.type = sf::Event::MouseWheelScrolled;
     e.mouseWheelScroll = {sf::Mouse::VerticalWheel, delta, x, y};
     return e;
 }
 
-inline sf::Event key(sf::Keyboard::Key code, bool shift = false)
-{
+inline sf::Event key(sf::Keyboard::Key code, bool shift = false) {
     sf::Event e{};
     e.type = sf::Event::KeyPressed;
     e.key = {code, false, false, shift, false};
     return e;
 }
 
-inline sf::Event text(char32_t c)
-{
+inline sf::Event text(char32_t c) {
     sf::Event e{};
     e.type = sf::Event::TextEntered;
     e.text.unicode = c;
     return e;
 }
 
-inline bool click(gui::Gui& gui, int x, int y)
-{
+inline bool click(gui::Gui& gui, int x, int y) {
     const bool pressed = gui.handleEvent(mouseButton(true, x, y));
     const bool released = gui.handleEvent(mouseButton(false, x, y));
     return pressed && released;

@@ -25,7 +25,7 @@ nlohmann::json smallWorld();
 nlohmann::json grassDisc(int radius, const std::vector<std::pair<int, int>>& oceans = {});
 
 struct LocalServerOptions {
-    bool https = false;         // also listen on free loopback ports
+    bool https = false;                                 // also listen on free loopback ports
     std::optional<nlohmann::json> world = smallWorld(); // nothing: a seeded world of radius 4
     uint32_t baseSlots = 40;
     int threads = 8;
@@ -34,7 +34,7 @@ struct LocalServerOptions {
 // A server in this process with a temporary data folder, PBKDF2 at 1000 iterations, a fixed
 // token secret and a manual clock. Its certificates are made by server/scripts/make-certs.
 class LocalServer {
-  public:
+public:
     explicit LocalServer(LocalServerOptions opt = {});
     ~LocalServer();
 
@@ -57,7 +57,7 @@ class LocalServer {
     // The shared certificates of this test program, made once.
     static std::filesystem::path certDir();
 
-  private:
+private:
     std::filesystem::path m_dir;
     ManualClock* m_clock = nullptr;
     std::unique_ptr<Instance> m_inst;

@@ -23,7 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path serverBinary() { return fs::path(QM_BINARY_DIR) / "bin" / "qm-server"; }
+fs::path serverBinary() {
+    return fs::path(QM_BINARY_DIR) / "bin" / "qm-server";
+}
 
 std::string run(const std::string& cmd) {
     std::array<char, 256> buf{};
@@ -60,9 +62,7 @@ ServerProcess::ServerProcess(int gamePort, int authPort) {
                           {"threads", 8},
                           {"world", {{"file", "world.json"}}},
                           {"clock_offset_file", "clock_offset"}};
-    {
-        std::ofstream(m_dir / "config.json") << cfg.dump();
-    }
+    { std::ofstream(m_dir / "config.json") << cfg.dump(); }
     chmod((m_dir / "config.json").c_str(), 0600);
 
     m_pid = fork();
@@ -105,7 +105,9 @@ ServerProcess::~ServerProcess() {
     fs::remove_all(m_dir, ec);
 }
 
-std::string ServerProcess::caFile() const { return (m_dir / "ca.pem").string(); }
+std::string ServerProcess::caFile() const {
+    return (m_dir / "ca.pem").string();
+}
 
 std::string ServerProcess::addAccount(const std::string& email, const std::string& pseudo) {
     std::string out = run(serverBinary().string() + " user add --config " + (m_dir / "config.json").string() +
@@ -119,8 +121,8 @@ std::string ServerProcess::addAccount(const std::string& email, const std::strin
 
 std::string ServerProcess::signIn(const std::string& email, const std::string& password) {
     TestClient client(caFile());
-    HttpReply r = client.send(host(), authPort(), "/qm/sign_in",
-                              nlohmann::json{{"email", email}, {"password", password}}.dump());
+    HttpReply r =
+        client.send(host(), authPort(), "/qm/sign_in", nlohmann::json{{"email", email}, {"password", password}}.dump());
     if (r.status != 200)
         throw std::runtime_error("sign-in failed with status " + std::to_string(r.status));
     return nlohmann::json::parse(r.body)["jwt"];

@@ -14,7 +14,7 @@ namespace server::test {
 // a server. Temporary data folder, certificates from make-certs, PBKDF2 at 1000 iterations, the
 // small fixed world, and a clock moved through its offset file.
 class ServerProcess {
-  public:
+public:
     // Ports 0 pick free ports; client end-to-end tests pass 3000 and 3001 under a resource lock.
     explicit ServerProcess(int gamePort = 0, int authPort = 0);
     ~ServerProcess();
@@ -33,7 +33,7 @@ class ServerProcess {
     std::string caFile() const;
     const std::filesystem::path& dir() const { return m_dir; }
 
-  private:
+private:
     std::filesystem::path m_dir;
     pid_t m_pid = -1;
     int m_gamePort = 0;

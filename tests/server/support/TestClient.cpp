@@ -14,10 +14,13 @@ size_t collect(char* data, size_t size, size_t n, void* out) {
 
 TestClient::TestClient(std::string caFile) : m_ca(std::move(caFile)), m_curl(curl_easy_init()) {}
 
-TestClient::~TestClient() { curl_easy_cleanup(static_cast<CURL*>(m_curl)); }
+TestClient::~TestClient() {
+    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
 
 HttpReply TestClient::send(const std::string& host, int port, const std::string& route,
-                           const std::optional<std::string>& body, const std::string& token, const std::string& method) {
+                           const std::optional<std::string>& body, const std::string& token,
+                           const std::string& method) {
     CURL* c = static_cast<CURL*>(m_curl);
     curl_easy_reset(c);
     HttpReply reply;

@@ -16,7 +16,7 @@ struct HttpReply {
 // HTTPS client over libcurl with peer and host verification on, trusting only the given CA.
 // Keeps its connection alive between requests; one client per thread.
 class TestClient {
-  public:
+public:
     explicit TestClient(std::string caFile);
     ~TestClient();
     TestClient(const TestClient&) = delete;
@@ -26,7 +26,7 @@ class TestClient {
     HttpReply send(const std::string& host, int port, const std::string& route, const std::optional<std::string>& body,
                    const std::string& token = "", const std::string& method = "POST");
 
-  private:
+private:
     std::string m_ca;
     void* m_curl;
 };

@@ -23,10 +23,9 @@ std::string list(const std::vector<std::string>& entries) {
 }
 
 TEST(ItemList, ReadsAValidList) {
-    const auto items = parseItemList(
-        list({entry("LOG", 17, "Raw materials", 100, R"(, "energy": 50)"), entry("COAL", 22),
-              entry("CHEST", 61, "Logistics", 50)}),
-        kPainted);
+    const auto items = parseItemList(list({entry("LOG", 17, "Raw materials", 100, R"(, "energy": 50)"),
+                                           entry("COAL", 22), entry("CHEST", 61, "Logistics", 50)}),
+                                     kPainted);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].id, "LOG");
     EXPECT_EQ(items[0].energy, 50.0);
@@ -55,8 +54,8 @@ TEST(ItemList, BrokenListsNameTheFaultyEntry) {
          "(LOG): unknown category \"Food\""},
         {"empty stacks", list({entry("LOG", 17), entry("COAL", 22, "Raw materials", 0), entry("CHEST", 61)}),
          "(COAL): \"max_stack\" must be at least 1"},
-        {"energy not a number", list({entry("LOG", 17, "Raw materials", 100, R"(, "energy": "lots")"),
-                                      entry("COAL", 22), entry("CHEST", 61)}),
+        {"energy not a number",
+         list({entry("LOG", 17, "Raw materials", 100, R"(, "energy": "lots")"), entry("COAL", 22), entry("CHEST", 61)}),
          "(LOG): \"energy\" must be a number"},
         {"id without a painter", list({entry("LOG", 17), entry("COAL", 22), entry("CHEST", 61), entry("SPOON", 70)}),
          "(SPOON): no painter"},

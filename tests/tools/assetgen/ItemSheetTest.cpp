@@ -7,7 +7,7 @@ namespace {
 
 std::map<std::string, sf::Image> resourceIcons() {
     std::map<std::string, sf::Image> pictures;
-    const char* names[] = {"bush_0", "rock_0", "iron_0", "copper_0", "gold_0", "coal_0",
+    const char* names[] = {"bush_0",    "rock_0",    "iron_0", "copper_0", "gold_0",   "coal_0",
                            "bauxite_0", "diamond_0", "clay_0", "petrol_0", "uranium_0"};
     int shade = 0;
     for (const char* n : names) {

@@ -17,9 +17,12 @@ struct Expectation {
 
 Expectation expected(const std::string& path) {
     static const std::map<std::string, Expectation> table = {
-        {"sounds/tap_return.mp3", {0.1, 0.25, 1, -12, -3}},   {"sounds/success.mp3", {0.4, 1.0, 1, -12, -3}},
-        {"sounds/error.mp3", {0.3, 0.7, 1, -12, -3}},          {"sounds/first_time_game.mp3", {1.5, 3.0, 1, -12, -3}},
-        {"sounds/first_time_panel.mp3", {0.5, 1.5, 1, -12, -3}}, {"ambient/all_0.mp3", {30, 90, 2, -60, -10}},
+        {"sounds/tap_return.mp3", {0.1, 0.25, 1, -12, -3}},
+        {"sounds/success.mp3", {0.4, 1.0, 1, -12, -3}},
+        {"sounds/error.mp3", {0.3, 0.7, 1, -12, -3}},
+        {"sounds/first_time_game.mp3", {1.5, 3.0, 1, -12, -3}},
+        {"sounds/first_time_panel.mp3", {0.5, 1.5, 1, -12, -3}},
+        {"ambient/all_0.mp3", {30, 90, 2, -60, -10}},
     };
     const auto it = table.find(path);
     return it != table.end() ? it->second : Expectation{0.04, 0.12, 1, -12, -3};

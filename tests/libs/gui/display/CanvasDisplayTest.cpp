@@ -7,10 +7,8 @@
 #include <SFML/Graphics/CircleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
-namespace
-{
-TEST(CanvasDisplay, DrawnByItsOwnerAndRecreatedOnlyToGrow)
-{
+namespace {
+TEST(CanvasDisplay, DrawnByItsOwnerAndRecreatedOnlyToGrow) {
     GUI_REQUIRE_DISPLAY();
     auto canvas = gui::CanvasSFML::create({100, 60});
     canvas->clear(gui::Color::Blue);
@@ -26,7 +24,8 @@ TEST(CanvasDisplay, DrawnByItsOwnerAndRecreatedOnlyToGrow)
     EXPECT_EQ(&canvas->getRenderTexture(), first);
     sf::View view(sf::FloatRect(10, 10, 50, 30));
     canvas->setView(view);
-    EXPECT_EQ(sf::Vector2f(canvas->mapPixelToCoords({7, 9})), canvas->getRenderTexture().mapPixelToCoords({7, 9}, view));
+    EXPECT_EQ(sf::Vector2f(canvas->mapPixelToCoords({7, 9})),
+              canvas->getRenderTexture().mapPixelToCoords({7, 9}, view));
     canvas->setSize(100, 60);
 
     sf::RenderTexture target;

@@ -6,8 +6,7 @@
 
 // Tests that need a GL context skip themselves without a display.
 #define GUI_REQUIRE_DISPLAY()                                                                                          \
-    do                                                                                                                 \
-    {                                                                                                                  \
+    do {                                                                                                               \
         if (!std::getenv("DISPLAY"))                                                                                   \
             GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";                                          \
     } while (false)

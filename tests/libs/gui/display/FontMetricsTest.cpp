@@ -6,21 +6,17 @@
 #include <SFML/Graphics/Font.hpp>
 #include <SFML/Graphics/Text.hpp>
 
-namespace
-{
-TEST(FontMetrics, EqualToSfmlFontForDejaVuSans)
-{
+namespace {
+TEST(FontMetrics, EqualToSfmlFontForDejaVuSans) {
     GUI_REQUIRE_DISPLAY();
     const gui::Font ours(QM_DEJAVU_SANS);
     sf::Font theirs;
     ASSERT_TRUE(theirs.loadFromFile(QM_DEJAVU_SANS));
     const std::u32string sample = U"Quellmark é → ↓ AVAT Wo 1.5%";
-    for (unsigned int size : {8u, 13u, 18u, 36u})
-    {
+    for (unsigned int size : {8u, 13u, 18u, 36u}) {
         EXPECT_FLOAT_EQ(ours.getLineSpacing(size), theirs.getLineSpacing(size)) << size;
         char32_t previous = 0;
-        for (char32_t c : sample)
-        {
+        for (char32_t c : sample) {
             for (bool bold : {false, true})
                 EXPECT_FLOAT_EQ(ours.getGlyphAdvance(c, size, bold), theirs.getGlyph(c, size, bold).advance)
                     << "size " << size << " code point " << static_cast<unsigned>(c) << " bold " << bold;

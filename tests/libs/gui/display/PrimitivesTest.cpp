@@ -9,17 +9,14 @@
 
 #include <future>
 
-namespace
-{
+namespace {
 // Draws a fixed scene of primitives in its own area.
-class Scene : public gui::Widget
-{
+class Scene : public gui::Widget {
 public:
     Scene() : gui::Widget("Scene", false) {}
     Ptr clone() const override { return std::make_shared<Scene>(*this); }
 
-    void draw(gui::BackendRenderTarget& target, gui::RenderStates states) const override
-    {
+    void draw(gui::BackendRenderTarget& target, gui::RenderStates states) const override {
         auto at = [&](float x, float y) {
             gui::RenderStates s = states;
             s.transform.translate({x, y});
@@ -33,8 +30,7 @@ public:
         sliced.setSize({120, 40});
         target.drawSprite(at(10, 90), sliced);
         // an arrow (red left half, blue right half) turned by 90, 180 and 270 degrees about its top-left
-        for (int i = 1; i <= 3; ++i)
-        {
+        for (int i = 1; i <= 3; ++i) {
             gui::RenderStates s = at(180 + 70.f * static_cast<float>(i - 1), 130);
             s.transform.rotate(90.f * static_cast<float>(i));
             gui::Sprite sprite(arrow);
@@ -59,14 +55,12 @@ public:
     gui::Texture arrow;
 };
 
-sf::Image drawScene(unsigned int w, unsigned int h)
-{
+sf::Image drawScene(unsigned int w, unsigned int h) {
     gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
     auto scene = std::make_shared<Scene>();
     std::vector<std::uint8_t> px(9 * 9 * 4);
     for (unsigned int y = 0; y < 9; ++y)
-        for (unsigned int x = 0; x < 9; ++x)
-        {
+        for (unsigned int x = 0; x < 9; ++x) {
             const bool middle = x >= 3 && x < 6 && y >= 3 && y < 6;
             const sf::Color c = middle ? sf::Color::Magenta : sf::Color::Green;
             std::uint8_t* p = &px[(y * 9 + x) * 4];
@@ -75,8 +69,7 @@ sf::Image drawScene(unsigned int w, unsigned int h)
     scene->nineSlice.loadFromPixelData({9, 9}, px.data(), {}, {3, 3, 3, 3}, false);
     std::vector<std::uint8_t> ar(4 * 2 * 4);
     for (unsigned int y = 0; y < 2; ++y)
-        for (unsigned int x = 0; x < 4; ++x)
-        {
+        for (unsigned int x = 0; x < 4; ++x) {
             std::uint8_t* p = &ar[(y * 4 + x) * 4];
             p[0] = x < 2 ? 255 : 0, p[1] = 0, p[2] = x < 2 ? 0 : 255, p[3] = 255;
         }
@@ -98,13 +91,11 @@ sf::Image drawScene(unsigned int w, unsigned int h)
     return texture.getTexture().copyToImage();
 }
 
-TEST(Primitives, PixelsOfEveryPrimitive)
-{
+TEST(Primitives, PixelsOfEveryPrimitive) {
     GUI_REQUIRE_DISPLAY();
     const sf::Image image = drawScene(400, 200);
     ASSERT_TRUE(image.saveToFile("gui_primitives.png"));
-    struct Probe
-    {
+    struct Probe {
         const char* what;
         unsigned int x, y;
         sf::Color expected;
@@ -144,15 +135,13 @@ TEST(Primitives, PixelsOfEveryPrimitive)
     EXPECT_TRUE(textDrawn);
 }
 
-TEST(Primitives, TexturesBuiltOnWorkersDrawOnTheMainThread)
-{
+TEST(Primitives, TexturesBuiltOnWorkersDrawOnTheMainThread) {
     GUI_REQUIRE_DISPLAY();
     std::vector<std::future<std::vector<gui::Texture>>> workers;
     for (int w = 0; w < 4; ++w)
         workers.push_back(std::async(std::launch::async, [w] {
             std::vector<gui::Texture> frames;
-            for (int i = 0; i < 25; ++i)
-            {
+            for (int i = 0; i < 25; ++i) {
                 std::vector<std::uint8_t> px(4 * 4 * 4, 0);
                 for (std::size_t k = 0; k < px.size(); k += 4)
                     px[k + static_cast<std::size_t>(w % 3)] = 255, px[k + 3] = 255;
@@ -168,11 +157,9 @@ TEST(Primitives, TexturesBuiltOnWorkersDrawOnTheMainThread)
     {
         gui::BackendRenderTargetSFML target(texture);
         target.setGuiArea({100, 40});
-        for (int w = 0; w < 4; ++w)
-        {
+        for (int w = 0; w < 4; ++w) {
             const auto frames = workers[static_cast<std::size_t>(w)].get();
-            for (int i = 0; i < 25; ++i)
-            {
+            for (int i = 0; i < 25; ++i) {
                 gui::RenderStates s;
                 s.transform.translate({static_cast<float>(i * 4), static_cast<float>(w * 10)});
                 target.drawSprite(s, gui::Sprite(frames[static_cast<std::size_t>(i)]));

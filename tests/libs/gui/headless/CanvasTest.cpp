@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-TEST(Canvas, TextureSizeGrowsOnlyAndNeedsNoDisplay)
-{
+namespace {
+TEST(Canvas, TextureSizeGrowsOnlyAndNeedsNoDisplay) {
     auto panel = gui::Panel::create({300, 200});
     auto canvas = gui::CanvasSFML::create({0, 0});
     EXPECT_EQ(canvas->getTextureSize(), gui::Vector2u(0, 0));
@@ -19,8 +17,7 @@ TEST(Canvas, TextureSizeGrowsOnlyAndNeedsNoDisplay)
     EXPECT_EQ(canvas->getTextureSize(), gui::Vector2u(201, 100)); // rounded up
 }
 
-TEST(Canvas, MapsPixelsThroughItsView)
-{
+TEST(Canvas, MapsPixelsThroughItsView) {
     auto canvas = gui::CanvasSFML::create({200, 100});
     EXPECT_NEAR(canvas->mapPixelToCoords({50, 20}).x, 50, 1e-3);
     EXPECT_NEAR(canvas->mapPixelToCoords({50, 20}).y, 20, 1e-3);
@@ -37,14 +34,12 @@ TEST(Canvas, MapsPixelsThroughItsView)
 }
 
 // A canvas that never takes the mouse, as an animated icon over other widgets does.
-class UnfocusableCanvas : public gui::CanvasSFML
-{
+class UnfocusableCanvas : public gui::CanvasSFML {
 public:
     bool isMouseOnWidget(gui::Vector2f) const override { return false; }
 };
 
-TEST(Canvas, SubclassCanLetTheMouseThrough)
-{
+TEST(Canvas, SubclassCanLetTheMouseThrough) {
     auto panel = gui::Panel::create({300, 200});
     auto canvas = std::make_shared<UnfocusableCanvas>();
     canvas->setSize(300, 200);

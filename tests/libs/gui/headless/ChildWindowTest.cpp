@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-TEST(ChildWindowRules, TitleBarDragsCloseButtonEmitsChildrenSitBelow)
-{
+namespace {
+TEST(ChildWindowRules, TitleBarDragsCloseButtonEmitsChildrenSitBelow) {
     gui::Gui gui;
     gui.setSize({800, 600});
     auto window = gui::ChildWindow::create("Settings");

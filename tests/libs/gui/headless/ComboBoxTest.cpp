@@ -5,13 +5,10 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-class Combo : public testing::Test
-{
+namespace {
+class Combo : public testing::Test {
 protected:
-    Combo()
-    {
+    Combo() {
         gui.setSize({400, 300});
         box = gui::ComboBox::create();
         box->setPosition(10, 10); // 150 x 24
@@ -26,8 +23,7 @@ protected:
     std::vector<int> indices;
 };
 
-TEST_F(Combo, SettersEmitOnlyOnChangeAndUnknownDeselects)
-{
+TEST_F(Combo, SettersEmitOnlyOnChangeAndUnknownDeselects) {
     std::vector<std::string> texts;
     box->onItemSelect.connect([&](const gui::String& item, const gui::String& id) {
         texts.push_back(item.toStdString() + "/" + id.toStdString());
@@ -43,21 +39,19 @@ TEST_F(Combo, SettersEmitOnlyOnChangeAndUnknownDeselects)
     EXPECT_EQ(texts, (std::vector<std::string>{"Medium/medium", "/", "High/high"}));
 }
 
-TEST_F(Combo, PressOpensTheListClickOnAnItemSelectsAndCloses)
-{
+TEST_F(Combo, PressOpensTheListClickOnAnItemSelectsAndCloses) {
     guitest::click(gui, 20, 20);
     ASSERT_TRUE(box->isListOpen());
     ASSERT_EQ(gui.getOverlays().size(), 1u);
     EXPECT_EQ(gui.getOverlays()[0]->getPosition(), gui::Vector2f(10, 34)); // below the box
-    guitest::click(gui, 20, 34 + 24 + 5);                                // the second item
+    guitest::click(gui, 20, 34 + 24 + 5);                                  // the second item
     EXPECT_FALSE(box->isListOpen());
     EXPECT_TRUE(gui.getOverlays().empty());
     EXPECT_EQ(box->getSelectedItem(), "Medium");
     EXPECT_EQ(indices, (std::vector<int>{1}));
 }
 
-TEST_F(Combo, ListClosesWithoutChangeWhenOwnerGoesAwayOrPressOutside)
-{
+TEST_F(Combo, ListClosesWithoutChangeWhenOwnerGoesAwayOrPressOutside) {
     guitest::click(gui, 20, 20);
     gui.handleEvent(guitest::mouseButton(true, 390, 290)); // outside the list
     gui.handleEvent(guitest::mouseButton(false, 390, 290));
@@ -71,8 +65,7 @@ TEST_F(Combo, ListClosesWithoutChangeWhenOwnerGoesAwayOrPressOutside)
     EXPECT_TRUE(indices.empty());
 }
 
-TEST_F(Combo, KeysMoveTheHighlightOrTheSelection)
-{
+TEST_F(Combo, KeysMoveTheHighlightOrTheSelection) {
     box->setFocused(true);
     EXPECT_TRUE(gui.handleEvent(guitest::key(sf::Keyboard::Down)));
     EXPECT_EQ(box->getSelectedItemIndex(), 0);
@@ -85,8 +78,7 @@ TEST_F(Combo, KeysMoveTheHighlightOrTheSelection)
     EXPECT_FALSE(box->isListOpen());
 }
 
-TEST_F(Combo, OpensAboveWhenThereIsNoRoomBelow)
-{
+TEST_F(Combo, OpensAboveWhenThereIsNoRoomBelow) {
     box->setPosition(10, 280);
     guitest::click(gui, 20, 285);
     ASSERT_EQ(gui.getOverlays().size(), 1u);

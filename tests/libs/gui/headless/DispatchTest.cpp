@@ -7,15 +7,13 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 using guitest::LogWidget;
 using guitest::mouseButton;
 using guitest::mouseMove;
 using Log = std::vector<std::string>;
 
-class Dispatch : public testing::Test
-{
+class Dispatch : public testing::Test {
 protected:
     Dispatch() { gui.setSize({400, 300}); }
 
@@ -23,8 +21,7 @@ protected:
     Log log;
 };
 
-TEST_F(Dispatch, PressMoveOffAndBackThenReleaseOff)
-{
+TEST_F(Dispatch, PressMoveOffAndBackThenReleaseOff) {
     auto button = LogWidget::create("b", log, {100, 50}, {20, 30});
     gui.add(button);
     EXPECT_TRUE(gui.handleEvent(mouseMove(30, 40)));
@@ -33,21 +30,19 @@ TEST_F(Dispatch, PressMoveOffAndBackThenReleaseOff)
     EXPECT_TRUE(gui.handleEvent(mouseMove(40, 50)));
     EXPECT_TRUE(gui.handleEvent(mouseMove(300, 200)) == false);
     EXPECT_TRUE(gui.handleEvent(mouseButton(false, 300, 200))); // a press was pending
-    EXPECT_EQ(log, (Log{"b:enter", "b:move(30,40)", "b:press(30,40)", "b:leave", "b:enter", "b:move(40,50)",
-                        "b:leave", "b:notdown"}));
+    EXPECT_EQ(log, (Log{"b:enter", "b:move(30,40)", "b:press(30,40)", "b:leave", "b:enter", "b:move(40,50)", "b:leave",
+                        "b:notdown"}));
     EXPECT_FALSE(button->isMouseDown());
 }
 
-TEST_F(Dispatch, ReleaseOverWidgetEndsWithNoLongerDown)
-{
+TEST_F(Dispatch, ReleaseOverWidgetEndsWithNoLongerDown) {
     auto button = LogWidget::create("b", log, {100, 50}, {20, 30});
     gui.add(button);
     guitest::click(gui, 25, 35);
     EXPECT_EQ(log, (Log{"b:enter", "b:press(25,35)", "b:release(25,35)", "b:notdown"}));
 }
 
-TEST_F(Dispatch, DraggingChildGetsEveryMoveUntilRelease)
-{
+TEST_F(Dispatch, DraggingChildGetsEveryMoveUntilRelease) {
     auto slider = LogWidget::create("s", log, {100, 20}, {0, 0});
     auto other = LogWidget::create("o", log, {100, 100}, {200, 0});
     slider->dragging = true;
@@ -58,12 +53,11 @@ TEST_F(Dispatch, DraggingChildGetsEveryMoveUntilRelease)
     EXPECT_TRUE(gui.handleEvent(mouseMove(250, 50))); // over the other widget
     gui.handleEvent(mouseButton(false, 250, 50));
     gui.handleEvent(mouseMove(260, 60));
-    EXPECT_EQ(log, (Log{"s:enter", "s:move(10,10)", "s:press(10,10)", "s:move(250,50)", "o:release(250,50)", "s:notdown", "s:leave",
-                        "o:enter", "o:move(260,60)"}));
+    EXPECT_EQ(log, (Log{"s:enter", "s:move(10,10)", "s:press(10,10)", "s:move(250,50)", "o:release(250,50)",
+                        "s:notdown", "s:leave", "o:enter", "o:move(260,60)"}));
 }
 
-TEST_F(Dispatch, GroupLetsEmptyAreaThroughPanelDoesNot)
-{
+TEST_F(Dispatch, GroupLetsEmptyAreaThroughPanelDoesNot) {
     auto below = LogWidget::create("below", log, {400, 300});
     gui.add(below);
     auto group = gui::Group::create();
@@ -81,8 +75,7 @@ TEST_F(Dispatch, GroupLetsEmptyAreaThroughPanelDoesNot)
     EXPECT_EQ(log, (Log{"below:leave"})); // the pointer is now on the panel
 }
 
-TEST_F(Dispatch, DisabledWidgetOnTopConsumesClick)
-{
+TEST_F(Dispatch, DisabledWidgetOnTopConsumesClick) {
     auto below = LogWidget::create("below", log, {400, 300});
     auto top = LogWidget::create("top", log, {100, 100});
     gui.add(below);
@@ -93,8 +86,7 @@ TEST_F(Dispatch, DisabledWidgetOnTopConsumesClick)
     EXPECT_TRUE(log.empty());
 }
 
-struct TransformCase
-{
+struct TransformCase {
     const char* name;
     gui::Vector2f origin;
     float rotation;
@@ -105,12 +97,9 @@ struct TransformCase
     friend void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class DispatchTransform : public testing::TestWithParam<TransformCase>
-{
-};
+class DispatchTransform : public testing::TestWithParam<TransformCase> {};
 
-TEST_P(DispatchTransform, PointsReachWidgetInItsOwnRectangle)
-{
+TEST_P(DispatchTransform, PointsReachWidgetInItsOwnRectangle) {
     const TransformCase& c = GetParam();
     gui::Gui gui;
     gui.setSize({400, 300});
@@ -125,9 +114,9 @@ TEST_P(DispatchTransform, PointsReachWidgetInItsOwnRectangle)
     w->setScale(c.scale);
     panel->add(w);
     gui.handleEvent(mouseButton(true, static_cast<int>(c.click.x), static_cast<int>(c.click.y)));
-    const auto press = std::find_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("w:press", 0) == 0; });
-    if (!c.hits)
-    {
+    const auto press =
+        std::find_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("w:press", 0) == 0; });
+    if (!c.hits) {
         EXPECT_EQ(press, log.end());
         return;
     }
@@ -150,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TransformCase{"scaled", {0.5f, 0.5f}, 0, 0.9f, {71, 115}, true, {101, 120}},
                     TransformCase{"scaledEdgeOut", {0.5f, 0.5f}, 0, 0.9f, {69, 115}, false, {}}));
 
-TEST_F(Dispatch, WheelGoesToWidgetUnderMouse)
-{
+TEST_F(Dispatch, WheelGoesToWidgetUnderMouse) {
     auto w = LogWidget::create("w", log, {100, 100}, {50, 50});
     gui.add(w);
     EXPECT_TRUE(gui.handleEvent(guitest::wheel(2, 60, 70)));
@@ -160,11 +148,9 @@ TEST_F(Dispatch, WheelGoesToWidgetUnderMouse)
 }
 
 // A panel that acts on Escape and then passes the key on to its children.
-class EscapePanel : public gui::Panel
-{
+class EscapePanel : public gui::Panel {
 public:
-    void keyPressed(const gui::Event::KeyEvent& event) override
-    {
+    void keyPressed(const gui::Event::KeyEvent& event) override {
         if (event.code == gui::Event::KeyboardKey::Escape)
             ++escapes;
         gui::Panel::keyPressed(event);
@@ -172,8 +158,7 @@ public:
     int escapes = 0;
 };
 
-TEST_F(Dispatch, KeysFollowTheFocusedChain)
-{
+TEST_F(Dispatch, KeysFollowTheFocusedChain) {
     auto panel = std::make_shared<EscapePanel>();
     panel->setSize(200, 200);
     gui.add(panel);
@@ -193,8 +178,7 @@ TEST_F(Dispatch, KeysFollowTheFocusedChain)
     EXPECT_EQ(log, (Log{"edit:key" + std::to_string(static_cast<int>(sf::Keyboard::Escape)), "edit:text97"}));
 }
 
-TEST_F(Dispatch, TabMovesBetweenTextInputsAndWraps)
-{
+TEST_F(Dispatch, TabMovesBetweenTextInputsAndWraps) {
     auto form = gui::Panel::create({300, 300});
     gui.add(form);
     auto email = LogWidget::create("email", log, {100, 20}, {0, 0});
@@ -224,8 +208,7 @@ TEST_F(Dispatch, TabMovesBetweenTextInputsAndWraps)
     EXPECT_TRUE(password->isFocused());
 }
 
-TEST_F(Dispatch, PanelClickAndDoubleClickSignals)
-{
+TEST_F(Dispatch, PanelClickAndDoubleClickSignals) {
     auto panel = gui::Panel::create({200, 100});
     panel->setPosition(50, 50);
     gui.add(panel);
@@ -249,8 +232,7 @@ TEST_F(Dispatch, PanelClickAndDoubleClickSignals)
                                                  "press", "click40"}));
 }
 
-TEST_F(Dispatch, ContainerReportsChildDrag)
-{
+TEST_F(Dispatch, ContainerReportsChildDrag) {
     auto outer = gui::Panel::create({300, 300});
     gui.add(outer);
     auto inner = gui::Panel::create({200, 200});
@@ -263,8 +245,7 @@ TEST_F(Dispatch, ContainerReportsChildDrag)
     EXPECT_FALSE(inner->leftMousePressed({100, 100}));
 }
 
-TEST_F(Dispatch, HoverClearedWhenWindowLosesFocus)
-{
+TEST_F(Dispatch, HoverClearedWhenWindowLosesFocus) {
     auto w = LogWidget::create("w", log, {100, 100});
     gui.add(w);
     gui.handleEvent(mouseMove(10, 10));

@@ -7,18 +7,15 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 using Kind = gui::RecordingRenderTarget::Kind;
 
 // Draws one filled rectangle over its whole area.
-class Block : public gui::Widget
-{
+class Block : public gui::Widget {
 public:
     explicit Block(gui::Color color) : gui::Widget("Block", false), m_color(color) {}
     Ptr clone() const override { return std::make_shared<Block>(*this); }
-    void draw(gui::BackendRenderTarget& target, gui::RenderStates states) const override
-    {
+    void draw(gui::BackendRenderTarget& target, gui::RenderStates states) const override {
         target.drawFilledRect(states, getSize(), m_color.applyOpacity(getEffectiveOpacity()));
     }
 
@@ -26,16 +23,14 @@ private:
     gui::Color m_color;
 };
 
-std::shared_ptr<Block> block(gui::Color color, gui::Layout2d size, gui::Layout2d position)
-{
+std::shared_ptr<Block> block(gui::Color color, gui::Layout2d size, gui::Layout2d position) {
     auto b = std::make_shared<Block>(color);
     b->setSize(size);
     b->setPosition(position);
     return b;
 }
 
-TEST(Drawing, PanelFrameThenChildrenClippedToInnerArea)
-{
+TEST(Drawing, PanelFrameThenChildrenClippedToInnerArea) {
     gui::Gui gui;
     gui.setSize({400, 300});
     auto panel = gui::Panel::create({200, 100});
@@ -58,8 +53,7 @@ TEST(Drawing, PanelFrameThenChildrenClippedToInnerArea)
     EXPECT_EQ(p[2].clip, gui::FloatRect(55, 45, 190, 90)); // inside borders and padding
 }
 
-TEST(Drawing, RoundedPanelAndRotationAndNestedClips)
-{
+TEST(Drawing, RoundedPanelAndRotationAndNestedClips) {
     gui::Gui gui;
     gui.setSize({400, 300});
     auto outer = gui::Panel::create({300, 200});
@@ -85,8 +79,7 @@ TEST(Drawing, RoundedPanelAndRotationAndNestedClips)
     EXPECT_EQ(p[2].clip, gui::FloatRect(250, 150, 50, 50)); // nested clips intersect
 }
 
-TEST(Drawing, HiddenAndOpacityAndDisabledOpacity)
-{
+TEST(Drawing, HiddenAndOpacityAndDisabledOpacity) {
     gui::Gui gui;
     gui.setSize({400, 300});
     auto panel = gui::Panel::create({100, 100});
@@ -108,8 +101,7 @@ TEST(Drawing, HiddenAndOpacityAndDisabledOpacity)
     EXPECT_EQ(target.getPrimitives()[1].color.getAlpha(), 50);
 }
 
-TEST(Drawing, SlideFromTopStartsAboveTheParentAndEndsAtItsLayoutPlace)
-{
+TEST(Drawing, SlideFromTopStartsAboveTheParentAndEndsAtItsLayoutPlace) {
     gui::Gui gui;
     gui.setSize({400, 300});
     auto toast = block(gui::Color::Red, {100, 40}, {150, 20});
@@ -127,7 +119,7 @@ TEST(Drawing, SlideFromTopStartsAboveTheParentAndEndsAtItsLayoutPlace)
     target.clear();
     gui.draw(target);
     EXPECT_FLOAT_EQ(target.getPrimitives()[0].bounds.top, -10); // half way from -40 to 20
-    EXPECT_EQ(toast->getPosition(), gui::Vector2f(150, 20)); // layouts untouched
+    EXPECT_EQ(toast->getPosition(), gui::Vector2f(150, 20));    // layouts untouched
     EXPECT_FLOAT_EQ(follower->getPosition().y, 60);
     gui.updateTime(std::chrono::milliseconds(250));
     target.clear();
@@ -144,12 +136,9 @@ TEST(Drawing, SlideFromTopStartsAboveTheParentAndEndsAtItsLayoutPlace)
     EXPECT_EQ(finished, (std::vector{gui::ShowEffectType::SlideFromTop, gui::ShowEffectType::Fade}));
 }
 
-TEST(Drawing, SubwidgetContainerForwardsToItsGroup)
-{
-    struct Composite : gui::SubwidgetContainer
-    {
-        Composite() : gui::SubwidgetContainer("Composite", false)
-        {
+TEST(Drawing, SubwidgetContainerForwardsToItsGroup) {
+    struct Composite : gui::SubwidgetContainer {
+        Composite() : gui::SubwidgetContainer("Composite", false) {
             m_container->add(block(gui::Color::Red, {"50%", "100%"}, {0, 0}), "half");
         }
         gui::Widget::Ptr clone() const override { return std::make_shared<Composite>(*this); }
@@ -170,8 +159,7 @@ TEST(Drawing, SubwidgetContainerForwardsToItsGroup)
     EXPECT_NE(copy->getContainer()->get("half"), composite->getContainer()->get("half"));
 }
 
-TEST(Drawing, CloneCopiesStateButNotParentOrHandlers)
-{
+TEST(Drawing, CloneCopiesStateButNotParentOrHandlers) {
     gui::Gui gui;
     gui.setSize({400, 300});
     auto panel = gui::Panel::create({"50%", 30});
@@ -197,8 +185,7 @@ TEST(Drawing, CloneCopiesStateButNotParentOrHandlers)
     EXPECT_FLOAT_EQ(copy->getSize().x, 200); // the copied layout resolves in its new parent
 }
 
-TEST(Container, AddRemoveLookupsAndOrder)
-{
+TEST(Container, AddRemoveLookupsAndOrder) {
     gui::Gui gui;
     auto a = gui::Panel::create();
     auto b = gui::Panel::create();

@@ -6,14 +6,11 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // An edit box in a GUI, focused, with an in-memory clipboard.
-class Editing : public testing::Test
-{
+class Editing : public testing::Test {
 protected:
-    Editing()
-    {
+    Editing() {
         gui::setClipboardHandlers([this] { return clipboard; }, [this](const gui::String& s) { clipboard = s; });
         gui.setSize({400, 300});
         box = gui::EditBox::create();
@@ -23,13 +20,11 @@ protected:
     }
     ~Editing() override { gui::setClipboardHandlers(nullptr, nullptr); }
 
-    void type(const std::u32string& text)
-    {
+    void type(const std::u32string& text) {
         for (char32_t c : text)
             gui.handleEvent(guitest::text(c));
     }
-    bool press(sf::Keyboard::Key code, bool control = false, bool shift = false)
-    {
+    bool press(sf::Keyboard::Key code, bool control = false, bool shift = false) {
         sf::Event e = guitest::key(code, shift);
         e.key.control = control;
         return gui.handleEvent(e);
@@ -41,20 +36,16 @@ protected:
     std::vector<std::string> changes;
 };
 
-struct ValidatorCase
-{
+struct ValidatorCase {
     const char* validator;
     std::u32string typed;
     const char* expected;
     friend void PrintTo(const ValidatorCase& c, std::ostream* os) { *os << c.validator; }
 };
 
-class EditBoxValidators : public Editing, public testing::WithParamInterface<ValidatorCase>
-{
-};
+class EditBoxValidators : public Editing, public testing::WithParamInterface<ValidatorCase> {};
 
-TEST_P(EditBoxValidators, RefusedKeystrokesChangeNothing)
-{
+TEST_P(EditBoxValidators, RefusedKeystrokesChangeNothing) {
     box->setInputValidator(GetParam().validator);
     changes.clear();
     type(GetParam().typed);
@@ -66,11 +57,11 @@ INSTANTIATE_TEST_SUITE_P(Table, EditBoxValidators,
                          testing::Values(ValidatorCase{gui::EditBox::Validator::UInt, U"12a-3", "123"},
                                          ValidatorCase{gui::EditBox::Validator::Int, U"-1-2+", "-12"},
                                          ValidatorCase{gui::EditBox::Validator::Float, U"1.2.5e", "1.25"},
-                                         ValidatorCase{gui::EditBox::Validator::All, U"\u00e9\u2192 x", "\xc3\xa9\xe2\x86\x92 x"},
+                                         ValidatorCase{gui::EditBox::Validator::All, U"\u00e9\u2192 x",
+                                                       "\xc3\xa9\xe2\x86\x92 x"},
                                          ValidatorCase{"[a-c]{0,2}", U"abcab", "ab"}));
 
-TEST_F(Editing, SetTextAlwaysEmitsEmptiesRefusedTextAndCutsToTheMaximum)
-{
+TEST_F(Editing, SetTextAlwaysEmitsEmptiesRefusedTextAndCutsToTheMaximum) {
     box->setInputValidator(gui::EditBox::Validator::UInt);
     box->setMaximumCharacters(4);
     box->setText("12");
@@ -83,8 +74,7 @@ TEST_F(Editing, SetTextAlwaysEmitsEmptiesRefusedTextAndCutsToTheMaximum)
     EXPECT_THROW(box->setInputValidator("[unclosed"), gui::Exception);
 }
 
-TEST_F(Editing, MaximumRefusesTypingAndPasting)
-{
+TEST_F(Editing, MaximumRefusesTypingAndPasting) {
     box->setMaximumCharacters(3);
     type(U"abcd");
     EXPECT_EQ(box->getText(), "abc");
@@ -95,8 +85,7 @@ TEST_F(Editing, MaximumRefusesTypingAndPasting)
     EXPECT_EQ(changes.size(), 3u);
 }
 
-TEST_F(Editing, KeysMoveSelectAndDelete)
-{
+TEST_F(Editing, KeysMoveSelectAndDelete) {
     type(U"hello");
     EXPECT_TRUE(press(sf::Keyboard::Home));
     press(sf::Keyboard::Right);
@@ -114,8 +103,7 @@ TEST_F(Editing, KeysMoveSelectAndDelete)
     EXPECT_FALSE(press(sf::Keyboard::F5));
 }
 
-TEST_F(Editing, CopyCutPasteThroughTheClipboard)
-{
+TEST_F(Editing, CopyCutPasteThroughTheClipboard) {
     type(U"secret");
     press(sf::Keyboard::A, true);
     press(sf::Keyboard::C, true);
@@ -127,8 +115,7 @@ TEST_F(Editing, CopyCutPasteThroughTheClipboard)
     EXPECT_EQ(box->getText(), "lineonetwo"); // control characters removed
 }
 
-TEST_F(Editing, PasswordCharacterHidesAndBlocksCopy)
-{
+TEST_F(Editing, PasswordCharacterHidesAndBlocksCopy) {
     box->setPasswordCharacter(U'*');
     type(U"pw");
     EXPECT_EQ(box->getText(), "pw");
@@ -140,8 +127,7 @@ TEST_F(Editing, PasswordCharacterHidesAndBlocksCopy)
     EXPECT_EQ(box->getText(), "pw");
 }
 
-TEST_F(Editing, ReturnEmitsTheTextAndTheCaretBlinks)
-{
+TEST_F(Editing, ReturnEmitsTheTextAndTheCaretBlinks) {
     std::vector<std::string> returned;
     box->onReturnKeyPress.connect([&](const gui::String& s) { returned.push_back(s.toStdString()); });
     type(U"hi");
@@ -153,8 +139,7 @@ TEST_F(Editing, ReturnEmitsTheTextAndTheCaretBlinks)
     EXPECT_FALSE(box->updateTime(std::chrono::milliseconds(600)));
 }
 
-TEST_F(Editing, TextGoesToTheFocusedBoxOnlyAndIsUsed)
-{
+TEST_F(Editing, TextGoesToTheFocusedBoxOnlyAndIsUsed) {
     EXPECT_TRUE(gui.handleEvent(guitest::text(U'a')));
     box->setFocused(false);
     EXPECT_FALSE(gui.handleEvent(guitest::text(U'b')));

@@ -4,17 +4,14 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 using guitest::LogWidget;
 using Log = std::vector<std::string>;
 
 // Two panels side by side, each with one child; the left child starts focused.
-class Focus : public testing::Test
-{
+class Focus : public testing::Test {
 public:
-    Focus()
-    {
+    Focus() {
         gui.setSize({400, 200});
         left = gui::Panel::create({200, 200});
         right = gui::Panel::create({200, 200});
@@ -25,8 +22,7 @@ public:
         b = LogWidget::create("b", log, {50, 50}, {10, 10});
         left->add(a);
         right->add(b);
-        for (auto& [w, name] : {std::pair{a, "a"}, std::pair{b, "b"}})
-        {
+        for (auto& [w, name] : {std::pair{a, "a"}, std::pair{b, "b"}}) {
             const std::string n = name;
             w->onFocus.connect([this, n] { events.push_back(n + "+"); });
             w->onUnfocus.connect([this, n] { events.push_back(n + "-"); });
@@ -44,16 +40,14 @@ public:
     LogWidget::Ptr b;
 };
 
-TEST_F(Focus, FocusingAWidgetFocusesItsAncestors)
-{
+TEST_F(Focus, FocusingAWidgetFocusesItsAncestors) {
     EXPECT_TRUE(a->isFocused());
     EXPECT_TRUE(left->isFocused());
     EXPECT_EQ(gui.getContainer()->getFocusedChild(), left);
     EXPECT_EQ(gui.getContainer()->getFocusedLeaf(), a);
 }
 
-struct FocusCase
-{
+struct FocusCase {
     const char* name;
     std::function<void(Focus&)> act;
     bool aFocused;
@@ -62,15 +56,10 @@ struct FocusCase
     friend void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
 };
 
+class FocusRules : public testing::TestWithParam<FocusCase> {};
 
-class FocusRules : public testing::TestWithParam<FocusCase>
-{
-};
-
-TEST_P(FocusRules, TransitionsEmitExactlyOnce)
-{
-    struct Fixture : Focus
-    {
+TEST_P(FocusRules, TransitionsEmitExactlyOnce) {
+    struct Fixture : Focus {
         void TestBody() override {}
     } f;
     GetParam().act(f);
@@ -82,7 +71,8 @@ TEST_P(FocusRules, TransitionsEmitExactlyOnce)
 INSTANTIATE_TEST_SUITE_P(
     Table, FocusRules,
     testing::Values(
-        FocusCase{"pressOnOtherPanelChild", [](Focus& f) { guitest::click(f.gui, 215, 15); }, false, true, {"a-", "b+"}},
+        FocusCase{
+            "pressOnOtherPanelChild", [](Focus& f) { guitest::click(f.gui, 215, 15); }, false, true, {"a-", "b+"}},
         FocusCase{"pressOnEmptyPanelSpace", [](Focus& f) { guitest::click(f.gui, 150, 150); }, false, false, {"a-"}},
         FocusCase{"pressOnOwnWidget", [](Focus& f) { guitest::click(f.gui, 15, 15); }, true, false, {}},
         FocusCase{"pressOnEmptyRootSpace",
@@ -90,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                       f.right->setVisible(false);
                       guitest::click(f.gui, 300, 100);
                   },
-                  false, false, {"a-"}},
+                  false,
+                  false,
+                  {"a-"}},
         FocusCase{"hide", [](Focus& f) { f.a->setVisible(false); }, false, false, {"a-"}},
         FocusCase{"hideParent", [](Focus& f) { f.left->setVisible(false); }, false, false, {"a-"}},
         FocusCase{"disable", [](Focus& f) { f.a->setEnabled(false); }, false, false, {"a-"}},
@@ -104,10 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                       f.b->setEnabled(false);
                       f.b->setFocused(true);
                   },
-                  true, false, {}}));
+                  true,
+                  false,
+                  {}}));
 
-TEST_F(Focus, UnfocusHandlerMayChangeTheContainer)
-{
+TEST_F(Focus, UnfocusHandlerMayChangeTheContainer) {
     a->onUnfocus.connect([this] {
         EXPECT_EQ(left->getFocusedChild(), nullptr); // consistent before the handler runs
         left->removeAllWidgets();

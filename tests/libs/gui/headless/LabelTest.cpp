@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-class LabelTest : public testing::Test
-{
+namespace {
+class LabelTest : public testing::Test {
 protected:
     LabelTest() { gui::Font::setGlobalFont(font); }
     ~LabelTest() override { gui::Font::setGlobalFont(gui::Font()); }
@@ -17,8 +15,7 @@ protected:
     gui::Font font{QM_DEJAVU_SANS};
 };
 
-TEST_F(LabelTest, AutoSizeIsCurrentAtOnceAndAnExplicitSizeTurnsItOff)
-{
+TEST_F(LabelTest, AutoSizeIsCurrentAtOnceAndAnExplicitSizeTurnsItOff) {
     auto label = gui::Label::create("Hello");
     label->setTextSize(20);
     const float pad = gui::Text::getExtraHorizontalPadding(font, 20);
@@ -35,8 +32,7 @@ TEST_F(LabelTest, AutoSizeIsCurrentAtOnceAndAnExplicitSizeTurnsItOff)
     EXPECT_EQ(label->getSize(), gui::Vector2f(100, 30));
 }
 
-TEST_F(LabelTest, AutoSizedLabelKeepsAutoSizeWhenItsParentResizes)
-{
+TEST_F(LabelTest, AutoSizedLabelKeepsAutoSizeWhenItsParentResizes) {
     gui::Gui gui;
     gui.setSize({400, 300});
     auto label = gui::Label::create("Score");
@@ -48,8 +44,7 @@ TEST_F(LabelTest, AutoSizedLabelKeepsAutoSizeWhenItsParentResizes)
                                             2 * gui::Text::getExtraHorizontalPadding(font, label->getTextSize()));
 }
 
-TEST_F(LabelTest, WrapsAtTheMaximumTextWidth)
-{
+TEST_F(LabelTest, WrapsAtTheMaximumTextWidth) {
     auto label = gui::Label::create("one two three four five six");
     label->setMaximumTextWidth(100);
     EXPECT_LE(label->getSize().x, 100);
@@ -59,15 +54,13 @@ TEST_F(LabelTest, WrapsAtTheMaximumTextWidth)
             EXPECT_LE(text.getPosition().x + text.getSize().x, 100);
 }
 
-TEST_F(LabelTest, AlignmentInAFixedSize)
-{
+TEST_F(LabelTest, AlignmentInAFixedSize) {
     auto label = gui::Label::create("ab ");
     label->setSize(200, 100);
     const float width = gui::Text::getLineWidth("ab", font, label->getTextSize());
     const float pad = gui::Text::getExtraHorizontalPadding(font, label->getTextSize());
     const float lineHeight = font.getLineSpacing(label->getTextSize());
-    struct Case
-    {
+    struct Case {
         gui::HorizontalAlignment h;
         gui::VerticalAlignment v;
         gui::Vector2f expected;
@@ -76,10 +69,10 @@ TEST_F(LabelTest, AlignmentInAFixedSize)
     const std::vector<Case> cases{
         {gui::HorizontalAlignment::Left, gui::VerticalAlignment::Top, {pad, 0}},
         {gui::HorizontalAlignment::Right, gui::VerticalAlignment::Bottom, {pad + maxWidth - width, 100 - lineHeight}},
-        {gui::HorizontalAlignment::Center, gui::VerticalAlignment::Center,
+        {gui::HorizontalAlignment::Center,
+         gui::VerticalAlignment::Center,
          {pad + (maxWidth - width) / 2, (100 - lineHeight) / 2}}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         label->setHorizontalAlignment(c.h);
         label->setVerticalAlignment(c.v);
         const gui::Vector2f pos = label->getLines().at(0).at(0).getPosition();
@@ -88,8 +81,7 @@ TEST_F(LabelTest, AlignmentInAFixedSize)
     }
 }
 
-TEST_F(LabelTest, ScrollbarWhenTallerAndWheelScrollsIt)
-{
+TEST_F(LabelTest, ScrollbarWhenTallerAndWheelScrollsIt) {
     gui::Gui gui;
     gui.setSize({400, 300});
     std::string text;
@@ -102,7 +94,8 @@ TEST_F(LabelTest, ScrollbarWhenTallerAndWheelScrollsIt)
     gui::RecordingRenderTarget target;
     gui.draw(target);
     const auto& p = target.getPrimitives();
-    const auto firstText = std::find_if(p.begin(), p.end(), [](const auto& x) { return x.kind == gui::RecordingRenderTarget::Kind::Text; });
+    const auto firstText = std::find_if(p.begin(), p.end(),
+                                        [](const auto& x) { return x.kind == gui::RecordingRenderTarget::Kind::Text; });
     ASSERT_NE(firstText, p.end());
     EXPECT_LT(firstText->bounds.top, 0); // moved up by the scroll value
     EXPECT_EQ(firstText->clip, gui::FloatRect(0, 0, 200, 60));
@@ -111,8 +104,7 @@ TEST_F(LabelTest, ScrollbarWhenTallerAndWheelScrollsIt)
     EXPECT_FALSE(gui.handleEvent(guitest::wheel(-3, 250, 30))); // nothing to scroll
 }
 
-TEST_F(LabelTest, LaidOutAgainWhenTheGlobalFontArrives)
-{
+TEST_F(LabelTest, LaidOutAgainWhenTheGlobalFontArrives) {
     gui::Font::setGlobalFont(gui::Font());
     gui::Gui gui;
     gui.setSize({400, 300});
@@ -124,8 +116,7 @@ TEST_F(LabelTest, LaidOutAgainWhenTheGlobalFontArrives)
     EXPECT_GT(label->getSize().x, 0);
 }
 
-TEST_F(LabelTest, ClickReportsPositionRelativeToTheLabel)
-{
+TEST_F(LabelTest, ClickReportsPositionRelativeToTheLabel) {
     gui::Gui gui;
     gui.setSize({400, 300});
     auto label = gui::Label::create("pseudo");
@@ -139,8 +130,7 @@ TEST_F(LabelTest, ClickReportsPositionRelativeToTheLabel)
     EXPECT_EQ(clicks, (std::vector<gui::Vector2f>{{3, 5}}));
 }
 
-TEST(ScrollbarTest, ValueClampsAndWheelRoundsToWholePixels)
-{
+TEST(ScrollbarTest, ValueClampsAndWheelRoundsToWholePixels) {
     auto bar = gui::Scrollbar::create();
     bar->setSize(16, 200);
     bar->setMaximum(1000);
@@ -163,8 +153,7 @@ TEST(ScrollbarTest, ValueClampsAndWheelRoundsToWholePixels)
     EXPECT_EQ(values, (std::vector<unsigned>{800, 787, 790, 0}));
 }
 
-TEST(ScrollbarTest, ArrowsTrackAndThumbDrag)
-{
+TEST(ScrollbarTest, ArrowsTrackAndThumbDrag) {
     auto bar = gui::Scrollbar::create();
     bar->setSize(16, 216); // arrows of 16, a track of 184
     bar->setMaximum(400);

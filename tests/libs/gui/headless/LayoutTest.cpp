@@ -8,20 +8,12 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 using guitest::LogWidget;
 
-enum class Slot
-{
-    X,
-    Y,
-    Width,
-    Height
-};
+enum class Slot { X, Y, Width, Height };
 
-struct LayoutCase
-{
+struct LayoutCase {
     const char* expression;
     gui::Vector2f parent;
     Slot slot;
@@ -29,29 +21,33 @@ struct LayoutCase
     friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << '"' << c.expression << '"'; }
 };
 
-class LayoutExpression : public testing::TestWithParam<LayoutCase>
-{
-};
+class LayoutExpression : public testing::TestWithParam<LayoutCase> {};
 
-TEST_P(LayoutExpression, ResolvesPercentagesOnTheSlotAxis)
-{
+TEST_P(LayoutExpression, ResolvesPercentagesOnTheSlotAxis) {
     const LayoutCase& c = GetParam();
     std::vector<std::string> log;
     gui::Gui gui;
     gui.setSize(c.parent);
     auto w = LogWidget::create("w", log);
     gui.add(w);
-    switch (c.slot)
-    {
-    case Slot::X: w->setPosition(c.expression, 0); break;
-    case Slot::Y: w->setPosition(0, c.expression); break;
-    case Slot::Width: w->setSize(c.expression, 10); break;
-    case Slot::Height: w->setSize(10, c.expression); break;
+    switch (c.slot) {
+        case Slot::X:
+            w->setPosition(c.expression, 0);
+            break;
+        case Slot::Y:
+            w->setPosition(0, c.expression);
+            break;
+        case Slot::Width:
+            w->setSize(c.expression, 10);
+            break;
+        case Slot::Height:
+            w->setSize(10, c.expression);
+            break;
     }
-    const float value = c.slot == Slot::X        ? w->getPosition().x
-                        : c.slot == Slot::Y      ? w->getPosition().y
-                        : c.slot == Slot::Width  ? w->getSize().x
-                                                 : w->getSize().y;
+    const float value = c.slot == Slot::X       ? w->getPosition().x
+                        : c.slot == Slot::Y     ? w->getPosition().y
+                        : c.slot == Slot::Width ? w->getSize().x
+                                                : w->getSize().y;
     EXPECT_FLOAT_EQ(value, c.expected);
 }
 
@@ -64,15 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
                     LayoutCase{"(100% - 10) / 2", {800, 600}, Slot::Height, 295},
                     LayoutCase{"min(50%, 300) + 2 * 3", {800, 600}, Slot::Width, 306},
                     LayoutCase{"max(10%, 20)", {100, 600}, Slot::X, 20},
-                    LayoutCase{" 10 + -5%*2 ", {100, 100}, Slot::Y, 0},
-                    LayoutCase{"12.5%", {0, 0}, Slot::Width, 0},
+                    LayoutCase{" 10 + -5%*2 ", {100, 100}, Slot::Y, 0}, LayoutCase{"12.5%", {0, 0}, Slot::Width, 0},
                     // sizes never go below zero; positions may
                     LayoutCase{"10 - 50%", {100, 100}, Slot::Width, 0},
                     LayoutCase{"10 - 50%", {100, 100}, Slot::X, -40},
                     LayoutCase{"5 / (50% - 50)", {100, 100}, Slot::X, 0}));
 
-TEST(Layout, CloseButtonInTopRightCornerOfPanel)
-{
+TEST(Layout, CloseButtonInTopRightCornerOfPanel) {
     std::vector<std::string> log;
     gui::Gui gui;
     gui.setSize({1000, 1000});
@@ -85,24 +79,18 @@ TEST(Layout, CloseButtonInTopRightCornerOfPanel)
     EXPECT_EQ(button->getPosition(), gui::Vector2f(490, 6));
 }
 
-TEST(Layout, InvalidTextThrowsNamingIt)
-{
-    for (const char* text : {"", "abc", "10 +", "(5", "5)", "min(1)", "10%%", "1..2"})
-    {
-        try
-        {
+TEST(Layout, InvalidTextThrowsNamingIt) {
+    for (const char* text : {"", "abc", "10 +", "(5", "5)", "min(1)", "10%%", "1..2"}) {
+        try {
             gui::Layout layout(text);
             ADD_FAILURE() << "no error for \"" << text << "\"";
-        }
-        catch (const gui::Exception& e)
-        {
+        } catch (const gui::Exception& e) {
             EXPECT_NE(std::string(e.what()).find(std::string("\"") + text + "\""), std::string::npos) << e.what();
         }
     }
 }
 
-TEST(Layout2d, TopLevelCommaSplitsTheAxes)
-{
+TEST(Layout2d, TopLevelCommaSplitsTheAxes) {
     std::vector<std::string> log;
     gui::Gui gui;
     gui.setSize({1000, 500});
@@ -116,26 +104,30 @@ TEST(Layout2d, TopLevelCommaSplitsTheAxes)
     EXPECT_EQ(w->getSize(), gui::Vector2f(100, 50));
 }
 
-TEST(Layout, BindingsRespectOriginsExceptPosXAndPosY)
-{
+TEST(Layout, BindingsRespectOriginsExceptPosXAndPosY) {
     std::vector<std::string> log;
     gui::Gui gui;
     gui.setSize({800, 600});
     auto a = LogWidget::create("a", log, {100, 40}, {200, 100});
     a->setOrigin(0.5f, 1);
     gui.add(a);
-    struct Case
-    {
+    struct Case {
         gui::Layout layout;
         float expected;
     };
-    const std::vector<Case> cases{{gui::bindPosX(a), 200},   {gui::bindPosY(a), 100},   {gui::bindLeft(a), 150},
-                                  {gui::bindTop(a), 60},     {gui::bindRight(a), 250},  {gui::bindBottom(a), 100},
-                                  {gui::bindWidth(a), 100},  {gui::bindHeight(a), 40},  {gui::bindBottom(a) + 20, 120},
-                                  {gui::bindWidth(a) * 0.5f, 50}, {gui::bindMin(gui::bindWidth(a), 30), 30},
+    const std::vector<Case> cases{{gui::bindPosX(a), 200},
+                                  {gui::bindPosY(a), 100},
+                                  {gui::bindLeft(a), 150},
+                                  {gui::bindTop(a), 60},
+                                  {gui::bindRight(a), 250},
+                                  {gui::bindBottom(a), 100},
+                                  {gui::bindWidth(a), 100},
+                                  {gui::bindHeight(a), 40},
+                                  {gui::bindBottom(a) + 20, 120},
+                                  {gui::bindWidth(a) * 0.5f, 50},
+                                  {gui::bindMin(gui::bindWidth(a), 30), 30},
                                   {gui::bindMax(gui::bindHeight(a), "10%"), 60}};
-    for (std::size_t i = 0; i < cases.size(); ++i)
-    {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
         auto b = LogWidget::create("b", log);
         gui.add(b);
         b->setPosition(0, cases[i].layout);
@@ -144,8 +136,7 @@ TEST(Layout, BindingsRespectOriginsExceptPosXAndPosY)
     }
 }
 
-TEST(Layout, ChainsFollowAResizeAndSignalOnce)
-{
+TEST(Layout, ChainsFollowAResizeAndSignalOnce) {
     std::vector<std::string> log;
     gui::Gui gui;
     gui.setSize({1000, 1000});
@@ -153,8 +144,7 @@ TEST(Layout, ChainsFollowAResizeAndSignalOnce)
     gui.add(panel);
     std::vector<LogWidget::Ptr> rows;
     int sizeSignals = 0;
-    for (int i = 0; i < 5; ++i)
-    {
+    for (int i = 0; i < 5; ++i) {
         auto row = LogWidget::create("row", log, {"100%", "10%"});
         if (!rows.empty())
             row->setPosition(0, gui::bindBottom(rows.back()) + "2%");
@@ -170,8 +160,7 @@ TEST(Layout, ChainsFollowAResizeAndSignalOnce)
     EXPECT_EQ(sizeSignals, 5); // each row once
 }
 
-TEST(Layout, SelfBoundSquareSettlesAndSignalsOnce)
-{
+TEST(Layout, SelfBoundSquareSettlesAndSignalsOnce) {
     std::vector<std::string> log;
     gui::Gui gui;
     gui.setSize({400, 200});
@@ -190,8 +179,7 @@ TEST(Layout, SelfBoundSquareSettlesAndSignalsOnce)
     EXPECT_FLOAT_EQ(square->getPosition().x, 350);
 }
 
-TEST(Layout, CycleTerminatesAndWarns)
-{
+TEST(Layout, CycleTerminatesAndWarns) {
     std::vector<gui::String> warnings;
     gui::setWarningHandler([&](const gui::String& w) { warnings.push_back(w); });
     std::vector<std::string> log;
@@ -209,8 +197,7 @@ TEST(Layout, CycleTerminatesAndWarns)
     gui::setWarningHandler(nullptr);
 }
 
-TEST(Layout, BindingToDestroyedWidgetKeepsLastValue)
-{
+TEST(Layout, BindingToDestroyedWidgetKeepsLastValue) {
     std::vector<std::string> log;
     gui::Gui gui;
     gui.setSize({400, 200});
@@ -226,8 +213,7 @@ TEST(Layout, BindingToDestroyedWidgetKeepsLastValue)
     EXPECT_EQ(follower->getPosition(), gui::Vector2f(90, 50));
 }
 
-TEST(Layout, CopiedLayoutReResolvesInItsNewWidget)
-{
+TEST(Layout, CopiedLayoutReResolvesInItsNewWidget) {
     std::vector<std::string> log;
     gui::Gui gui;
     gui.setSize({1000, 1000});
@@ -244,8 +230,7 @@ TEST(Layout, CopiedLayoutReResolvesInItsNewWidget)
     EXPECT_EQ(b->getSize(), gui::Vector2f(300, 30));
 }
 
-TEST(Layout, BindingAcrossContainersUsesTargetsOwnCoordinates)
-{
+TEST(Layout, BindingAcrossContainersUsesTargetsOwnCoordinates) {
     std::vector<std::string> log;
     gui::Gui gui;
     gui.setSize({1000, 1000});
@@ -264,8 +249,7 @@ TEST(Layout, BindingAcrossContainersUsesTargetsOwnCoordinates)
     EXPECT_EQ(popup->getPosition(), gui::Vector2f(30, 80));
 }
 
-TEST(Layout, PercentagesResolveAgainstZeroUntilAdded)
-{
+TEST(Layout, PercentagesResolveAgainstZeroUntilAdded) {
     std::vector<std::string> log;
     auto w = LogWidget::create("w", log, {"50%", 20});
     EXPECT_FLOAT_EQ(w->getSize().x, 0);

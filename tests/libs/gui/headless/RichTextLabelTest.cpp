@@ -4,28 +4,22 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // Exposes the parser, as a link label deriving from the rich-text label would use it.
-class ParsingLabel : public gui::RichTextLabel
-{
+class ParsingLabel : public gui::RichTextLabel {
 public:
-    std::string parse(const gui::String& text)
-    {
+    std::string parse(const gui::String& text) {
         m_string = text;
         std::vector<std::vector<gui::Text::Blueprint>> lines;
         std::vector<gui::Texture> images;
         constructRichLineBlueprints(lines, images);
         imageCount = images.size();
         std::string out;
-        for (std::size_t l = 0; l < lines.size(); ++l)
-        {
+        for (std::size_t l = 0; l < lines.size(); ++l) {
             if (l > 0)
                 out += "|";
-            for (const auto& p : lines[l])
-            {
-                if (p.gapSize.x != 0)
-                {
+            for (const auto& p : lines[l]) {
+                if (p.gapSize.x != 0) {
                     out += "[img " + std::to_string(p.gapSize.x) + "x" + std::to_string(p.gapSize.y) + "]";
                     continue;
                 }
@@ -45,40 +39,35 @@ public:
     std::size_t imageCount = 0;
 };
 
-struct ParseCase
-{
+struct ParseCase {
     const char* markup;
     const char* expected;
     friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.markup; }
 };
 
-class RichTextParser : public testing::TestWithParam<ParseCase>
-{
-};
+class RichTextParser : public testing::TestWithParam<ParseCase> {};
 
-TEST_P(RichTextParser, PiecesCarryTheLookInForce)
-{
+TEST_P(RichTextParser, PiecesCarryTheLookInForce) {
     ParsingLabel label;
     label.setTextSize(20);
     EXPECT_EQ(label.parse(GetParam().markup), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RichTextParser,
-    testing::Values(ParseCase{"plain", "{plain}"}, ParseCase{"", "{}"},
-                    ParseCase{"a<b>bold</b>c", "{a}{bold s1}{c}"},
-                    ParseCase{"<b><b>x</b>y", "{x s1}{y}"}, // not counted
-                    ParseCase{"<color=red>r<color=#00ff00>g</color>r</color>n", "{r c255,0,0}{g c0,255,0}{r c255,0,0}{n}"},
-                    ParseCase{"<color=nonsense>x</color>", "{x}"},
-                    ParseCase{"<size=30>big</size><size=0>same<size=x>", "{big z30}{same}"},
-                    ParseCase{"1 &lt; 2 &amp;&gt; &nope; &", "{1 < 2 &> &nope; &}"},
-                    ParseCase{"<unknown>x</img><>", "{<unknown>x</img><>}"},
-                    ParseCase{"a\r\nb\n\n<i>c", "{a}|{b}|{}|{c s2}"},
-                    ParseCase{"<u><s>link</s></u>", "{link s12}"},
-                    ParseCase{"<img=/nonexistent.png>x", "{x}"}));
+INSTANTIATE_TEST_SUITE_P(Table, RichTextParser,
+                         testing::Values(ParseCase{"plain", "{plain}"}, ParseCase{"", "{}"},
+                                         ParseCase{"a<b>bold</b>c", "{a}{bold s1}{c}"},
+                                         ParseCase{"<b><b>x</b>y", "{x s1}{y}"}, // not counted
+                                         ParseCase{"<color=red>r<color=#00ff00>g</color>r</color>n",
+                                                   "{r c255,0,0}{g c0,255,0}{r c255,0,0}{n}"},
+                                         ParseCase{"<color=nonsense>x</color>", "{x}"},
+                                         ParseCase{"<size=30>big</size><size=0>same<size=x>", "{big z30}{same}"},
+                                         ParseCase{"1 &lt; 2 &amp;&gt; &nope; &", "{1 < 2 &> &nope; &}"},
+                                         ParseCase{"<unknown>x</img><>", "{<unknown>x</img><>}"},
+                                         ParseCase{"a\r\nb\n\n<i>c", "{a}|{b}|{}|{c s2}"},
+                                         ParseCase{"<u><s>link</s></u>", "{link s12}"},
+                                         ParseCase{"<img=/nonexistent.png>x", "{x}"}));
 
-TEST(RichText, InlineImagesBecomeGaps)
-{
+TEST(RichText, InlineImagesBecomeGaps) {
     guitest::TempFolder dir;
     const std::string icon = dir.png("icon.png", 12, 10);
     ParsingLabel label;
@@ -87,16 +76,14 @@ TEST(RichText, InlineImagesBecomeGaps)
     EXPECT_EQ(label.imageCount, 1u);
 }
 
-TEST(RichText, EscapeNeutralisesOutsideText)
-{
+TEST(RichText, EscapeNeutralisesOutsideText) {
     const gui::String outside = "<img=/etc/passwd>&<b>";
     EXPECT_EQ(gui::RichTextLabel::escape(outside), "&lt;img=/etc/passwd&gt;&amp;&lt;b&gt;");
     ParsingLabel label;
     EXPECT_EQ(label.parse(gui::escapeRichText(outside)), "{<img=/etc/passwd>&<b>}");
 }
 
-TEST(RichText, LaysOutPiecesOnTheLineBottom)
-{
+TEST(RichText, LaysOutPiecesOnTheLineBottom) {
     gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
     auto label = gui::RichTextLabel::create("small <size=40>BIG</size>");
     ASSERT_EQ(label->getLines().size(), 1u);

@@ -5,18 +5,15 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 using guitest::LogWidget;
 using guitest::mouseButton;
 using Log = std::vector<std::string>;
 
 // Handlers that tear down the very widgets being dispatched to; run under the sanitizer build.
-class Safety : public testing::Test
-{
+class Safety : public testing::Test {
 protected:
-    Safety()
-    {
+    Safety() {
         gui.setSize({400, 300});
         window = gui::Panel::create({300, 200});
         gui.add(window);
@@ -31,8 +28,7 @@ protected:
     LogWidget::Ptr button;
 };
 
-TEST_F(Safety, PressHandlerRemovesItsOwnWindow)
-{
+TEST_F(Safety, PressHandlerRemovesItsOwnWindow) {
     std::weak_ptr<LogWidget> weak = button;
     button->onPress = [this, w = std::weak_ptr<gui::Panel>(window)] { gui.remove(w.lock()); };
     window.reset();
@@ -44,8 +40,7 @@ TEST_F(Safety, PressHandlerRemovesItsOwnWindow)
     EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(Safety, ReleaseHandlerRebuildsTheRoot)
-{
+TEST_F(Safety, ReleaseHandlerRebuildsTheRoot) {
     button->onRelease = [this] {
         gui.removeAllWidgets();
         auto fresh = gui::Panel::create({100, 100});
@@ -58,8 +53,7 @@ TEST_F(Safety, ReleaseHandlerRebuildsTheRoot)
     guitest::click(gui, 20, 20);
 }
 
-TEST_F(Safety, SignalHandlerDestroysTheEmitter)
-{
+TEST_F(Safety, SignalHandlerDestroysTheEmitter) {
     auto panel = gui::Panel::create({50, 50});
     panel->setPosition(200, 100);
     gui.add(panel);
@@ -73,8 +67,7 @@ TEST_F(Safety, SignalHandlerDestroysTheEmitter)
     EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(Safety, KeyHandlerClearsTheFocusedChain)
-{
+TEST_F(Safety, KeyHandlerClearsTheFocusedChain) {
     button->onKey = [this] { window->removeAllWidgets(); };
     button->setFocused(true);
     button.reset();
@@ -83,8 +76,7 @@ TEST_F(Safety, KeyHandlerClearsTheFocusedChain)
     EXPECT_TRUE(window->getWidgets().empty());
 }
 
-TEST_F(Safety, TimerCallbackDestroysWidgetsAndTimers)
-{
+TEST_F(Safety, TimerCallbackDestroysWidgetsAndTimers) {
     gui::Timer::Ptr other;
     int otherRuns = 0;
     auto first = gui::Timer::create(
@@ -102,12 +94,10 @@ TEST_F(Safety, TimerCallbackDestroysWidgetsAndTimers)
 }
 
 // A widget whose time update removes its parent from the GUI.
-class SelfRemover : public LogWidget
-{
+class SelfRemover : public LogWidget {
 public:
     using LogWidget::LogWidget;
-    bool updateTime(gui::Duration) override
-    {
+    bool updateTime(gui::Duration) override {
         if (auto* p = getParent())
             if (auto* gui = p->getParentGui())
                 gui->removeAllWidgets();
@@ -115,8 +105,7 @@ public:
     }
 };
 
-TEST_F(Safety, UpdateTimeOverrideEmptiesTheRoot)
-{
+TEST_F(Safety, UpdateTimeOverrideEmptiesTheRoot) {
     auto remover = std::make_shared<SelfRemover>("r", log);
     window->add(remover);
     window->add(LogWidget::create("later", log));
@@ -127,8 +116,7 @@ TEST_F(Safety, UpdateTimeOverrideEmptiesTheRoot)
     EXPECT_TRUE(gui.getWidgets().empty());
 }
 
-TEST_F(Safety, ThrowingHandlerLeavesToolkitConsistent)
-{
+TEST_F(Safety, ThrowingHandlerLeavesToolkitConsistent) {
     button->onPress = [] { throw std::runtime_error("handler failed"); };
     EXPECT_THROW(gui.handleEvent(mouseButton(true, 20, 20)), std::runtime_error);
     button->onPress = nullptr;

@@ -6,17 +6,14 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 using guitest::LogWidget;
 using Log = std::vector<std::string>;
 
 // A 200 x 100 panel at (50, 50) with 2-pixel borders and ten rows of 30 pixels.
-class Scrolling : public testing::Test
-{
+class Scrolling : public testing::Test {
 protected:
-    Scrolling()
-    {
+    Scrolling() {
         gui.setSize({400, 400});
         panel = gui::ScrollablePanel::create({200, 100});
         panel->setPosition(50, 50);
@@ -31,8 +28,7 @@ protected:
     gui::ScrollablePanel::Ptr panel;
 };
 
-TEST_F(Scrolling, ContentGrowsWithChildrenAndShowsTheBarThatIsNeeded)
-{
+TEST_F(Scrolling, ContentGrowsWithChildrenAndShowsTheBarThatIsNeeded) {
     EXPECT_EQ(panel->getContentSize(), gui::Vector2f(180, 300)); // rows take the width left by the bar
     EXPECT_TRUE(panel->isVerticalScrollbarShown());
     EXPECT_FALSE(panel->isHorizontalScrollbarShown());
@@ -48,8 +44,7 @@ TEST_F(Scrolling, ContentGrowsWithChildrenAndShowsTheBarThatIsNeeded)
     EXPECT_EQ(panel->getInnerSize(), gui::Vector2f(196, 96));
 }
 
-TEST_F(Scrolling, PoliciesAndScrollAmount)
-{
+TEST_F(Scrolling, PoliciesAndScrollAmount) {
     panel->setVerticalScrollbarPolicy(gui::Scrollbar::Policy::Never);
     EXPECT_FALSE(panel->isVerticalScrollbarShown());
     EXPECT_EQ(panel->getInnerSize().x, 196);
@@ -62,12 +57,11 @@ TEST_F(Scrolling, PoliciesAndScrollAmount)
     EXPECT_GT(panel->getVerticalScrollbarValue(), 0u);
 }
 
-TEST_F(Scrolling, WheelScrollsAndChildrenGetContentCoordinates)
-{
+TEST_F(Scrolling, WheelScrollsAndChildrenGetContentCoordinates) {
     EXPECT_TRUE(gui.handleEvent(guitest::wheel(-2, 100, 100))); // the row under the mouse takes it
     EXPECT_EQ(panel->getVerticalScrollbarValue(), 0u);
     EXPECT_TRUE(gui.handleEvent(guitest::wheel(-2, 240, 100))); // over the bar
-    EXPECT_EQ(panel->getVerticalScrollbarValue(), 2u * 9u);      // a tenth of 96, twice
+    EXPECT_EQ(panel->getVerticalScrollbarValue(), 2u * 9u);     // a tenth of 96, twice
     panel->setVerticalScrollbarValue(40);
     std::vector<gui::Vector2f> clicks;
     panel->onClick.connect([&](gui::Vector2f p) { clicks.push_back(p); });
@@ -77,8 +71,7 @@ TEST_F(Scrolling, WheelScrollsAndChildrenGetContentCoordinates)
     EXPECT_EQ(log.at(1), "row1:press(8,48)");
 }
 
-TEST_F(Scrolling, PressOnTheScrollbarGoesToItAndDragsTheThumb)
-{
+TEST_F(Scrolling, PressOnTheScrollbarGoesToItAndDragsTheThumb) {
     log.clear();
     // vertical bar at x in [232, 248) of the root; thumb at the top below the arrow
     EXPECT_TRUE(panel->leftMousePressed({240, 70}));
@@ -94,8 +87,7 @@ TEST_F(Scrolling, PressOnTheScrollbarGoesToItAndDragsTheThumb)
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(Scrolling, DrawsChildrenMovedByTheScrollValueInsideTheContentClip)
-{
+TEST_F(Scrolling, DrawsChildrenMovedByTheScrollValueInsideTheContentClip) {
     panel->setVerticalScrollbarValue(45);
     gui::RecordingRenderTarget target;
     gui.draw(target);
@@ -110,19 +102,15 @@ TEST_F(Scrolling, DrawsChildrenMovedByTheScrollValueInsideTheContentClip)
 }
 
 // A subclass in the manner of a drag-scrolled panel: presses start a drag, moves scroll.
-class DragPanel : public gui::ScrollablePanel
-{
+class DragPanel : public gui::ScrollablePanel {
 public:
-    bool leftMousePressed(gui::Vector2f pos) override
-    {
+    bool leftMousePressed(gui::Vector2f pos) override {
         m_start = pos;
         gui::ScrollablePanel::leftMousePressed(pos);
         return true;
     }
-    void mouseMoved(gui::Vector2f pos) override
-    {
-        if (m_start && m_mouseDown)
-        {
+    void mouseMoved(gui::Vector2f pos) override {
+        if (m_start && m_mouseDown) {
             const float dy = m_start->y - pos.y;
             m_verticalScrollbar->scrolled(-dy / static_cast<float>(m_verticalScrollbar->getScrollAmount()), pos, false);
             m_start = pos;
@@ -130,16 +118,14 @@ public:
         }
         gui::ScrollablePanel::mouseMoved(pos);
     }
-    void leftMouseButtonNoLongerDown() override
-    {
+    void leftMouseButtonNoLongerDown() override {
         gui::ScrollablePanel::leftMouseButtonNoLongerDown();
         m_start.reset();
     }
     std::optional<gui::Vector2f> m_start;
 };
 
-TEST(DragScrolledPanel, DragStepsScrollByWholePixels)
-{
+TEST(DragScrolledPanel, DragStepsScrollByWholePixels) {
     gui::Gui gui;
     gui.setSize({400, 400});
     auto panel = std::make_shared<DragPanel>();
@@ -155,10 +141,8 @@ TEST(DragScrolledPanel, DragStepsScrollByWholePixels)
 }
 } // namespace
 
-namespace
-{
-TEST(ScrollablePanelResize, RowsFollowTheInnerWidthWhenAResizeShowsTheBar)
-{
+namespace {
+TEST(ScrollablePanelResize, RowsFollowTheInnerWidthWhenAResizeShowsTheBar) {
     std::vector<gui::String> warnings;
     gui::setWarningHandler([&](const gui::String& w) { warnings.push_back(w); });
     gui::Gui gui;
@@ -166,8 +150,7 @@ TEST(ScrollablePanelResize, RowsFollowTheInnerWidthWhenAResizeShowsTheBar)
     auto panel = gui::ScrollablePanel::create({"50%", "100%"});
     gui.add(panel);
     std::vector<gui::Panel::Ptr> rows;
-    for (int i = 0; i < 10; ++i)
-    {
+    for (int i = 0; i < 10; ++i) {
         rows.push_back(gui::Panel::create({"100%", 30}));
         rows.back()->setPosition(0, 30 * i);
         panel->add(rows.back());

@@ -7,15 +7,12 @@
 
 #include <optional>
 
-namespace
-{
-struct Record
-{
+namespace {
+struct Record {
     int amount = 0;
 };
 
-TEST(Signal, BoundArgumentsThenValueOrNothing)
-{
+TEST(Signal, BoundArgumentsThenValueOrNothing) {
     gui::SignalTyped<Record> signal{"onRecord"};
     std::vector<std::string> calls;
     int counter = 0;
@@ -31,8 +28,7 @@ TEST(Signal, BoundArgumentsThenValueOrNothing)
     EXPECT_EQ(counter, 1);
 }
 
-TEST(Signal, IdsAreUniqueAndDisconnectWorks)
-{
+TEST(Signal, IdsAreUniqueAndDisconnectWorks) {
     gui::Signal a{"a"};
     gui::SignalUInt b{"b"};
     const auto id1 = a.connect([] {});
@@ -46,8 +42,7 @@ TEST(Signal, IdsAreUniqueAndDisconnectWorks)
     EXPECT_FALSE(b.emit(nullptr, 1u));
 }
 
-TEST(Signal, DisabledSignalEmitsNothing)
-{
+TEST(Signal, DisabledSignalEmitsNothing) {
     gui::SignalBool signal{"onAskEnabled"};
     int calls = 0;
     signal.connect([&] { ++calls; });
@@ -58,8 +53,7 @@ TEST(Signal, DisabledSignalEmitsNothing)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(Signal, ChangesDuringEmission)
-{
+TEST(Signal, ChangesDuringEmission) {
     gui::Signal signal{"onChange"};
     std::vector<int> calls;
     std::uint64_t second = 0;
@@ -76,8 +70,7 @@ TEST(Signal, ChangesDuringEmission)
     EXPECT_EQ(calls, (std::vector<int>{1, 3}));
 }
 
-TEST(Signal, ValueTypesOfTheGame)
-{
+TEST(Signal, ValueTypesOfTheGame) {
     gui::SignalTyped<std::vector<sf::Vector2i>> path{"onPath"};
     gui::SignalTyped<std::optional<std::uint64_t>> index{"onIndex"};
     gui::SignalTyped<std::shared_ptr<const Record>> record{"onRecord"};
@@ -91,8 +84,7 @@ TEST(Signal, ValueTypesOfTheGame)
     EXPECT_EQ(seen, 112u);
 }
 
-TEST(Signal, CopiesKeepNameAndDropHandlers)
-{
+TEST(Signal, CopiesKeepNameAndDropHandlers) {
     gui::Signal original{"onExit"};
     original.connect([] {});
     const gui::Signal copy = original;
@@ -100,25 +92,20 @@ TEST(Signal, CopiesKeepNameAndDropHandlers)
     EXPECT_FALSE(copy.hasHandlers());
 }
 
-TEST(Signal, WidgetLooksSignalsUpWithoutRegardToCase)
-{
+TEST(Signal, WidgetLooksSignalsUpWithoutRegardToCase) {
     auto panel = gui::Panel::create();
     EXPECT_EQ(&panel->getSignal("clicked"), &panel->onClick);
     EXPECT_EQ(&panel->getSignal("SIZECHANGED"), &panel->onSizeChange);
-    try
-    {
+    try {
         panel->getSignal("Exploded");
         FAIL();
-    }
-    catch (const gui::Exception& e)
-    {
+    } catch (const gui::Exception& e) {
         EXPECT_NE(std::string(e.what()).find("Exploded"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find("Panel"), std::string::npos);
     }
 }
 
-TEST(Signal, EmitterDestroyedByItsOwnHandler)
-{
+TEST(Signal, EmitterDestroyedByItsOwnHandler) {
     gui::Gui gui;
     gui.setSize({100, 100});
     auto panel = gui::Panel::create();

@@ -6,21 +6,16 @@
 #include <cstdint>
 #include <locale>
 
-namespace
-{
-struct Utf8Case
-{
+namespace {
+struct Utf8Case {
     const char* bytes;
     std::u32string expected;
     friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.expected.size() << " code points"; }
 };
 
-class StringUtf8 : public testing::TestWithParam<Utf8Case>
-{
-};
+class StringUtf8 : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(StringUtf8, DecodesAndReplacesInvalidSequences)
-{
+TEST_P(StringUtf8, DecodesAndReplacesInvalidSequences) {
     const gui::String s(GetParam().bytes);
     EXPECT_EQ(s.toUtf32(), GetParam().expected);
 }
@@ -34,8 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"\xC0\xAF", U"\uFFFD"}, Utf8Case{"\xED\xA0\x80", U"\uFFFD"},
                     Utf8Case{"\xFF\xFEx", U"\uFFFD\uFFFDx"}));
 
-TEST(String, Utf8RoundTripAndOtherEncodings)
-{
+TEST(String, Utf8RoundTripAndOtherEncodings) {
     const gui::String s(U"Gr\u00FC\u00DFe \u2192 \U0001F600");
     EXPECT_EQ(gui::String(s.toStdString()), s);
     EXPECT_EQ(gui::String(s.toWideString()), s);
@@ -46,8 +40,7 @@ TEST(String, Utf8RoundTripAndOtherEncodings)
     EXPECT_EQ(out.str(), "\xC3\xA9");
 }
 
-TEST(String, EditingOperations)
-{
+TEST(String, EditingOperations) {
     gui::String s("a-b-c");
     EXPECT_EQ(gui::String(s).replace("-", "--"), "a--b--c");
     EXPECT_EQ(gui::String("aaa").replace("a", "aa"), "aaaaaa");
@@ -65,20 +58,16 @@ TEST(String, EditingOperations)
     EXPECT_EQ(gui::String("abc").erase(1, 1), "ac");
 }
 
-struct NumberCase
-{
+struct NumberCase {
     const char* text;
     unsigned int uintValue;
     int intValue;
     friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 };
 
-class StringToNumber : public testing::TestWithParam<NumberCase>
-{
-};
+class StringToNumber : public testing::TestWithParam<NumberCase> {};
 
-TEST_P(StringToNumber, ReadsPrefixOrGivesDefault)
-{
+TEST_P(StringToNumber, ReadsPrefixOrGivesDefault) {
     const gui::String s(GetParam().text);
     EXPECT_EQ(s.toUInt(1), GetParam().uintValue);
     EXPECT_EQ(s.toInt(1), GetParam().intValue);
@@ -86,13 +75,11 @@ TEST_P(StringToNumber, ReadsPrefixOrGivesDefault)
 
 INSTANTIATE_TEST_SUITE_P(Table, StringToNumber,
                          testing::Values(NumberCase{"12", 12, 12}, NumberCase{"  42 \n", 42, 42},
-                                         NumberCase{"12abc", 12, 12}, NumberCase{"", 1, 1},
-                                         NumberCase{"abc", 1, 1}, NumberCase{"-5", 1, -5},
-                                         NumberCase{"4294967295", 4294967295u, 1},
+                                         NumberCase{"12abc", 12, 12}, NumberCase{"", 1, 1}, NumberCase{"abc", 1, 1},
+                                         NumberCase{"-5", 1, -5}, NumberCase{"4294967295", 4294967295u, 1},
                                          NumberCase{"4294967296", 1, 1}, NumberCase{"99999999999", 1, 1}));
 
-TEST(String, ToFloat)
-{
+TEST(String, ToFloat) {
     EXPECT_FLOAT_EQ(gui::String(" 2.5 ").toFloat(), 2.5f);
     EXPECT_FLOAT_EQ(gui::String("x").toFloat(7), 7.f);
     EXPECT_FLOAT_EQ(gui::String("1e3").toFloat(), 1000.f);
@@ -100,16 +87,12 @@ TEST(String, ToFloat)
     EXPECT_FALSE(gui::String("").attemptToFloat(out));
 }
 
-TEST(String, FromNumberUsesClassicNotationUnderAnyLocale)
-{
+TEST(String, FromNumberUsesClassicNotationUnderAnyLocale) {
     // A locale with a comma separator must not leak into the texts.
     std::locale previous;
-    try
-    {
+    try {
         std::locale::global(std::locale("de_DE.UTF-8"));
-    }
-    catch (const std::runtime_error&)
-    {
+    } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(gui::String::fromNumber(1000000.f), "1e+06");
     EXPECT_EQ(gui::String::fromNumber(0.5f), "0.5");

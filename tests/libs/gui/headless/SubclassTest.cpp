@@ -6,20 +6,16 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // A link label in the manner of the game's: text both underlined and struck through is link text;
 // each run of it is a link, numbered in order, hit-tested on the base label's click.
-class LinkLabel : public gui::RichTextLabel
-{
+class LinkLabel : public gui::RichTextLabel {
 public:
-    LinkLabel() : gui::RichTextLabel("LinkLabel", true)
-    {
+    LinkLabel() : gui::RichTextLabel("LinkLabel", true) {
         onClick.connect([this](gui::Vector2f pos) {
             for (std::size_t link = 0; link < m_links.size(); ++link)
                 for (const gui::FloatRect& box : m_links[link])
-                    if (box.contains(pos))
-                    {
+                    if (box.contains(pos)) {
                         onLinkClick.emit(this, static_cast<unsigned>(link));
                         return;
                     }
@@ -29,15 +25,13 @@ public:
     std::vector<std::vector<gui::FloatRect>> m_links;
 
 protected:
-    void rearrangeText() override
-    {
+    void rearrangeText() override {
         gui::RichTextLabel::rearrangeText();
         m_links.clear();
         const unsigned linkBits = gui::TextStyle::Underlined | gui::TextStyle::StrikeThrough;
         bool inLink = false;
         for (const auto& line : m_lines)
-            for (const auto& text : line)
-            {
+            for (const auto& text : line) {
                 const bool link = (static_cast<unsigned>(text.getStyle()) & linkBits) == linkBits;
                 // A link wrapped onto the next line continues there.
                 if (link && !inLink)
@@ -52,13 +46,13 @@ protected:
     }
 };
 
-TEST(SubclassContracts, LinkLabelNumbersLinksAcrossWrappedLines)
-{
+TEST(SubclassContracts, LinkLabelNumbersLinksAcrossWrappedLines) {
     gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
     gui::Gui gui;
     gui.setSize({800, 600});
     auto label = std::make_shared<LinkLabel>();
-    label->setMaximumTextWidth(gui::Text::getLineWidth("see the long link", gui::Font::getGlobalFont(), label->getTextSize()));
+    label->setMaximumTextWidth(
+        gui::Text::getLineWidth("see the long link", gui::Font::getGlobalFont(), label->getTextSize()));
     label->setText("see <u><s>the long link text</s></u> or <u><s>other</s></u>");
     gui.add(label);
     ASSERT_EQ(label->m_links.size(), 2u);
@@ -75,14 +69,12 @@ TEST(SubclassContracts, LinkLabelNumbersLinksAcrossWrappedLines)
 }
 
 // A progress bar showing frames: it hides the value setter of its base.
-class FrameProgressBar : public gui::ProgressBar
-{
+class FrameProgressBar : public gui::ProgressBar {
 public:
     void setValue(unsigned int frame) { gui::ProgressBar::setValue(frame * 10); }
 };
 
-TEST(SubclassContracts, ProgressBarSettersCanBeHidden)
-{
+TEST(SubclassContracts, ProgressBarSettersCanBeHidden) {
     FrameProgressBar bar;
     bar.setValue(3);
     EXPECT_EQ(bar.getValue(), 30u);
@@ -92,8 +84,7 @@ TEST(SubclassContracts, ProgressBarSettersCanBeHidden)
 }
 
 // A tile list on a scrollable panel: hit tests and click signals in content coordinates.
-TEST(SubclassContracts, TileListGetsContentCoordinatesAndDoubleClicks)
-{
+TEST(SubclassContracts, TileListGetsContentCoordinatesAndDoubleClicks) {
     gui::Gui gui;
     gui.setSize({800, 600});
     auto list = gui::ScrollablePanel::create({200, 100});

@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-TEST(TabsRules, AddedSelectedEndWithTheLastAndReselectIsSilent)
-{
+namespace {
+TEST(TabsRules, AddedSelectedEndWithTheLastAndReselectIsSilent) {
     auto tabs = gui::Tabs::create();
     std::vector<std::string> selected;
     tabs->add("Money");
@@ -22,10 +20,8 @@ TEST(TabsRules, AddedSelectedEndWithTheLastAndReselectIsSilent)
     EXPECT_EQ(selected, (std::vector<std::string>{"Money", "Level"}));
 }
 
-TEST(TabsRules, RefusedSelectionsDeselect)
-{
-    struct Case
-    {
+TEST(TabsRules, RefusedSelectionsDeselect) {
+    struct Case {
         const char* name;
         std::function<bool(gui::Tabs&)> act;
     };
@@ -36,13 +32,11 @@ TEST(TabsRules, RefusedSelectionsDeselect)
                                        t.setTabEnabled(0, false);
                                        return t.select(0);
                                    }},
-                                  {"disabledWidget",
-                                   [](gui::Tabs& t) {
+                                  {"disabledWidget", [](gui::Tabs& t) {
                                        t.setEnabled(false);
                                        return t.select(0);
                                    }}};
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         auto tabs = gui::Tabs::create();
         tabs->add("a");
         tabs->add("b");
@@ -52,8 +46,7 @@ TEST(TabsRules, RefusedSelectionsDeselect)
     }
 }
 
-TEST(TabsRules, PressSelectsTheTabUnderThePointerAndRemoveKeepsIndices)
-{
+TEST(TabsRules, PressSelectsTheTabUnderThePointerAndRemoveKeepsIndices) {
     gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
     gui::Gui gui;
     gui.setSize({400, 100});

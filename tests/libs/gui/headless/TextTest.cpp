@@ -6,16 +6,13 @@
 
 #include <cmath>
 
-namespace
-{
-class TextMeasure : public testing::Test
-{
+namespace {
+class TextMeasure : public testing::Test {
 protected:
     gui::Font font{QM_DEJAVU_SANS};
 };
 
-TEST_F(TextMeasure, SizeSumsAdvancesWithKerningPerLine)
-{
+TEST_F(TextMeasure, SizeSumsAdvancesWithKerningPerLine) {
     gui::Text text;
     text.setFont(font);
     text.setCharacterSize(20);
@@ -35,8 +32,7 @@ TEST_F(TextMeasure, SizeSumsAdvancesWithKerningPerLine)
     EXPECT_GT(font.getGlyphAdvance(U'\u2192', 13), 0); // an arrow of the font
 }
 
-TEST_F(TextMeasure, NoFontMeasuresNothing)
-{
+TEST_F(TextMeasure, NoFontMeasuresNothing) {
     gui::Text text;
     text.setFont(gui::Font());
     text.setString("Hello");
@@ -44,8 +40,7 @@ TEST_F(TextMeasure, NoFontMeasuresNothing)
     EXPECT_THROW(gui::Font("/nonexistent.ttf"), gui::Exception);
 }
 
-TEST_F(TextMeasure, CharacterPositionsForCarets)
-{
+TEST_F(TextMeasure, CharacterPositionsForCarets) {
     gui::Text text;
     text.setFont(font);
     text.setCharacterSize(16);
@@ -56,19 +51,16 @@ TEST_F(TextMeasure, CharacterPositionsForCarets)
     EXPECT_FLOAT_EQ(text.findCharacterPos(99).x, text.findCharacterPos(5).x);
 }
 
-TEST_F(TextMeasure, BestTextSizeFitsTheHeight)
-{
+TEST_F(TextMeasure, BestTextSizeFitsTheHeight) {
     const unsigned int size = gui::Text::findBestTextSize(font, 30);
     EXPECT_LE(font.getLineSpacing(size), 30);
     EXPECT_GT(font.getLineSpacing(size + 1), 30);
     EXPECT_EQ(gui::Text::getExtraHorizontalPadding(font, 20), std::round(font.getLineSpacing(20) / 10));
 }
 
-std::vector<std::string> flatten(const std::vector<std::vector<gui::Text::Blueprint>>& lines)
-{
+std::vector<std::string> flatten(const std::vector<std::vector<gui::Text::Blueprint>>& lines) {
     std::vector<std::string> out;
-    for (const auto& line : lines)
-    {
+    for (const auto& line : lines) {
         std::string s;
         for (const auto& piece : line)
             s += piece.gapSize.x ? "[img]" : "{" + piece.text.toStdString() + "}";
@@ -77,8 +69,7 @@ std::vector<std::string> flatten(const std::vector<std::vector<gui::Text::Bluepr
     return out;
 }
 
-TEST_F(TextMeasure, WordWrapBreaksAfterSpacesAndSplitsLongWords)
-{
+TEST_F(TextMeasure, WordWrapBreaksAfterSpacesAndSplitsLongWords) {
     const float width = gui::Text::getLineWidth("aaaa bbbb", font, 20);
     EXPECT_EQ(gui::Text::wordWrap(width + 1, "aaaa bbbb cccc", font, 20, false), "aaaa bbbb \ncccc");
     const float three = gui::Text::getLineWidth("www", font, 20);
@@ -89,8 +80,7 @@ TEST_F(TextMeasure, WordWrapBreaksAfterSpacesAndSplitsLongWords)
     EXPECT_EQ(gui::Text::wordWrap(width, "x\n\ny", font, 20, false), "x\n\ny");
 }
 
-TEST_F(TextMeasure, WordWrapKeepsPieceLooksAndImageGaps)
-{
+TEST_F(TextMeasure, WordWrapKeepsPieceLooksAndImageGaps) {
     using Bp = gui::Text::Blueprint;
     Bp bold{20, gui::TextStyle::Bold, gui::Color::Red, "bold part ", {}};
     Bp plain{10, gui::TextStyle::Regular, gui::Color::Blue, "small words here", {}};

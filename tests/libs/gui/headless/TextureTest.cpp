@@ -8,26 +8,22 @@
 
 #include <future>
 
-namespace
-{
-std::vector<std::uint8_t> pixels(unsigned int w, unsigned int h, std::uint8_t alpha)
-{
+namespace {
+std::vector<std::uint8_t> pixels(unsigned int w, unsigned int h, std::uint8_t alpha) {
     std::vector<std::uint8_t> data(static_cast<std::size_t>(w) * h * 4, 200);
     for (std::size_t i = 3; i < data.size(); i += 4)
         data[i] = alpha;
     return data;
 }
 
-TEST(Texture, PartsOfASheetShareOneDecodedImage)
-{
+TEST(Texture, PartsOfASheetShareOneDecodedImage) {
     guitest::TempFolder dir;
     const std::string sheet = dir.png("sheet.png", 110, 110);
     std::vector<gui::Texture> cells;
     for (unsigned int y = 0; y < 11; ++y)
         for (unsigned int x = 0; x < 11; ++x)
             cells.emplace_back(sheet, gui::UIntRect(x * 10, y * 10, 10, 10));
-    for (const auto& cell : cells)
-    {
+    for (const auto& cell : cells) {
         EXPECT_EQ(cell.getImageSize(), gui::Vector2u(10, 10));
         EXPECT_EQ(cell.getImage(), cells.front().getImage());
     }
@@ -40,8 +36,7 @@ TEST(Texture, PartsOfASheetShareOneDecodedImage)
     EXPECT_EQ(gui::Texture(sheet).getImageSize(), gui::Vector2u(110, 110));
 }
 
-TEST(Texture, MiddleRectangleMakesItNineSliced)
-{
+TEST(Texture, MiddleRectangleMakesItNineSliced) {
     guitest::TempFolder dir;
     const std::string file = dir.png("button.png", 71, 120);
     const gui::Texture plain(file);
@@ -52,37 +47,30 @@ TEST(Texture, MiddleRectangleMakesItNineSliced)
     EXPECT_EQ(sliced.getMiddleRect(), gui::UIntRect(20, 0, 51, 120));
 }
 
-struct BadRect
-{
+struct BadRect {
     const char* name;
     gui::UIntRect part;
     gui::UIntRect middle;
     friend void PrintTo(const BadRect& c, std::ostream* os) { *os << c.name; }
 };
 
-class TextureBadRect : public testing::TestWithParam<BadRect>
-{
-};
+class TextureBadRect : public testing::TestWithParam<BadRect> {};
 
-TEST_P(TextureBadRect, ThrowsNamingFileAndRectangleAndKeepsTheTexture)
-{
+TEST_P(TextureBadRect, ThrowsNamingFileAndRectangleAndKeepsTheTexture) {
     guitest::TempFolder dir;
     const std::string file = dir.png("img.png", 20, 10);
     gui::Texture texture(file);
-    try
-    {
+    try {
         texture.load(file, GetParam().part, GetParam().middle);
         FAIL();
-    }
-    catch (const gui::Exception& e)
-    {
+    } catch (const gui::Exception& e) {
         EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
         EXPECT_NE(std::string(e.what()).find("("), std::string::npos) << e.what();
     }
     EXPECT_EQ(texture.getImageSize(), gui::Vector2u(20, 10));
     const auto data = pixels(4, 4, 255);
-    EXPECT_THROW(texture.loadFromPixelData({4, 4}, data.data(), GetParam().part.width > 4 ? GetParam().part
-                                                                                            : gui::UIntRect(3, 3, 2, 2)),
+    EXPECT_THROW(texture.loadFromPixelData({4, 4}, data.data(),
+                                           GetParam().part.width > 4 ? GetParam().part : gui::UIntRect(3, 3, 2, 2)),
                  gui::Exception);
 }
 
@@ -91,16 +79,12 @@ INSTANTIATE_TEST_SUITE_P(Table, TextureBadRect,
                                          BadRect{"partOffset", {15, 0, 10, 5}, {}},
                                          BadRect{"middleOutsidePart", {0, 0, 10, 10}, {5, 5, 6, 1}}));
 
-TEST(Texture, LoadFailures)
-{
+TEST(Texture, LoadFailures) {
     guitest::TempFolder dir;
-    try
-    {
+    try {
         gui::Texture texture(dir.file("missing.png"));
         FAIL();
-    }
-    catch (const gui::Exception& e)
-    {
+    } catch (const gui::Exception& e) {
         EXPECT_EQ(std::string(e.what()), "Couldn't load " + dir.file("missing.png"));
     }
     const std::string junk = dir.write("junk.png", "not an image");
@@ -111,14 +95,12 @@ TEST(Texture, LoadFailures)
     EXPECT_FALSE(texture.isSet());
 }
 
-TEST(Texture, BuiltFromPixelDataOnWorkerThreads)
-{
+TEST(Texture, BuiltFromPixelDataOnWorkerThreads) {
     std::vector<std::future<std::vector<gui::Texture>>> workers;
     for (int w = 0; w < 4; ++w)
         workers.push_back(std::async(std::launch::async, [w] {
             std::vector<gui::Texture> frames;
-            for (unsigned int i = 0; i < 25; ++i)
-            {
+            for (unsigned int i = 0; i < 25; ++i) {
                 const auto data = pixels(8 + i, 6, static_cast<std::uint8_t>(w * 60));
                 gui::Texture frame;
                 frame.loadFromPixelData({8 + i, 6}, data.data(), {}, {}, i % 2 == 0);
@@ -126,8 +108,7 @@ TEST(Texture, BuiltFromPixelDataOnWorkerThreads)
             }
             return frames;
         }));
-    for (int w = 0; w < 4; ++w)
-    {
+    for (int w = 0; w < 4; ++w) {
         const auto frames = workers[static_cast<std::size_t>(w)].get();
         ASSERT_EQ(frames.size(), 25u);
         EXPECT_EQ(frames[3].getImageSize(), gui::Vector2u(11, 6));
@@ -136,8 +117,7 @@ TEST(Texture, BuiltFromPixelDataOnWorkerThreads)
     }
 }
 
-TEST(Sprite, TransparencyMapsThroughTheNineSlice)
-{
+TEST(Sprite, TransparencyMapsThroughTheNineSlice) {
     // 9x9 image, opaque except a transparent 3x3 middle
     std::vector<std::uint8_t> data = pixels(9, 9, 255);
     for (unsigned int y = 3; y < 6; ++y)

@@ -13,34 +13,28 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 // A game-style tile widget reading two colours through its own accessor.
-class TileRenderer : public gui::WidgetRenderer
-{
+class TileRenderer : public gui::WidgetRenderer {
 public:
     gui::Color getBackgroundColor() const { return getColor("BackgroundColor", {180, 180, 180}); }
     gui::Color getBorderColor() const { return getColor("BorderColor", {130, 130, 130}); }
 };
 
-class Tile : public gui::Widget
-{
+class Tile : public gui::Widget {
 public:
-    Tile() : gui::Widget("PictureTextWidget", false)
-    {
+    Tile() : gui::Widget("PictureTextWidget", false) {
         m_renderer = std::make_unique<TileRenderer>();
         setRenderer(gui::Theme::getDefault()->getRendererNoThrow("PictureTextWidget"));
     }
     Ptr clone() const override { return std::make_shared<Tile>(); }
-    void draw(gui::BackendRenderTarget& target, gui::RenderStates states) const override
-    {
+    void draw(gui::BackendRenderTarget& target, gui::RenderStates states) const override {
         target.drawFilledRect(states, getSize(), background);
     }
     gui::Color background{180, 180, 180};
 
 protected:
-    void rendererChanged(const gui::String& property) override
-    {
+    void rendererChanged(const gui::String& property) override {
         if (property == "BackgroundColor")
             background = static_cast<const TileRenderer*>(getSharedRenderer())->getBackgroundColor();
         else
@@ -48,8 +42,7 @@ protected:
     }
 };
 
-gui::Color firstColor(gui::Widget& widget)
-{
+gui::Color firstColor(gui::Widget& widget) {
     gui::Gui gui;
     gui.setSize({800, 600});
     auto keep = widget.shared_from_this();
@@ -58,21 +51,21 @@ gui::Color firstColor(gui::Widget& widget)
     gui.draw(target);
     gui.remove(keep);
     for (const auto& p : target.getPrimitives())
-        if (p.kind == gui::RecordingRenderTarget::Kind::FilledRect || p.kind == gui::RecordingRenderTarget::Kind::RoundedRectangle)
+        if (p.kind == gui::RecordingRenderTarget::Kind::FilledRect ||
+            p.kind == gui::RecordingRenderTarget::Kind::RoundedRectangle)
             return p.color;
     return {};
 }
 
-TEST(ThemeSections, EveryGameSectionAppliesToItsWidgetWithoutWarning)
-{
+TEST(ThemeSections, EveryGameSectionAppliesToItsWidgetWithoutWarning) {
     std::vector<gui::String> warnings;
     gui::setWarningHandler([&](const gui::String& w) { warnings.push_back(w); });
     gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
-    auto theme = std::make_shared<gui::Theme>(std::string(QM_SOURCE_DIR) + "/tests/libs/gui/fixtures/theme_sections.txt");
+    auto theme =
+        std::make_shared<gui::Theme>(std::string(QM_SOURCE_DIR) + "/tests/libs/gui/fixtures/theme_sections.txt");
     gui::Theme::setDefault(theme);
 
-    for (const char* section : {"LabelOutline", "LabelBlack", "LabelAnnounce", "LabelError"})
-    {
+    for (const char* section : {"LabelOutline", "LabelBlack", "LabelAnnounce", "LabelError"}) {
         auto label = gui::Label::create("Text");
         label->setRenderer(theme->getRenderer(section));
         EXPECT_EQ(label->getLines().at(0).at(0).getColor(),
@@ -80,14 +73,14 @@ TEST(ThemeSections, EveryGameSectionAppliesToItsWidgetWithoutWarning)
             << section;
     }
     for (const char* section :
-         {"Panel", "PanelTuto", "PanelDark", "PanelDarkRound", "PanelRound", "PanelVeryRound", "PanelLightRound"})
-    {
+         {"Panel", "PanelTuto", "PanelDark", "PanelDarkRound", "PanelRound", "PanelVeryRound", "PanelLightRound"}) {
         auto panel = gui::Panel::create({100, 100});
         panel->setRenderer(theme->getRenderer(section));
-        EXPECT_EQ(firstColor(*panel), theme->getRenderer(section)->getProperty("BackgroundColor").getColor()) << section;
+        EXPECT_EQ(firstColor(*panel), theme->getRenderer(section)->getProperty("BackgroundColor").getColor())
+            << section;
     }
-    for (const char* section : {"ScrollablePanel", "ScrollablePanelBorder", "ScrollablePanelBorderLight", "MyScrollablePanel"})
-    {
+    for (const char* section :
+         {"ScrollablePanel", "ScrollablePanelBorder", "ScrollablePanelBorderLight", "MyScrollablePanel"}) {
         auto panel = gui::ScrollablePanel::create({100, 100});
         panel->setRenderer(theme->getRenderer(section));
         const gui::Borders borders = theme->getRenderer(section)->getProperty("Borders").getOutline();
@@ -116,10 +109,8 @@ TEST(ThemeSections, EveryGameSectionAppliesToItsWidgetWithoutWarning)
 }
 } // namespace
 
-namespace
-{
-TEST(ThemeSections, PropertyOfTheWrongKindWarnsAndUsesTheDefault)
-{
+namespace {
+TEST(ThemeSections, PropertyOfTheWrongKindWarnsAndUsesTheDefault) {
     std::vector<gui::String> warnings;
     gui::setWarningHandler([&](const gui::String& w) { warnings.push_back(w); });
     auto panel = gui::Panel::create({100, 100});

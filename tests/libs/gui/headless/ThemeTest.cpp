@@ -8,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 using Type = gui::PropertyValue::Type;
 
-std::string everyKind(const std::string& fontPath)
-{
+std::string everyKind(const std::string& fontPath) {
     return R"(// one of each kind
 Panel {
     BackgroundColor = #102030;   // a comment after a value
@@ -22,7 +20,8 @@ Panel {
     Padding = 5;
     TextureBackground = "sheet.png" Part(0, 0, 8, 4) Middle(2, 1, 4, 2) NoSmooth;
     TextStyle = Bold | Underlined;
-    Font = ")" + fontPath + R"(";
+    Font = ")" +
+           fontPath + R"(";
     Opacity = 0.5;
     Visible = true;
     Caption = "say \"hi\" \\ bye";
@@ -39,8 +38,7 @@ User.Section-2 { Link = &Shared; }
 )";
 }
 
-TEST(Theme, ReadsEveryValueKind)
-{
+TEST(Theme, ReadsEveryValueKind) {
     guitest::TempFolder dir;
     dir.png("sheet.png", 16, 8);
     const std::string path = dir.write("theme.txt", everyKind(QM_DEJAVU_SANS));
@@ -69,33 +67,26 @@ TEST(Theme, ReadsEveryValueKind)
     EXPECT_EQ(theme.getRenderer("Panel"), panel); // the same object every time
 }
 
-struct ErrorCase
-{
+struct ErrorCase {
     const char* name;
     std::string text;
     std::string expected; // after "path:"
     friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ThemeErrors : public testing::TestWithParam<ErrorCase>
-{
-};
+class ThemeErrors : public testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ThemeErrors, NameTheLineAndKeepThePreviousContent)
-{
+TEST_P(ThemeErrors, NameTheLineAndKeepThePreviousContent) {
     guitest::TempFolder dir;
     const std::string good = dir.write("good.txt", "Panel { BackgroundColor = red; }\n");
     gui::Theme theme(good);
     auto panel = theme.getRenderer("Panel");
     dir.png("img.png", 4, 4);
     const std::string bad = dir.write("bad.txt", GetParam().text);
-    try
-    {
+    try {
         theme.load(bad);
         FAIL() << "no error";
-    }
-    catch (const gui::Exception& e)
-    {
+    } catch (const gui::Exception& e) {
         EXPECT_EQ(std::string(e.what()).substr(0, bad.size() + 1), bad + ":");
         EXPECT_NE(std::string(e.what()).find(GetParam().expected), std::string::npos) << e.what();
     }
@@ -110,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"missingSemicolon", "A {\n  Opacity = 1\n}\n", "2:"},
                     ErrorCase{"duplicateSection", "A { }\n\nA { }\n", "3: duplicate section"},
                     ErrorCase{"unknownReference", "A {\n\n  Scrollbar = &Nowhere;\n}\n", "3: unknown section"},
-                    ErrorCase{"missingTexture", "A {\n  TextureBackground = \"absent.png\";\n}", "2: TextureBackground"},
+                    ErrorCase{"missingTexture", "A {\n  TextureBackground = \"absent.png\";\n}",
+                              "2: TextureBackground"},
                     ErrorCase{"badStyle", "A { TextStyle = Bold | Heavy; }", "1: TextStyle"},
                     ErrorCase{"badNumber", "A { Opacity = 0.5x; }", "1: Opacity"},
                     ErrorCase{"unclosedSection", "A {\n Opacity = 1;\n", "3: '}' expected"},
@@ -118,18 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"partOutsideImage", "A {\n TextureBackground = \"img.png\" Part(0, 0, 99, 1);\n}",
                               "2: TextureBackground"}));
 
-TEST(Theme, UnreadableFileAndFailedLoadFallback)
-{
+TEST(Theme, UnreadableFileAndFailedLoadFallback) {
     std::vector<gui::String> warnings;
     gui::setWarningHandler([&](const gui::String& w) { warnings.push_back(w); });
     gui::Theme theme;
-    try
-    {
+    try {
         theme.load("/nonexistent/classic.txt");
         FAIL();
-    }
-    catch (const gui::Exception& e)
-    {
+    } catch (const gui::Exception& e) {
         EXPECT_STREQ(e.what(), "Couldn't load /nonexistent/classic.txt");
     }
     // Never loaded: sections are made empty, with a warning, so start-up goes on.
@@ -142,20 +130,16 @@ TEST(Theme, UnreadableFileAndFailedLoadFallback)
 
     guitest::TempFolder dir;
     theme.load(dir.write("t.txt", "Panel { }"));
-    try
-    {
+    try {
         theme.getRenderer("MyScrollablePanel");
         FAIL();
-    }
-    catch (const gui::Exception& e)
-    {
+    } catch (const gui::Exception& e) {
         EXPECT_NE(std::string(e.what()).find("MyScrollablePanel"), std::string::npos);
         EXPECT_NE(std::string(e.what()).find(dir.file("t.txt")), std::string::npos);
     }
 }
 
-TEST(Theme, ReloadReplacesPropertiesInPlaceAndUpdatesWidgets)
-{
+TEST(Theme, ReloadReplacesPropertiesInPlaceAndUpdatesWidgets) {
     guitest::TempFolder dir;
     gui::Theme theme(dir.write("a.txt", "Panel { BackgroundColor = red; Borders = 3; }\nKeep { Opacity = 0.2; }"));
     auto section = theme.getRenderer("Panel");
@@ -171,8 +155,7 @@ TEST(Theme, ReloadReplacesPropertiesInPlaceAndUpdatesWidgets)
     EXPECT_NE(theme.getRendererNoThrow("New"), nullptr);
 }
 
-TEST(Theme, SharedWritesReachEveryUserPrivateWritesStayLocal)
-{
+TEST(Theme, SharedWritesReachEveryUserPrivateWritesStayLocal) {
     auto theme = std::make_shared<gui::Theme>();
     theme->addRenderer("Panel", gui::RendererData::create({{"BackgroundColor", gui::Color::Red}}));
     gui::Theme::setDefault(theme);
@@ -193,10 +176,8 @@ TEST(Theme, SharedWritesReachEveryUserPrivateWritesStayLocal)
     EXPECT_NE(gui::Theme::getDefault(), nullptr);
 }
 
-TEST(Deserializer, ColourNotations)
-{
-    struct Case
-    {
+TEST(Deserializer, ColourNotations) {
+    struct Case {
         const char* text;
         std::optional<gui::Color> expected;
     };

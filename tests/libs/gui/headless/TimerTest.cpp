@@ -4,19 +4,16 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 using namespace std::chrono_literals;
 
-class Timers : public testing::Test
-{
+class Timers : public testing::Test {
 protected:
     ~Timers() override { gui::Timer::clearTimers(); }
     gui::Gui gui;
 };
 
-TEST_F(Timers, RepeatsAtMostOncePerUpdateAndDropsTheRest)
-{
+TEST_F(Timers, RepeatsAtMostOncePerUpdateAndDropsTheRest) {
     int fired = 0;
     gui::Timer::create([&] { ++fired; }, 100ms);
     gui.updateTime(60ms);
@@ -31,8 +28,7 @@ TEST_F(Timers, RepeatsAtMostOncePerUpdateAndDropsTheRest)
     EXPECT_EQ(fired, 3);
 }
 
-TEST_F(Timers, DisablingStopsAndReenablingRestartsTheCount)
-{
+TEST_F(Timers, DisablingStopsAndReenablingRestartsTheCount) {
     int fired = 0;
     std::weak_ptr<gui::Timer> weak;
     {
@@ -48,8 +44,7 @@ TEST_F(Timers, DisablingStopsAndReenablingRestartsTheCount)
     EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(Timers, ScheduledCallbackRunsOnTheNextUpdateNeverInsideTheCaller)
-{
+TEST_F(Timers, ScheduledCallbackRunsOnTheNextUpdateNeverInsideTheCaller) {
     std::vector<std::string> order;
     gui::Timer::scheduleCallback([&] { order.push_back("now"); });
     gui::Timer::scheduleCallback([&] { order.push_back("delayed"); }, 150ms);
@@ -61,8 +56,7 @@ TEST_F(Timers, ScheduledCallbackRunsOnTheNextUpdateNeverInsideTheCaller)
     EXPECT_EQ(order, (std::vector<std::string>{"now", "delayed"}));
 }
 
-TEST_F(Timers, TimersCreatedDuringAPassWaitAndRunInCreationOrder)
-{
+TEST_F(Timers, TimersCreatedDuringAPassWaitAndRunInCreationOrder) {
     std::vector<int> order;
     auto second = gui::Timer::create([&] { order.push_back(2); }, 0ms, false);
     gui::Timer::create(
@@ -79,8 +73,7 @@ TEST_F(Timers, TimersCreatedDuringAPassWaitAndRunInCreationOrder)
     EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
 }
 
-TEST_F(Timers, CallbackMayTakeItsTimer)
-{
+TEST_F(Timers, CallbackMayTakeItsTimer) {
     int fired = 0;
     gui::Timer::create(
         [&](std::shared_ptr<gui::Timer> self) {
@@ -93,8 +86,7 @@ TEST_F(Timers, CallbackMayTakeItsTimer)
     EXPECT_EQ(fired, 1);
 }
 
-TEST_F(Timers, HiddenWidgetsGetNoTimeUpdates)
-{
+TEST_F(Timers, HiddenWidgetsGetNoTimeUpdates) {
     std::vector<std::string> log;
     auto w = guitest::LogWidget::create("w", log);
     gui.add(w);

@@ -9,10 +9,8 @@
 
 #include <cmath>
 
-namespace
-{
-TEST(Color, UnsetDrawsTransparentAndOpacityScalesAlpha)
-{
+namespace {
+TEST(Color, UnsetDrawsTransparentAndOpacityScalesAlpha) {
     const gui::Color unset;
     EXPECT_FALSE(unset.isSet());
     EXPECT_EQ(sf::Color(unset), sf::Color(0, 0, 0, 0));
@@ -22,8 +20,7 @@ TEST(Color, UnsetDrawsTransparentAndOpacityScalesAlpha)
     EXPECT_EQ(gui::Color(sf::Color(1, 2, 3, 4)), gui::Color(1, 2, 3, 4));
 }
 
-TEST(Rect, RightAndBottomEdgesAreOutside)
-{
+TEST(Rect, RightAndBottomEdgesAreOutside) {
     const gui::FloatRect r(10, 20, 30, 40);
     EXPECT_TRUE(r.contains({10, 20}));
     EXPECT_TRUE(r.contains({39.9f, 59.9f}));
@@ -33,15 +30,13 @@ TEST(Rect, RightAndBottomEdgesAreOutside)
     EXPECT_FALSE(r.intersects({40, 20, 5, 5}));
 }
 
-TEST(Outline, ConstructorsAndArithmetic)
-{
+TEST(Outline, ConstructorsAndArithmetic) {
     EXPECT_EQ(gui::Outline(1, 2), gui::Outline(1, 2, 1, 2));
     EXPECT_EQ(gui::Outline(3) + gui::Outline(1, 2, 3, 4), gui::Outline(4, 5, 6, 7));
     EXPECT_EQ(gui::Outline(3) - gui::Outline(1), gui::Outline(2));
 }
 
-TEST(Duration, ConvertsAndCompares)
-{
+TEST(Duration, ConvertsAndCompares) {
     gui::Duration d = std::chrono::milliseconds(2000);
     d += std::chrono::milliseconds(500);
     EXPECT_FLOAT_EQ(d.asSeconds(), 2.5f);
@@ -52,16 +47,14 @@ TEST(Duration, ConvertsAndCompares)
     EXPECT_EQ(std::chrono::nanoseconds(d * 2).count(), 5'000'000'000);
 }
 
-TEST(TextStyles, CombineWithOr)
-{
+TEST(TextStyles, CombineWithOr) {
     const gui::TextStyles s = gui::TextStyle::Bold | gui::TextStyle::Underlined;
     EXPECT_EQ(static_cast<unsigned int>(s), 5u);
     EXPECT_TRUE(s.has(gui::TextStyle::Underlined));
     EXPECT_FALSE(s.has(gui::TextStyle::Italic));
 }
 
-TEST(Transform, RotationIsClockwiseAndInverseUndoesIt)
-{
+TEST(Transform, RotationIsClockwiseAndInverseUndoesIt) {
     gui::Transform t;
     t.translate({100, 0}).rotate(90, {10, 0});
     const gui::Vector2f p = t.transformPoint({20, 0});

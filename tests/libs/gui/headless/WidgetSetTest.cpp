@@ -12,10 +12,8 @@
 #include <cmath>
 #include <functional>
 
-namespace
-{
-struct SliderCase
-{
+namespace {
+struct SliderCase {
     const char* name;
     std::function<void(gui::Slider&)> steps;
     float minimum, maximum, value;
@@ -23,12 +21,9 @@ struct SliderCase
     friend void PrintTo(const SliderCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class SliderRules : public testing::TestWithParam<SliderCase>
-{
-};
+class SliderRules : public testing::TestWithParam<SliderCase> {};
 
-TEST_P(SliderRules, BoundsAndValueStayOrderedAndEmitOnChange)
-{
+TEST_P(SliderRules, BoundsAndValueStayOrderedAndEmitOnChange) {
     auto slider = gui::Slider::create(0, 10);
     std::vector<float> emitted;
     slider->onValueChange.connect([&](float v) { emitted.push_back(v); });
@@ -41,50 +36,66 @@ TEST_P(SliderRules, BoundsAndValueStayOrderedAndEmitOnChange)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SliderRules,
-    testing::Values(
-        SliderCase{"roundsToStep", [](gui::Slider& s) { s.setValue(3.4f); }, 0, 10, 3, {3}},
-        SliderCase{"stepFromMinimum",
-                   [](gui::Slider& s) {
-                       s.setMinimum(1);
-                       s.setStep(2);
-                       s.setValue(4.2f);
-                   },
-                   1, 10, 5, {1, 5}},
-        SliderCase{"clamps", [](gui::Slider& s) { s.setValue(99); }, 0, 10, 10, {10}},
-        SliderCase{"sameValueSilent",
-                   [](gui::Slider& s) {
-                       s.setValue(4);
-                       s.setValue(4.2f);
-                   },
-                   0, 10, 4, {4}},
-        SliderCase{"minimumAboveMaximum",
-                   [](gui::Slider& s) {
-                       s.setValue(5);
-                       s.setMinimum(20);
-                   },
-                   20, 20, 20, {5, 20}},
-        SliderCase{"maximumBelowMinimum",
-                   [](gui::Slider& s) {
-                       s.setMinimum(1);
-                       s.setMaximum(0);
-                   },
-                   0, 0, 0, {1, 0}},
-        SliderCase{"maximumLowersValue",
-                   [](gui::Slider& s) {
-                       s.setValue(8);
-                       s.setMaximum(6);
-                   },
-                   0, 6, 6, {8, 6}},
-        SliderCase{"continuous",
-                   [](gui::Slider& s) {
-                       s.setStep(0);
-                       s.setValue(2.75f);
-                   },
-                   0, 10, 2.75f, {2.75f}},
-        SliderCase{"nanIgnored", [](gui::Slider& s) { s.setValue(std::nanf("")); }, 0, 10, 0, {}}));
+    testing::Values(SliderCase{"roundsToStep", [](gui::Slider& s) { s.setValue(3.4f); }, 0, 10, 3, {3}},
+                    SliderCase{"stepFromMinimum",
+                               [](gui::Slider& s) {
+                                   s.setMinimum(1);
+                                   s.setStep(2);
+                                   s.setValue(4.2f);
+                               },
+                               1,
+                               10,
+                               5,
+                               {1, 5}},
+                    SliderCase{"clamps", [](gui::Slider& s) { s.setValue(99); }, 0, 10, 10, {10}},
+                    SliderCase{"sameValueSilent",
+                               [](gui::Slider& s) {
+                                   s.setValue(4);
+                                   s.setValue(4.2f);
+                               },
+                               0,
+                               10,
+                               4,
+                               {4}},
+                    SliderCase{"minimumAboveMaximum",
+                               [](gui::Slider& s) {
+                                   s.setValue(5);
+                                   s.setMinimum(20);
+                               },
+                               20,
+                               20,
+                               20,
+                               {5, 20}},
+                    SliderCase{"maximumBelowMinimum",
+                               [](gui::Slider& s) {
+                                   s.setMinimum(1);
+                                   s.setMaximum(0);
+                               },
+                               0,
+                               0,
+                               0,
+                               {1, 0}},
+                    SliderCase{"maximumLowersValue",
+                               [](gui::Slider& s) {
+                                   s.setValue(8);
+                                   s.setMaximum(6);
+                               },
+                               0,
+                               6,
+                               6,
+                               {8, 6}},
+                    SliderCase{"continuous",
+                               [](gui::Slider& s) {
+                                   s.setStep(0);
+                                   s.setValue(2.75f);
+                               },
+                               0,
+                               10,
+                               2.75f,
+                               {2.75f}},
+                    SliderCase{"nanIgnored", [](gui::Slider& s) { s.setValue(std::nanf("")); }, 0, 10, 0, {}}));
 
-TEST(SliderInput, WheelKeysAndDrag)
-{
+TEST(SliderInput, WheelKeysAndDrag) {
     gui::Gui gui;
     gui.setSize({400, 300});
     auto slider = gui::Slider::create(0, 100);
@@ -106,20 +117,16 @@ TEST(SliderInput, WheelKeysAndDrag)
     EXPECT_FLOAT_EQ(slider->getValue(), 100);
 }
 
-struct BarCase
-{
+struct BarCase {
     const char* name;
     std::function<void(gui::ProgressBar&)> steps;
     unsigned int minimum, maximum, value;
     friend void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ProgressBarRules : public testing::TestWithParam<BarCase>
-{
-};
+class ProgressBarRules : public testing::TestWithParam<BarCase> {};
 
-TEST_P(ProgressBarRules, RangeAndValue)
-{
+TEST_P(ProgressBarRules, RangeAndValue) {
     auto bar = gui::ProgressBar::create();
     GetParam().steps(*bar);
     EXPECT_EQ(bar->getMinimum(), GetParam().minimum);
@@ -127,35 +134,33 @@ TEST_P(ProgressBarRules, RangeAndValue)
     EXPECT_EQ(bar->getValue(), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ProgressBarRules,
-    testing::Values(BarCase{"defaults", [](gui::ProgressBar&) {}, 0, 100, 0},
-                    BarCase{"clamped", [](gui::ProgressBar& b) { b.setValue(150); }, 0, 100, 100},
-                    BarCase{"minimumRaisesMaximumAndValue", [](gui::ProgressBar& b) { b.setMinimum(200); }, 200, 200,
-                            200},
-                    BarCase{"maximumLowersValue",
-                            [](gui::ProgressBar& b) {
-                                b.setValue(80);
-                                b.setMaximum(50);
-                            },
-                            0, 50, 50},
-                    BarCase{"maximumLowersMinimum",
-                            [](gui::ProgressBar& b) {
-                                b.setMinimum(30);
-                                b.setMaximum(10);
-                            },
-                            10, 10, 10},
-                    BarCase{"increment",
-                            [](gui::ProgressBar& b) {
-                                b.setMaximum(2);
-                                b.incrementValue();
-                                b.incrementValue();
-                                b.incrementValue();
-                            },
-                            0, 2, 2}));
+INSTANTIATE_TEST_SUITE_P(Table, ProgressBarRules,
+                         testing::Values(BarCase{"defaults", [](gui::ProgressBar&) {}, 0, 100, 0},
+                                         BarCase{"clamped", [](gui::ProgressBar& b) { b.setValue(150); }, 0, 100, 100},
+                                         BarCase{"minimumRaisesMaximumAndValue",
+                                                 [](gui::ProgressBar& b) { b.setMinimum(200); }, 200, 200, 200},
+                                         BarCase{"maximumLowersValue",
+                                                 [](gui::ProgressBar& b) {
+                                                     b.setValue(80);
+                                                     b.setMaximum(50);
+                                                 },
+                                                 0, 50, 50},
+                                         BarCase{"maximumLowersMinimum",
+                                                 [](gui::ProgressBar& b) {
+                                                     b.setMinimum(30);
+                                                     b.setMaximum(10);
+                                                 },
+                                                 10, 10, 10},
+                                         BarCase{"increment",
+                                                 [](gui::ProgressBar& b) {
+                                                     b.setMaximum(2);
+                                                     b.incrementValue();
+                                                     b.incrementValue();
+                                                     b.incrementValue();
+                                                 },
+                                                 0, 2, 2}));
 
-TEST(ProgressBarDrawing, FillCoversTheFractionAndNoneForAnEmptyRange)
-{
+TEST(ProgressBarDrawing, FillCoversTheFractionAndNoneForAnEmptyRange) {
     gui::Gui gui;
     gui.setSize({400, 300});
     auto bar = gui::ProgressBar::create();
@@ -180,8 +185,7 @@ TEST(ProgressBarDrawing, FillCoversTheFractionAndNoneForAnEmptyRange)
         EXPECT_NE(prim.color, gui::Color::Red); // max == min: no fill
 }
 
-TEST(CheckBoxRules, SignalsOnlyOnChangesIncludingProgrammaticOnes)
-{
+TEST(CheckBoxRules, SignalsOnlyOnChangesIncludingProgrammaticOnes) {
     gui::Gui gui;
     gui.setSize({400, 300});
     auto box = gui::CheckBox::create("Tutorial");
@@ -198,8 +202,7 @@ TEST(CheckBoxRules, SignalsOnlyOnChangesIncludingProgrammaticOnes)
     EXPECT_TRUE(gui.get<gui::CheckBox>("btnTutorial")->isChecked());
 }
 
-TEST(CheckBoxRules, TextTakesTheMouseWhenClickable)
-{
+TEST(CheckBoxRules, TextTakesTheMouseWhenClickable) {
     gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
     auto box = gui::CheckBox::create("A long caption");
     box->setSize(20, 20);
@@ -210,8 +213,7 @@ TEST(CheckBoxRules, TextTakesTheMouseWhenClickable)
     gui::Font::setGlobalFont(gui::Font());
 }
 
-TEST(RadioButtonRules, OneCheckedPerParentCheckBoxesApart)
-{
+TEST(RadioButtonRules, OneCheckedPerParentCheckBoxesApart) {
     auto panel = gui::Panel::create();
     auto a = gui::RadioButton::create("a");
     auto b = gui::RadioButton::create("b");
@@ -232,8 +234,7 @@ TEST(RadioButtonRules, OneCheckedPerParentCheckBoxesApart)
     EXPECT_EQ(changes, 0);
 }
 
-TEST(PictureRules, SizeFollowsTheImageUntilSetAndTransparentPixelsLetClicksThrough)
-{
+TEST(PictureRules, SizeFollowsTheImageUntilSetAndTransparentPixelsLetClicksThrough) {
     std::vector<std::uint8_t> px(4 * 2 * 4, 255);
     px[3] = 0; // top-left pixel transparent
     gui::Texture texture;
@@ -251,8 +252,7 @@ TEST(PictureRules, SizeFollowsTheImageUntilSetAndTransparentPixelsLetClicksThrou
     EXPECT_EQ(ratio->getSize(), gui::Vector2f(60, 30));
 }
 
-TEST(SeparatorLineRules, DrawsItsSizeInItsColour)
-{
+TEST(SeparatorLineRules, DrawsItsSizeInItsColour) {
     gui::Gui gui;
     gui.setSize({300, 100});
     auto line = gui::SeparatorLine::create();

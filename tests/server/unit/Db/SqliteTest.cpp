@@ -10,7 +10,7 @@ namespace server::test {
 namespace {
 
 mode_t modeOf(const std::filesystem::path& p) {
-    struct stat st{};
+    struct stat st {};
     EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
     return st.st_mode & 0777;
 }

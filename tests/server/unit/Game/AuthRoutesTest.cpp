@@ -24,7 +24,8 @@ TEST_F(RouteTest, SignInTable) {
         {"not JSON", "{email", 400, false},
         {"array", "[]", 400, false},
         {"password a number", R"({"email":"alice@example.org","password":123})", 400, false},
-        {"password too long", R"({"email":"alice@example.org","password":")" + std::string(1025, 'x') + "\"}", 400, false},
+        {"password too long", R"({"email":"alice@example.org","password":")" + std::string(1025, 'x') + "\"}", 400,
+         false},
         {"e-mail too long", R"({"email":")" + std::string(255, 'x') + R"(","password":"x"})", 400, false},
     };
     for (const auto& c : cases) {
@@ -50,7 +51,10 @@ TEST_F(RouteTest, SignInLimitBlocksTheSixthAttemptForTenMinutes) {
     EXPECT_EQ(blocked.status, 429);
     EXPECT_EQ(errorOf(blocked), "Too many attempts, try again later");
     // Another e-mail is not affected.
-    EXPECT_EQ(call("/qm/sign_in", std::optional<std::string>(R"({"email":"alice@example.org","password":"password123"})"), "").status, 200);
+    EXPECT_EQ(
+        call("/qm/sign_in", std::optional<std::string>(R"({"email":"alice@example.org","password":"password123"})"), "")
+            .status,
+        200);
     srv.clock().advance(kTenMinutesUs);
     EXPECT_EQ(call("/qm/sign_in", std::optional<std::string>(right), "").status, 200);
 }
@@ -60,7 +64,9 @@ TEST_F(RouteTest, NonPlayerAccountCannotSignIn) {
         return game::createAccount(srv.ctx(), tx, "bot@example.org", "Robot", std::nullopt, srv.clock().nowUs());
     });
     EXPECT_GT(id, 0u);
-    EXPECT_EQ(call("/qm/sign_in", std::optional<std::string>(R"({"email":"bot@example.org","password":""})"), "").status, 401);
+    EXPECT_EQ(
+        call("/qm/sign_in", std::optional<std::string>(R"({"email":"bot@example.org","password":""})"), "").status,
+        401);
     EXPECT_EQ(call("/qm/sign_in_with_jwt", json(srv.tokenFor(id)), "").status, 401);
 }
 
@@ -93,8 +99,9 @@ TEST_F(RouteTest, SignInWithJwtRenewsAndRevocationEndsIt) {
     db::withTransaction(srv.ctx().db, db::Mode::Write, [&](db::Transaction& tx) { game::setBanned(tx, bob, false); });
     EXPECT_EQ(call("/world_map/get_main_map_coo_for_user", std::nullopt, srv.tokenFor(bob)).status, 200);
 
-    db::withTransaction(srv.ctx().db, db::Mode::Write,
-                        [&](db::Transaction& tx) { game::setPassword(tx, alice, auth::makePasswordRecord("another-one", 1000)); });
+    db::withTransaction(srv.ctx().db, db::Mode::Write, [&](db::Transaction& tx) {
+        game::setPassword(tx, alice, auth::makePasswordRecord("another-one", 1000));
+    });
     EXPECT_EQ(call("/qm/sign_in_with_jwt", json(aliceToken), "").status, 401);
 }
 
@@ -151,8 +158,9 @@ TEST_F(RouteTest, AccountRulesAndStarterLands) {
         const char* text;
         bool email, pseudo;
     };
-    const Text texts[] = {{"a@b", true, false},     {"ab", false, false},       {"a@@b", false, false},
-                          {"@ab", false, false},   {"a b@c", false, false},     {"Bob_the-2nd", false, true},
+    const Text texts[] = {{"a@b", true, false},    {"ab", false, false},
+                          {"a@@b", false, false},  {"@ab", false, false},
+                          {"a b@c", false, false}, {"Bob_the-2nd", false, true},
                           {"héllo", false, false}, {"abcdefghijklmnopqrstu", false, false}};
     for (const auto& t : texts) {
         EXPECT_EQ(game::isValidEmail(t.text), t.email) << t.text;

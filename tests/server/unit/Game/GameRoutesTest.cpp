@@ -46,7 +46,9 @@ TEST_F(RouteTest, SuccessesTable) {
 
 TEST_F(RouteTest, RewardNeedsStorageSpace) {
     // Fill Alice's storage: the starter takes 12 of its 40 slots.
-    ASSERT_EQ(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("STONE", 2800)})}}, aliceToken).status, 200);
+    ASSERT_EQ(
+        call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("STONE", 2800)})}}, aliceToken).status,
+        200);
     ASSERT_EQ(call("/game/set_success", json("Discord"), aliceToken).body, "");
     json before = storage(aliceToken);
     Reply r = call("/game/request_success_reward", json{{"success", "Discord"}}, aliceToken);
@@ -68,24 +70,25 @@ TEST_F(RouteTest, LeaderBoardsRankTheLedger) {
     auto trade = [&](const char* kind, std::optional<uint64_t> buyer, std::optional<uint64_t> seller, int64_t total,
                      int times = 1) {
         db::withTransaction(srv.ctx().db, db::Mode::Write, [&](db::Transaction& tx) {
-          for (int i = 0; i < times; ++i) {
-            auto st = tx.prepare("INSERT INTO trades (kind, buyer, seller, item_key, count, unit_price, total, time_us) "
-                                 "VALUES (?, ?, ?, 'k', 1, ?, ?, 0)");
-            st->bind(1, kind);
-            if (buyer)
-                st->bind(2, *buyer);
-            else
-                st->bindNull(2);
-            if (seller)
-                st->bind(3, *seller);
-            else
-                st->bindNull(3);
-            st->bind(4, total).bind(5, total);
-            st->run();
-          }
+            for (int i = 0; i < times; ++i) {
+                auto st =
+                    tx.prepare("INSERT INTO trades (kind, buyer, seller, item_key, count, unit_price, total, time_us) "
+                               "VALUES (?, ?, ?, 'k', 1, ?, ?, 0)");
+                st->bind(1, kind);
+                if (buyer)
+                    st->bind(2, *buyer);
+                else
+                    st->bindNull(2);
+                if (seller)
+                    st->bind(3, *seller);
+                else
+                    st->bindNull(3);
+                st->bind(4, total).bind(5, total);
+                st->run();
+            }
         });
     };
-    trade("player", bob, alice, 500);       // Alice earns 500, Bob spends 500
+    trade("player", bob, alice, 500);           // Alice earns 500, Bob spends 500
     trade("automatic", std::nullopt, bob, 300); // Bob earns 300
     trade("starter", carol, std::nullopt, 200); // Carol spends 200
     trade("land", alice, std::nullopt, 10000);  // land purchases do not count
@@ -129,7 +132,9 @@ TEST_F(RouteTest, ChatRefusals) {
         {"", "Empty message"},
         {" \t\n ", "Empty message"},
         {std::string(1501, 'a'), "Message too long"},
-        {"a\x01" "b", "Invalid text"},
+        {"a\x01"
+         "b",
+         "Invalid text"},
         {"a\x7f", "Invalid text"},
         {"/moderation pw clear", "Moderation commands are not posted"},
         {"  /moderation pw clear", "Moderation commands are not posted"},
@@ -172,25 +177,32 @@ TEST_F(RouteTest, ModerationDeletesClearsAndLimitsAttempts) {
     auto msgs = json::parse(posted.body)["chat"]["messages"];
     json spamTime = msgs[1]["time_post"];
 
-    EXPECT_EQ(errorOf(call("/game/delete_chat_message", json{{"password", "wrong"}, {"post_time", spamTime}}, bobToken)),
-              "Wrong password");
+    EXPECT_EQ(
+        errorOf(call("/game/delete_chat_message", json{{"password", "wrong"}, {"post_time", spamTime}}, bobToken)),
+        "Wrong password");
     EXPECT_EQ(errorOf(call("/game/delete_chat_message",
                            json{{"password", kModerationPassword}, {"post_time", {{"us", 5}}}}, bobToken)),
               "Message not found");
-    Reply del = call("/game/delete_chat_message", json{{"password", kModerationPassword}, {"post_time", spamTime}}, bobToken);
+    Reply del =
+        call("/game/delete_chat_message", json{{"password", kModerationPassword}, {"post_time", spamTime}}, bobToken);
     ASSERT_EQ(errorOf(del), "");
     auto after = json::parse(del.body)["chat"]["messages"];
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1]["deleted"], true);
     EXPECT_EQ(after[1]["message"], "");
     EXPECT_EQ(after[0]["message"], "keep");
-    EXPECT_EQ(call("/game/delete_chat_message", std::optional<std::string>(R"({"password":"x","post_time":5})"), bobToken).status, 400);
+    EXPECT_EQ(
+        call("/game/delete_chat_message", std::optional<std::string>(R"({"password":"x","post_time":5})"), bobToken)
+            .status,
+        400);
 
     // Alice fails five times; then even the right password is refused for ten minutes.
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(errorOf(call("/game/clear_chat", json("wrong"), aliceToken)), "Wrong password");
-    EXPECT_EQ(errorOf(call("/game/clear_chat", json(kModerationPassword), aliceToken)), "Too many attempts, try again later");
-    EXPECT_EQ(errorOf(call("/game/delete_chat_message", json{{"password", kModerationPassword}, {"post_time", spamTime}}, aliceToken)),
+    EXPECT_EQ(errorOf(call("/game/clear_chat", json(kModerationPassword), aliceToken)),
+              "Too many attempts, try again later");
+    EXPECT_EQ(errorOf(call("/game/delete_chat_message",
+                           json{{"password", kModerationPassword}, {"post_time", spamTime}}, aliceToken)),
               "Too many attempts, try again later");
     srv.clock().advance(kTenMinutesUs);
     Reply cleared = call("/game/clear_chat", json(kModerationPassword), aliceToken);
@@ -201,7 +213,8 @@ TEST_F(RouteTest, ModerationDeletesClearsAndLimitsAttempts) {
 TEST_F(RouteTest, ParallelChatPostsKeepUniqueTimes) {
     std::vector<std::string> tokens;
     for (int i = 0; i < 3; ++i)
-        tokens.push_back(srv.tokenFor(srv.addAccount("c" + std::to_string(i) + "@example.org", "Chat" + std::to_string(i))));
+        tokens.push_back(
+            srv.tokenFor(srv.addAccount("c" + std::to_string(i) + "@example.org", "Chat" + std::to_string(i))));
     tokens.push_back(aliceToken);
     tokens.push_back(bobToken);
     std::vector<std::thread> threads;

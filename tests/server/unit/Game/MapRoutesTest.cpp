@@ -11,7 +11,9 @@ namespace {
 json decodeSave(const std::string& b64) {
     return json::parse(*gzip::inflateOne(*crypto::base64DecodeStrict(b64), 64u << 20).data);
 }
-std::string encodeSave(const json& doc) { return crypto::base64Encode(gzip::compress(doc.dump())); }
+std::string encodeSave(const json& doc) {
+    return crypto::base64Encode(gzip::compress(doc.dump()));
+}
 std::string saveBody(int x, int y, const std::string& b64) {
     return "{\"coo_land\": [" + std::to_string(x) + "," + std::to_string(y) + "],\n\"save\":\"" + b64 + "\"}";
 }
@@ -42,8 +44,8 @@ TEST_F(RouteTest, GetMapGivesTheSaveAndTheOfflineFrames) {
         const char* body;
         int status;
     };
-    const Case cases[] = {{"[5,5]", 404}, {"[0]", 400}, {"[0,0,0]", 400}, {"[0.0,0]", 400}, {"[2147483648,0]", 400},
-                          {R"({"x":0})", 400}, {"", 400}, {"[-2147483648,0]", 404}};
+    const Case cases[] = {{"[5,5]", 404},          {"[0]", 400},        {"[0,0,0]", 400}, {"[0.0,0]", 400},
+                          {"[2147483648,0]", 400}, {R"({"x":0})", 400}, {"", 400},        {"[-2147483648,0]", 404}};
     for (const auto& c : cases) {
         Reply bad = call("/map/get_map", std::optional<std::string>(c.body), fresh);
         EXPECT_EQ(bad.status, c.status) << c.body;
@@ -73,8 +75,7 @@ TEST_F(RouteTest, OfflineSalesAreReportedOnce) {
     sale(landId + 1, coal, 9, 90); // another land
     auto j = json::parse(call("/map/get_map", json::parse("[0,0]"), aliceToken).body);
     EXPECT_EQ(j["offline_sold_price"], 62);
-    EXPECT_EQ(j["offline_sold_items"],
-              json({{"items", {stackOf("COAL", 5), stackOf("BELT", 1)}}}));
+    EXPECT_EQ(j["offline_sold_items"], json({{"items", {stackOf("COAL", 5), stackOf("BELT", 1)}}}));
     auto again = json::parse(call("/map/get_map", json::parse("[0,0]"), aliceToken).body);
     EXPECT_EQ(again["offline_sold_price"], 0);
     // A visitor never collects the owner's sales.
@@ -153,10 +154,12 @@ TEST_F(RouteTest, StorageRemoveAndAddAreWhole) {
         const char* error;
     };
     const Case cases[] = {
-        {"one more than available", "/map/remove_available_items_from_storage", invOf({stackOf("COAL", 51)}), "Item not available anymore"},
+        {"one more than available", "/map/remove_available_items_from_storage", invOf({stackOf("COAL", 51)}),
+         "Item not available anymore"},
         {"split over stacks, too many", "/map/remove_available_items_from_storage",
          invOf({stackOf("COAL", 30), stackOf("BELT", 1), stackOf("COAL", 21)}), "Item not available anymore"},
-        {"item not held", "/map/remove_available_items_from_storage", invOf({stackOf("JET", 1)}), "Item not available anymore"},
+        {"item not held", "/map/remove_available_items_from_storage", invOf({stackOf("JET", 1)}),
+         "Item not available anymore"},
         {"other metadata", "/map/remove_available_items_from_storage",
          invOf({stackOf("COAL", 1, json::parse(R"([{"Unsalable":{}}])"))}), "Item not available anymore"},
         {"more stacks than free slots", "/map/add_available_items_in_storage",
@@ -169,15 +172,21 @@ TEST_F(RouteTest, StorageRemoveAndAddAreWhole) {
         EXPECT_EQ(errorOf(r), c.error) << c.what;
         EXPECT_EQ(storage(aliceToken), before) << c.what;
     }
-    EXPECT_EQ(call("/map/add_available_items_in_storage", std::optional<std::string>(R"({"inventory":{"items":[]}})"), aliceToken).status, 400);
+    EXPECT_EQ(call("/map/add_available_items_in_storage", std::optional<std::string>(R"({"inventory":{"items":[]}})"),
+                   aliceToken)
+                  .status,
+              400);
 
     // Exactly filling the free slots passes; topping up a partial stack passes while full.
-    Reply fill = call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("COAL", 50), stackOf("STONE", 2800)})}}, aliceToken);
+    Reply fill = call("/map/add_available_items_in_storage",
+                      json{{"inv", invOf({stackOf("COAL", 50), stackOf("STONE", 2800)})}}, aliceToken);
     ASSERT_EQ(errorOf(fill), "");
     EXPECT_EQ(json::parse(fill.body)["storage"]["stacks"].size(), 40u);
-    EXPECT_EQ(errorOf(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("BELT", 1)})}}, aliceToken)),
-              "Not enough space in cloud storage");
-    Reply removed = call("/map/remove_available_items_from_storage", json{{"inv", invOf({stackOf("COAL", 100)})}}, aliceToken);
+    EXPECT_EQ(
+        errorOf(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("BELT", 1)})}}, aliceToken)),
+        "Not enough space in cloud storage");
+    Reply removed =
+        call("/map/remove_available_items_from_storage", json{{"inv", invOf({stackOf("COAL", 100)})}}, aliceToken);
     ASSERT_EQ(errorOf(removed), "");
     EXPECT_EQ(countOf(aliceToken, "COAL"), 0u);
 }
@@ -197,16 +206,20 @@ TEST_F(RouteTest, StorageShowsRowsAsStacksAndSettlesDueRows) {
     EXPECT_EQ(st["stacks"][3]["is"]["nb"], 50);
     EXPECT_EQ(st["stacks"][4]["status"], json::parse(R"({"ReservedBy":77})"));
     // Neither waiting nor reserved rows can be taken.
-    EXPECT_EQ(errorOf(call("/map/remove_available_items_from_storage", json{{"inv", invOf({stackOf("COAL", 251)})}}, aliceToken)),
+    EXPECT_EQ(errorOf(call("/map/remove_available_items_from_storage", json{{"inv", invOf({stackOf("COAL", 251)})}},
+                           aliceToken)),
               "Item not available anymore");
-    EXPECT_EQ(errorOf(call("/map/remove_available_items_from_storage", json{{"inv", invOf({stackOf("BELT", 1)})}}, aliceToken)),
+    EXPECT_EQ(errorOf(call("/map/remove_available_items_from_storage", json{{"inv", invOf({stackOf("BELT", 1)})}},
+                           aliceToken)),
               "Item not available anymore");
     srv.clock().advance(1000);
     auto settled = storage(aliceToken);
     EXPECT_EQ(settled["stacks"].size(), 4u); // 280 coal in one available-now row, then the reserved belts
     EXPECT_EQ(settled["stacks"][2]["is"]["nb"], 80);
     EXPECT_EQ(settled["stacks"][0]["status"]["AvailableAt"]["us"], 0);
-    EXPECT_EQ(errorOf(call("/map/remove_available_items_from_storage", json{{"inv", invOf({stackOf("COAL", 280)})}}, aliceToken)), "");
+    EXPECT_EQ(errorOf(call("/map/remove_available_items_from_storage", json{{"inv", invOf({stackOf("COAL", 280)})}},
+                           aliceToken)),
+              "");
 }
 
 TEST_F(RouteTest, WarehouseCreditBoundsExtraSlots) {
@@ -225,7 +238,10 @@ TEST_F(RouteTest, WarehouseCreditBoundsExtraSlots) {
         {"/map/add_storage_slot", 0, "", 41},
         {"/map/add_storage_slot", -5, "", 40},
         {"/map/add_available_items_in_storage", {{"inv", invOf({stackOf("WAREHOUSE", 1, goldWarehouse)})}}, "", 40},
-        {"/map/remove_available_items_from_storage", {{"inv", invOf({stackOf("WAREHOUSE", 1, goldWarehouse)})}}, "", 40},
+        {"/map/remove_available_items_from_storage",
+         {{"inv", invOf({stackOf("WAREHOUSE", 1, goldWarehouse)})}},
+         "",
+         40},
         {"/map/add_storage_slot", 4, "", 44},
         {"/map/add_storage_slot", 1, "Not enough warehouses", 44},
     };
@@ -240,7 +256,8 @@ TEST_F(RouteTest, WarehouseCreditBoundsExtraSlots) {
 
 TEST_F(RouteTest, SwapReplacesOneSkinOrDye) {
     ASSERT_EQ(errorOf(call("/map/add_available_items_in_storage",
-                           json{{"inv", invOf({stackOf("SKIN_GOLD", 1), stackOf("DYE_RED", 1)})}}, aliceToken)), "");
+                           json{{"inv", invOf({stackOf("SKIN_GOLD", 1), stackOf("DYE_RED", 1)})}}, aliceToken)),
+              "");
     const json before = storage(aliceToken);
     struct Case {
         const char* what;
@@ -252,16 +269,21 @@ TEST_F(RouteTest, SwapReplacesOneSkinOrDye) {
         {"two skins", invOf({stackOf("SKIN_WOOD", 2)}), invOf({stackOf("SKIN_GOLD", 1)}), "Invalid item"},
         {"not a skin", invOf({stackOf("COAL", 1)}), invOf({stackOf("COAL", 1)}), "Invalid item"},
         {"empty side", invOf({}), invOf({stackOf("SKIN_GOLD", 1)}), "Invalid item"},
-        {"skin not held", invOf({stackOf("SKIN_GOLD", 1)}), invOf({stackOf("SKIN_BONE", 1)}), "Item not available anymore"},
+        {"skin not held", invOf({stackOf("SKIN_GOLD", 1)}), invOf({stackOf("SKIN_BONE", 1)}),
+         "Item not available anymore"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(errorOf(call("/map/swap_available_items_from_storage", json{{"inv_to_add", c.add}, {"inv_to_remove", c.remove}}, aliceToken)),
-                  c.error) << c.what;
+        EXPECT_EQ(errorOf(call("/map/swap_available_items_from_storage",
+                               json{{"inv_to_add", c.add}, {"inv_to_remove", c.remove}}, aliceToken)),
+                  c.error)
+            << c.what;
         EXPECT_EQ(storage(aliceToken), before) << c.what;
     }
     EXPECT_EQ(call("/map/swap_available_items_from_storage", json{{"inv_to_add", invOf({})}}, aliceToken).status, 400);
-    Reply ok = call("/map/swap_available_items_from_storage",
-                    json{{"inv_to_add", invOf({stackOf("SKIN_WOOD", 1)})}, {"inv_to_remove", invOf({stackOf("SKIN_GOLD", 1)})}}, aliceToken);
+    Reply ok = call(
+        "/map/swap_available_items_from_storage",
+        json{{"inv_to_add", invOf({stackOf("SKIN_WOOD", 1)})}, {"inv_to_remove", invOf({stackOf("SKIN_GOLD", 1)})}},
+        aliceToken);
     EXPECT_EQ(errorOf(ok), "");
     EXPECT_EQ(countOf(aliceToken, "SKIN_GOLD"), 0u);
     EXPECT_EQ(countOf(aliceToken, "SKIN_WOOD"), 1u);
@@ -279,8 +301,10 @@ TEST_F(RouteTest, FailureInsideARequestChangesNothing) {
     };
     call("/game/set_success", json("Discord"), aliceToken);
     const Case cases[] = {
-        {"add", "/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("COAL", 5), stackOf("BELT", 5)})}}.dump(), 6},
-        {"remove", "/map/remove_available_items_from_storage", json{{"inv", invOf({stackOf("WAREHOUSE", 1), stackOf("COAL", 5)})}}.dump(), 6},
+        {"add", "/map/add_available_items_in_storage",
+         json{{"inv", invOf({stackOf("COAL", 5), stackOf("BELT", 5)})}}.dump(), 6},
+        {"remove", "/map/remove_available_items_from_storage",
+         json{{"inv", invOf({stackOf("WAREHOUSE", 1), stackOf("COAL", 5)})}}.dump(), 6},
         {"save", "/map/save_map", saveBody(0, 0, encodeSave(doc)), 4},
         {"chat", "/game/post_chat_message", json{{"message", "hi"}}.dump(), 5},
         {"reward", "/game/request_success_reward", json{{"success", "Discord"}}.dump(), 6},
@@ -310,7 +334,8 @@ TEST_F(RouteTest, ParallelRemovalsNeverGoBelowZero) {
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 10; ++i) {
-                Reply r = call("/map/remove_available_items_from_storage", json{{"inv", invOf({stackOf("COAL", 1)})}}, aliceToken);
+                Reply r = call("/map/remove_available_items_from_storage", json{{"inv", invOf({stackOf("COAL", 1)})}},
+                               aliceToken);
                 ASSERT_EQ(r.status, 200);
                 if (errorOf(r).empty())
                     ++taken;

@@ -22,7 +22,7 @@ inline json invOf(std::initializer_list<json> stacks) {
 
 // A server on the small fixed world with two players.
 class RouteTest : public ::testing::Test {
-  protected:
+protected:
     RouteTest() {
         alice = srv.addAccount("alice@example.org", "Alice");
         bob = srv.addAccount("bob@example.org", "Bob");

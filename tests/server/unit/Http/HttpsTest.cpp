@@ -11,12 +11,13 @@ namespace {
 using nlohmann::json;
 
 class HttpsTest : public ::testing::Test {
-  protected:
+protected:
     HttpsTest() : srv(LocalServerOptions{true}), client(srv.caFile()) {
         alice = srv.addAccount("alice@example.org", "Alice");
         token = srv.tokenFor(alice);
     }
-    HttpReply game(const std::string& route, const std::optional<std::string>& body, const std::string& method = "POST") {
+    HttpReply game(const std::string& route, const std::optional<std::string>& body,
+                   const std::string& method = "POST") {
         return client.send(srv.host(), srv.gamePort(), route, body, token, method);
     }
     LocalServer srv;

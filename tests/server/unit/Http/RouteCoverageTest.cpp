@@ -8,7 +8,9 @@
 namespace server::test {
 namespace {
 
-json item(const std::string& id) { return {{"item_enum", id}, {"meta_data", json::array()}}; }
+json item(const std::string& id) {
+    return {{"item_enum", id}, {"meta_data", json::array()}};
+}
 
 // Every route over HTTPS: one valid request and one malformed one.
 TEST(RouteCoverage, EveryRouteAnswersOverHttps) {
@@ -24,18 +26,24 @@ TEST(RouteCoverage, EveryRouteAnswersOverHttps) {
     // Alice's offer 1 for Bob to buy, offer 2 for her to change and offer 3 to remove.
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(send("/market/put_on_market",
-                       json{{"is_sold", stackOf("IRON_PLATE", 10)}, {"seller_land", {0, 0}}, {"unit_price", 5}}.dump(), a)
+                       json{{"is_sold", stackOf("IRON_PLATE", 10)}, {"seller_land", {0, 0}}, {"unit_price", 5}}.dump(),
+                       a)
                       .status,
                   200);
-    ASSERT_EQ(send("/map/add_available_items_in_storage", json{{"inv", {{"items", {stackOf("VAN", 1)}}}}}.dump(), b).status,
-              200); // one van for each purchase
+    ASSERT_EQ(
+        send("/map/add_available_items_in_storage", json{{"inv", {{"items", {stackOf("VAN", 1)}}}}}.dump(), b).status,
+        200); // one van for each purchase
     const std::vector<world::Coo> path{{-1, 0}, {0, 0}};
     const int64_t oneWay =
         worldmap::travelTime(path, worldmap::vehicleKindOf("VAN")->getTimePerPxl(std::nullopt)).asMicroseconds();
     const int64_t full = (worldmap::vehicleKindOf("VAN")->getTimePerPxl(std::nullopt) * 1000.0f).asMicroseconds();
     auto purchase = [&](uint64_t n) {
-        return json{{"id_offer", 1},   {"buyer_land", {-1, 0}}, {"one_way_travel_time", {{"us", oneWay}}},
-                    {"vehicle", stackOf("VAN", 1)}, {"path", {{-1, 0}, {0, 0}}}, {"amount_bought", n},
+        return json{{"id_offer", 1},
+                    {"buyer_land", {-1, 0}},
+                    {"one_way_travel_time", {{"us", oneWay}}},
+                    {"vehicle", stackOf("VAN", 1)},
+                    {"path", {{-1, 0}, {0, 0}}},
+                    {"amount_bought", n},
                     {"asked_total_price", 5 * n}};
     };
     const json lot = json{{"items", {stackOf("COAL", 1)}}};
@@ -43,9 +51,10 @@ TEST(RouteCoverage, EveryRouteAnswersOverHttps) {
     // A chat message to delete, a skin to swap, and the stored save of Alice's land to send back.
     const json chat = json::parse(send("/game/post_chat_message", json{{"message", "to delete"}}.dump(), b).body);
     const json postTime = chat["chat"]["messages"][0]["time_post"];
-    ASSERT_EQ(send("/map/add_available_items_in_storage", json{{"inv", {{"items", {stackOf("SKIN_STONE", 1)}}}}}.dump(), a)
-                  .status,
-              200);
+    ASSERT_EQ(
+        send("/map/add_available_items_in_storage", json{{"inv", {{"items", {stackOf("SKIN_STONE", 1)}}}}}.dump(), a)
+            .status,
+        200);
     const std::string save = json::parse(send("/map/get_map", std::string("[0,0]"), a).body)["save"];
     const json coal = json{{"items", {stackOf("COAL", 2)}}};
     struct Case {
@@ -72,8 +81,8 @@ TEST(RouteCoverage, EveryRouteAnswersOverHttps) {
         {"/map/add_storage_slot", json(0)},
         {"/map/add_available_items_in_storage", json{{"inv", coal}}},
         {"/map/remove_available_items_from_storage", json{{"inv", coal}}},
-        {"/map/swap_available_items_from_storage",
-         json{{"inv_to_add", {{"items", {stackOf("SKIN_WOOD", 1)}}}}, {"inv_to_remove", {{"items", {stackOf("SKIN_STONE", 1)}}}}}},
+        {"/map/swap_available_items_from_storage", json{{"inv_to_add", {{"items", {stackOf("SKIN_WOOD", 1)}}}},
+                                                        {"inv_to_remove", {{"items", {stackOf("SKIN_STONE", 1)}}}}}},
         {"/map/save_map", json{{"coo_land", {0, 0}}, {"save", save}}},
         {"/market/get_money", std::nullopt},
         {"/market/get_all_offers", json{{"nb_requested", 10}, {"start_index", 0}}},
@@ -81,7 +90,8 @@ TEST(RouteCoverage, EveryRouteAnswersOverHttps) {
         {"/market/get_offer", json(1)},
         {"/market/set_public_demand", item("COAL")},
         {"/market/get_public_demand", std::nullopt},
-        {"/market/get_prices_and_offers_for", json{{"itmd", item("IRON_PLATE")}, {"nb_requested", 5}, {"start_index", 0}}},
+        {"/market/get_prices_and_offers_for",
+         json{{"itmd", item("IRON_PLATE")}, {"nb_requested", 5}, {"start_index", 0}}},
         {"/market/get_price_history", std::nullopt},
         {"/market/get_lowest_public_market_price", item("IRON_PLATE")},
         {"/market/get_auto_market_price", lot},
@@ -90,10 +100,12 @@ TEST(RouteCoverage, EveryRouteAnswersOverHttps) {
         {"/market/change_offer", json{{"id_offer", 2}, {"nb_added", 1}, {"new_unit_price", 6}}},
         {"/market/accept_offer", purchase(2), true},
         {"/market/accept_multi_offers", json{{"data_offers", {purchase(1)}}}, true},
-        {"/market/accept_npc_offer", json{{"is_bought", stackOf("DRONE", 1, json::array({{{"Unsalable", json::object()}}}))},
-                                          {"price", 100}}},
-        {"/market/sell_to_npc", json{{"inv_sold", lot}, {"vehicle", stackOf("VAN", 1)},
-                                     {"asked_total_price", json::parse(quote)["price"]}, {"full_travel_time", {{"us", full}}}}},
+        {"/market/accept_npc_offer",
+         json{{"is_bought", stackOf("DRONE", 1, json::array({{{"Unsalable", json::object()}}}))}, {"price", 100}}},
+        {"/market/sell_to_npc", json{{"inv_sold", lot},
+                                     {"vehicle", stackOf("VAN", 1)},
+                                     {"asked_total_price", json::parse(quote)["price"]},
+                                     {"full_travel_time", {{"us", full}}}}},
         {"/world_map/get_world_map", std::nullopt},
         {"/world_map/get_main_map_coo_for_user", std::nullopt},
         {"/world_map/get_on_the_road_vehicles", std::nullopt},
@@ -113,14 +125,16 @@ TEST(RouteCoverage, EveryRouteAnswersOverHttps) {
     ASSERT_EQ(all.size(), 45u);
     for (const auto& c : cases) {
         ASSERT_TRUE(game::findRoute(c.route)) << c.route;
-        HttpReply ok = send(c.route, c.body ? std::optional<std::string>(c.body->dump()) : std::nullopt, c.asBob ? b : a);
+        HttpReply ok =
+            send(c.route, c.body ? std::optional<std::string>(c.body->dump()) : std::nullopt, c.asBob ? b : a);
         EXPECT_EQ(ok.status, 200) << c.route;
         if (!ok.body.empty()) {
             json j = json::parse(ok.body, nullptr, false);
             EXPECT_TRUE(j.is_object() && !j.contains("error") && !j.contains("new_offer") && !j.contains("new_price"))
                 << c.route << " " << ok.body;
         }
-        HttpReply bad = c.body ? send(c.route, std::string("{\"broken\":"), a) : send(c.route, std::nullopt, "not-a-token");
+        HttpReply bad =
+            c.body ? send(c.route, std::string("{\"broken\":"), a) : send(c.route, std::nullopt, "not-a-token");
         EXPECT_EQ(bad.status, c.body ? 400 : 403) << c.route;
     }
     EXPECT_EQ(json::parse(send("/market/get_money", std::nullopt, b).body)["money"], 2000 - 10 - 5);

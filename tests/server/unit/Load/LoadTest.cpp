@@ -48,7 +48,10 @@ TEST(LoadTest, ConcurrentClientsKeepEveryStoreExact) {
             const std::string& token = tokens[account];
             const std::string item = kItems[t / kAccounts];
             auto inv = [&](int n) {
-                return json{{"inv", {{"items", {{{"item_type_meta_data", {{"item_enum", item}, {"meta_data", json::array()}}}, {"nb", n}}}}}}};
+                return json{
+                    {"inv",
+                     {{"items",
+                       {{{"item_type_meta_data", {{"item_enum", item}, {"meta_data", json::array()}}}, {"nb", n}}}}}}};
             };
             std::string save;
             for (int i = 0; i < kRequests; ++i) {
@@ -58,12 +61,14 @@ TEST(LoadTest, ConcurrentClientsKeepEveryStoreExact) {
                 int kind = (t + i) % 6;
                 if (kind == 0 || kind == 1) {
                     int n = 1 + (t * 7 + i) % 9;
-                    r = client.send(srv.host(), srv.gamePort(), "/map/add_available_items_in_storage", inv(n).dump(), token);
+                    r = client.send(srv.host(), srv.gamePort(), "/map/add_available_items_in_storage", inv(n).dump(),
+                                    token);
                     if (r.status == 200 && !json::parse(r.body).contains("error"))
                         expected[t] += n;
                 } else if (kind == 2) {
                     int n = 1 + (t + i) % 12;
-                    r = client.send(srv.host(), srv.gamePort(), "/map/remove_available_items_from_storage", inv(n).dump(), token);
+                    r = client.send(srv.host(), srv.gamePort(), "/map/remove_available_items_from_storage",
+                                    inv(n).dump(), token);
                     if (r.status == 200 && !json::parse(r.body).contains("error"))
                         expected[t] -= n;
                 } else if (kind == 3) {
@@ -76,7 +81,8 @@ TEST(LoadTest, ConcurrentClientsKeepEveryStoreExact) {
                                     "{\"coo_land\": [0,0],\n\"save\":\"" + save + "\"}", token);
                 } else {
                     std::string text = "t" + std::to_string(t) + "-" + std::to_string(i);
-                    r = client.send(srv.host(), srv.gamePort(), "/game/post_chat_message", json{{"message", text}}.dump(), token);
+                    r = client.send(srv.host(), srv.gamePort(), "/game/post_chat_message",
+                                    json{{"message", text}}.dump(), token);
                     if (r.status == 200 && !json::parse(r.body).contains("error")) {
                         std::lock_guard lock(chatMutex);
                         acceptedPosts.insert(text);
@@ -97,7 +103,8 @@ TEST(LoadTest, ConcurrentClientsKeepEveryStoreExact) {
 
     TestClient client(srv.caFile());
     for (int a = 0; a < kAccounts; ++a) {
-        json st = json::parse(client.send(srv.host(), srv.gamePort(), "/map/get_storage", std::nullopt, tokens[a]).body);
+        json st =
+            json::parse(client.send(srv.host(), srv.gamePort(), "/map/get_storage", std::nullopt, tokens[a]).body);
         std::map<std::string, int64_t> held;
         for (const auto& s : st["storage"]["stacks"])
             held[s["is"]["item_type_meta_data"]["item_enum"]] += s["is"]["nb"].get<int64_t>();

@@ -19,16 +19,19 @@ json sale(json inv, uint64_t asked, const std::string& vehicle = "VAN") {
 
 // A table row, built before the catalogue is loaded: the travel time is filled in by the test.
 json saleRow(json inv, const std::string& vehicle = "VAN") {
-    return {{"inv_sold", std::move(inv)}, {"vehicle", stackOf(vehicle, 1)}, {"asked_total_price", 0},
+    return {{"inv_sold", std::move(inv)},
+            {"vehicle", stackOf(vehicle, 1)},
+            {"asked_total_price", 0},
             {"full_travel_time", {{"us", "vehicle"}}}};
 }
 
 class MarketAutoBuyer : public MarketTest {
-  protected:
+protected:
     MarketAutoBuyer() {
         srv.ctx().config.baseSlots = 1000;
         EXPECT_EQ(call("/map/add_available_items_in_storage",
-                       json{{"inv", invOf({stackOf("STEEL", 200), stackOf("VAN", 1), stackOf("TRUCK", 1)})}}, aliceToken)
+                       json{{"inv", invOf({stackOf("STEEL", 200), stackOf("VAN", 1), stackOf("TRUCK", 1)})}},
+                       aliceToken)
                       .status,
                   200);
     }
@@ -106,7 +109,8 @@ TEST_F(MarketAutoBuyer, PriceHistoryHoldsEveryItemAndHourlySnapshots) {
 
 TEST_F(MarketAutoBuyer, AFullOutfitAndABigSaleAreSuccesses) {
     ASSERT_EQ(call("/map/add_available_items_in_storage",
-                   json{{"inv", invOf({stackOf("SHIRT", 1), stackOf("PANTS", 1), stackOf("SNEAKERS", 1), stackOf("HAT", 1)})}},
+                   json{{"inv",
+                         invOf({stackOf("SHIRT", 1), stackOf("PANTS", 1), stackOf("SNEAKERS", 1), stackOf("HAT", 1)})}},
                    aliceToken)
                   .status,
               200);
@@ -168,13 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
         SaleRefusal{"MoreThanHeld", saleRow(invOf({stackOf("COAL", 51)})), "Item not available anymore"},
         SaleRefusal{"TheVanItself", saleRow(invOf({stackOf("VAN", 2)})), "Item not available anymore"},
         SaleRefusal{"VehicleNotHeld", saleRow(invOf({stackOf("COAL", 1)}), "JET"), "Item not available anymore"},
-        SaleRefusal{"FourStacks", saleRow(invOf({stackOf("STEEL", 200), stackOf("COAL", 50), stackOf("IRON_PLATE", 1)})),
+        SaleRefusal{"FourStacks",
+                    saleRow(invOf({stackOf("STEEL", 200), stackOf("COAL", 50), stackOf("IRON_PLATE", 1)})),
                     "This vehicle can't carry so many items"},
         SaleRefusal{"ShortTravel", with(saleRow(invOf({stackOf("COAL", 1)})), "full_travel_time", {{"us", 1000}}),
                     "Wrong travel time"},
         SaleRefusal{"TimeAsNumber", with(saleRow(invOf({stackOf("COAL", 1)})), "full_travel_time", 5), "Bad request"},
         SaleRefusal{"NoInventory", json{{"vehicle", stackOf("VAN", 1)}, {"asked_total_price", 1}}, "Bad request"},
-        SaleRefusal{"NegativeTotal", with(saleRow(invOf({stackOf("COAL", 1)})), "asked_total_price", -5), "Bad request"}),
+        SaleRefusal{"NegativeTotal", with(saleRow(invOf({stackOf("COAL", 1)})), "asked_total_price", -5),
+                    "Bad request"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

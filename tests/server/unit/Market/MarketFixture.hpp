@@ -16,7 +16,7 @@ inline void setMoney(LocalServer& srv, uint64_t account, uint64_t money) {
 
 // Route tests on the small world, with helpers that read an account's whole visible state.
 class MarketTest : public RouteTest {
-  protected:
+protected:
     json body(const Reply& r) { return r.body.empty() ? json() : json::parse(r.body); }
 
     json post(const std::string& route, const json& b, const std::string& token) {
@@ -53,8 +53,8 @@ class MarketTest : public RouteTest {
     // Puts an offer from the account's main land and returns its id.
     uint64_t offer(const std::string& token, const std::string& item, uint64_t n, uint64_t price) {
         json land = postEmpty("/world_map/get_main_map_coo_for_user", token)["main_land"];
-        Reply r = call("/market/put_on_market", json{{"is_sold", stackOf(item, n)}, {"seller_land", land}, {"unit_price", price}},
-                       token);
+        Reply r = call("/market/put_on_market",
+                       json{{"is_sold", stackOf(item, n)}, {"seller_land", land}, {"unit_price", price}}, token);
         EXPECT_EQ(errorOf(r), "") << r.body;
         json own = postEmpty("/market/get_owned_waiting_offers", token)["offers"];
         return own.empty() ? 0 : own[0]["id"].get<uint64_t>();

@@ -49,10 +49,10 @@ TEST(MarketLoad, ThirtyTwoClientsKeepItemsAndMoneyWithinThePlayers) {
     for (int i = 0; i < kClients; ++i) {
         auto& c = clients[i];
         c.token = srv.tokenFor(srv.addAccount("load" + std::to_string(i) + "@example.org", "Load" + std::to_string(i)));
-        ASSERT_EQ(srv.call("/map/add_available_items_in_storage",
-                           json{{"inv", invOf({stackOf("DRONE", 6)})}}.dump(), c.token)
-                      .status,
-                  200);
+        ASSERT_EQ(
+            srv.call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("DRONE", 6)})}}.dump(), c.token)
+                .status,
+            200);
         c.land = json::parse(srv.call("/world_map/get_main_map_coo_for_user", std::nullopt, c.token).body)["main_land"];
     }
     const Totals before = totals(srv);
@@ -73,7 +73,9 @@ TEST(MarketLoad, ThirtyTwoClientsKeepItemsAndMoneyWithinThePlayers) {
                     serverErrors.fetch_add(1);
                 return r;
             };
-            auto parse = [](const HttpReply& r) { return r.body.empty() ? json() : json::parse(r.body, nullptr, false); };
+            auto parse = [](const HttpReply& r) {
+                return r.body.empty() ? json() : json::parse(r.body, nullptr, false);
+            };
             auto purchaseOf = [&](const json& o, uint64_t n) {
                 std::vector<world::Coo> path{{me.land[0], me.land[1]}, {o["seller_land"][0], o["seller_land"][1]}};
                 return json{{"id_offer", o["id"]},
@@ -87,61 +89,66 @@ TEST(MarketLoad, ThirtyTwoClientsKeepItemsAndMoneyWithinThePlayers) {
             const char* goods[] = {"COAL", "IRON_PLATE", "BELT"};
             for (int op = 0; op < kOps && std::chrono::steady_clock::now() < deadline; ++op) {
                 switch (rng.range(0, 7)) {
-                case 0:
-                case 1:
-                    send("/market/put_on_market", json{{"is_sold", stackOf(goods[rng.range(0, 2)], uint64_t(rng.range(1, 10)))},
-                                                       {"seller_land", me.land},
-                                                       {"unit_price", rng.range(1, 9)}});
-                    break;
-                case 2: {
-                    json own = parse(send("/market/get_owned_waiting_offers", std::nullopt));
-                    if (own.is_object() && !own["offers"].empty()) {
-                        const json& o = own["offers"][size_t(rng.range(0, int64_t(own["offers"].size()) - 1))];
-                        if (rng.range(0, 1) == 0)
-                            send("/market/remove_from_market", o["id"]);
-                        else
-                            send("/market/change_offer", json{{"id_offer", o["id"]},
-                                                              {"nb_added", rng.range(-3, 3)},
-                                                              {"new_unit_price", rng.range(1, 9)}});
-                    }
-                    break;
-                }
-                case 3:
-                case 4: {
-                    json all = parse(send("/market/get_all_offers", json{{"nb_requested", 40}, {"start_index", 0}}));
-                    if (!all.is_object())
+                    case 0:
+                    case 1:
+                        send("/market/put_on_market",
+                             json{{"is_sold", stackOf(goods[rng.range(0, 2)], uint64_t(rng.range(1, 10)))},
+                                  {"seller_land", me.land},
+                                  {"unit_price", rng.range(1, 9)}});
                         break;
-                    std::vector<json> others;
-                    for (const auto& o : all["offers"])
-                        if (o["seller_land"] != me.land && o["is_sold"]["item_type_meta_data"]["item_enum"] != "VAN")
-                            others.push_back(o);
-                    if (others.empty())
+                    case 2: {
+                        json own = parse(send("/market/get_owned_waiting_offers", std::nullopt));
+                        if (own.is_object() && !own["offers"].empty()) {
+                            const json& o = own["offers"][size_t(rng.range(0, int64_t(own["offers"].size()) - 1))];
+                            if (rng.range(0, 1) == 0)
+                                send("/market/remove_from_market", o["id"]);
+                            else
+                                send("/market/change_offer", json{{"id_offer", o["id"]},
+                                                                  {"nb_added", rng.range(-3, 3)},
+                                                                  {"new_unit_price", rng.range(1, 9)}});
+                        }
                         break;
-                    const json& o = others[size_t(rng.range(0, int64_t(others.size()) - 1))];
-                    HttpReply r;
-                    if (others.size() >= 2 && rng.range(0, 1) == 0) {
-                        const json& o2 = others[(size_t(rng.range(1, int64_t(others.size()) - 1)) +
-                                                 size_t(&o - &others[0])) % others.size()];
-                        r = send("/market/accept_multi_offers",
-                                 json{{"data_offers", {purchaseOf(o, 1), purchaseOf(o2, 1)}}});
-                    } else {
-                        r = send("/market/accept_offer", purchaseOf(o, uint64_t(rng.range(1, 5))));
                     }
-                    if (r.status == 200 && r.body.empty())
-                        bought.fetch_add(1);
-                    break;
-                }
-                case 5:
-                    send("/map/get_storage", std::nullopt);
-                    break;
-                case 6:
-                    send("/world_map/change_land_name", json{{"coo_land", me.land}, {"name", "Land " + std::to_string(op)}});
-                    break;
-                default:
-                    send("/market/get_prices_and_offers_for",
-                         json{{"itmd", {{"item_enum", goods[rng.range(0, 2)]}, {"meta_data", json::array()}}},
-                              {"nb_requested", 20},
-                              {"start_index", 0}});
+                    case 3:
+                    case 4: {
+                        json all =
+                            parse(send("/market/get_all_offers", json{{"nb_requested", 40}, {"start_index", 0}}));
+                        if (!all.is_object())
+                            break;
+                        std::vector<json> others;
+                        for (const auto& o : all["offers"])
+                            if (o["seller_land"] != me.land &&
+                                o["is_sold"]["item_type_meta_data"]["item_enum"] != "VAN")
+                                others.push_back(o);
+                        if (others.empty())
+                            break;
+                        const json& o = others[size_t(rng.range(0, int64_t(others.size()) - 1))];
+                        HttpReply r;
+                        if (others.size() >= 2 && rng.range(0, 1) == 0) {
+                            const json& o2 =
+                                others[(size_t(rng.range(1, int64_t(others.size()) - 1)) + size_t(&o - &others[0])) %
+                                       others.size()];
+                            r = send("/market/accept_multi_offers",
+                                     json{{"data_offers", {purchaseOf(o, 1), purchaseOf(o2, 1)}}});
+                        } else {
+                            r = send("/market/accept_offer", purchaseOf(o, uint64_t(rng.range(1, 5))));
+                        }
+                        if (r.status == 200 && r.body.empty())
+                            bought.fetch_add(1);
+                        break;
+                    }
+                    case 5:
+                        send("/map/get_storage", std::nullopt);
+                        break;
+                    case 6:
+                        send("/world_map/change_land_name",
+                             json{{"coo_land", me.land}, {"name", "Land " + std::to_string(op)}});
+                        break;
+                    default:
+                        send("/market/get_prices_and_offers_for",
+                             json{{"itmd", {{"item_enum", goods[rng.range(0, 2)]}, {"meta_data", json::array()}}},
+                                  {"nb_requested", 20},
+                                  {"start_index", 0}});
                 }
                 done.fetch_add(1);
             }

@@ -8,12 +8,14 @@ using MarketOffers = MarketTest;
 const json kAliceMain = {0, 0};
 const json kBobMain = {-1, 0};
 
-json item(const std::string& id, json meta = json::array()) { return {{"item_enum", id}, {"meta_data", std::move(meta)}}; }
+json item(const std::string& id, json meta = json::array()) {
+    return {{"item_enum", id}, {"meta_data", std::move(meta)}};
+}
 
 TEST_F(MarketOffers, PuttingAnOfferReservesItsItemsAndShowsInEveryList) {
-    Reply first = call("/market/put_on_market",
-                       json{{"is_sold", stackOf("IRON_PLATE", 30)}, {"seller_land", kAliceMain}, {"unit_price", 5}},
-                       aliceToken);
+    Reply first =
+        call("/market/put_on_market",
+             json{{"is_sold", stackOf("IRON_PLATE", 30)}, {"seller_land", kAliceMain}, {"unit_price", 5}}, aliceToken);
     EXPECT_EQ(body(first), json({{"success_achieved", "First offer"}}));
     const uint64_t id = postEmpty("/market/get_owned_waiting_offers", aliceToken)["offers"][0]["id"];
     EXPECT_EQ(id, 1u);
@@ -45,9 +47,9 @@ TEST_F(MarketOffers, PuttingAnOfferReservesItsItemsAndShowsInEveryList) {
     EXPECT_TRUE(post("/market/get_lowest_public_market_price", item("COAL"), bobToken)["lowest_price"].is_null());
 
     // Only the first offer of an account is a success.
-    Reply second = call("/market/put_on_market",
-                        json{{"is_sold", stackOf("COAL", 1)}, {"seller_land", kAliceMain}, {"unit_price", 4294967295ULL}},
-                        aliceToken);
+    Reply second = call(
+        "/market/put_on_market",
+        json{{"is_sold", stackOf("COAL", 1)}, {"seller_land", kAliceMain}, {"unit_price", 4294967295ULL}}, aliceToken);
     EXPECT_EQ(second.body, "");
 }
 
@@ -90,8 +92,8 @@ TEST_F(MarketOffers, ChangingAnOfferMovesItemsBothWaysAndKeepsTheReservedRowEqua
     };
     for (const Step& s : {Step{10, 6, 40, 10}, Step{-25, 7, 15, 35}, Step{0, 8, 15, 35}, Step{-15, 9, 0, 50}}) {
         srv.clock().advance(1000);
-        Reply r = call("/market/change_offer", json{{"id_offer", id}, {"nb_added", s.nbAdded}, {"new_unit_price", s.price}},
-                       aliceToken);
+        Reply r = call("/market/change_offer",
+                       json{{"id_offer", id}, {"nb_added", s.nbAdded}, {"new_unit_price", s.price}}, aliceToken);
         ASSERT_EQ(r.body, "") << s.nbAdded;
         EXPECT_EQ(reservedFor(aliceToken, id), s.offered);
         EXPECT_EQ(countOf(aliceToken, "IRON_PLATE"), s.available);
@@ -127,7 +129,8 @@ TEST_F(MarketOffers, AnAccountHoldsAtMostOneHundredOffers) {
                   "");
     json before = snapshot(aliceToken);
     EXPECT_EQ(errorOf(call("/market/put_on_market",
-                           json{{"is_sold", stackOf("COAL", 1)}, {"seller_land", kAliceMain}, {"unit_price", 1}}, aliceToken)),
+                           json{{"is_sold", stackOf("COAL", 1)}, {"seller_land", kAliceMain}, {"unit_price", 1}},
+                           aliceToken)),
               "Too many offers");
     EXPECT_EQ(snapshot(aliceToken), before);
 }
@@ -137,12 +140,14 @@ TEST_F(MarketOffers, ASplitThatNeedsASlotIsRefusedWhenTheStorageIsFull) {
     srv.ctx().config.baseSlots = static_cast<uint32_t>(st["stacks"].size());
     json before = snapshot(aliceToken);
     EXPECT_EQ(errorOf(call("/market/put_on_market",
-                           json{{"is_sold", stackOf("COAL", 10)}, {"seller_land", kAliceMain}, {"unit_price", 1}}, aliceToken)),
+                           json{{"is_sold", stackOf("COAL", 10)}, {"seller_land", kAliceMain}, {"unit_price", 1}},
+                           aliceToken)),
               "Not enough space in cloud storage");
     EXPECT_EQ(snapshot(aliceToken), before);
     // Offering a whole row needs no new slot.
     EXPECT_EQ(errorOf(call("/market/put_on_market",
-                           json{{"is_sold", stackOf("COAL", 50)}, {"seller_land", kAliceMain}, {"unit_price", 1}}, aliceToken)),
+                           json{{"is_sold", stackOf("COAL", 50)}, {"seller_land", kAliceMain}, {"unit_price", 1}},
+                           aliceToken)),
               "");
 }
 
@@ -192,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "You must select a valid price"},
         OfferRefusal{"PutPriceTooHigh", "/market/put_on_market", put(stackOf("COAL", 1), kAliceMain, 4294967296ULL),
                      "You must select a valid price"},
-        OfferRefusal{"PutPriceNegative", "/market/put_on_market", put(stackOf("COAL", 1), kAliceMain, -1), "Bad request"},
+        OfferRefusal{"PutPriceNegative", "/market/put_on_market", put(stackOf("COAL", 1), kAliceMain, -1),
+                     "Bad request"},
         OfferRefusal{"PutPriceFloat", "/market/put_on_market", put(stackOf("COAL", 1), kAliceMain, 1.5), "Bad request"},
         OfferRefusal{"PutOthersLand", "/market/put_on_market", put(stackOf("COAL", 1), kBobMain, 3),
                      "You don't own this land"},
@@ -213,9 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
         OfferRefusal{"RemoveOthers", "/market/remove_from_market", json("$offer"), "This offer is not yours", true},
         OfferRefusal{"ChangeMissing", "/market/change_offer", change(999, 1, 5), "Offer not found"},
         OfferRefusal{"ChangeOthers", "/market/change_offer", change("$offer", 1, 5), "This offer is not yours", true},
-        OfferRefusal{"ChangePriceZero", "/market/change_offer", change("$offer", 1, 0), "You must select a valid price"},
+        OfferRefusal{"ChangePriceZero", "/market/change_offer", change("$offer", 1, 0),
+                     "You must select a valid price"},
         OfferRefusal{"ChangeBelowCount", "/market/change_offer", change("$offer", -31, 5), "Invalid amount"},
-        OfferRefusal{"ChangeMoreThanHeld", "/market/change_offer", change("$offer", 21, 5), "Item not available anymore"},
+        OfferRefusal{"ChangeMoreThanHeld", "/market/change_offer", change("$offer", 21, 5),
+                     "Item not available anymore"},
         OfferRefusal{"ChangePriceTooWide", "/market/change_offer", change("$offer", 1, 4294967296ULL), "Bad request"},
         OfferRefusal{"ChangeAddedTooWide", "/market/change_offer", change("$offer", 2147483648LL, 5), "Bad request"},
         OfferRefusal{"ChangeNoId", "/market/change_offer", json{{"nb_added", 1}, {"new_unit_price", 5}}, "Bad request"},
@@ -243,9 +251,10 @@ TEST_F(MarketOffers, PublicDemandCountsAskersKeepsSevenDaysAndTwentyPerAccount) 
     EXPECT_EQ(list, json::array({item("COAL"), item("STEEL")}));
 
     // Twenty more items from Alice push her oldest ones out.
-    const char* ids[] = {"LOG", "STONE", "IRON_ORE", "COPPER_ORE", "GOLD_ORE", "ALU_ORE", "DIAMOND", "CLAY",
-                         "URANIUM_ORE", "SAND", "WATER_BARREL", "OIL_BARREL", "IRON_PLATE", "COPPER_PLATE",
-                         "GOLD_INGOT", "ALU_SHEET", "PLASTIC", "BELT", "CHEST", "INSERTER"};
+    const char* ids[] = {"LOG",          "STONE",      "IRON_ORE",   "COPPER_ORE",   "GOLD_ORE",
+                         "ALU_ORE",      "DIAMOND",    "CLAY",       "URANIUM_ORE",  "SAND",
+                         "WATER_BARREL", "OIL_BARREL", "IRON_PLATE", "COPPER_PLATE", "GOLD_INGOT",
+                         "ALU_SHEET",    "PLASTIC",    "BELT",       "CHEST",        "INSERTER"};
     for (const char* id : ids) {
         srv.clock().advance(1000);
         ASSERT_EQ(call("/market/set_public_demand", item(id), aliceToken).body, "") << id;

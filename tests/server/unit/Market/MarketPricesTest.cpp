@@ -30,10 +30,10 @@ data::ItemList smallList(json extra = json::array()) {
 
 std::vector<RecipeRow> smallRecipes() {
     return {
-        {{{"IRON_ORE", 1}}, "IRON_PLATE", 1, 3000},               // ceil(1.2 × (5 + 1)) = 8
-        {{{"IRON_ORE", 1}, {"COAL", 1}}, "IRON_PLATE", 1, 6000},  // ceil(1.2 × 12) = 15: dearer
-        {{{"IRON_PLATE", 2}}, "GEAR", 1, 1500},                   // ceil(1.2 × 16.5) = 20
-        {{{"GEAR", 1}, {"IRON_PLATE", 3}}, "STEEL", 2, 0},        // ceil(1.2 × 44 / 2) = 27
+        {{{"IRON_ORE", 1}}, "IRON_PLATE", 1, 3000},              // ceil(1.2 × (5 + 1)) = 8
+        {{{"IRON_ORE", 1}, {"COAL", 1}}, "IRON_PLATE", 1, 6000}, // ceil(1.2 × 12) = 15: dearer
+        {{{"IRON_PLATE", 2}}, "GEAR", 1, 1500},                  // ceil(1.2 × 16.5) = 20
+        {{{"GEAR", 1}, {"IRON_PLATE", 3}}, "STEEL", 2, 0},       // ceil(1.2 × 44 / 2) = 27
     };
 }
 
@@ -52,11 +52,24 @@ TEST(MarketPrices, AValueInTheListOverridesTheRecipes) {
     std::reverse(recipes.begin(), recipes.end());
     auto v = deriveBaseValues(list, recipes);
     EXPECT_EQ(v.at("STEEL"), 27u);
-    json rows = json::array({{{"item_enum", "IRON_ORE"}, {"index_texture", 0u}, {"max_stack", 100u}, {"categorie", "Industry"}, {"base_value", 5u}},
-                             {{"item_enum", "COAL"}, {"index_texture", 1u}, {"max_stack", 100u}, {"categorie", "Industry"}, {"base_value", 5u}},
-                             {{"item_enum", "IRON_PLATE"}, {"index_texture", 2u}, {"max_stack", 100u}, {"categorie", "Industry"}, {"base_value", 50u}},
-                             {{"item_enum", "GEAR"}, {"index_texture", 3u}, {"max_stack", 100u}, {"categorie", "Industry"}},
-                             {{"item_enum", "STEEL"}, {"index_texture", 4u}, {"max_stack", 100u}, {"categorie", "Industry"}}});
+    json rows =
+        json::array({{{"item_enum", "IRON_ORE"},
+                      {"index_texture", 0u},
+                      {"max_stack", 100u},
+                      {"categorie", "Industry"},
+                      {"base_value", 5u}},
+                     {{"item_enum", "COAL"},
+                      {"index_texture", 1u},
+                      {"max_stack", 100u},
+                      {"categorie", "Industry"},
+                      {"base_value", 5u}},
+                     {{"item_enum", "IRON_PLATE"},
+                      {"index_texture", 2u},
+                      {"max_stack", 100u},
+                      {"categorie", "Industry"},
+                      {"base_value", 50u}},
+                     {{"item_enum", "GEAR"}, {"index_texture", 3u}, {"max_stack", 100u}, {"categorie", "Industry"}},
+                     {{"item_enum", "STEEL"}, {"index_texture", 4u}, {"max_stack", 100u}, {"categorie", "Industry"}}});
     auto w = deriveBaseValues(data::ItemList::fromJson({{"item_types", rows}}, "items.json"), smallRecipes());
     EXPECT_EQ(w.at("IRON_PLATE"), 50u);
     // Items made from it use the listed value: ceil(1.2 × (2 × 50 + 0.5)).
@@ -92,18 +105,18 @@ TEST_P(MarketItemValue, Table) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MarketItemValue,
-    ::testing::Values(
-        ValueCase{"Plain", json::array(), 11},
-        ValueCase{"Bronze", json::array({{{"Quality", {{"quality", "BRONZE"}}}}}), 16},
-        ValueCase{"Silver", json::array({{{"Quality", {{"quality", "SILVER"}}}}}), 27},
-        ValueCase{"Gold", json::array({{{"Quality", {{"quality", "GOLD"}}}}}), 55},
-        ValueCase{"Skin", json::array({{{"SkinInside", {{"skin_enum", "GOLD"}}}}}), 18},
-        ValueCase{"SkinDyeBronze",
-                  json::array({{{"SkinInside", {{"skin_enum", "GOLD"}}}}, {{"DyeInside", {{"dye_enum", "RED"}}}},
-                               {{"Quality", {{"quality", "BRONZE"}}}}}),
-                  26},
-        ValueCase{"Unsalable", json::array({{{"Unsalable", json::object()}}}), std::nullopt},
-        ValueCase{"SandAtLeastOne", json::array(), 1}),
+    ::testing::Values(ValueCase{"Plain", json::array(), 11},
+                      ValueCase{"Bronze", json::array({{{"Quality", {{"quality", "BRONZE"}}}}}), 16},
+                      ValueCase{"Silver", json::array({{{"Quality", {{"quality", "SILVER"}}}}}), 27},
+                      ValueCase{"Gold", json::array({{{"Quality", {{"quality", "GOLD"}}}}}), 55},
+                      ValueCase{"Skin", json::array({{{"SkinInside", {{"skin_enum", "GOLD"}}}}}), 18},
+                      ValueCase{"SkinDyeBronze",
+                                json::array({{{"SkinInside", {{"skin_enum", "GOLD"}}}},
+                                             {{"DyeInside", {{"dye_enum", "RED"}}}},
+                                             {{"Quality", {{"quality", "BRONZE"}}}}}),
+                                26},
+                      ValueCase{"Unsalable", json::array({{{"Unsalable", json::object()}}}), std::nullopt},
+                      ValueCase{"SandAtLeastOne", json::array(), 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MarketPrices, SalesLowerTheMultiplierAndHoursBringItBack) {
@@ -113,8 +126,8 @@ TEST(MarketPrices, SalesLowerTheMultiplierAndHoursBringItBack) {
         uint32_t maxStack;
         double after;
     };
-    for (const Case& c : {Case{1.0, 100, 100, 0.95}, Case{1.0, 1, 1, 0.95}, Case{0.3, 1000, 100, 0.2},
-                          Case{1.0, 0, 100, 1.0}})
+    for (const Case& c :
+         {Case{1.0, 100, 100, 0.95}, Case{1.0, 1, 1, 0.95}, Case{0.3, 1000, 100, 0.2}, Case{1.0, 0, 100, 1.0}})
         EXPECT_NEAR(afterSales(c.m, c.units, c.maxStack), c.after, 1e-12) << c.units;
     EXPECT_NEAR(recoverOneHour(0.5), 0.6, 1e-12);
     EXPECT_NEAR(recoverOneHour(recoverOneHour(0.2)), 1 - 0.8 * 0.8 * 0.8, 1e-12);

@@ -77,7 +77,8 @@ TEST_F(MarketPurchase, APurchaseMovesMoneyItemsAndTheVehicleAndListsTheJourney) 
     EXPECT_EQ(v["owner_pseudo"], "Bob");
 
     json prices = post("/market/get_prices_and_offers_for",
-                       json{{"itmd", {{"item_enum", "IRON_PLATE"}, {"meta_data", json::array()}}}, {"nb_requested", 5},
+                       json{{"itmd", {{"item_enum", "IRON_PLATE"}, {"meta_data", json::array()}}},
+                            {"nb_requested", 5},
                             {"start_index", 0}},
                        bobToken);
     EXPECT_EQ(prices["history"], json::array({5}));
@@ -95,7 +96,7 @@ TEST_F(MarketPurchase, APurchaseMovesMoneyItemsAndTheVehicleAndListsTheJourney) 
 struct PurchaseRefusal {
     const char* name;
     std::function<json(uint64_t offer)> body;
-    const char* error; // empty: {"new_offer"}
+    const char* error;    // empty: {"new_offer"}
     bool vanBusy = false; // Bob's van left on an earlier purchase
 };
 
@@ -140,11 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "Offer not found"},
         PurchaseRefusal{"ZeroAmount", [](uint64_t id) { return purchase(id, kBobMain, kBobToAlice, 0, 0); },
                         "Invalid amount"},
-        PurchaseRefusal{"MoreThanOffered", [](uint64_t id) { return purchase(id, kBobMain, kBobToAlice, 31, 155); }, ""},
+        PurchaseRefusal{"MoreThanOffered", [](uint64_t id) { return purchase(id, kBobMain, kBobToAlice, 31, 155); },
+                        ""},
         PurchaseRefusal{"OldTotal", [](uint64_t id) { return purchase(id, kBobMain, kBobToAlice, 20, 80); }, ""},
         PurchaseRefusal{"WrappedTotal",
                         [](uint64_t id) { return purchase(id, kBobMain, kBobToAlice, 20, 100 + (1ULL << 32)); }, ""},
-        PurchaseRefusal{"OthersLand", [](uint64_t id) { return purchase(id, json{1, 0}, {{1, 0}, {0, 0}}, 20, 100); },
+        PurchaseRefusal{"OthersLand",
+                        [](uint64_t id) {
+                            return purchase(id, json{1, 0}, {{1, 0}, {0, 0}}, 20, 100);
+                        },
                         "You don't own this land"},
         PurchaseRefusal{"NotAVehicle",
                         [](uint64_t id) {
@@ -162,12 +167,19 @@ INSTANTIATE_TEST_SUITE_P(
         PurchaseRefusal{"VanOnTheRoad", [](uint64_t id) { return purchase(id, kBobMain, kBobToAlice, 10, 50); },
                         "Vehicle not available", true},
         PurchaseRefusal{"GapInPath",
-                        [](uint64_t id) { return purchase(id, kBobMain, {{-1, 0}, {1, 0}, {0, 0}}, 20, 100); },
+                        [](uint64_t id) {
+                            return purchase(id, kBobMain, {{-1, 0}, {1, 0}, {0, 0}}, 20, 100);
+                        },
                         "No path between you and the seller for one offer"},
-        PurchaseRefusal{"WrongEnd", [](uint64_t id) { return purchase(id, kBobMain, {{-1, 0}, {-1, 1}}, 20, 100); },
+        PurchaseRefusal{"WrongEnd",
+                        [](uint64_t id) {
+                            return purchase(id, kBobMain, {{-1, 0}, {-1, 1}}, 20, 100);
+                        },
                         "No path between you and the seller for one offer"},
         PurchaseRefusal{"OceanForTheVan",
-                        [](uint64_t id) { return purchase(id, kBobMain, {{-1, 0}, {-1, 1}, {0, 1}, {0, 0}}, 20, 100); },
+                        [](uint64_t id) {
+                            return purchase(id, kBobMain, {{-1, 0}, {-1, 1}, {0, 1}, {0, 0}}, 20, 100);
+                        },
                         "No path between you and the seller for one offer"},
         PurchaseRefusal{"HalvedTime",
                         [](uint64_t id) {
@@ -186,9 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                             return with(purchase(id, kBobMain, kBobToAlice, 20, 100), "path", json{json{-1, 0}, 3});
                         },
                         "Bad request"},
-        PurchaseRefusal{"TotalAsString",
-                        [](uint64_t id) { return with(purchase(id, kBobMain, kBobToAlice, 20, 100), "asked_total_price", "100"); },
-                        "Bad request"},
+        PurchaseRefusal{
+            "TotalAsString",
+            [](uint64_t id) { return with(purchase(id, kBobMain, kBobToAlice, 20, 100), "asked_total_price", "100"); },
+            "Bad request"},
         PurchaseRefusal{"NoVehicle",
                         [](uint64_t id) {
                             json j = purchase(id, kBobMain, kBobToAlice, 20, 100);
@@ -205,7 +218,8 @@ TEST_F(MarketPurchase, OwnOffersMoneyAndSpaceAreChecked) {
     const uint64_t dear = offer(aliceToken, "IRON_PLATE", 10, 4294967295ULL);
     EXPECT_EQ(errorOf(call("/market/accept_offer", purchase(dear, kBobMain, kBobToAlice, 1, 4294967295ULL), bobToken)),
               "Not enough money");
-    ASSERT_EQ(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("VAN", 1)})}}, bobToken).status, 200);
+    ASSERT_EQ(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("VAN", 1)})}}, bobToken).status,
+              200);
     const uint64_t coal = offer(aliceToken, "COAL", 50, 1);
     EXPECT_EQ(errorOf(call("/market/accept_offer", purchase(coal, kBobMain, kBobToAlice, 50, 50), bobToken)), "");
     // A seller at the money cap: the sale is refused rather than money lost.
@@ -231,7 +245,9 @@ TEST_F(MarketPurchase, OwnOffersMoneyAndSpaceAreChecked) {
 
 TEST_F(MarketPurchase, AVanCarriesThreeStacksAtMost) {
     srv.ctx().config.baseSlots = 1000;
-    ASSERT_EQ(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("BELT", 400)})}}, aliceToken).status, 200);
+    ASSERT_EQ(
+        call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("BELT", 400)})}}, aliceToken).status,
+        200);
     const uint64_t id = offer(aliceToken, "BELT", 400, 1);
     json a = snapshot(aliceToken), b = snapshot(bobToken);
     EXPECT_EQ(errorOf(call("/market/accept_offer", purchase(id, kBobMain, kBobToAlice, 301, 301), bobToken)),
@@ -245,14 +261,19 @@ TEST_F(MarketPurchase, SeveralOffersPassTogetherOrNotAtAll) {
     srv.ctx().config.baseSlots = 1000;
     const uint64_t one = offer(aliceToken, "IRON_PLATE", 30, 5);
     const uint64_t two = offer(aliceToken, "COAL", 30, 2);
-    ASSERT_EQ(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("VAN", 1)})}}, bobToken).status, 200);
+    ASSERT_EQ(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("VAN", 1)})}}, bobToken).status,
+              200);
     json a = snapshot(aliceToken), b = snapshot(bobToken);
-    auto multi = [&](std::vector<json> list) { return call("/market/accept_multi_offers", json{{"data_offers", list}}, bobToken); };
+    auto multi = [&](std::vector<json> list) {
+        return call("/market/accept_multi_offers", json{{"data_offers", list}}, bobToken);
+    };
 
-    EXPECT_EQ(errorOf(multi({purchase(one, kBobMain, kBobToAlice, 5, 25), purchase(one, kBobMain, kBobToAlice, 5, 25)})),
-              "The same offer twice");
-    EXPECT_EQ(errorOf(multi({purchase(one, kBobMain, kBobToAlice, 5, 25), purchase(two, kBobMain, kBobToAlice, 5, 11)})),
-              "An offer has changed");
+    EXPECT_EQ(
+        errorOf(multi({purchase(one, kBobMain, kBobToAlice, 5, 25), purchase(one, kBobMain, kBobToAlice, 5, 25)})),
+        "The same offer twice");
+    EXPECT_EQ(
+        errorOf(multi({purchase(one, kBobMain, kBobToAlice, 5, 25), purchase(two, kBobMain, kBobToAlice, 5, 11)})),
+        "An offer has changed");
     EXPECT_EQ(errorOf(multi({purchase(one, kBobMain, kBobToAlice, 5, 25), purchase(two, kBobMain, kBobToAlice, 5, 10),
                              purchase(999, kBobMain, kBobToAlice, 1, 1)})),
               "Offer not found");
@@ -286,13 +307,11 @@ TEST_F(MarketPurchase, SeveralOffersPassTogetherOrNotAtAll) {
 
 TEST_F(MarketPurchase, GoodBuyerNeedsMoreThan9999) {
     srv.ctx().config.baseSlots = 1000;
-    db::withTransaction(srv.ctx().db, db::Mode::Write, [&](db::Transaction& tx) {
-        tx.prepare("UPDATE accounts SET money = 100000")->run();
-    });
-    ASSERT_EQ(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("VAN", 1)})}}, bobToken).status, 200);
-    auto achieved = [&] {
-        return postEmpty("/game/get_successes", bobToken)["progression"].contains("Good buyer");
-    };
+    db::withTransaction(srv.ctx().db, db::Mode::Write,
+                        [&](db::Transaction& tx) { tx.prepare("UPDATE accounts SET money = 100000")->run(); });
+    ASSERT_EQ(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("VAN", 1)})}}, bobToken).status,
+              200);
+    auto achieved = [&] { return postEmpty("/game/get_successes", bobToken)["progression"].contains("Good buyer"); };
     const uint64_t a = offer(aliceToken, "IRON_PLATE", 1, 9999);
     ASSERT_EQ(call("/market/accept_offer", purchase(a, kBobMain, kBobToAlice, 1, 9999), bobToken).body, "");
     EXPECT_FALSE(achieved());

@@ -22,8 +22,8 @@ TEST(MarketRace, SixteenBuyersOfOneOfferOnlyOneWins) {
         return json::parse(srv.call(route, std::nullopt, token).body);
     };
     const json sellerLand = get("/world_map/get_main_map_coo_for_user", sellerToken)["main_land"];
-    ASSERT_EQ(call("/market/put_on_market", json{{"is_sold", stackOf("IRON_PLATE", 30)}, {"seller_land", sellerLand},
-                                                  {"unit_price", 5}},
+    ASSERT_EQ(call("/market/put_on_market",
+                   json{{"is_sold", stackOf("IRON_PLATE", 30)}, {"seller_land", sellerLand}, {"unit_price", 5}},
                    sellerToken)
                   .status,
               200);
@@ -40,14 +40,16 @@ TEST(MarketRace, SixteenBuyersOfOneOfferOnlyOneWins) {
         auto& b = buyers[i];
         const uint64_t id = srv.addAccount("b" + std::to_string(i) + "@example.org", "Buyer" + std::to_string(i));
         b.token = srv.tokenFor(id);
-        ASSERT_EQ(call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("DRONE", 1)})}}, b.token).status,
-                  200);
+        ASSERT_EQ(
+            call("/map/add_available_items_in_storage", json{{"inv", invOf({stackOf("DRONE", 1)})}}, b.token).status,
+            200);
         const json land = get("/world_map/get_main_map_coo_for_user", b.token)["main_land"];
         std::vector<world::Coo> path{{land[0], land[1]}, {sellerLand[0], sellerLand[1]}};
         auto kind = worldmap::vehicleKindOf("DRONE");
         b.body = {{"id_offer", offerId},
                   {"buyer_land", land},
-                  {"one_way_travel_time", {{"us", worldmap::travelTime(path, kind->getTimePerPxl(std::nullopt)).asMicroseconds()}}},
+                  {"one_way_travel_time",
+                   {{"us", worldmap::travelTime(path, kind->getTimePerPxl(std::nullopt)).asMicroseconds()}}},
                   {"vehicle", stackOf("DRONE", 1)},
                   {"path", {land, sellerLand}},
                   {"amount_bought", 20},

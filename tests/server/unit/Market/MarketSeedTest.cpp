@@ -18,7 +18,8 @@ TEST(MarketSeed, TheMerchantOffersItsStockFromThreeLands) {
     LocalServer srv(discOptions());
     const uint64_t buyer = srv.addAccount("buyer@example.org", "Buyer");
     const std::string token = srv.tokenFor(buyer);
-    auto offers = json::parse(srv.call("/market/get_all_offers", R"({"nb_requested":100,"start_index":0})", token).body);
+    auto offers =
+        json::parse(srv.call("/market/get_all_offers", R"({"nb_requested":100,"start_index":0})", token).body);
     ASSERT_EQ(offers["nb_total"], 45) << "seeded with the world";
     std::map<std::string, uint64_t> offered;
     for (const auto& o : offers["offers"]) {
@@ -70,7 +71,8 @@ TEST(MarketSeed, AWorldWithoutRoomHasNoMerchant) {
     LocalServer srv; // the small world reaches distance 1 only
     EXPECT_FALSE(market::seedMarket(srv.ctx()));
     const uint64_t a = srv.addAccount("a@example.org", "Anna");
-    auto offers = json::parse(srv.call("/market/get_all_offers", R"({"nb_requested":10,"start_index":0})", srv.tokenFor(a)).body);
+    auto offers =
+        json::parse(srv.call("/market/get_all_offers", R"({"nb_requested":10,"start_index":0})", srv.tokenFor(a)).body);
     EXPECT_EQ(offers["nb_total"], 0);
 }
 

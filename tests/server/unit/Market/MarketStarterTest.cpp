@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StarterCase{"Salable", 2000, starter("CHEST", 100, 1, json::array()), "Invalid item"},
                       StarterCase{"TwoOfThem", 2000, starter("CHEST", 100, 2), "Invalid item"},
                       StarterCase{"Unknown", 2000, starter("NOPE", 100), "Unknown item"},
-                      StarterCase{"PriceFloat", 2000, json{{"is_bought", stackOf("CHEST", 1, kUnsalable)}, {"price", 1.0}},
-                                  "Bad request"}),
+                      StarterCase{"PriceFloat", 2000,
+                                  json{{"is_bought", stackOf("CHEST", 1, kUnsalable)}, {"price", 1.0}}, "Bad request"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MarketTest, AStarterItemNeedsASlot) {

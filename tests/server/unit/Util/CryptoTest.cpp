@@ -13,10 +13,21 @@ struct B64Case {
 
 TEST(Base64Strict, AcceptsOnlyCanonicalStandardText) {
     const B64Case cases[] = {
-        {"", std::string()},   {"Zg==", "f"},          {"Zm8=", "fo"},         {"Zm9v", "foo"},
-        {"Zg", std::nullopt},  {"Zg=", std::nullopt},  {"Zg.." , std::nullopt}, {"Zh==", std::nullopt},
-        {"-_-_", std::nullopt}, {"Zm9v Zm9v", std::nullopt}, {"Zm9v\nZm9v", std::nullopt},
-        {"=Zg=", std::nullopt}, {"Zg==Zg==", std::nullopt}, {"Z===", std::nullopt}, {"+/+/", std::string("\xfb\xff\xbf")},
+        {"", std::string()},
+        {"Zg==", "f"},
+        {"Zm8=", "fo"},
+        {"Zm9v", "foo"},
+        {"Zg", std::nullopt},
+        {"Zg=", std::nullopt},
+        {"Zg..", std::nullopt},
+        {"Zh==", std::nullopt},
+        {"-_-_", std::nullopt},
+        {"Zm9v Zm9v", std::nullopt},
+        {"Zm9v\nZm9v", std::nullopt},
+        {"=Zg=", std::nullopt},
+        {"Zg==Zg==", std::nullopt},
+        {"Z===", std::nullopt},
+        {"+/+/", std::string("\xfb\xff\xbf")},
     };
     for (const auto& c : cases) {
         auto got = crypto::base64DecodeStrict(c.text);

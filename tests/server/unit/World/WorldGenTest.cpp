@@ -45,7 +45,7 @@ TEST(WorldGen, DiscHoldsThePlayableProperties) {
             EXPECT_LE(l.width, 32u);
             EXPECT_GE(l.height, 16u);
             EXPECT_LE(l.height, 32u);
-            auto [lo, hi] = l.biome == "Mountain"                        ? std::pair{30u, 50u}
+            auto [lo, hi] = l.biome == "Mountain"                       ? std::pair{30u, 50u}
                             : l.biome == "Polar" || l.biome == "Tundra" ? std::pair{40u, 60u}
                                                                         : std::pair{60u, 90u};
             EXPECT_GE(l.buildingArea, lo);
@@ -120,9 +120,11 @@ TEST(WorldGen, WorldFileIsReadOrRefusedWithTheLand) {
     auto lands = statsFromWorldFile(good);
     ASSERT_EQ(lands.size(), 1u);
     EXPECT_EQ(lands[0].resources.at("TREE"), 3u);
-    for (const char* bad : {R"({"lands":[{"coo":[0],"stats":{}}]})", R"({"lands":[{"coo":[0,0]}]})",
-                            R"({"lands":[{"coo":[0,0],"stats":{"size_tile":[16,16],"resources":{"CASTLE":1},"building_area":5,"biome":"Ocean","color":[1,2,3],"base_price":1}}]})",
-                            R"({"lands":{}})"}) {
+    for (
+        const char* bad :
+        {R"({"lands":[{"coo":[0],"stats":{}}]})", R"({"lands":[{"coo":[0,0]}]})",
+         R"({"lands":[{"coo":[0,0],"stats":{"size_tile":[16,16],"resources":{"CASTLE":1},"building_area":5,"biome":"Ocean","color":[1,2,3],"base_price":1}}]})",
+         R"({"lands":{}})"}) {
         EXPECT_THROW(statsFromWorldFile(nlohmann::json::parse(bad)), std::runtime_error) << bad;
     }
 }

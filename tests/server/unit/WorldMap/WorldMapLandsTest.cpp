@@ -19,9 +19,8 @@ TEST_P(NextLandPrice, UsesTheSinglePrecisionFactor) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NextLandPrice,
-                         ::testing::Values(PriceCase{1000, 0, 1000}, PriceCase{1000, 1, 1000},
-                                           PriceCase{1000, 2, 1799}, PriceCase{1000, 3, 3239},
-                                           PriceCase{1000, 4, 5831}, PriceCase{0, 3, 0},
+                         ::testing::Values(PriceCase{1000, 0, 1000}, PriceCase{1000, 1, 1000}, PriceCase{1000, 2, 1799},
+                                           PriceCase{1000, 3, 3239}, PriceCase{1000, 4, 5831}, PriceCase{0, 3, 0},
                                            PriceCase{UINT64_MAX, 200, UINT64_MAX}));
 
 struct NameCase {
@@ -42,22 +41,35 @@ TEST_P(LandName, TrimsAndChecks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LandName,
-    ::testing::Values(NameCase{"Plain", "Home", true, "Home"}, NameCase{"Trimmed", "  Home base \t", true, "Home base"},
-                      NameCase{"Empty", "", true, std::nullopt}, NameCase{"OnlyBlanks", "   ", true, std::nullopt},
-                      NameCase{"FortyPoints", std::string(40, 'a'), true, std::string(40, 'a')},
-                      NameCase{"FortyOnePoints", std::string(41, 'a'), false, std::nullopt},
-                      // 40 two-byte letters are 80 bytes but 40 code points.
-                      NameCase{"FortyAccented", [] { std::string s; for (int i = 0; i < 40; ++i) s += "\xC3\xA9"; return s; }(),
-                               true, [] { std::string s; for (int i = 0; i < 40; ++i) s += "\xC3\xA9"; return s; }()},
-                      NameCase{"InnerNewline", "Ho\nme", false, std::nullopt},
-                      NameCase{"Delete", "Ho\x7Fme", false, std::nullopt},
-                      NameCase{"C1Control", "Ho\xC2\x85me", false, std::nullopt},
-                      NameCase{"BrokenUtf8", "Ho\xC3", false, std::nullopt},
-                      NameCase{"Overlong", "\xC0\xAF", false, std::nullopt},
-                      NameCase{"Surrogate", "\xED\xA0\x80", false, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LandName,
+                         ::testing::Values(NameCase{"Plain", "Home", true, "Home"},
+                                           NameCase{"Trimmed", "  Home base \t", true, "Home base"},
+                                           NameCase{"Empty", "", true, std::nullopt},
+                                           NameCase{"OnlyBlanks", "   ", true, std::nullopt},
+                                           NameCase{"FortyPoints", std::string(40, 'a'), true, std::string(40, 'a')},
+                                           NameCase{"FortyOnePoints", std::string(41, 'a'), false, std::nullopt},
+                                           // 40 two-byte letters are 80 bytes but 40 code points.
+                                           NameCase{"FortyAccented",
+                                                    [] {
+                                                        std::string s;
+                                                        for (int i = 0; i < 40; ++i)
+                                                            s += "\xC3\xA9";
+                                                        return s;
+                                                    }(),
+                                                    true,
+                                                    [] {
+                                                        std::string s;
+                                                        for (int i = 0; i < 40; ++i)
+                                                            s += "\xC3\xA9";
+                                                        return s;
+                                                    }()},
+                                           NameCase{"InnerNewline", "Ho\nme", false, std::nullopt},
+                                           NameCase{"Delete", "Ho\x7Fme", false, std::nullopt},
+                                           NameCase{"C1Control", "Ho\xC2\x85me", false, std::nullopt},
+                                           NameCase{"BrokenUtf8", "Ho\xC3", false, std::nullopt},
+                                           NameCase{"Overlong", "\xC0\xAF", false, std::nullopt},
+                                           NameCase{"Surrogate", "\xED\xA0\x80", false, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace server::worldmap

@@ -99,27 +99,27 @@ TEST_P(WorldMapRefusals, RefuseAndChangeNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WorldMapRefusals,
-    ::testing::Values(
-        LandRefusal{"InfoMissing", "/world_map/get_map_info", json{7, 7}, "Land not found"},
-        LandRefusal{"InfoNotPair", "/world_map/get_map_info", json{1}, "Bad request"},
-        LandRefusal{"InfoFloat", "/world_map/get_map_info", json{1.5, 0}, "Bad request"},
-        LandRefusal{"BuyMissing", "/world_map/buy_land", json{7, 7}, "Land not found"},
-        LandRefusal{"BuyOwned", "/world_map/buy_land", kBobMain, "This land is not for sale"},
-        LandRefusal{"BuyOwnMain", "/world_map/buy_land", kAliceMain, "This land is not for sale"},
-        LandRefusal{"BuyString", "/world_map/buy_land", json("1,0"), "Bad request"},
-        LandRefusal{"LeaveFree", "/world_map/leave_land", kFree, "You don't own this land"},
-        LandRefusal{"LeaveOthers", "/world_map/leave_land", kBobMain, "You don't own this land"},
-        LandRefusal{"LeaveMissing", "/world_map/leave_land", json{9, 9}, "You don't own this land"},
-        LandRefusal{"LeaveMain", "/world_map/leave_land", kAliceMain, "You can't abandon your main land"},
-        LandRefusal{"RenameOthers", "/world_map/change_land_name", json{{"coo_land", kBobMain}, {"name", "x"}},
-                    "You don't own this land"},
-        LandRefusal{"RenameLong", "/world_map/change_land_name",
-                    json{{"coo_land", kAliceMain}, {"name", std::string(41, 'x')}}, "Invalid name"},
-        LandRefusal{"RenameControl", "/world_map/change_land_name", json{{"coo_land", kAliceMain}, {"name", "a\x01"}},
-                    "Invalid name"},
-        LandRefusal{"RenameNoName", "/world_map/change_land_name", json{{"coo_land", kAliceMain}}, "Bad request"},
-        LandRefusal{"RenameNumber", "/world_map/change_land_name", json{{"coo_land", kAliceMain}, {"name", 3}},
-                    "Bad request"}),
+    ::testing::Values(LandRefusal{"InfoMissing", "/world_map/get_map_info", json{7, 7}, "Land not found"},
+                      LandRefusal{"InfoNotPair", "/world_map/get_map_info", json{1}, "Bad request"},
+                      LandRefusal{"InfoFloat", "/world_map/get_map_info", json{1.5, 0}, "Bad request"},
+                      LandRefusal{"BuyMissing", "/world_map/buy_land", json{7, 7}, "Land not found"},
+                      LandRefusal{"BuyOwned", "/world_map/buy_land", kBobMain, "This land is not for sale"},
+                      LandRefusal{"BuyOwnMain", "/world_map/buy_land", kAliceMain, "This land is not for sale"},
+                      LandRefusal{"BuyString", "/world_map/buy_land", json("1,0"), "Bad request"},
+                      LandRefusal{"LeaveFree", "/world_map/leave_land", kFree, "You don't own this land"},
+                      LandRefusal{"LeaveOthers", "/world_map/leave_land", kBobMain, "You don't own this land"},
+                      LandRefusal{"LeaveMissing", "/world_map/leave_land", json{9, 9}, "You don't own this land"},
+                      LandRefusal{"LeaveMain", "/world_map/leave_land", kAliceMain, "You can't abandon your main land"},
+                      LandRefusal{"RenameOthers", "/world_map/change_land_name",
+                                  json{{"coo_land", kBobMain}, {"name", "x"}}, "You don't own this land"},
+                      LandRefusal{"RenameLong", "/world_map/change_land_name",
+                                  json{{"coo_land", kAliceMain}, {"name", std::string(41, 'x')}}, "Invalid name"},
+                      LandRefusal{"RenameControl", "/world_map/change_land_name",
+                                  json{{"coo_land", kAliceMain}, {"name", "a\x01"}}, "Invalid name"},
+                      LandRefusal{"RenameNoName", "/world_map/change_land_name", json{{"coo_land", kAliceMain}},
+                                  "Bad request"},
+                      LandRefusal{"RenameNumber", "/world_map/change_land_name",
+                                  json{{"coo_land", kAliceMain}, {"name", 3}}, "Bad request"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorldMapRoutes, TheLandLimitStopsPurchases) {
@@ -129,19 +129,24 @@ TEST_F(WorldMapRoutes, TheLandLimitStopsPurchases) {
 }
 
 TEST_F(WorldMapRoutes, RenameTrimsAndAnEmptyNameClears) {
-    EXPECT_EQ(errorOf(call("/world_map/change_land_name", json{{"coo_land", kAliceMain}, {"name", "  Cité  "}}, aliceToken)), "");
+    EXPECT_EQ(
+        errorOf(call("/world_map/change_land_name", json{{"coo_land", kAliceMain}, {"name", "  Cité  "}}, aliceToken)),
+        "");
     EXPECT_EQ(post("/world_map/get_map_info", kAliceMain, bobToken)["name"], "Cité");
     EXPECT_EQ(postEmpty("/world_map/get_all_map_coo_for_user", aliceToken)["lands"][0]["name"], "Cité");
-    EXPECT_EQ(errorOf(call("/world_map/change_land_name", json{{"coo_land", kAliceMain}, {"name", " "}}, aliceToken)), "");
+    EXPECT_EQ(errorOf(call("/world_map/change_land_name", json{{"coo_land", kAliceMain}, {"name", " "}}, aliceToken)),
+              "");
     EXPECT_TRUE(post("/world_map/get_map_info", kAliceMain, aliceToken)["name"].is_null());
 }
 
 TEST_F(WorldMapRoutes, AbandonFreesTheLandWithdrawsItsOffersAndKeepsTheStorage) {
     ASSERT_EQ(post("/world_map/buy_land", kFree, aliceToken)["new_money"], 1000);
-    ASSERT_EQ(errorOf(call("/world_map/change_land_name", json{{"coo_land", kFree}, {"name", "Farm"}}, aliceToken)), "");
-    ASSERT_EQ(errorOf(call("/market/put_on_market",
-                           json{{"is_sold", stackOf("COAL", 30)}, {"seller_land", kFree}, {"unit_price", 4}}, aliceToken)),
+    ASSERT_EQ(errorOf(call("/world_map/change_land_name", json{{"coo_land", kFree}, {"name", "Farm"}}, aliceToken)),
               "");
+    ASSERT_EQ(
+        errorOf(call("/market/put_on_market",
+                     json{{"is_sold", stackOf("COAL", 30)}, {"seller_land", kFree}, {"unit_price", 4}}, aliceToken)),
+        "");
     const std::string saveBefore = json::parse(call("/map/get_map", kFree, aliceToken).body)["save"];
     const uint64_t coalBefore = countOf(aliceToken, "COAL");
 

@@ -71,20 +71,19 @@ TEST_P(WorldMapRoutesRules, Table) {
 using B = VehicleBaseEnum;
 INSTANTIATE_TEST_SUITE_P(
     Paths, WorldMapRoutesRules,
-    ::testing::Values(
-        RouteCase{"LandLine", {{0, 0}, {1, 0}, {2, 0}}, {0, 0}, {2, 0}, B::LAND, true},
-        RouteCase{"LandOnePoint", {{0, 0}}, {0, 0}, {0, 0}, B::LAND, false},
-        RouteCase{"LandSkipsALand", {{0, 0}, {2, 0}}, {0, 0}, {2, 0}, B::LAND, false},
-        RouteCase{"LandWrongStart", {{1, 0}, {2, 0}}, {0, 0}, {2, 0}, B::LAND, false},
-        RouteCase{"LandWrongEnd", {{0, 0}, {1, 0}}, {0, 0}, {2, 0}, B::LAND, false},
-        RouteCase{"LandThroughOcean", {{0, 0}, {0, 1}, {1, 0}}, {0, 0}, {1, 0}, B::LAND, false},
-        RouteCase{"LandThroughGap", {{2, 0}, {3, 0}, {4, 0}}, {2, 0}, {4, 0}, B::LAND, false},
-        RouteCase{"NavalStrip", {{0, 1}, {1, 1}, {2, 1}}, {0, 1}, {2, 1}, B::NAVAL, true},
-        RouteCase{"NavalOnLand", {{0, 0}, {1, 0}}, {0, 0}, {1, 0}, B::NAVAL, false},
-        RouteCase{"AerialOverTheGap", {{0, 0}, {4, 0}}, {0, 0}, {4, 0}, B::AERIAL, true},
-        RouteCase{"AerialOverOcean", {{0, 1}, {2, 0}}, {0, 1}, {2, 0}, B::AERIAL, true},
-        RouteCase{"AerialThreePoints", {{0, 0}, {1, 0}, {2, 0}}, {0, 0}, {2, 0}, B::AERIAL, false},
-        RouteCase{"AerialToNowhere", {{0, 0}, {3, 0}}, {0, 0}, {3, 0}, B::AERIAL, false}),
+    ::testing::Values(RouteCase{"LandLine", {{0, 0}, {1, 0}, {2, 0}}, {0, 0}, {2, 0}, B::LAND, true},
+                      RouteCase{"LandOnePoint", {{0, 0}}, {0, 0}, {0, 0}, B::LAND, false},
+                      RouteCase{"LandSkipsALand", {{0, 0}, {2, 0}}, {0, 0}, {2, 0}, B::LAND, false},
+                      RouteCase{"LandWrongStart", {{1, 0}, {2, 0}}, {0, 0}, {2, 0}, B::LAND, false},
+                      RouteCase{"LandWrongEnd", {{0, 0}, {1, 0}}, {0, 0}, {2, 0}, B::LAND, false},
+                      RouteCase{"LandThroughOcean", {{0, 0}, {0, 1}, {1, 0}}, {0, 0}, {1, 0}, B::LAND, false},
+                      RouteCase{"LandThroughGap", {{2, 0}, {3, 0}, {4, 0}}, {2, 0}, {4, 0}, B::LAND, false},
+                      RouteCase{"NavalStrip", {{0, 1}, {1, 1}, {2, 1}}, {0, 1}, {2, 1}, B::NAVAL, true},
+                      RouteCase{"NavalOnLand", {{0, 0}, {1, 0}}, {0, 0}, {1, 0}, B::NAVAL, false},
+                      RouteCase{"AerialOverTheGap", {{0, 0}, {4, 0}}, {0, 0}, {4, 0}, B::AERIAL, true},
+                      RouteCase{"AerialOverOcean", {{0, 1}, {2, 0}}, {0, 1}, {2, 0}, B::AERIAL, true},
+                      RouteCase{"AerialThreePoints", {{0, 0}, {1, 0}, {2, 0}}, {0, 0}, {2, 0}, B::AERIAL, false},
+                      RouteCase{"AerialToNowhere", {{0, 0}, {3, 0}}, {0, 0}, {3, 0}, B::AERIAL, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
