@@ -27,11 +27,15 @@ function(qm_gtest)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     target_compile_definitions(${ARG_NAME} PRIVATE QM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                    QM_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    set(props "")
-    if(ARG_LABELS)
-        list(APPEND props LABELS "${ARG_LABELS}")
-    endif()
-    list(APPEND props ${ARG_PROPERTIES})
     gtest_discover_tests(${ARG_NAME} TEST_PREFIX "${ARG_PREFIX}." DISCOVERY_MODE PRE_TEST
-                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+    # The discovery flattens list values, so the labels are set once the tests are known.
+    if(ARG_LABELS)
+        set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_labels.cmake)
+        file(WRITE ${labels_file}
+             "foreach(test IN LISTS ${ARG_NAME}_TESTS)\n"
+             "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+             "endforeach()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+    endif()
 endfunction()

@@ -1,0 +1,58 @@
+// Child process of the core tests. "return", "runtime", "assert", "ecs" and "null" run
+// runClient with an application that does that; "density" prints the measured screen density;
+// "play" plays one success sound from the working directory's data and waits for its end.
+
+#include "Core/Entry.hpp"
+#include "Core/Settings.hpp"
+#include "Core/SoundManager.hpp"
+#include "Utils/Assert.hpp"
+
+#include <ecs/check.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace {
+
+[[gnu::noinline]] void probeWriteThroughNull() {
+    volatile int* volatile target = nullptr;
+    *target = 1;
+}
+
+int playOneSound() {
+    SoundManager::loadSoundBuffers();
+    SoundManager::setVolume(100);
+    SoundManager::playRandom(SoundEnum::SUCCESS);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (SoundManager::getVoices().front().getStatus() != sf::Sound::Stopped) {
+        if (std::chrono::steady_clock::now() > limit)
+            return 3;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "density") {
+        std::printf("%d\n", measureScreenDensity());
+        return 0;
+    }
+    if (mode == "play")
+        return playOneSound();
+    return runClient([&](const std::filesystem::path&) {
+        if (mode == "runtime")
+            throw std::runtime_error("Couldn't load data/ui/lock.png");
+        if (mode == "assert")
+            QM_ASSERT(mode == "no such mode");
+        if (mode == "ecs")
+            ECS_CHECK(mode.empty());
+        if (mode == "null")
+            probeWriteThroughNull();
+    });
+}
