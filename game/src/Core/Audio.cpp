@@ -40,8 +40,8 @@ OpenedFile openMp3(const std::string& path) {
     mpg123_handle* h = file.handle.get();
     mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     int encoding = 0;
-    if (mpg123_open(h, path.c_str()) != MPG123_OK || mpg123_getformat(h, &file.rate, &file.channels, &encoding) != MPG123_OK ||
-        mpg123_format_none(h) != MPG123_OK ||
+    if (mpg123_open(h, path.c_str()) != MPG123_OK ||
+        mpg123_getformat(h, &file.rate, &file.channels, &encoding) != MPG123_OK || mpg123_format_none(h) != MPG123_OK ||
         mpg123_format(h, file.rate, file.channels, MPG123_ENC_SIGNED_16) != MPG123_OK) {
         file.error = mpg123_strerror(h);
         file.handle.reset();
@@ -54,8 +54,7 @@ bool readInto(mpg123_handle* h, std::vector<std::int16_t>& out, std::size_t byte
     const std::size_t start = out.size();
     out.resize(start + bytes / sizeof(std::int16_t));
     std::size_t done = 0;
-    const int status =
-        mpg123_read(h, reinterpret_cast<unsigned char*>(out.data() + start), bytes, &done);
+    const int status = mpg123_read(h, reinterpret_cast<unsigned char*>(out.data() + start), bytes, &done);
     out.resize(start + done / sizeof(std::int16_t));
     if (status == MPG123_OK || status == MPG123_NEW_FORMAT)
         return true;

@@ -35,8 +35,14 @@ void MusicManager::playAmbient() {
         ambient().play();
 }
 
-void MusicManager::stopAmbient() { ambient().stop(); }
+void MusicManager::stopAmbient() {
+    ambient().stop();
+}
 
-void MusicManager::setAmbientVolume(float volume) { ambient().setVolume(std::clamp(volume, 0.f, 100.f)); }
+void MusicManager::setAmbientVolume(float volume) {
+    ambient().setVolume(std::clamp(volume, 0.f, 100.f));
+}
 
-void MusicManager::setMusicVolume(float volume) { music().setVolume(std::clamp(volume, 0.f, 100.f)); }
+void MusicManager::setMusicVolume(float volume) {
+    music().setVolume(std::clamp(volume, 0.f, 100.f));
+}

@@ -26,10 +26,18 @@ namespace {
 
 constexpr const char* defaultSettingsPath = "data/user/default_settings.json";
 
-bool isText(const json& j) { return j.is_string(); }
-bool isNumber(const json& j) { return j.is_number(); }
-bool isBoolean(const json& j) { return j.is_boolean(); }
-bool isArray(const json& j) { return j.is_array(); }
+bool isText(const json& j) {
+    return j.is_string();
+}
+bool isNumber(const json& j) {
+    return j.is_number();
+}
+bool isBoolean(const json& j) {
+    return j.is_boolean();
+}
+bool isArray(const json& j) {
+    return j.is_array();
+}
 
 struct KeyRule {
     const char* key;
@@ -38,15 +46,16 @@ struct KeyRule {
 
 // Every key a getter reads, with the JSON type it must have.
 constexpr KeyRule keyRules[] = {
-    {"music_volume", isNumber}, {"ambient_volume", isNumber}, {"fx_volume", isNumber},
-    {"language", isText},       {"full_screen", isBoolean},   {"presets", isArray},
-    {"RPS", isText},            {"last_email", isText},       {"detailed_mode", isBoolean},
-    {"debug_mode", isBoolean},
+    {"music_volume", isNumber},   {"ambient_volume", isNumber}, {"fx_volume", isNumber}, {"language", isText},
+    {"full_screen", isBoolean},   {"presets", isArray},         {"RPS", isText},         {"last_email", isText},
+    {"detailed_mode", isBoolean}, {"debug_mode", isBoolean},
 };
 
 constexpr const char* chatTimeKey = "time_last_chat_message_seen";
 
-bool isTimeObject(const json& j) { return j.is_object() && j.contains("us") && j["us"].is_number_integer(); }
+bool isTimeObject(const json& j) {
+    return j.is_object() && j.contains("us") && j["us"].is_number_integer();
+}
 
 json parseObject(const std::vector<unsigned char>& bytes) {
     json parsed = json::parse(bytes.begin(), bytes.end(), nullptr, false);
@@ -237,7 +246,8 @@ void Settings::loadSettingsPreScene(sf::RenderWindow& window) {
     if (fullScreen)
         window.create(modes.front(), "Quellmark", sf::Style::Fullscreen);
     else
-        window.create(sf::VideoMode(1280, 720, 32), "Quellmark", sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close);
+        window.create(sf::VideoMode(1280, 720, 32), "Quellmark",
+                      sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close);
     applyFrameRate(window, frameRateFor(getRPS()));
 }
 
@@ -257,16 +267,36 @@ int Settings::getDensityDpi() const {
     return m_dpi;
 }
 
-std::string Settings::getLanguage() const { return value("language").get<std::string>(); }
-std::string Settings::getLastEmail() const { return value("last_email").get<std::string>(); }
-std::string Settings::getRPS() const { return value("RPS").get<std::string>(); }
-bool Settings::isFullScreen() const { return value("full_screen").get<bool>(); }
-bool Settings::isDetailedMode() const { return value("detailed_mode").get<bool>(); }
-bool Settings::isDebugMode() const { return value("debug_mode").get<bool>(); }
-float Settings::getMusicVolume() const { return value("music_volume").get<float>(); }
-float Settings::getAmbientVolume() const { return value("ambient_volume").get<float>(); }
-float Settings::getFxVolume() const { return value("fx_volume").get<float>(); }
-const json& Settings::getPresetsMarketOffer() const { return value("presets"); }
+std::string Settings::getLanguage() const {
+    return value("language").get<std::string>();
+}
+std::string Settings::getLastEmail() const {
+    return value("last_email").get<std::string>();
+}
+std::string Settings::getRPS() const {
+    return value("RPS").get<std::string>();
+}
+bool Settings::isFullScreen() const {
+    return value("full_screen").get<bool>();
+}
+bool Settings::isDetailedMode() const {
+    return value("detailed_mode").get<bool>();
+}
+bool Settings::isDebugMode() const {
+    return value("debug_mode").get<bool>();
+}
+float Settings::getMusicVolume() const {
+    return value("music_volume").get<float>();
+}
+float Settings::getAmbientVolume() const {
+    return value("ambient_volume").get<float>();
+}
+float Settings::getFxVolume() const {
+    return value("fx_volume").get<float>();
+}
+const json& Settings::getPresetsMarketOffer() const {
+    return value("presets");
+}
 
 std::optional<sf::Time> Settings::getTimeLastChatMessageSeen() const {
     QM_ASSERT(m_jsonSettings.is_object());

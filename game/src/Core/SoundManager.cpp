@@ -91,6 +91,10 @@ void SoundManager::playRandom(SoundEnum kind) {
     sound.play();
 }
 
-void SoundManager::setVolume(float volume) { m_volume = std::clamp(volume, 0.f, 100.f); }
+void SoundManager::setVolume(float volume) {
+    m_volume = std::clamp(volume, 0.f, 100.f);
+}
 
-void SoundManager::setPlayHook(std::function<void(SoundEnum)> hook) { m_playHook = std::move(hook); }
+void SoundManager::setPlayHook(std::function<void(SoundEnum)> hook) {
+    m_playHook = std::move(hook);
+}

@@ -67,8 +67,8 @@ inline CommandResult runCommand(const std::string& command) {
 
 // Whether the Python expression, given `data` (the JSON file read with json.load), is true.
 inline bool pythonJsonCheck(const std::filesystem::path& file, const std::string& expression) {
-    const std::string script = "import json,sys\ndata=json.load(open(sys.argv[1]))\nsys.exit(0 if (" + expression +
-                               ") else 1)\n";
+    const std::string script =
+        "import json,sys\ndata=json.load(open(sys.argv[1]))\nsys.exit(0 if (" + expression + ") else 1)\n";
     return runCommand("python3 -c " + quoted(script) + " " + quoted(file.string())).status == 0;
 }
 

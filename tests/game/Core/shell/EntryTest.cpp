@@ -24,8 +24,12 @@ ProbeRun runProbe(const std::filesystem::path& folder, const std::string& mode) 
     return {status, readFile(errors)};
 }
 
-bool endedBy(int status, int signal) { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
-int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+bool endedBy(int status, int signal) {
+    return WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+int exitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 std::string logText(const std::filesystem::path& folder) {
     std::string text;
@@ -46,7 +50,8 @@ TEST(Entry, NormalRunMakesTheCacheAndOneLogFileAndReturnsZero) {
     EXPECT_TRUE(std::regex_match(files[0].string(), std::regex(R"(log_\d{8}_\d{6}\.log)"))) << files[0];
     const auto lines = logLines(folder / "cache");
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d\d:\d\d:\d\d\.\d{9} INFO      \S+:\d+ +Running on Unix/Linux)")))
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(R"(\d\d:\d\d:\d\d\.\d{9} INFO      \S+:\d+ +Running on Unix/Linux)")))
         << lines[0];
 }
 
