@@ -1,13 +1,18 @@
 // Child process of the core tests. "return", "runtime", "assert", "ecs" and "null" run
 // runClient with an application that does that; "density" prints the measured screen density;
-// "play" plays one success sound from the working directory's data and waits for its end.
+// "nested" aborts with a log output that crashes while the trace is written; "play" plays one success sound from the
+// working directory's data and waits for its end.
 
 #include "Core/Entry.hpp"
 #include "Core/Settings.hpp"
 #include "Core/SoundManager.hpp"
 #include "Utils/Assert.hpp"
 
+#include "Utils/Logging.hpp"
+#include "Utils/common.hpp"
+
 #include <ecs/check.hpp>
+#include <spdlog/sinks/base_sink.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +26,16 @@ namespace {
     volatile int* volatile target = nullptr;
     *target = 1;
 }
+
+// A log output that crashes on the stack trace: the crash handler's own record.
+class CrashingSink : public spdlog::sinks::base_sink<std::mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        if (std::string_view(msg.payload.data(), msg.payload.size()).find("Stack trace") != std::string_view::npos)
+            probeWriteThroughNull();
+    }
+    void flush_() override {}
+};
 
 int playOneSound() {
     SoundManager::loadSoundBuffers();
@@ -54,5 +69,10 @@ int main(int argc, char** argv) {
             ECS_CHECK(mode.empty());
         if (mode == "null")
             probeWriteThroughNull();
+        if (mode == "nested") {
+            Logging::flush();
+            logger->sinks().push_back(std::make_shared<CrashingSink>());
+            std::abort();
+        }
     });
 }

@@ -67,6 +67,20 @@ TEST(Entry, NullWriteLogsTheTraceAndEndsBySigsegv) {
     EXPECT_NE(last.find("probeWriteThroughNull"), std::string::npos) << log;
 }
 
+// A crash inside the logger while the trace is written ends the process by that second signal,
+// without a second trace and without waiting for the flush.
+TEST(Entry, SignalDuringTheTraceEndsTheProcessAtOnce) {
+    const auto folder = freshFolder("EntryNested");
+    const ProbeRun run = runProbe(folder, "nested");
+    EXPECT_TRUE(endedBy(run.status, SIGSEGV)) << run.status;
+    // The first trace may still sit in the file's buffer when the process ends.
+    const std::string log = logText(folder);
+    const auto first = log.find("Stack trace");
+    if (first != std::string::npos) {
+        EXPECT_EQ(log.find("Stack trace", first + 1), std::string::npos) << log;
+    }
+}
+
 TEST(Entry, FailedAssertionReportsAndLeavesATrace) {
     const auto folder = freshFolder("EntryAssert");
     const ProbeRun run = runProbe(folder, "assert");
