@@ -79,6 +79,19 @@ TEST_F(SettingsWindowTest, PreSceneMakesTheWindowAndAppliesLanguageAndVolumes) {
     EXPECT_FALSE(found.text.empty());
 }
 
+TEST_F(SettingsWindowTest, MissingLanguageFileStopsTheStartBeforeTheWindow) {
+    settings.loadSettings(m_folder / "cache");
+    std::filesystem::remove(m_folder / "data/languages/en.json");
+    sf::RenderWindow window;
+    try {
+        settings.loadSettingsPreScene(window);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Couldn't load data/languages/en.json");
+    }
+    EXPECT_FALSE(window.isOpen());
+}
+
 TEST_F(SettingsWindowTest, FullScreenUsesTheBestModeWhenThereIsOne) {
     loadWith([](json& s) { s["full_screen"] = true; });
     sf::RenderWindow window;

@@ -302,19 +302,6 @@ TEST_F(SettingsTest, PlainSettersChangeMemoryOnly) {
     EXPECT_EQ(settings.getFxVolume(), -5);
 }
 
-TEST_F(SettingsTest, MissingLanguageFileStopsTheStart) {
-    settings.loadSettings(cache());
-    std::filesystem::remove(m_folder / "data/languages/en.json");
-    sf::RenderWindow window;
-    try {
-        settings.loadSettingsPreScene(window);
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Couldn't load data/languages/en.json");
-    }
-    EXPECT_FALSE(window.isOpen());
-}
-
 TEST(SettingsDeathTest, GetterBeforeLoadingIsAProgrammingError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(Settings::get().getLanguage(), testing::KilledBySignal(SIGABRT), "Assertion failed");
