@@ -56,6 +56,7 @@ public:
     std::size_t count() const { return m_transport->count(); }
     bool pending(std::size_t index) const { return m_transport->pending(index); }
     void complete(std::size_t index, long status, std::string body = {});
+    void complete(std::size_t index, http::Response response) { m_transport->complete(index, std::move(response)); }
 
     FakeClientHost& host() { return *m_host; }
     const std::filesystem::path& cacheDir() const { return m_cache; }

@@ -92,8 +92,8 @@ void Success::receiveSuccess(std::string successId) {
     if (it != m_cachedSuccessData.end() && it->second.done)
         return;
     LinkedRequests lr;
-    lr.addAsyncTask(GameService::setSuccess(successId), actionCallback("/game/set_success", QM_TEXT_ID("Success achieved"), {}),
-                    200);
+    lr.addAsyncTask(GameService::setSuccess(successId),
+                    actionCallback("/game/set_success", QM_TEXT_ID("Success achieved"), {}), 200);
     fetchSuccesses(lr);
     GameClient::get()->request(lr);
     if (m_notif)
@@ -101,10 +101,9 @@ void Success::receiveSuccess(std::string successId) {
 }
 
 void Success::requestReward(LinkedRequests& lr, std::string successId, FailureHandler onFailed) {
-    lr.addAsyncTask(std::function<http::PendingResponse()>([successId] {
-                        return GameService::requestSuccessReward(successId);
-                    }),
-                    actionCallback("/game/request_success_reward", QM_TEXT_ID("Reward received"), onFailed), 200);
+    lr.addAsyncTask(
+        std::function<http::PendingResponse()>([successId] { return GameService::requestSuccessReward(successId); }),
+        actionCallback("/game/request_success_reward", QM_TEXT_ID("Reward received"), onFailed), 200);
     fetchSuccesses(lr, onFailed);
 }
 

@@ -30,7 +30,8 @@ http::PendingResponse removeAvailableItemsFromCloudStorage(const Inventory& inv)
 }
 
 http::PendingResponse swapAvailableItemsFromCloudStorage(const Inventory& invToRemove, const Inventory& invToAdd) {
-    return Network::sendGame("/map/swap_available_items_from_storage", json{{"inv_to_add", invToAdd}, {"inv_to_remove", invToRemove}});
+    return Network::sendGame("/map/swap_available_items_from_storage",
+                             json{{"inv_to_add", invToAdd}, {"inv_to_remove", invToRemove}});
 }
 
 std::string saveMapBody(sf::Vector2i cooLand, const std::string& base64) {

@@ -35,7 +35,8 @@ http::PendingResponse getMoney() {
 }
 
 http::PendingResponse getAllOffers(unsigned int startIndex, unsigned int nbOfferRequested) {
-    return Network::sendGame("/market/get_all_offers", json{{"start_index", startIndex}, {"nb_requested", nbOfferRequested}});
+    return Network::sendGame("/market/get_all_offers",
+                             json{{"start_index", startIndex}, {"nb_requested", nbOfferRequested}});
 }
 
 http::PendingResponse getOwnedWaitingOffers() {
@@ -57,7 +58,7 @@ http::PendingResponse getPublicDemand() {
 http::PendingResponse getPricesAndOffersFor(unsigned int startIndex, unsigned int nbOfferRequested,
                                             const ItemTypeMetaData& itmd) {
     return Network::sendGame("/market/get_prices_and_offers_for",
-                json{{"start_index", startIndex}, {"nb_requested", nbOfferRequested}, {"itmd", itmd}});
+                             json{{"start_index", startIndex}, {"nb_requested", nbOfferRequested}, {"itmd", itmd}});
 }
 
 http::PendingResponse getPriceHistory() {
@@ -73,7 +74,8 @@ http::PendingResponse getAutoMarketPrice(const Inventory& inv) {
 }
 
 http::PendingResponse putOnMarket(ItemStack is, std::uint64_t price, sf::Vector2i sellerLand) {
-    return Network::sendGame("/market/put_on_market", json{{"is_sold", is}, {"unit_price", price}, {"seller_land", sellerLand}});
+    return Network::sendGame("/market/put_on_market",
+                             json{{"is_sold", is}, {"unit_price", price}, {"seller_land", sellerLand}});
 }
 
 http::PendingResponse removeFromMarket(std::uint64_t idOffer) {
@@ -82,13 +84,13 @@ http::PendingResponse removeFromMarket(std::uint64_t idOffer) {
 
 http::PendingResponse changeOffer(std::uint64_t idOffer, int nbAdded, unsigned int newUnitPrice) {
     return Network::sendGame("/market/change_offer",
-                json{{"id_offer", idOffer}, {"nb_added", nbAdded}, {"new_unit_price", newUnitPrice}});
+                             json{{"id_offer", idOffer}, {"nb_added", nbAdded}, {"new_unit_price", newUnitPrice}});
 }
 
 http::PendingResponse acceptOffer(std::uint64_t idOffer, sf::Vector2i buyerLand, sf::Time oneWayTravelTime,
                                   ItemStack vehicle, std::vector<sf::Vector2i> indexPath, unsigned int amountBought,
                                   std::uint64_t askedPrice) {
-    const DataAcceptOffer d{idOffer,  buyerLand, oneWayTravelTime, std::move(vehicle), std::move(indexPath),
+    const DataAcceptOffer d{idOffer,      buyerLand, oneWayTravelTime, std::move(vehicle), std::move(indexPath),
                             amountBought, askedPrice};
     return Network::sendGame("/market/accept_offer", purchaseJson(d));
 }
@@ -107,9 +109,9 @@ http::PendingResponse acceptNPCOffer(ItemStack boughtIs, unsigned int price) {
 http::PendingResponse sellToNPC(const Inventory& soldInv, const ItemStack& vehicle, std::uint64_t askedPrice,
                                 sf::Time fullTravelTime) {
     return Network::sendGame("/market/sell_to_npc", json{{"inv_sold", soldInv},
-                                            {"vehicle", vehicle},
-                                            {"asked_total_price", askedPrice},
-                                            {"full_travel_time", fullTravelTime}});
+                                                         {"vehicle", vehicle},
+                                                         {"asked_total_price", askedPrice},
+                                                         {"full_travel_time", fullTravelTime}});
 }
 
 } // namespace MarketService

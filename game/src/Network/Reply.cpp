@@ -84,16 +84,16 @@ Body classify(const std::string& text) {
 
 const json& expectObject(const Body& body) {
     switch (body.kind) {
-    case Kind::Object:
-        return body.value;
-    case Kind::Empty:
-        throw Malformed("empty body where an object was expected");
-    case Kind::Refusal:
-        throw Malformed("refusal \"" + body.detail + "\" where an object was expected");
-    case Kind::Value:
-        throw Malformed("a JSON value that is not an object");
-    case Kind::Malformed:
-        break;
+        case Kind::Object:
+            return body.value;
+        case Kind::Empty:
+            throw Malformed("empty body where an object was expected");
+        case Kind::Refusal:
+            throw Malformed("refusal \"" + body.detail + "\" where an object was expected");
+        case Kind::Value:
+            throw Malformed("a JSON value that is not an object");
+        case Kind::Malformed:
+            break;
     }
     throw Malformed(body.detail);
 }

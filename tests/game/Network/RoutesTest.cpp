@@ -59,14 +59,16 @@ std::vector<RouteCase> routeCases() {
     const std::string auth = "https://localhost:3001";
     const Inventory inv({plate(5)}, std::nullopt);
     const Inventory limited({plate(5)}, 3u);
-    MarketService::DataAcceptOffer first{9, {0, -3}, sf::microseconds(2'500'000), van(), {{1, 1}, {0, -3}}, 100'000,
-                                         5'000'000'000ull};
+    MarketService::DataAcceptOffer first{
+        9, {0, -3}, sf::microseconds(2'500'000), van(), {{1, 1}, {0, -3}}, 100'000, 5'000'000'000ull};
     MarketService::DataAcceptOffer second{10, {0, -3}, sf::microseconds(1), van(), {{0, 0}, {0, -3}}, 1, 9};
     const std::string firstJson = R"({"amount_bought":100000,"asked_total_price":5000000000,"buyer_land":[0,-3],)"
                                   R"("id_offer":9,"one_way_travel_time":{"us":2500000},"path":[[1,1],[0,-3]],)"
-                                  R"("vehicle":)" + kVan + "}";
+                                  R"("vehicle":)" +
+                                  kVan + "}";
     const std::string secondJson = R"({"amount_bought":1,"asked_total_price":9,"buyer_land":[0,-3],"id_offer":10,)"
-                                   R"("one_way_travel_time":{"us":1},"path":[[0,0],[0,-3]],"vehicle":)" + kVan + "}";
+                                   R"("one_way_travel_time":{"us":1},"path":[[0,0],[0,-3]],"vehicle":)" +
+                                   kVan + "}";
     ItemStack drone(DataLoader::getItemType("DRONE"), 1);
     drone.makeUnsalable();
 
@@ -88,8 +90,13 @@ std::vector<RouteCase> routeCases() {
         {game + "/game/post_chat_message", [] { return GameService::postChatMessage("héllo \"x\" \\ <b>"); },
          R"({"message":"héllo \"x\" \\ <b>"})"},
         // Invalid UTF-8 goes out as U+FFFD.
-        {game + "/game/post_chat_message", [] { return GameService::postChatMessage("a\xff" "b"); },
-         "{\"message\":\"a\xEF\xBF\xBD" "b\"}"},
+        {game + "/game/post_chat_message",
+         [] {
+             return GameService::postChatMessage("a\xff"
+                                                 "b");
+         },
+         "{\"message\":\"a\xEF\xBF\xBD"
+         "b\"}"},
         {game + "/game/clear_chat", [] { return GameService::requestClearChat(R"(p"\)"); }, R"("p\"\\")"},
         {game + "/game/delete_chat_message",
          [] { return GameService::deleteChatMessage(sf::microseconds(1'700'000'000'123'456), "pw"); },
@@ -111,7 +118,10 @@ std::vector<RouteCase> routeCases() {
          [] { return MarketService::getLowestPublicMarketPrice(unsalablePlate()); }, kItmd},
         {game + "/market/get_auto_market_price", [limited] { return MarketService::getAutoMarketPrice(limited); },
          kInvLimited},
-        {game + "/market/put_on_market", [] { return MarketService::putOnMarket(plate(5), 5'000'000'000ull, {3, -2}); },
+        {game + "/market/put_on_market",
+         [] {
+             return MarketService::putOnMarket(plate(5), 5'000'000'000ull, {3, -2});
+         },
          R"({"is_sold":)" + kPlate5 + R"(,"seller_land":[3,-2],"unit_price":5000000000})"},
         {game + "/market/remove_from_market", [] { return MarketService::removeFromMarket(7); }, "7"},
         {game + "/market/change_offer", [] { return MarketService::changeOffer(7, -12, 30); },
@@ -122,7 +132,10 @@ std::vector<RouteCase> routeCases() {
                                                first.indexPath, first.amountBought, first.askedPrice);
          },
          firstJson},
-        {game + "/market/accept_multi_offers", [first, second] { return MarketService::acceptMultiOffers({first, second}); },
+        {game + "/market/accept_multi_offers",
+         [first, second] {
+             return MarketService::acceptMultiOffers({first, second});
+         },
          R"({"data_offers":[)" + firstJson + "," + secondJson + "]}"},
         {game + "/market/accept_npc_offer", [drone] { return MarketService::acceptNPCOffer(drone, 100); },
          R"({"is_bought":{"item_type_meta_data":{"item_enum":"DRONE","meta_data":[{"Unsalable":{}}]},"nb":1},)"
@@ -132,7 +145,11 @@ std::vector<RouteCase> routeCases() {
          R"({"asked_total_price":4294967296,"full_travel_time":{"us":120000000},"inv_sold":)" + kInv +
              R"(,"vehicle":)" + kVan + "}"},
 
-        {game + "/map/get_map", [] { return MapService::getMap({3, -2}); }, "[3,-2]"},
+        {game + "/map/get_map",
+         [] {
+             return MapService::getMap({3, -2});
+         },
+         "[3,-2]"},
         {game + "/map/get_storage", &MapService::getStorage, std::nullopt},
         {game + "/map/add_storage_slot", [] { return MapService::addStorageSlot(-40); }, "-40"},
         {game + "/map/add_storage_slot", [] { return MapService::addStorageSlot(0); }, "0"},
@@ -143,18 +160,35 @@ std::vector<RouteCase> routeCases() {
         {game + "/map/swap_available_items_from_storage",
          [inv] { return MapService::swapAvailableItemsFromCloudStorage(Inventory(), inv); },
          R"({"inv_to_add":)" + kInv + R"(,"inv_to_remove":{"items":[]}})"},
-        {game + "/map/save_map", [] { return MapService::saveMap({-1, 12}, "SGVsbG8="); },
+        {game + "/map/save_map",
+         [] {
+             return MapService::saveMap({-1, 12}, "SGVsbG8=");
+         },
          "{\"coo_land\": [-1,12],\n\"save\":\"SGVsbG8=\"}"},
 
         {game + "/world_map/get_world_map", &WorldMapService::getWorldMap, std::nullopt},
         {game + "/world_map/get_main_map_coo_for_user", &WorldMapService::getMainMapCoo, std::nullopt},
         {game + "/world_map/get_on_the_road_vehicles", &WorldMapService::getOnTheRoadVehicles, std::nullopt},
         {game + "/world_map/get_all_map_coo_for_user", &WorldMapService::getAllMapCoo, std::nullopt},
-        {game + "/world_map/get_map_info", [] { return WorldMapService::getMapInfo({0, -3}); }, "[0,-3]"},
-        {game + "/world_map/buy_land", [] { return WorldMapService::buyLand({0, -3}); }, "[0,-3]"},
-        {game + "/world_map/leave_land", [] { return WorldMapService::leaveLand({0, -3}); }, "[0,-3]"},
+        {game + "/world_map/get_map_info",
+         [] {
+             return WorldMapService::getMapInfo({0, -3});
+         },
+         "[0,-3]"},
+        {game + "/world_map/buy_land",
+         [] {
+             return WorldMapService::buyLand({0, -3});
+         },
+         "[0,-3]"},
+        {game + "/world_map/leave_land",
+         [] {
+             return WorldMapService::leaveLand({0, -3});
+         },
+         "[0,-3]"},
         {game + "/world_map/change_land_name",
-         [] { return WorldMapService::changeLandName({2, 5}, gui::String(U"Forêt \"d\\")); },
+         [] {
+             return WorldMapService::changeLandName({2, 5}, gui::String(U"Forêt \"d\\"));
+         },
          R"({"coo_land":[2,5],"name":"Forêt \"d\\"})"},
     };
 }
