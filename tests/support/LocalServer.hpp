@@ -6,6 +6,7 @@
 
 #include "ScriptedClient.hpp"
 
+#include "../server/support/LocalServer.hpp" // server::test::kModerationPassword
 #include "ServerProcess.hpp"
 
 #include <filesystem>

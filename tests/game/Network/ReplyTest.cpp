@@ -83,7 +83,8 @@ TEST(Reply, UnusableRepliesAreLoggedAndFail) {
          [](const json& o) { Reply::stack(o, "is"); }},
         {R"({"storage":{"nb_slot":2,"stacks":[{"is":5}]}})", [](const json& o) { Reply::cloudStorage(o, "storage"); }},
         {R"({"save":"not*base64"})", [](const json& o) { base64_decode(Reply::text(o, "save")); }},
-        {R"({"rows":[["pseudo"]]})", [](const json& o) { Reply::asI64(Reply::at(Reply::at(Reply::array(o, "rows"), 0), 1), "amount"); }},
+        {R"({"rows":[["pseudo"]]})",
+         [](const json& o) { Reply::asI64(Reply::at(Reply::at(Reply::array(o, "rows"), 0), 1), "amount"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -138,7 +139,7 @@ TEST(Reply, RefusalsAndFailuresReachTheToastsUnchanged) {
     Reply::toastRefusal("<img=x.png>{} &lt;");
     EXPECT_FALSE(Reply::failInGame());
     EXPECT_EQ(sc.host().notices(), (std::vector<HostEvent>{{HostEvent::Kind::Error, "<img=x.png>{} &lt;"},
-                                                          {HostEvent::Kind::Error, "Error when requesting"}}));
+                                                           {HostEvent::Kind::Error, "Error when requesting"}}));
     EXPECT_TRUE(capture.contains(Logging::Level::Error, "Error: <img=x.png>{} &lt;"));
 }
 

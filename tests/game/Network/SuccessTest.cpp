@@ -76,8 +76,8 @@ TEST_F(Successes, TheListFillsTheCacheAndSkipsUnknownProgressionIds) {
     EXPECT_FALSE(cache.at("Good buyer").done);
     EXPECT_FALSE(cache.at("Good buyer").rewarded);
     EXPECT_EQ(cache.count("Ghost"), 0u);
-    EXPECT_TRUE(capture.contains(Logging::Level::Warning,
-                                 "Success \"Ghost\" of the progression is not in the list: skipped"));
+    EXPECT_TRUE(
+        capture.contains(Logging::Level::Warning, "Success \"Ghost\" of the progression is not in the list: skipped"));
 }
 
 TEST_F(Successes, ReportingADoneSuccessSendsNothing) {
@@ -112,8 +112,7 @@ TEST_F(Successes, ReportingSendsEachTimeAndShowsTheBadgeAtOnce) {
     EXPECT_TRUE(capture.contains(Logging::Level::Error, "Error: Already achieved"));
     EXPECT_EQ(sc.host().announces(), (std::vector<std::string>{"Success achieved"}));
     EXPECT_TRUE(sc.host().errors().empty());
-    EXPECT_EQ(routes(),
-              (std::vector<std::string>{"/game/set_success", "/game/set_success", "/game/get_successes"}));
+    EXPECT_EQ(routes(), (std::vector<std::string>{"/game/set_success", "/game/set_success", "/game/get_successes"}));
     EXPECT_TRUE(badge->isVisible());
     EXPECT_EQ(Success::get().getCachedSuccesses().size(), 3u);
 }
