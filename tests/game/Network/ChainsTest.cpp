@@ -51,6 +51,7 @@ struct ChainCase {
     int passes;
     std::vector<std::string> expected;
     int signOuts;
+    const char* errorLog = nullptr; // an Error record the case must leave
 };
 
 void passes(ScriptedClient& sc, Trace& t, const ChainCase& c) {
@@ -124,7 +125,8 @@ TEST(Chains, EdgeCasesOfThePolling) {
          },
          1,
          {"1:sent=1"},
-         1},
+         1,
+         "Error code 500"},
         {"status 500 without an expected status reaches the callback",
          [](ScriptedClient&, Trace& t) {
              LinkedRequests lr;
@@ -173,7 +175,8 @@ TEST(Chains, EdgeCasesOfThePolling) {
          },
          2,
          {"1:first(200)", "1:sent=1", "2:first-next", "2:sent=1"},
-         0},
+         0,
+         "Error: no arg"},
         {"a chain queued by a callback runs in the same pass",
          [](ScriptedClient&, Trace& t) {
              LinkedRequests lr;
@@ -195,9 +198,13 @@ TEST(Chains, EdgeCasesOfThePolling) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedClient sc;
+        Logging::Capture capture;
         Trace t;
         c.queue(sc, t);
         passes(sc, t, c);
+        if (c.errorLog) {
+            EXPECT_TRUE(capture.contains(Logging::Level::Error, c.errorLog));
+        }
         EXPECT_EQ(t.lines, c.expected);
         EXPECT_EQ(sc.host().loginReturns(), c.signOuts);
         EXPECT_FALSE(GameClient::get()->hasPendingRequest());
