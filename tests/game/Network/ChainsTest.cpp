@@ -389,4 +389,25 @@ TEST_F(ChainsDeathTest, ReentryAndEmptyResponsesAreProgrammingErrors) {
         "Assertion failed: m_settingsLoaded");
 }
 
+TEST(Chains, ATokenThatCannotBeSentSignsOutAsNoConnection) {
+    ScriptedClient sc;
+    GameClient::get()->setAuthData(9, "abc\ndef");
+    LinkedRequests lr;
+    bool ran = false;
+    lr.addAsyncTask(
+        GameService::getChat(),
+        [&ran](const http::Response&) {
+            ran = true;
+            return true;
+        },
+        200);
+    GameClient::get()->request(lr);
+    GameClient::get()->handleReplies();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(sc.count(), 0u);
+    EXPECT_EQ(sc.host().notices(), (std::vector<HostEvent>{{HostEvent::Kind::Error, "Can't reach server"},
+                                                           {HostEvent::Kind::LaunchLogin, {}}}));
+    EXPECT_FALSE(GameClient::get()->hasPendingRequest());
+}
+
 } // namespace
