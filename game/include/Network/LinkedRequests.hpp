@@ -1,0 +1,62 @@
+#pragma once
+
+// A request chain: an ordered list of steps, each a server request with the callback that reads
+// its reply, or a plain function. A caller builds one, hands a copy to GameClient::request and
+// forgets it; GameClient::handleReplies advances every queued chain by at most one step per frame.
+
+#include "http/AsyncResponse.hpp"
+#include "http/Types.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+// A plain step: true lets the chain go on, false stops it.
+using AsyncFunction = std::function<bool()>;
+
+// Reads a reply: true lets the chain go on, false stops it.
+using ReplyCallback = std::function<bool(const http::Response&)>;
+
+// A step whose request was sent when the step was added.
+struct AsyncResponse {
+    http::PendingResponse ar;
+    ReplyCallback callback;
+    // When absent, the callback receives every reply, status 0 included.
+    std::optional<long> handleCodeExpected;
+};
+
+// A step whose request is sent only when the chain reaches it, so that it can carry what an
+// earlier callback installed.
+struct AsyncResponseSide {
+    std::function<http::PendingResponse()> service;
+    http::PendingResponse ar; // empty until the chain reaches the step
+    ReplyCallback callback;
+    std::optional<long> handleCodeExpected;
+};
+
+struct LinkedRequests {
+    using Step = std::variant<AsyncFunction, AsyncResponse, AsyncResponseSide>;
+
+    std::vector<Step> requests;
+    std::uint32_t currentIndex = 0;
+
+    // An empty `ar` is a programming error.
+    void addAsyncTask(http::PendingResponse ar, ReplyCallback callback,
+                      std::optional<long> handleCodeExpected = std::nullopt);
+    void addAsyncTask(std::function<http::PendingResponse()> service, ReplyCallback callback,
+                      std::optional<long> handleCodeExpected = std::nullopt);
+    void addAsyncTask(const AsyncFunction& fn);
+
+    // Ties the chain to an owner: once the owner is gone, the chain is dropped before its next step
+    // runs, so no callback reaches a released scene or window. Requests in flight are not cancelled.
+    void setOwner(std::weak_ptr<const void> owner);
+    // True when an owner was set and no longer exists.
+    bool ownerGone() const { return m_hasOwner && m_owner.expired(); }
+
+private:
+    std::weak_ptr<const void> m_owner;
+    bool m_hasOwner = false;
+};

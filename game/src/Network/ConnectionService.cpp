@@ -1,0 +1,20 @@
+#include "Network/ConnectionService.hpp"
+
+#include "Network/GameClient.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace ConnectionService {
+
+using nlohmann::json;
+
+http::PendingResponse signInQmAccount(gui::String email, gui::String password) {
+    const json body{{"email", email.toStdString()}, {"password", password.toStdString()}};
+    return GameClient::get()->post(GameClient::Server::Auth, "/qm/sign_in", dumpBody(body));
+}
+
+http::PendingResponse SignInWithJwt(std::string jwt) {
+    return GameClient::get()->post(GameClient::Server::Auth, "/qm/sign_in_with_jwt", dumpBody(json(std::move(jwt))));
+}
+
+} // namespace ConnectionService

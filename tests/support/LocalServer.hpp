@@ -1,0 +1,33 @@
+#pragma once
+
+// The local server as a child process on the fixed ports 3000 and 3001, with a server-setting file
+// (host "localhost" and the fixture's CA) for GameClient::loadServerSettings. A test program that
+// uses it sets RESOURCE_LOCK qm_server_ports and depends on the qm-server target.
+
+#include "ScriptedClient.hpp"
+
+#include "../server/support/LocalServer.hpp" // server::test::kModerationPassword
+#include "ServerProcess.hpp"
+
+#include <filesystem>
+
+namespace client::test {
+
+class LocalServer {
+public:
+    LocalServer();
+
+    server::test::ServerProcess& process() { return m_process; }
+    // {"host": "localhost", "ca_file": <the fixture's CA>}
+    const std::filesystem::path& settingsFile() const { return m_settings; }
+    // {"host": "localhost"}: the system's store, which does not trust the fixture.
+    const std::filesystem::path& settingsFileWithoutCa() const { return m_settingsWithoutCa; }
+
+private:
+    TempDir m_dir;
+    server::test::ServerProcess m_process;
+    std::filesystem::path m_settings;
+    std::filesystem::path m_settingsWithoutCa;
+};
+
+} // namespace client::test
