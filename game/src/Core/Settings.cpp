@@ -1,0 +1,6 @@
+#include "Core/Settings.hpp"
+
+Settings& Settings::get() {
+    static Settings settings;
+    return settings;
+}
