@@ -145,6 +145,7 @@ public:
     template <typename T> std::shared_ptr<T> getWidget(const gui::String& name) const { return m_gui.get<T>(name); }
     // The root, for tests and tools that run it without a window.
     gui::Gui& getGui() { return m_gui; }
+    const gui::Gui& getGui() const { return m_gui; }
 
     // ---- Resources ----
     // Theme, fonts, the loading background and animation, then the toast group and the loading icon.
