@@ -32,8 +32,9 @@ inline bool runFolderReady() {
 // Restores the default theme, global font, global text size and warning hook on destruction.
 class GlobalGuiState {
 public:
+    // The shared manager is built first, so that its theme is the one restored.
     GlobalGuiState()
-        : m_theme(gui::Theme::getDefault()), m_font(gui::Font::getGlobalFont()), m_textSize(gui::getGlobalTextSize()) {}
+        : m_theme((GuiManager::get(), gui::Theme::getDefault())), m_font(gui::Font::getGlobalFont()), m_textSize(gui::getGlobalTextSize()) {}
     ~GlobalGuiState() {
         gui::Theme::setDefault(m_theme);
         gui::Font::setGlobalFont(m_font);
@@ -65,6 +66,7 @@ inline GuiManager& sharedManager() {
         manager.loadTextures(false);
         loaded = true;
     }
+    gui::Font::setGlobalFont(*manager.getFontTGUI(FontEnum::DEJA_VU));
     manager.applyScaleForDpi(96);
     manager.clear();
     return manager;
