@@ -26,7 +26,7 @@ inline bool runFolderReady() {
 #define GAME_REQUIRE_RUN_FOLDER()                                                                                      \
     do {                                                                                                               \
         if (!::guigame::runFolderReady())                                                                              \
-            GTEST_SKIP() << "run folder not assembled: build the assets target";                                      \
+            GTEST_SKIP() << "run folder not assembled: build the assets target";                                       \
     } while (false)
 
 // Restores the default theme, global font, global text size and warning hook on destruction.
@@ -34,7 +34,8 @@ class GlobalGuiState {
 public:
     // The shared manager is built first, so that its theme is the one restored.
     GlobalGuiState()
-        : m_theme((GuiManager::get(), gui::Theme::getDefault())), m_font(gui::Font::getGlobalFont()), m_textSize(gui::getGlobalTextSize()) {}
+        : m_theme((GuiManager::get(), gui::Theme::getDefault())), m_font(gui::Font::getGlobalFont()),
+          m_textSize(gui::getGlobalTextSize()) {}
     ~GlobalGuiState() {
         gui::Theme::setDefault(m_theme);
         gui::Font::setGlobalFont(m_font);
@@ -77,7 +78,7 @@ inline GuiManager& sharedManager() {
 #define GAME_REQUIRE_NO_CACHED_PICTURES()                                                                              \
     do {                                                                                                               \
         if (::guigame::sharedManagerLoaded())                                                                          \
-            GTEST_SKIP() << "the shared manager holds the run folder's pictures: run this test alone";                \
+            GTEST_SKIP() << "the shared manager holds the run folder's pictures: run this test alone";                 \
     } while (false)
 
 // A hard-linked copy of the run folder, made the working directory while it lives.

@@ -173,8 +173,8 @@ int run(const Options& options) {
         names.push_back(page.name);
 
         for (const gallery::Probe& p : context.probes)
-            probes << page.name << ".png " << p.x << ' ' << p.y << ' ' << int(p.color.r) << ' ' << int(p.color.g)
-                   << ' ' << int(p.color.b) << ' ' << int(p.color.a) << ' ' << p.tolerance << '\n';
+            probes << page.name << ".png " << p.x << ' ' << p.y << ' ' << int(p.color.r) << ' ' << int(p.color.g) << ' '
+                   << int(p.color.b) << ' ' << int(p.color.a) << ' ' << p.tolerance << '\n';
     }
     probes.close();
     if (!probes)

@@ -4,8 +4,14 @@
 
 #include <functional>
 
-enum class SoundEnum { BUTTON_NEXT = 0, BUTTON_RETURN = 1, SUCCESS = 2, S_ERROR = 3, FIRST_TIME_GAME = 4,
-                       FIRST_TIME_PANEL = 5 };
+enum class SoundEnum {
+    BUTTON_NEXT = 0,
+    BUTTON_RETURN = 1,
+    SUCCESS = 2,
+    S_ERROR = 3,
+    FIRST_TIME_GAME = 4,
+    FIRST_TIME_PANEL = 5
+};
 
 class SoundManager {
 public:

@@ -174,19 +174,17 @@ void GuiManager::setRenderWindow(sf::RenderWindow& window) {
     m_gui.setWindow(window);
 }
 
-void GuiManager::addLayer(const gui::Widget::Ptr& widget, bool seeOnly, bool acceptEventBackground,
-                          bool blurBackground, const gui::String& id, bool stayOnTop) {
+void GuiManager::addLayer(const gui::Widget::Ptr& widget, bool seeOnly, bool acceptEventBackground, bool blurBackground,
+                          const gui::String& id, bool stayOnTop) {
     QM_ASSERT(widget);
     Layer layer{widget, id, seeOnly, acceptEventBackground, blurBackground, stayOnTop};
-    const auto firstOnTop =
-        std::find_if(m_layers.begin(), m_layers.end(), [](const Layer& l) { return l.stayOnTop; });
+    const auto firstOnTop = std::find_if(m_layers.begin(), m_layers.end(), [](const Layer& l) { return l.stayOnTop; });
     m_layers.insert(firstOnTop, std::move(layer));
     updateAllVisibility();
 }
 
 void GuiManager::removeLayer(const gui::Widget::Ptr& widget) {
-    const auto it =
-        std::find_if(m_layers.begin(), m_layers.end(), [&](const Layer& l) { return l.widget == widget; });
+    const auto it = std::find_if(m_layers.begin(), m_layers.end(), [&](const Layer& l) { return l.widget == widget; });
     if (it != m_layers.end())
         m_layers.erase(it);
     updateAllVisibility();
@@ -288,7 +286,8 @@ void GuiManager::loadTextures(bool withSfmlCopies) {
     for (const TextureRow& row : textureRows) {
         const std::string path = std::string("data/ui/") + row.file;
         if (row.copies & GUI)
-            m_mapTextureTGUI[row.textureEnum] = std::make_shared<gui::Texture>(path, gui::UIntRect{}, row.middleRect, true);
+            m_mapTextureTGUI[row.textureEnum] =
+                std::make_shared<gui::Texture>(path, gui::UIntRect{}, row.middleRect, true);
         if ((row.copies & SFML) && withSfmlCopies)
             m_mapTextureSFML[row.textureEnum] = loadTextureSFML(path);
     }
@@ -341,8 +340,8 @@ void GuiManager::applyScaleForDpi(int dpi) {
     const unsigned int textSize = static_cast<unsigned int>(std::max(1, scaledTextSize));
     gui::setGlobalTextSize(textSize);
     getTheme().getRenderer("LabelOutline")->setProperty("TextOutlineThickness", textSize / 18);
-    for (const char* section : {"ScrollablePanel", "ScrollablePanelBorderLight", "ScrollablePanelBorder",
-                                "MyScrollablePanel"})
+    for (const char* section :
+         {"ScrollablePanel", "ScrollablePanelBorderLight", "ScrollablePanelBorder", "MyScrollablePanel"})
         getTheme().getRenderer(section)->setProperty("ScrollbarWidth", 16.f * m_scaleFactor);
 }
 

@@ -42,7 +42,9 @@ protected:
         return w;
     }
 
-    void add(const LayerArgs& a) { m_manager.addLayer(widget(a.name), a.seeOnly, a.acceptEvent, a.blur, "", a.stayOnTop); }
+    void add(const LayerArgs& a) {
+        m_manager.addLayer(widget(a.name), a.seeOnly, a.acceptEvent, a.blur, "", a.stayOnTop);
+    }
 
     // Children of the root by name ("*" for an unnamed one), bottom first.
     std::vector<std::string> children() const {

@@ -85,8 +85,8 @@ TEST_F(gui_resources, EssentialsThenTexturesGiveEveryGuiCopy) {
         sf::Int64 timeEachUs;
     };
     const Animation animations[] = {
-        {SpriteSheetTGUIEnum::TRASH, {5, 8}, 25000},       {SpriteSheetTGUIEnum::ROTATE_ANIM, {11, 11}, 8264},
-        {SpriteSheetTGUIEnum::OK_ANIM, {3, 13}, 25641},    {SpriteSheetTGUIEnum::SWAP_ANIM, {8, 6}, 20833},
+        {SpriteSheetTGUIEnum::TRASH, {5, 8}, 25000},    {SpriteSheetTGUIEnum::ROTATE_ANIM, {11, 11}, 8264},
+        {SpriteSheetTGUIEnum::OK_ANIM, {3, 13}, 25641}, {SpriteSheetTGUIEnum::SWAP_ANIM, {8, 6}, 20833},
         {SpriteSheetTGUIEnum::LOADING, {6, 7}, 23809},
     };
     for (const Animation& a : animations) {

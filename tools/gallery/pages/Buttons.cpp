@@ -18,13 +18,27 @@ std::vector<std::function<ComboButton::Ptr()>> forms(GuiManager& manager) {
     const gui::Texture help = *manager.getTextureTGUI(TextureGUIEnum::HELP);
     return {
         [] { return ComboButton::create("Play"); },
-        [] { return ComboButton::create("Destroy", SpriteSheetTGUIEnum::TRASH, 0.07f, {0, -0.1f}); },
-        [] { return ComboButton::create("Locked", TextureGUIEnum::LOCK, 0.07f, {0, 0}); },
-        [money] { return ComboButton::create("Money", money, 0.07f, {0, 0}); },
-        [] { return ComboButton::create(SpriteSheetTGUIEnum::ROTATE_ANIM, 0.1f, {0, 0}); },
-        [close] { return ComboButton::create(true, close, 0.07f, {0, 0}); },
-        [help] { return ComboButton::create(false, help, 0.07f, {0, 0}); },
-        [] { return ComboButton::create(false, TextureGUIEnum::SEND, 0.07f, {0, 0}); },
+        [] {
+            return ComboButton::create("Destroy", SpriteSheetTGUIEnum::TRASH, 0.07f, {0, -0.1f});
+        },
+        [] {
+            return ComboButton::create("Locked", TextureGUIEnum::LOCK, 0.07f, {0, 0});
+        },
+        [money] {
+            return ComboButton::create("Money", money, 0.07f, {0, 0});
+        },
+        [] {
+            return ComboButton::create(SpriteSheetTGUIEnum::ROTATE_ANIM, 0.1f, {0, 0});
+        },
+        [close] {
+            return ComboButton::create(true, close, 0.07f, {0, 0});
+        },
+        [help] {
+            return ComboButton::create(false, help, 0.07f, {0, 0});
+        },
+        [] {
+            return ComboButton::create(false, TextureGUIEnum::SEND, 0.07f, {0, 0});
+        },
     };
 }
 

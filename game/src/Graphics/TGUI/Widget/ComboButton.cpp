@@ -70,8 +70,8 @@ void ComboButton::addIcon(std::shared_ptr<const SpriteSheetTGUI> spriteSheet, fl
     if (label) {
         const gui::Layout side = gui::bindMin(w - 2 * padding * w, h - gui::bindHeight(*label) - 0.1f * h);
         icon->setSize({side * r, side});
-        icon->setPosition({gui::Layout("50%") + offsetImg.x * w,
-                           padding * w + gui::bindHeight(*icon) / 2 + offsetImg.y * h});
+        icon->setPosition(
+            {gui::Layout("50%") + offsetImg.x * w, padding * w + gui::bindHeight(*icon) / 2 + offsetImg.y * h});
     } else {
         const gui::Layout side = gui::bindMin(w - 2 * w * padding, h - 2 * h * padding);
         icon->setSize({side * r, side});

@@ -87,10 +87,10 @@ TEST_F(combo_button, FormsAndTheirChildren) {
     };
     const Case cases[] = {
         {"text", ComboButton::create("Play"), {"label"}},
-        {"text and animation", ComboButton::create("Trash", SpriteSheetTGUIEnum::TRASH, 0.07f, {0, -0.1f}),
+        {"text and animation",
+         ComboButton::create("Trash", SpriteSheetTGUIEnum::TRASH, 0.07f, {0, -0.1f}),
          {"icon", "text"}},
-        {"text and GUI picture", ComboButton::create("Lock", TextureGUIEnum::LOCK, 0.07f, {0, 0}),
-         {"picture", "text"}},
+        {"text and GUI picture", ComboButton::create("Lock", TextureGUIEnum::LOCK, 0.07f, {0, 0}), {"picture", "text"}},
         {"text and texture", ComboButton::create("Wide", wide, 0.07f, {0, 0}), {"picture", "text"}},
         {"animation", ComboButton::create(SpriteSheetTGUIEnum::OK_ANIM, 0.07f, {0, 0}), {"icon"}},
         {"texture as background", ComboButton::create(true, wide, 0.07f, {0, 0}), {}},

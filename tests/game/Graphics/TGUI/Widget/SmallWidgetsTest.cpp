@@ -263,7 +263,12 @@ TEST_F(small_widgets, AnimationFrameSequences) {
         {"stopped", sheet(4, false, 1), false, false, step, 3, {0, 0, 0}},
         {"disabled stops at the end of its cycle", sheet(4, false, 1), true, true, step, 6, {1, 2, 3, 0, 0, 0}},
         {"several frames in one long update", sheet(4, false, 1), true, false, sf::milliseconds(750), 2, {3, 2}},
-        {"frames shorter than a microsecond: one per update", sheet(4, false, 1e6f), true, false, sf::seconds(5), 5,
+        {"frames shorter than a microsecond: one per update",
+         sheet(4, false, 1e6f),
+         true,
+         false,
+         sf::seconds(5),
+         5,
          {1, 2, 3, 0, 1}},
     };
     for (const Case& c : cases) {

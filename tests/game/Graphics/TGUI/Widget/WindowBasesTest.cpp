@@ -58,7 +58,8 @@ TEST_F(window_bases, CloseButtonGeometry) {
     const auto themed = panel(true);
     EXPECT_FLOAT_EQ(closeButton(themed)->getAbsolutePosition().x - themed->getAbsolutePosition().x + 42.f,
                     1.f + 498.f * 0.98f);
-    EXPECT_FLOAT_EQ(closeButton(themed)->getAbsolutePosition().y - themed->getAbsolutePosition().y, 1.f + 298.f * 0.02f);
+    EXPECT_FLOAT_EQ(closeButton(themed)->getAbsolutePosition().y - themed->getAbsolutePosition().y,
+                    1.f + 298.f * 0.02f);
 
     // The scale is read once, when the panel is built.
     GuiManager::get().applyScaleForDpi(273);
