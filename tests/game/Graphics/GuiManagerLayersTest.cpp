@@ -227,3 +227,14 @@ TEST_F(gui_layers, PopupRemovingItselfOnUnfocusWaitsForTheNextUpdate) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(gui_layers_death, NullLayerIsAProgrammingError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    guigame::GlobalGuiState state;
+    GuiManager manager;
+    EXPECT_DEATH(manager.addLayer(nullptr, true, false, true), "Assertion failed: widget");
+}
+
+} // namespace
