@@ -10,11 +10,12 @@ function(qm_library)
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# qm_gtest(NAME <exe> DIR <folder> [PREFIX <p>] [LIBS ...] [LABELS ...] [PROPERTIES ...])
+# qm_gtest(NAME <exe> DIR <folder> [PREFIX <p>] [WORKING_DIRECTORY <dir>] [LIBS ...] [LABELS ...] [PROPERTIES ...])
 # One test program of every .cpp under <folder>; each GoogleTest case becomes a CTest test
-# named "<prefix>.<Suite>.<Case>" (prefix defaults to the program name).
+# named "<prefix>.<Suite>.<Case>" (prefix defaults to the program name). Tests run in the build
+# folder unless WORKING_DIRECTORY names another.
 function(qm_gtest)
-    cmake_parse_arguments(ARG "" "NAME;DIR;PREFIX" "LIBS;LABELS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "NAME;DIR;PREFIX;WORKING_DIRECTORY" "LIBS;LABELS;PROPERTIES" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
     if(NOT sources)
         return()
@@ -27,8 +28,11 @@ function(qm_gtest)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
     target_compile_definitions(${ARG_NAME} PRIVATE QM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                    QM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    if(NOT ARG_WORKING_DIRECTORY)
+        set(ARG_WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    endif()
     gtest_discover_tests(${ARG_NAME} TEST_PREFIX "${ARG_PREFIX}." DISCOVERY_MODE PRE_TEST
-                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+                         WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
     # The discovery flattens list values, so the labels are set once the tests are known.
     if(ARG_LABELS)
         set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_labels.cmake)

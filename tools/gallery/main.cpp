@@ -1,0 +1,208 @@
+// qm_gallery --out DIR [--run-dir DIR] [--page NAME]... [--dpi N] [--size WxH]
+// Renders the gallery pages to DIR/<page>.png, with DIR/contact_sheet.png and DIR/probes.txt.
+
+#include "Gallery.hpp"
+
+#include "Core/SoundManager.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Utils/Logging.hpp"
+
+#include <gui/BackendRenderTargetSFML.hpp>
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Texture.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+    fs::path out;
+    fs::path runDir;
+    std::vector<std::string> pages;
+    int dpi = 96;
+    unsigned int width = 1280;
+    unsigned int height = 720;
+};
+
+const char* const usage = "usage: qm_gallery --out DIR [--run-dir DIR] [--page NAME]... [--dpi N] [--size WxH]";
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            throw std::runtime_error(std::string(usage) + "\nmissing value after " + arg);
+        const std::string value = argv[++i];
+        if (arg == "--out")
+            options.out = value;
+        else if (arg == "--run-dir")
+            options.runDir = value;
+        else if (arg == "--page")
+            options.pages.push_back(value);
+        else if (arg == "--dpi")
+            options.dpi = std::stoi(value);
+        else if (arg == "--size") {
+            const auto x = value.find('x');
+            if (x == std::string::npos)
+                throw std::runtime_error("--size takes WxH, got " + value);
+            options.width = static_cast<unsigned int>(std::stoul(value.substr(0, x)));
+            options.height = static_cast<unsigned int>(std::stoul(value.substr(x + 1)));
+        } else
+            throw std::runtime_error(std::string(usage) + "\nunknown option " + arg);
+    }
+    if (options.out.empty())
+        throw std::runtime_error(usage);
+    if (options.width == 0 || options.height == 0)
+        throw std::runtime_error("--size must be positive");
+    return options;
+}
+
+std::vector<gallery::Page> selectedPages(const Options& options) {
+    if (options.pages.empty())
+        return gallery::pages();
+    std::vector<gallery::Page> selected;
+    for (const std::string& name : options.pages) {
+        bool found = false;
+        for (const gallery::Page& page : gallery::pages())
+            if (page.name == name) {
+                selected.push_back(page);
+                found = true;
+            }
+        if (!found)
+            throw std::runtime_error("no page named " + name);
+    }
+    return selected;
+}
+
+void save(const sf::Image& image, const fs::path& path) {
+    if (!image.saveToFile(path.string()))
+        throw std::runtime_error("Couldn't write " + path.string());
+}
+
+// Every page at 320 x 180 in a grid of four columns, its name under it.
+void writeContactSheet(const std::vector<std::string>& names, const fs::path& out, const sf::Font& font) {
+    const unsigned int cellW = 320, cellH = 180, labelH = 28, margin = 8, columns = 4;
+    const unsigned int count = static_cast<unsigned int>(names.size());
+    const unsigned int rows = (count + columns - 1) / columns;
+    const unsigned int cols = std::min(count, columns);
+    sf::RenderTexture sheet;
+    if (!sheet.create(margin + cols * (cellW + margin), margin + rows * (cellH + labelH + margin)))
+        throw std::runtime_error("Couldn't create the contact sheet");
+    sheet.clear(sf::Color(24, 26, 32));
+    for (unsigned int i = 0; i < count; ++i) {
+        sf::Texture texture;
+        const fs::path file = out / (names[i] + ".png");
+        if (!texture.loadFromFile(file.string()))
+            throw std::runtime_error("Couldn't load " + file.string());
+        texture.setSmooth(true);
+        sf::Sprite sprite(texture);
+        const float x = static_cast<float>(margin + (i % columns) * (cellW + margin));
+        const float y = static_cast<float>(margin + (i / columns) * (cellH + labelH + margin));
+        sprite.setPosition(x, y);
+        sprite.setScale(static_cast<float>(cellW) / static_cast<float>(texture.getSize().x),
+                        static_cast<float>(cellH) / static_cast<float>(texture.getSize().y));
+        sheet.draw(sprite);
+        sf::Text name(names[i], font, 18);
+        name.setFillColor(sf::Color(230, 230, 235));
+        name.setPosition(x + 4, y + static_cast<float>(cellH) + 3);
+        sheet.draw(name);
+    }
+    sheet.display();
+    save(sheet.getTexture().copyToImage(), out / "contact_sheet.png");
+}
+
+int run(const Options& options) {
+    const fs::path out = fs::absolute(options.out);
+    if (!options.runDir.empty())
+        fs::current_path(options.runDir);
+    fs::create_directories(out);
+    const std::vector<gallery::Page> selected = selectedPages(options);
+
+    std::srand(1);
+    sf::RenderTexture texture;
+    if (!texture.create(options.width, options.height))
+        throw std::runtime_error("Couldn't create a render texture (is there a display?)");
+
+    GuiManager& manager = GuiManager::get();
+    const sf::Vector2f size(static_cast<float>(options.width), static_cast<float>(options.height));
+    manager.getGui().setSize({size.x, size.y});
+    manager.getGui().setDrawingUpdatesTime(false);
+    manager.loadEssentials();
+    manager.applyScaleForDpi(options.dpi);
+    manager.loadTextures();
+
+    std::vector<SoundEnum> sounds;
+    SoundManager::setPlayHook([&sounds](SoundEnum sound) { sounds.push_back(sound); });
+
+    std::ofstream probes(out / "probes.txt");
+    if (!probes)
+        throw std::runtime_error("Couldn't write " + (out / "probes.txt").string());
+    std::vector<std::string> names;
+    for (const gallery::Page& page : selected) {
+        // A clean stage: no layer, no toast, the icon hidden, the page's scale.
+        manager.clear();
+        manager.updateRPS(sf::Time::Zero, sf::seconds(4));
+        manager.setVisibleLoadingIcon(false);
+        manager.applyScaleForDpi(options.dpi);
+        sounds.clear();
+
+        gallery::PageContext context{manager, size, options.dpi, sounds, {}, {}};
+        page.build(context);
+
+        texture.clear(sf::Color(40, 44, 52, 255));
+        {
+            gui::BackendRenderTargetSFML target(texture);
+            manager.getGui().draw(target);
+        }
+        if (context.drawAfterGui)
+            context.drawAfterGui(texture);
+        texture.display();
+        save(texture.getTexture().copyToImage(), out / (page.name + ".png"));
+        names.push_back(page.name);
+
+        for (const gallery::Probe& p : context.probes)
+            probes << page.name << ".png " << p.x << ' ' << p.y << ' ' << int(p.color.r) << ' ' << int(p.color.g) << ' '
+                   << int(p.color.b) << ' ' << int(p.color.a) << ' ' << p.tolerance << '\n';
+    }
+    probes.close();
+    if (!probes)
+        throw std::runtime_error("Couldn't write " + (out / "probes.txt").string());
+    manager.clear();
+    writeContactSheet(names, out, *manager.getFontSFML(FontEnum::DEJA_VU));
+    SoundManager::setPlayHook({});
+    return 0;
+}
+
+// The warnings and errors logged during the run, on standard error.
+void printLogged(const Logging::Capture& capture) {
+    for (const Logging::Record& record : capture.records())
+        if (record.level == Logging::Level::Warning || record.level == Logging::Level::Error)
+            std::cerr << Logging::levelName(record.level) << ' ' << record.message << '\n';
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Logging::Capture capture;
+    try {
+        const int status = run(parseOptions(argc, argv));
+        printLogged(capture);
+        return status;
+    } catch (const std::exception& e) {
+        printLogged(capture);
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+}
