@@ -13,8 +13,9 @@
 class TextureSheetSFML {
 public:
     // Loads the whole image into the texture with smoothing and mipmaps, then releases the image. An image the
-    // graphics library refuses leaves an empty texture, whose cells have a size of zero.
-    TextureSheetSFML(std::unique_ptr<sf::Image> image, sf::Vector2u sizeSheet);
+    // graphics library refuses leaves an empty texture, whose cells have a size of zero. Headless, no texture
+    // is made: the cells are cut from the decoded image's size and getTexture() is an empty texture.
+    TextureSheetSFML(std::unique_ptr<sf::Image> image, sf::Vector2u sizeSheet, bool headless = false);
     TextureSheetSFML(const TextureSheetSFML&) = delete;
     TextureSheetSFML& operator=(const TextureSheetSFML&) = delete;
 
@@ -28,4 +29,6 @@ public:
 private:
     sf::Texture m_texture;
     sf::Vector2u m_sizeSheet;
+    // The size the cells are cut from: the texture's, or the decoded image's when headless.
+    sf::Vector2u m_sizeImage;
 };
