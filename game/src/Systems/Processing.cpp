@@ -418,7 +418,8 @@ void changeItmd(C_Inserter& c, std::optional<QualityEnum> quality, const std::op
 
 void showItem(sf::Sprite& sprite, const ItemTypeMetaData& itmd, float size) {
     const TextureSheetSFML& sheet = TextureLoader::get().getTextureItemsSFML();
-    sprite.setTexture(sheet.getTexture());
+    if (const sf::Texture* texture = sheet.tryGetTexture())
+        sprite.setTexture(*texture);
     sprite.setTextureRect(sheet.getSheet(itmd.getIT()->getIndexTexture()));
     const sf::FloatRect l = sprite.getLocalBounds();
     sprite.setOrigin(l.width / 2.f, l.height / 2.f);

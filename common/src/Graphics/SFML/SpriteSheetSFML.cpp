@@ -25,7 +25,8 @@ void SpriteSheetSFML::waitLoaded() {
 
 void SpriteSheetSFML::setTextureSheetSFML(const TextureSheetSFML& sheet) {
     m_textureSheet = &sheet;
-    setTexture(sheet.getTexture());
+    if (const sf::Texture* texture = sheet.tryGetTexture())
+        setTexture(*texture);
     setTextureRect(sheet.getSheet(m_numFrame));
     // Origin and scale both from the unscaled cell.
     const sf::FloatRect local = getLocalBounds();

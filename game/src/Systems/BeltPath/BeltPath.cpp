@@ -354,7 +354,8 @@ float getTotalDistancePxl(const C_BeltPath& c_bp) {
 
 void setupItemSprite(ItemOnBelt& item) {
     const TextureSheetSFML& sheet = TextureLoader::get().getTextureItemsSFML();
-    item.sprite.setTexture(sheet.getTexture());
+    if (const sf::Texture* texture = sheet.tryGetTexture())
+        item.sprite.setTexture(*texture);
     item.sprite.setTextureRect(sheet.getSheet(item.itmd.getIT()->getIndexTexture()));
     const sf::FloatRect l = item.sprite.getLocalBounds();
     item.sprite.setOrigin(l.width / 2.f, l.height / 2.f);
