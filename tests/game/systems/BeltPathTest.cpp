@@ -108,7 +108,9 @@ TEST_F(BeltPathTest, ItemQueriesOfAPath) {
         for (const ItemStack& s : inv->getItemsWithConstraint())
             total += s.getNb();
     EXPECT_EQ(total, 3u);
-    EXPECT_TRUE(BP::getInvOnBelt(p, f.place(PresetEntity::BELT, {30, 30})).getItemsWithConstraint().empty());
+    // A new path moves the path records: look the path up again.
+    const ecs::entity other = f.place(PresetEntity::BELT, {30, 30});
+    EXPECT_TRUE(BP::getInvOnBelt(bp(belts[0]), other).getItemsWithConstraint().empty());
 }
 
 TEST_F(BeltPathTest, TwoEqualItemsAndAnotherOnOneBeltGiveTwoStacks) {
