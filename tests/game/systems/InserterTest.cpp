@@ -64,10 +64,10 @@ TEST_F(InserterTest, QueuesRotateAndANewInserterIsTriedFirst) {
 
 TEST_F(InserterTest, TwoReadyInsertersIntoRoomForOne) {
     const ecs::entity m = f.place(PresetEntity::BUILDING_ASS, {10, 10});
-    land_support::setRecipeOf(
-        f.reg(), m,
-        std::make_shared<Recipe>(RecipeEnum::BELT, Inventory({ItemStack(item("IRON_PLATE"), 1)}, std::nullopt),
-                                 Inventory({ItemStack(item("GEAR"), 1)}, std::nullopt), 1000));
+    land_support::setRecipeOf(f.reg(), m,
+                              std::make_shared<Recipe>(RecipeEnum::BELT,
+                                                       Inventory({ItemStack(item("IRON_PLATE"), 1)}, std::nullopt),
+                                                       Inventory({ItemStack(item("GEAR"), 1)}, std::nullopt), 1000));
     f.place(PresetEntity::CHEST, {9, 10});
     f.place(PresetEntity::CHEST, {9, 11});
     const ecs::entity first = f.connect({9, 10}, {10, 10});

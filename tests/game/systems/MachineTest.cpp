@@ -119,8 +119,10 @@ TEST_F(MachineTest, QualityRollsFollowTheThresholds) {
         std::optional<QualityEnum> in;
         std::optional<QualityEnum> out;
     } cases[] = {
-        {0.04, {}, QualityEnum::GOLD},     {0.15, {}, QualityEnum::SILVER},
-        {0.45, {}, QualityEnum::BRONZE},   {0.6, {}, std::nullopt},
+        {0.04, {}, QualityEnum::GOLD},
+        {0.15, {}, QualityEnum::SILVER},
+        {0.45, {}, QualityEnum::BRONZE},
+        {0.6, {}, std::nullopt},
         {0.99, QualityEnum::GOLD, QualityEnum::GOLD},
     };
     land_support::setRecipeOf(f.reg(), qi, DataLoader::getQualityRecipe(QualityRecipeEnum::CHEST));

@@ -86,5 +86,7 @@ ItemTypeMetaData item(const std::string& id);
 // A generated land of about n built entities: belt paths, inserters, machines with recipes, chests, balancers and
 // drills on deposits, with sources that never run dry. Deterministic for a seed.
 void buildFactory(LandFixture& f, std::size_t nbEntities, std::uint64_t seed);
+// A map on which buildFactory's land of that size fits.
+sf::Vector2i factoryMapSize(std::size_t nbEntities);
 
 } // namespace land_support

@@ -48,6 +48,9 @@ Inventory getInvOnBelt(const C_BeltPath& c_bp, ecs::entity belt);
 // 1 + the Manhattan distances between consecutive belts; 0 without belts.
 std::uint32_t getTotalDistanceTile(const C_BeltPath& c_bp, const ecs::registry& reg);
 float getTotalDistancePxl(const C_BeltPath& c_bp);
+// Moves one item's picture along the path by one frame's distance (the walk); its gap is left alone unless the
+// walk runs past the end.
+void increasePosItem(const ecs::registry& reg, const C_BeltPath& c_bp, C_BeltPath::ItemOnBelt& item);
 // The item's picture: the item sheet's cell, 48 x 48 map pixels, origin at its centre.
 void setupItemSprite(C_BeltPath::ItemOnBelt& item);
 

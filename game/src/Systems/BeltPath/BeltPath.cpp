@@ -511,6 +511,10 @@ void removeBelt(LandCore& sc, ecs::registry& reg, ecs::entity e) {
     }
 }
 
+void increasePosItem(const ecs::registry& reg, const C_BeltPath& c_bp, ItemOnBelt& item) {
+    walk(c_bp, reg, item, c_bp.m_totalPxlTravel / static_cast<float>(c_bp.m_totalFrameTravel));
+}
+
 void updateItems(C_BeltPath& c_bp, const ecs::registry& reg) {
     const std::size_t n = c_bp.m_items.size();
     for (std::size_t i = c_bp.m_firstMovable; i < n; ++i) {
@@ -518,9 +522,8 @@ void updateItems(C_BeltPath& c_bp, const ecs::registry& reg) {
         const std::uint32_t minGap = i == 0 ? 0 : minGapItem;
         if (item.frameToForwardItem > minGap) {
             --item.frameToForwardItem;
-            const float d = c_bp.m_totalPxlTravel / static_cast<float>(c_bp.m_totalFrameTravel);
             for (std::size_t j = i; j < n; ++j)
-                walk(c_bp, reg, c_bp.m_items[j], d);
+                increasePosItem(reg, c_bp, c_bp.m_items[j]);
             ++c_bp.m_frameToFirst;
             c_bp.m_firstMovable = static_cast<std::uint32_t>(i);
             return;
