@@ -94,16 +94,18 @@ protected:
                 ASSERT_TRUE(vecAlgo::isIn(Systems::Belt::getTileValidInput(next, reg), tb));
                 ASSERT_TRUE(undergroundTypeCanConnect(reg.get<C_Belt>(b).m_undergroundType,
                                                       reg.get<C_Belt>(next).m_undergroundType));
-                if (reg.get<C_Belt>(b).m_undergroundType == UndergroundType::ENTRY)
+                if (reg.get<C_Belt>(b).m_undergroundType == UndergroundType::ENTRY) {
                     ASSERT_EQ(reg.get<C_Belt>(b).m_connectedUnderground, next);
+                }
             }
             ASSERT_EQ(p.m_totalFrameTravel, 50 * tiles);
             ASSERT_NEAR(p.m_totalPxlTravel, BP::getTotalDistancePxl(p), 1e-3f);
             std::uint64_t sum = 0;
             for (std::size_t k = 0; k < p.m_items.size(); ++k) {
                 sum += p.m_items[k].frameToForwardItem;
-                if (k > 0)
+                if (k > 0) {
                     ASSERT_LE(p.m_items[k].indexBeltOn, p.m_items[k - 1].indexBeltOn);
+                }
             }
             ASSERT_LE(sum, p.m_totalFrameTravel);
             ASSERT_EQ(p.m_frameToFirst, p.m_totalFrameTravel - sum);
@@ -111,8 +113,9 @@ protected:
         ASSERT_EQ(f.land.getNewEnttId(), literalNewId(reg));
         for (const ecs::entity e : reg.view<C_FromPresetEntity>()) {
             const auto& id = reg.get<C_FromPresetEntity>(e).m_id;
-            if (id)
+            if (id) {
                 ASSERT_EQ(f.land.getEntityById(*id), e);
+            }
         }
     }
 
@@ -144,17 +147,17 @@ protected:
 };
 
 TEST_P(BeltProperty, RandomOperationsKeepTheInvariants) {
-    static const std::array<Orientation, 12> all{Orientation::S_W, Orientation::S_N, Orientation::S_E,
-                                                 Orientation::W_N, Orientation::W_E, Orientation::W_S,
-                                                 Orientation::N_E, Orientation::N_S, Orientation::N_W,
-                                                 Orientation::E_S, Orientation::E_W, Orientation::E_N};
+    static const std::array<Orientation, 12> all{
+        Orientation::S_W, Orientation::S_N, Orientation::S_E, Orientation::W_N, Orientation::W_E, Orientation::W_S,
+        Orientation::N_E, Orientation::N_S, Orientation::N_W, Orientation::E_S, Orientation::E_W, Orientation::E_N};
     static const std::array<Orientation, 4> straight{Orientation::S_N, Orientation::W_E, Orientation::N_S,
                                                      Orientation::E_W};
     // Chests along the left column feed or drain the belts through inserters.
     for (int y = 0; y < mapSide; y += 3) {
         const ecs::entity chest = f.place(PresetEntity::CHEST, {0, y});
-        f.reg().get<C_ItemContainer>(f.land.getTileMap().getEntityAt({0, y})).m_inv.addItem(
-            ItemStack(item("IRON_PLATE"), 100));
+        f.reg()
+            .get<C_ItemContainer>(f.land.getTileMap().getEntityAt({0, y}))
+            .m_inv.addItem(ItemStack(item("IRON_PLATE"), 100));
         (void)chest;
     }
     std::size_t built = 0;

@@ -26,9 +26,7 @@ struct Hasher {
             h *= 1099511628211ull;
         }
     }
-    void add(const std::optional<ItemTypeMetaData>& itmd) {
-        addBits(itmd ? std::hash<ItemTypeMetaData>{}(*itmd) : 7u);
-    }
+    void add(const std::optional<ItemTypeMetaData>& itmd) { addBits(itmd ? std::hash<ItemTypeMetaData>{}(*itmd) : 7u); }
     void add(float f) { addBits(std::hash<float>{}(f)); }
 };
 

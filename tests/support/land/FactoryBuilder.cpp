@@ -18,9 +18,9 @@ constexpr int machineWidth = 5;
 constexpr int bandHeight = 7;
 
 const std::shared_ptr<const Recipe>& passRecipe() {
-    static const std::shared_ptr<const Recipe> recipe = std::make_shared<Recipe>(
-        RecipeEnum::BELT, Inventory({ItemStack(item("IRON_PLATE"), 1)}, std::nullopt),
-        Inventory({ItemStack(item("IRON_PLATE"), 1)}, std::nullopt), 100);
+    static const std::shared_ptr<const Recipe> recipe =
+        std::make_shared<Recipe>(RecipeEnum::BELT, Inventory({ItemStack(item("IRON_PLATE"), 1)}, std::nullopt),
+                                 Inventory({ItemStack(item("IRON_PLATE"), 1)}, std::nullopt), 100);
     return recipe;
 }
 
