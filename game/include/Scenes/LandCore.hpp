@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -104,4 +105,6 @@ private:
     // Persistent id -> entity, and the smallest id below which every id is held.
     std::map<std::uint32_t, ecs::entity> m_idIndex;
     std::uint32_t m_lowestFreeId = 0;
+    // (bottom, left) of each sprite by slot index, kept between sorts.
+    std::vector<std::pair<float, float>> m_spriteSortKeys;
 };

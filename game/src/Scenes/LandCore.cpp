@@ -383,15 +383,16 @@ Inventory LandCore::takePendingRefund() {
 }
 
 void LandCore::sortSpriteProcessing() {
-    m_reg.sort<C_Sprite>([](const C_Sprite& a, const C_Sprite& b) {
-        const sf::FloatRect ba = a.m_sprite.getGlobalBounds();
-        const sf::FloatRect bb = b.m_sprite.getGlobalBounds();
-        const float bottomA = ba.top + ba.height;
-        const float bottomB = bb.top + bb.height;
-        if (bottomA != bottomB)
-            return bottomA < bottomB;
-        return ba.left < bb.left;
-    });
+    // Bottom edge, then left edge, of each sprite's bounds, computed once per sort.
+    m_spriteSortKeys.clear();
+    for (const ecs::entity e : m_reg.view<C_Sprite>()) {
+        const sf::FloatRect b = m_reg.get<C_Sprite>(e).m_sprite.getGlobalBounds();
+        if (m_spriteSortKeys.size() <= e.index())
+            m_spriteSortKeys.resize(e.index() + 1);
+        m_spriteSortKeys[e.index()] = {b.top + b.height, b.left};
+    }
+    m_reg.sort<C_Sprite>(
+        [this](ecs::entity a, ecs::entity b) { return m_spriteSortKeys[a.index()] < m_spriteSortKeys[b.index()]; });
 }
 
 void LandCore::deselectEntity() {

@@ -6,6 +6,7 @@
 #include "Scenes/LandPictures.hpp"
 #include "Systems/BeltPath/BeltPath.hpp"
 #include "Systems/Processing.hpp"
+#include "Systems/RecipeStacks.hpp"
 #include "Systems/Sprite.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/MyMaths.hpp"
@@ -41,6 +42,9 @@ std::uint8_t blinkAlpha(sf::Time t) {
     return static_cast<std::uint8_t>(127.5 * (std::sin(4.0 * t.asSeconds()) + 1.0));
 }
 
+using Systems::RecipeStacks::mergedCount;
+using Systems::RecipeStacks::mergedSize;
+
 // Block A of an assembling machine or furnace: count down, emit when the outputs are empty.
 template <class Machine>
 void countDownAndEmit(Machine& c, C_Sprite& c_sprite, std::uint32_t batchLength, InfoWindowHooks& hooks) {
@@ -55,11 +59,12 @@ void countDownAndEmit(Machine& c, C_Sprite& c_sprite, std::uint32_t batchLength,
     for (const ItemStack& s : c.m_outputs)
         outputsEmpty = outputsEmpty && s.getNb() == 0;
     if (outputsEmpty) {
-        const std::vector<ItemStack> recipeOutputs = c.m_recipe->getOutputs().getItemsWithoutConstraint();
-        QM_ASSERT(recipeOutputs.size() == c.m_outputs.size());
+        const Inventory& recipeOutputs = c.m_recipe->getOutputs();
+        QM_ASSERT(mergedSize(recipeOutputs) == c.m_outputs.size());
         for (std::size_t i = 0; i < c.m_outputs.size(); ++i) {
-            QM_ASSERT(c.m_outputs[i].isStackableWith(recipeOutputs[i]));
-            c.m_outputs[i].setNb(recipeOutputs[i].getNb());
+            const std::uint32_t nb = mergedCount(recipeOutputs, c.m_outputs[i]);
+            QM_ASSERT(nb > 0);
+            c.m_outputs[i].setNb(nb);
             if (c.m_widgetInfoWindow) {
                 hooks.setTileImageOpacity(*c.m_widgetInfoWindow, indexed("output", i), 1.f);
                 hooks.setTileText(*c.m_widgetInfoWindow, indexed("output", i), std::to_string(c.m_outputs[i].getNb()),
@@ -75,21 +80,22 @@ void countDownAndEmit(Machine& c, C_Sprite& c_sprite, std::uint32_t batchLength,
         Systems::Sprite::setAnimation(c_sprite, std::nullopt);
 }
 
-// Whether every input holds its recipe count; the merged recipe entries are compared one to one.
-template <class Machine> bool hasAllInputs(const Machine& c, const std::vector<ItemStack>& recipeInputs) {
-    QM_ASSERT(recipeInputs.size() == c.m_inputs.size());
+// Whether every input holds its recipe count.
+template <class Machine> bool hasAllInputs(const Machine& c, const Inventory& recipeInputs) {
+    QM_ASSERT(mergedSize(recipeInputs) == c.m_inputs.size());
     for (std::size_t i = 0; i < c.m_inputs.size(); ++i) {
-        QM_ASSERT(c.m_inputs[i].isStackableWith(recipeInputs[i]));
-        if (c.m_inputs[i].getNb() < recipeInputs[i].getNb())
+        const std::uint32_t needed = mergedCount(recipeInputs, c.m_inputs[i]);
+        QM_ASSERT(needed > 0);
+        if (c.m_inputs[i].getNb() < needed)
             return false;
     }
     return true;
 }
 
 template <class Machine>
-void consumeInputs(Machine& c, const std::vector<ItemStack>& recipeInputs, InfoWindowHooks& hooks, bool writeZero) {
+void consumeInputs(Machine& c, const Inventory& recipeInputs, InfoWindowHooks& hooks, bool writeZero) {
     for (std::size_t i = 0; i < c.m_inputs.size(); ++i) {
-        c.m_inputs[i].setNb(c.m_inputs[i].getNb() - recipeInputs[i].getNb());
+        c.m_inputs[i].setNb(c.m_inputs[i].getNb() - mergedCount(recipeInputs, c.m_inputs[i]));
         if (c.m_widgetInfoWindow)
             hooks.setTileText(*c.m_widgetInfoWindow, indexed("input", i),
                               writeZero ? "0" : std::to_string(c.m_inputs[i].getNb()), barRed);
@@ -152,7 +158,9 @@ void updateUPS(C_Sprite& c_sprite, const C_Belt* c_belt, sf::Time timeUPSRelativ
         QM_ASSERT(ts);
         const unsigned int n = ts->getNbSheet();
         const auto cell = static_cast<std::int32_t>(static_cast<float>(n) * timeUPSRelative.asSeconds());
-        s.setIndexTexture(static_cast<unsigned int>(cell) % n);
+        const unsigned int index = static_cast<unsigned int>(cell) % n;
+        if (index != s.getIndexTexture())
+            s.setIndexTexture(index);
     } else if (c_sprite.m_processing) {
         s.increaseFrame();
     }
@@ -204,7 +212,7 @@ void updateUPS(C_RecipeProcessing& c, C_Sprite& c_sprite, std::optional<QualityE
         countDownAndEmit(c, c_sprite, batchLength, hooks);
     if (c.m_producing)
         return;
-    const std::vector<ItemStack> recipeInputs = c.m_recipe->getInputs().getItemsWithoutConstraint();
+    const Inventory& recipeInputs = c.m_recipe->getInputs();
     if (!hasAllInputs(c, recipeInputs))
         return;
     consumeInputs(c, recipeInputs, hooks, false);
@@ -221,7 +229,7 @@ void updateUPS(C_Furnace& c, C_Sprite& c_sprite, std::optional<QualityEnum> qual
         countDownAndEmit(c, c_sprite, batchLength, hooks);
     if (c.m_producing)
         return;
-    const std::vector<ItemStack> recipeInputs = c.m_recipe->getInputs().getItemsWithoutConstraint();
+    const Inventory& recipeInputs = c.m_recipe->getInputs();
     const std::uint32_t consumed = c.m_recipe->getConsumedEnergy();
     if (!hasAllInputs(c, recipeInputs) || c.m_energy < consumed)
         return;
@@ -271,7 +279,7 @@ void updateUPS(C_QualityImprover& c, C_Sprite& c_sprite, std::optional<QualityEn
     }
     if (c.m_producing)
         return;
-    const std::vector<ItemStack> recipeInputs = c.m_recipe->getInputs().getItemsWithoutConstraint();
+    const Inventory& recipeInputs = c.m_recipe->getInputs();
     if (!hasAllInputs(c, recipeInputs) || !c.m_inputToImprove)
         return;
     consumeInputs(c, recipeInputs, hooks, true);

@@ -8,6 +8,8 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
 
+#include <optional>
+
 class CircleProgressBar {
 public:
     CircleProgressBar() = default;
@@ -36,4 +38,6 @@ private:
     sf::Vector2f m_center;
     float m_radMax = 0.f;
     float m_radMin = 0.f;
+    // The progress colour of the last recolouring; empty forces a whole recolouring.
+    std::optional<sf::Color> m_colouredWith;
 };

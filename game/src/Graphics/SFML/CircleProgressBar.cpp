@@ -33,19 +33,29 @@ CircleProgressBar::CircleProgressBar(sf::Vector2f center, float radMin, float ra
                 m_vertices.append(sf::Vertex(p, insideColor));
         }
     }
+    m_colouredWith = std::nullopt;
     setProgress(0.f);
 }
 
 void CircleProgressBar::setProgress(float progress) {
+    const float previous = m_progress;
     m_progress = std::clamp(progress, 0.f, 1.f);
     const std::size_t count = m_vertices.getVertexCount();
-    const std::size_t segments = count / 3 / 3;
     const float threshold = static_cast<float>(count) * m_progress;
-    for (std::size_t i = 0; i < segments; ++i) {
-        for (std::size_t j = 0; j < 6; ++j) {
-            const std::size_t v = 9 * i + j;
-            m_vertices[v].color = static_cast<float>(v) < threshold ? m_progressColor : m_bgProgressColor;
-        }
+    // Only the vertices between the two thresholds change, unless the progress colour did.
+    std::size_t first = 0;
+    std::size_t last = count;
+    if (m_colouredWith == m_progressColor) {
+        const float lo = std::min(previous, m_progress) * static_cast<float>(count);
+        const float hi = std::max(previous, m_progress) * static_cast<float>(count);
+        first = static_cast<std::size_t>(std::max(0.f, std::floor(lo)));
+        last = std::min(count, static_cast<std::size_t>(std::ceil(hi)) + 1);
+    }
+    m_colouredWith = m_progressColor;
+    for (std::size_t v = first; v < last; ++v) {
+        if (v % 9 >= 6)
+            continue;
+        m_vertices[v].color = static_cast<float>(v) < threshold ? m_progressColor : m_bgProgressColor;
     }
 }
 

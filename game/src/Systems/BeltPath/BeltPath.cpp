@@ -517,6 +517,8 @@ void increasePosItem(const ecs::registry& reg, const C_BeltPath& c_bp, ItemOnBel
 
 void updateItems(C_BeltPath& c_bp, const ecs::registry& reg) {
     const std::size_t n = c_bp.m_items.size();
+    if (c_bp.m_firstMovable >= n)
+        return;
     for (std::size_t i = c_bp.m_firstMovable; i < n; ++i) {
         ItemOnBelt& item = c_bp.m_items[i];
         const std::uint32_t minGap = i == 0 ? 0 : minGapItem;
