@@ -31,8 +31,8 @@ double g_emptyStepNs = 0.0;
 
 // "per_E": time per iteration over the empty land's step, measured in bulk before the benchmarks run.
 void reportPerE(benchmark::State& state) {
-    state.counters["per_E"] =
-        benchmark::Counter(g_emptyStepNs * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_E"] = benchmark::Counter(g_emptyStepNs * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                                           benchmark::Counter::kInvert);
 }
 
 land_support::LandFixture& emptyLand() {
@@ -120,7 +120,8 @@ void BM_BeltPathWaiting(benchmark::State& state) {
     land_support::LandFixture f(3, tiles + 2);
     for (int y = tiles; y >= 1; --y)
         f.place(PresetEntity::BELT, {1, y}, Orientation::S_N);
-    C_BeltPath& p = f.reg().get<C_BeltPath>(f.reg().get<C_Belt>(f.land.getTileMap().getEntityAt({1, 1})).m_beltPathAssigned);
+    C_BeltPath& p =
+        f.reg().get<C_BeltPath>(f.reg().get<C_Belt>(f.land.getTileMap().getEntityAt({1, 1})).m_beltPathAssigned);
     while (static_cast<int>(p.m_items.size()) < n) {
         Systems::BeltPath::receiveItem(p, f.reg(), land_support::item("IRON_PLATE"));
         Systems::BeltPath::updateItems(p, f.reg());
@@ -136,7 +137,8 @@ void BM_BeltPathEmpty(benchmark::State& state) {
     land_support::LandFixture f(3, 12);
     for (int y = 10; y >= 1; --y)
         f.place(PresetEntity::BELT, {1, y}, Orientation::S_N);
-    C_BeltPath& p = f.reg().get<C_BeltPath>(f.reg().get<C_Belt>(f.land.getTileMap().getEntityAt({1, 1})).m_beltPathAssigned);
+    C_BeltPath& p =
+        f.reg().get<C_BeltPath>(f.reg().get<C_Belt>(f.land.getTileMap().getEntityAt({1, 1})).m_beltPathAssigned);
     for (auto _ : state)
         Systems::BeltPath::updateItems(p, f.reg());
     reportPerE(state);
