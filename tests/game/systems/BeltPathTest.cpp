@@ -230,6 +230,39 @@ TEST_F(BeltPathTest, UndergroundTakeOversAndReach) {
     EXPECT_EQ(pathOf(entry3), pathOf(near));
 }
 
+TEST_F(BeltPathTest, ALoopThroughAnUndergroundPassageClosesAndOpens) {
+    const ecs::entity entry = f.placeUnderground({10, 10}, Orientation::S_N, UndergroundType::ENTRY);
+    const ecs::entity exit = f.placeUnderground({10, 7}, Orientation::S_N, UndergroundType::EXIT);
+    f.place(PresetEntity::BELT, {10, 6}, Orientation::S_E);
+    f.place(PresetEntity::BELT, {11, 6}, Orientation::W_S);
+    std::vector<ecs::entity> side;
+    for (int y = 7; y <= 10; ++y)
+        side.push_back(f.place(PresetEntity::BELT, {11, y}, Orientation::N_S));
+    f.place(PresetEntity::BELT, {11, 11}, Orientation::N_W);
+    ASSERT_TRUE(BP::receiveItem(bp(entry), f.reg(), item("IRON_PLATE")));
+    const ecs::entity last = f.place(PresetEntity::BELT, {10, 11}, Orientation::E_N);
+    EXPECT_EQ(pathOf(last), pathOf(entry));
+    EXPECT_EQ(pathOf(exit), pathOf(entry));
+    EXPECT_TRUE(BP::isBeltPathCircular(bp(entry), f.reg(), f.land.getTileMap()));
+    // Ten belts with the two hidden tiles of the passage: 12 tiles.
+    EXPECT_EQ(bp(entry).m_totalFrameTravel, 600u);
+    for (int i = 0; i < 200; ++i)
+        f.land.updateUPS();
+    f.land.destroyEntity(side[1]);
+    const C_BeltPath& opened = bp(side[2]);
+    EXPECT_EQ(opened.m_path.front().entity, side[2]);
+    EXPECT_EQ(opened.m_path.back().entity, side[0]);
+    EXPECT_FALSE(BP::isBeltPathCircular(opened, f.reg(), f.land.getTileMap()));
+    EXPECT_EQ(f.reg().get<C_Belt>(entry).m_connectedUnderground, exit);
+    // A new exit nearer the entry takes it over and cuts the old exit's part off.
+    const ecs::entity nearer = f.placeUnderground({10, 8}, Orientation::S_N, UndergroundType::EXIT);
+    EXPECT_EQ(f.reg().get<C_Belt>(entry).m_connectedUnderground, nearer);
+    EXPECT_EQ(bp(exit).m_path.front().entity, exit);
+    EXPECT_EQ(bp(entry).m_path.back().entity, nearer);
+    f.land.destroyEntity(nearer);
+    EXPECT_EQ(bp(entry).m_path.back().entity, entry);
+}
+
 TEST_F(BeltPathTest, DebugColours) {
     const auto belts = northLine(8, 10, 8);
     const ecs::entity lone = f.place(PresetEntity::BELT, {15, 15});
