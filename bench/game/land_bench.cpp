@@ -88,26 +88,24 @@ void BM_WalkFactory10k(benchmark::State& state) {
     ecs::registry& reg = f.reg();
     for (auto _ : state) {
         std::uint64_t sum = 0;
-        for (const ecs::entity e : reg.view<C_Sprite>())
-            sum += reg.get<C_Sprite>(e).m_numFrameAnim;
-        for (const ecs::entity e : reg.view<C_Processing>())
-            sum += reg.get<C_Processing>(e).getPosProcessing().getPositions().size();
-        for (const ecs::entity e : reg.view<C_Processing>())
-            sum += reg.get<C_Processing>(e).getEntity().index();
-        for (const ecs::entity e : reg.view<C_BeltPath>())
-            sum += reg.get<C_BeltPath>(e).m_frameToFirst;
-        for (const ecs::entity e : reg.view<C_ResourceCollector, C_Sprite>(ecs::exclude<C_Preview>))
-            sum += reg.get<C_ResourceCollector>(e).getProds().size();
-        for (const ecs::entity e : reg.view<C_RecipeProcessing, C_Sprite>(ecs::exclude<C_Preview>))
-            sum += reg.get<C_RecipeProcessing>(e).m_nbFrameLeft;
-        for (const ecs::entity e : reg.view<C_Furnace, C_Sprite>(ecs::exclude<C_Preview>))
-            sum += reg.get<C_Furnace>(e).m_nbFrameLeft;
-        for (const ecs::entity e : reg.view<C_QualityImprover, C_Sprite>(ecs::exclude<C_Preview>))
-            sum += reg.get<C_QualityImprover>(e).m_nbFrameLeft;
-        for (const ecs::entity e : reg.view<C_Balancer>(ecs::exclude<C_Preview>))
-            sum += reg.get<C_Balancer>(e).m_nbFrameLeftNewItem;
-        for (const ecs::entity e : reg.view<C_Inserter>(ecs::exclude<C_Preview>))
-            sum += reg.get<C_Inserter>(e).m_nbFrameLeft;
+        reg.view<C_Sprite>().each([&](C_Sprite& c) { sum += c.m_numFrameAnim; });
+        reg.view<C_Processing>().each([&](C_Processing& c) { sum += c.inputsQueue().size(); });
+        reg.view<C_Processing>().each([&](C_Processing& c) { sum += c.outputsQueue().size(); });
+        reg.view<C_BeltPath>().each([&](C_BeltPath& c) { sum += c.m_frameToFirst; });
+        reg.view<C_ResourceCollector, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_ResourceCollector& c, C_Sprite&) {
+            sum += c.getProds().size();
+        });
+        reg.view<C_RecipeProcessing, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_RecipeProcessing& c, C_Sprite&) {
+            sum += c.m_nbFrameLeft;
+        });
+        reg.view<C_Furnace, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_Furnace& c, C_Sprite&) {
+            sum += c.m_nbFrameLeft;
+        });
+        reg.view<C_QualityImprover, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_QualityImprover& c, C_Sprite&) {
+            sum += c.m_nbFrameLeft;
+        });
+        reg.view<C_Balancer>(ecs::exclude<C_Preview>).each([&](C_Balancer& c) { sum += c.m_nbFrameLeftNewItem; });
+        reg.view<C_Inserter>(ecs::exclude<C_Preview>).each([&](C_Inserter& c) { sum += c.m_nbFrameLeft; });
         benchmark::DoNotOptimize(sum);
     }
     reportPerE(state);

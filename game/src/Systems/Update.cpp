@@ -115,27 +115,27 @@ void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& r
     updateUPS(reg, timeUPSRelative, randomGen, noHooks());
 }
 
+// Nothing in the step adds or removes components, so the loops walk their views with each().
 void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& randomGen, InfoWindowHooks& hooks) {
-    for (const ecs::entity e : reg.view<C_Sprite>())
-        updateUPS(reg.get<C_Sprite>(e), reg.try_get<C_Belt>(e), timeUPSRelative);
-    for (const ecs::entity e : reg.view<C_Processing>())
-        Systems::Processing::processingHandleInputs(reg, reg.get<C_Processing>(e));
-    for (const ecs::entity e : reg.view<C_Processing>())
-        Systems::Processing::processingHandleOutputs(reg, reg.get<C_Processing>(e));
-    for (const ecs::entity e : reg.view<C_BeltPath>())
-        Systems::BeltPath::updateItems(reg.get<C_BeltPath>(e), reg);
-    for (const ecs::entity e : reg.view<C_ResourceCollector, C_Sprite>(ecs::exclude<C_Preview>))
-        updateUPS(reg.get<C_ResourceCollector>(e), reg.get<C_Sprite>(e));
-    for (const ecs::entity e : reg.view<C_RecipeProcessing, C_Sprite>(ecs::exclude<C_Preview>))
-        updateUPS(reg.get<C_RecipeProcessing>(e), reg.get<C_Sprite>(e), qualityOf(reg, e), hooks);
-    for (const ecs::entity e : reg.view<C_Furnace, C_Sprite>(ecs::exclude<C_Preview>))
-        updateUPS(reg.get<C_Furnace>(e), reg.get<C_Sprite>(e), qualityOf(reg, e), hooks);
-    for (const ecs::entity e : reg.view<C_QualityImprover, C_Sprite>(ecs::exclude<C_Preview>))
-        updateUPS(reg.get<C_QualityImprover>(e), reg.get<C_Sprite>(e), qualityOf(reg, e), randomGen, hooks);
-    for (const ecs::entity e : reg.view<C_Balancer>(ecs::exclude<C_Preview>))
-        updateUPS(reg.get<C_Balancer>(e));
-    for (const ecs::entity e : reg.view<C_Inserter>(ecs::exclude<C_Preview>))
-        updateUPS(reg.get<C_Inserter>(e));
+    reg.view<C_Sprite>().each(
+        [&](ecs::entity e, C_Sprite& s) { updateUPS(s, reg.try_get<C_Belt>(e), timeUPSRelative); });
+    reg.view<C_Processing>().each([&](C_Processing& c) { Systems::Processing::processingHandleInputs(reg, c); });
+    reg.view<C_Processing>().each([&](C_Processing& c) { Systems::Processing::processingHandleOutputs(reg, c); });
+    reg.view<C_BeltPath>().each([&](C_BeltPath& c) { Systems::BeltPath::updateItems(c, reg); });
+    reg.view<C_ResourceCollector, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_ResourceCollector& c, C_Sprite& s) {
+        updateUPS(c, s);
+    });
+    reg.view<C_RecipeProcessing, C_Sprite>(ecs::exclude<C_Preview>)
+        .each([&](ecs::entity e, C_RecipeProcessing& c, C_Sprite& s) { updateUPS(c, s, qualityOf(reg, e), hooks); });
+    reg.view<C_Furnace, C_Sprite>(ecs::exclude<C_Preview>).each([&](ecs::entity e, C_Furnace& c, C_Sprite& s) {
+        updateUPS(c, s, qualityOf(reg, e), hooks);
+    });
+    reg.view<C_QualityImprover, C_Sprite>(ecs::exclude<C_Preview>)
+        .each([&](ecs::entity e, C_QualityImprover& c, C_Sprite& s) {
+            updateUPS(c, s, qualityOf(reg, e), randomGen, hooks);
+        });
+    reg.view<C_Balancer>(ecs::exclude<C_Preview>).each([&](C_Balancer& c) { updateUPS(c); });
+    reg.view<C_Inserter>(ecs::exclude<C_Preview>).each([&](C_Inserter& c) { updateUPS(c); });
 }
 
 void updateRPS(ecs::registry& reg, sf::Time onlyIncreasingTime, sf::Time elaspedTime, LandPictures& pictures) {
