@@ -36,6 +36,10 @@ public:
     // Replaces the shader-support check (sf::Shader::isAvailable by default), for machines and tests
     // without shaders.
     void setShaderAvailability(std::function<bool()> isAvailable);
+    // Headless mode, for processes without a display (tests): images are decoded and cut into cells as usual,
+    // but no GPU texture is made and no shader is asked for. Set once, before the first request.
+    void setHeadless(bool headless);
+    bool isHeadless() const { return m_headless; }
 
 private:
     TextureLoader() = default;
@@ -47,4 +51,5 @@ private:
     std::unordered_map<std::string, TextureSheetSFML> m_textureSheets;
     std::unordered_map<DyeEnum, std::unique_ptr<sf::Shader>> m_shaders;
     std::function<bool()> m_isShaderAvailable = &sf::Shader::isAvailable;
+    bool m_headless = false;
 };

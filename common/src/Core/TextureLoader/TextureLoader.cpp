@@ -59,7 +59,7 @@ void TextureLoader::free() {
 void TextureLoader::loadTextureItems() {
     auto image = readImage(itemsPath);
     m_textureSheetItemsSFML.reset();
-    m_textureSheetItemsSFML.emplace(std::move(image), itemsGrid);
+    m_textureSheetItemsSFML.emplace(std::move(image), itemsGrid, m_headless);
 }
 
 const TextureSheetSFML& TextureLoader::getTextureItemsSFML() const {
@@ -76,13 +76,13 @@ const TextureSheetSFML& TextureLoader::requestTextureSheetSFML(const std::filesy
     const auto sizeIt = sizeSheetForPath().find(key);
     const sf::Vector2u grid = sizeIt != sizeSheetForPath().end() ? sizeIt->second : sf::Vector2u{1, 1};
     auto image = readImage(path);
-    const TextureSheetSFML& sheet = m_textureSheets.try_emplace(key, std::move(image), grid).first->second;
+    const TextureSheetSFML& sheet = m_textureSheets.try_emplace(key, std::move(image), grid, m_headless).first->second;
     LOG_DEBUG(logger, "{} is loaded !", key);
     return sheet;
 }
 
 sf::Shader* TextureLoader::requestShader(DyeEnum dye) {
-    if (!m_isShaderAvailable())
+    if (m_headless || !m_isShaderAvailable())
         return nullptr;
     if (const auto it = m_shaders.find(dye); it != m_shaders.end())
         return it->second.get();
@@ -96,6 +96,10 @@ sf::Shader* TextureLoader::requestShader(DyeEnum dye) {
     sf::Shader* stored = m_shaders.emplace(dye, std::move(shader)).first->second.get();
     LOG_DEBUG(logger, "{} is loaded !", fragmentPath.string());
     return stored;
+}
+
+void TextureLoader::setHeadless(bool headless) {
+    m_headless = headless;
 }
 
 void TextureLoader::setShaderAvailability(std::function<bool()> isAvailable) {

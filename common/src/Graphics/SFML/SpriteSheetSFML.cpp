@@ -3,6 +3,7 @@
 #include "Core/TextureLoader/TextureLoader.hpp"
 #include "Graphics/SheetCells.hpp"
 #include "Utils/Assert.hpp"
+#include "Utils/common.hpp"
 
 #include <utility>
 
@@ -24,14 +25,20 @@ void SpriteSheetSFML::waitLoaded() {
 
 void SpriteSheetSFML::setTextureSheetSFML(const TextureSheetSFML& sheet) {
     m_textureSheet = &sheet;
-    setTexture(sheet.getTexture());
+    if (const sf::Texture* texture = sheet.tryGetTexture())
+        setTexture(*texture);
     setTextureRect(sheet.getSheet(m_numFrame));
     // Origin and scale both from the unscaled cell.
     const sf::FloatRect local = getLocalBounds();
     if (m_origin)
         setOrigin(m_origin->x * local.width, m_origin->y * local.height);
-    if (m_size)
-        setScale(m_size->x / local.width, m_size->y / local.height);
+    if (m_size) {
+        // A refused picture has cells of size 0: keep the scale rather than make it infinite.
+        if (local.width > 0.f && local.height > 0.f)
+            setScale(m_size->x / local.width, m_size->y / local.height);
+        else
+            LOG_WARNING(logger, "picture without size, scale kept: {}", m_path.string());
+    }
 }
 
 void SpriteSheetSFML::increaseFrame() {

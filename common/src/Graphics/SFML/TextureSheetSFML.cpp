@@ -1,20 +1,34 @@
 #include "Graphics/SFML/TextureSheetSFML.hpp"
 
 #include "Graphics/SheetCells.hpp"
+#include "Utils/Assert.hpp"
 #include "Utils/common.hpp"
 
-TextureSheetSFML::TextureSheetSFML(std::unique_ptr<sf::Image> image, sf::Vector2u sizeSheet) : m_sizeSheet(sizeSheet) {
+TextureSheetSFML::TextureSheetSFML(std::unique_ptr<sf::Image> image, sf::Vector2u sizeSheet, bool headless)
+    : m_sizeSheet(sizeSheet) {
+    if (headless) {
+        if (image)
+            m_sizeImage = image->getSize();
+        return;
+    }
+    m_texture.emplace();
     if (image)
-        m_texture.loadFromImage(*image);
-    m_texture.setSmooth(true);
-    if (!m_texture.generateMipmap())
+        m_texture->loadFromImage(*image);
+    m_texture->setSmooth(true);
+    if (!m_texture->generateMipmap())
         LOG_WARNING(logger, "couldn't generate mipmap");
+    m_sizeImage = m_texture->getSize();
 }
 
 sf::Vector2f TextureSheetSFML::getSizeOneSheet() const {
-    return SheetCells::getCellSize(m_texture.getSize(), m_sizeSheet);
+    return SheetCells::getCellSize(m_sizeImage, m_sizeSheet);
 }
 
 sf::IntRect TextureSheetSFML::getSheet(std::size_t i) const {
-    return SheetCells::getCellRect(m_texture.getSize(), m_sizeSheet, i);
+    return SheetCells::getCellRect(m_sizeImage, m_sizeSheet, i);
+}
+
+const sf::Texture& TextureSheetSFML::getTexture() const {
+    QM_ASSERT(m_texture);
+    return *m_texture;
 }

@@ -1,0 +1,193 @@
+// The cost of stepping a land, as ratios to the step of an empty land measured in the same run.
+//   build/bench/land_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
+// Every figure carries "per_E": its time per iteration over BM_StepEmptyLand's.
+
+#include "land/LandFixture.hpp"
+
+#include "Components/C_Balancer.hpp"
+#include "Components/C_Belt.hpp"
+#include "Components/C_BeltPath.hpp"
+#include "Components/C_Furnace.hpp"
+#include "Components/C_Inserter.hpp"
+#include "Components/C_Preview.hpp"
+#include "Components/C_Processing.hpp"
+#include "Components/C_QualityImprover.hpp"
+#include "Components/C_RecipeProcessing.hpp"
+#include "Components/C_ResourceCollector.hpp"
+#include "Components/C_Sprite.hpp"
+#include "Components/C_Tileable.hpp"
+#include "Systems/BeltPath/BeltPath.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double g_emptyStepNs = 0.0;
+
+// "per_E": time per iteration over the empty land's step, measured in bulk before the benchmarks run.
+void reportPerE(benchmark::State& state) {
+    state.counters["per_E"] = benchmark::Counter(g_emptyStepNs * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                                           benchmark::Counter::kInvert);
+}
+
+land_support::LandFixture& emptyLand() {
+    static auto f = std::make_unique<land_support::LandFixture>(200, 200);
+    return *f;
+}
+
+land_support::LandFixture& factory() {
+    static const auto f = [] {
+        const sf::Vector2i size = land_support::factoryMapSize(10000);
+        auto land = std::make_unique<land_support::LandFixture>(size.x, size.y);
+        land->land.getRandomGen().seed({1, 2});
+        land_support::buildFactory(*land, 10000, 7);
+        land->step(3000);
+        return land;
+    }();
+    return *f;
+}
+
+void BM_StepEmptyLand(benchmark::State& state) {
+    auto& f = emptyLand();
+    for (auto _ : state)
+        f.land.updateUPS();
+    reportPerE(state);
+}
+
+// The baseline E: the median of five bulk timings of the empty land's step.
+void measureEmptyStep() {
+    auto& f = emptyLand();
+    std::vector<double> rounds;
+    for (int r = 0; r < 5; ++r) {
+        constexpr int n = 200000;
+        const auto start = Clock::now();
+        for (int i = 0; i < n; ++i)
+            f.land.updateUPS();
+        rounds.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count() / n);
+    }
+    std::sort(rounds.begin(), rounds.end());
+    g_emptyStepNs = rounds[2];
+}
+
+void BM_StepFactory10k(benchmark::State& state) {
+    auto& f = factory();
+    state.counters["entities"] = static_cast<double>(f.reg().alive());
+    for (auto _ : state)
+        f.land.updateUPS();
+    reportPerE(state);
+}
+
+// One walk of the step's ten views, reading one field of each component.
+void BM_WalkFactory10k(benchmark::State& state) {
+    auto& f = factory();
+    ecs::registry& reg = f.reg();
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        reg.view<C_Sprite>().each([&](C_Sprite& c) { sum += c.m_numFrameAnim; });
+        reg.view<C_Processing>().each([&](C_Processing& c) { sum += c.inputsQueue().size(); });
+        reg.view<C_Processing>().each([&](C_Processing& c) { sum += c.outputsQueue().size(); });
+        reg.view<C_BeltPath>().each([&](C_BeltPath& c) { sum += c.m_frameToFirst; });
+        reg.view<C_ResourceCollector, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_ResourceCollector& c, C_Sprite&) {
+            sum += c.getProds().size();
+        });
+        reg.view<C_RecipeProcessing, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_RecipeProcessing& c, C_Sprite&) {
+            sum += c.m_nbFrameLeft;
+        });
+        reg.view<C_Furnace, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_Furnace& c, C_Sprite&) {
+            sum += c.m_nbFrameLeft;
+        });
+        reg.view<C_QualityImprover, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_QualityImprover& c, C_Sprite&) {
+            sum += c.m_nbFrameLeft;
+        });
+        reg.view<C_Balancer>(ecs::exclude<C_Preview>).each([&](C_Balancer& c) { sum += c.m_nbFrameLeftNewItem; });
+        reg.view<C_Inserter>(ecs::exclude<C_Preview>).each([&](C_Inserter& c) { sum += c.m_nbFrameLeft; });
+        benchmark::DoNotOptimize(sum);
+    }
+    reportPerE(state);
+}
+
+// A path holding n items that all wait: the front at the end, the others 25 frames apart.
+void BM_BeltPathWaiting(benchmark::State& state) {
+    const auto n = static_cast<int>(state.range(0));
+    const int tiles = n / 2 + 1;
+    land_support::LandFixture f(3, tiles + 2);
+    for (int y = tiles; y >= 1; --y)
+        f.place(PresetEntity::BELT, {1, y}, Orientation::S_N);
+    C_BeltPath& p =
+        f.reg().get<C_BeltPath>(f.reg().get<C_Belt>(f.land.getTileMap().getEntityAt({1, 1})).m_beltPathAssigned);
+    while (static_cast<int>(p.m_items.size()) < n) {
+        Systems::BeltPath::receiveItem(p, f.reg(), land_support::item("IRON_PLATE"));
+        Systems::BeltPath::updateItems(p, f.reg());
+    }
+    for (int i = 0; i < 50 * tiles; ++i)
+        Systems::BeltPath::updateItems(p, f.reg());
+    for (auto _ : state)
+        Systems::BeltPath::updateItems(p, f.reg());
+    reportPerE(state);
+}
+
+void BM_BeltPathEmpty(benchmark::State& state) {
+    land_support::LandFixture f(3, 12);
+    for (int y = 10; y >= 1; --y)
+        f.place(PresetEntity::BELT, {1, y}, Orientation::S_N);
+    C_BeltPath& p =
+        f.reg().get<C_BeltPath>(f.reg().get<C_Belt>(f.land.getTileMap().getEntityAt({1, 1})).m_beltPathAssigned);
+    for (auto _ : state)
+        Systems::BeltPath::updateItems(p, f.reg());
+    reportPerE(state);
+}
+
+// Building one more belt at the end of a pipeline's path, with its upkeep, the inserter check and the sprite sort.
+void BM_BuildBelt10k(benchmark::State& state) {
+    auto& f = factory();
+    const sf::Vector2i size = f.land.getTileMap().getNbTile();
+    const sf::Vector2i tile{size.x - 1, size.y - 1};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ecs::entity belt = f.land.createEntity(PresetEntity::BELT);
+        f.prepare(belt, tile, Orientation::W_E);
+        state.ResumeTiming();
+        f.land.buildEntity(belt);
+        state.PauseTiming();
+        f.land.destroyEntity(belt);
+        state.ResumeTiming();
+    }
+    reportPerE(state);
+}
+
+// Destroying one machine with its inserters, a different machine each time.
+void BM_DestroyMachine10k(benchmark::State& state) {
+    auto& f = factory();
+    std::vector<ecs::entity> machines;
+    for (const ecs::entity e : f.reg().view<C_RecipeProcessing>())
+        machines.push_back(e);
+    std::size_t next = 0;
+    for (auto _ : state)
+        f.land.destroyEntity(machines[next++ % machines.size()]);
+    reportPerE(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_StepEmptyLand);
+BENCHMARK(BM_BeltPathEmpty);
+BENCHMARK(BM_BeltPathWaiting)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(BM_StepFactory10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WalkFactory10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildBelt10k)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_DestroyMachine10k)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    measureEmptyStep();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// A belt path: its belts in travel order and the items on it, front (nearest the end) first.
+
+#include "Item/ItemTypeMetaData.hpp"
+#include "Utils/PosPath.hpp"
+
+#include <SFML/Graphics/Sprite.hpp>
+#include <ecs/entity.hpp>
+
+#include <cstdint>
+#include <vector>
+
+struct C_BeltPath {
+    struct BeltInBP {
+        ecs::entity entity = ecs::null;
+        // Points an item follows across this belt, in map pixels.
+        PosPath absolutePosPath;
+    };
+
+    struct ItemOnBelt {
+        std::uint32_t indexBeltOn = 0;
+        std::uint32_t indexObj = 0;
+        // Frames to the item ahead, or to the end for the front item.
+        std::uint32_t frameToForwardItem = 0;
+        bool underground = false;
+        ItemTypeMetaData itmd;
+        sf::Sprite sprite;
+    };
+
+    std::vector<BeltInBP> m_path;
+    std::vector<ItemOnBelt> m_items;
+    std::uint32_t m_totalFrameTravel = 0;
+    float m_totalPxlTravel = 0.f;
+    std::uint32_t m_frameToFirst = 0;
+    // Every item before this index is at its minimum gap, so the step's scan starts here: a path whose items
+    // all wait costs the same whatever their number. Kept by every operation that changes the items.
+    std::uint32_t m_firstMovable = 0;
+};

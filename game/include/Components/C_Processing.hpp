@@ -1,0 +1,50 @@
+#pragma once
+
+// Every building an inserter can attach to: its hand-over positions and its two queues of inserters.
+// Holds the scene through a reference_wrapper (assignable component).
+
+#include "DataEntity/GeometryInfo.hpp"
+
+#include <ecs/entity.hpp>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class LandCore;
+
+class C_Processing {
+public:
+    C_Processing(std::shared_ptr<const ProcessingInfo> processingInfo, ecs::entity entity,
+                 std::reference_wrapper<LandCore> sc);
+
+    // Destroys every delivering inserter, then every taking one. Each entry leaves its queue before it is
+    // destroyed; entries that are no living inserter are dropped.
+    void removeAllIO();
+    // Positions for the entity's current orientation and underground type.
+    void updateCurrentPosProcessing();
+
+    // A new inserter enters at the front.
+    void addInput(ecs::entity e);
+    void addOutput(ecs::entity e);
+    void removeInput(ecs::entity e);
+    void removeOutput(ecs::entity e);
+
+    const std::shared_ptr<const ProcessingInfo>& getProcessingInfo() const { return m_processingInfo; }
+    const PosProcessing& getPosProcessing() const { return m_currentPosProcessing; }
+    std::vector<ecs::entity> getInputs() const { return m_inputs; }
+    std::vector<ecs::entity> getOutputs() const { return m_outputs; }
+    // The queues in place, for the step's walk.
+    std::vector<ecs::entity>& inputsQueue() { return m_inputs; }
+    std::vector<ecs::entity>& outputsQueue() { return m_outputs; }
+    ecs::entity getEntity() const { return m_entity; }
+    LandCore& getScene() const { return m_sc.get(); }
+
+private:
+    std::reference_wrapper<LandCore> m_sc;
+    ecs::entity m_entity;
+    std::shared_ptr<const ProcessingInfo> m_processingInfo;
+    PosProcessing m_currentPosProcessing;
+    std::vector<ecs::entity> m_outputs;
+    std::vector<ecs::entity> m_inputs;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+// Belt paths: their upkeep when belts are built and destroyed, the items moving on them, and their queries.
+
+#include "Components/C_BeltPath.hpp"
+#include "Item/Inventory.hpp"
+#include "Map/TileMapTerrain.hpp"
+
+#include <ecs/registry.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class LandCore;
+
+namespace Systems::BeltPath {
+
+// Frames an item needs per tile, and the closest an item comes to the one ahead.
+inline constexpr std::uint32_t frameByTile = 50;
+inline constexpr std::uint32_t minGapItem = 25;
+
+// Attaches a newly built belt that stands in the tile map.
+void addBelt(LandCore& sc, ecs::registry& reg, ecs::entity belt);
+// Detaches a belt about to be destroyed; nothing for an entity without C_Belt.
+void removeBelt(LandCore& sc, ecs::registry& reg, ecs::entity belt);
+// Destroys the path entity; its belts' assignment is the caller's business.
+void deleteBeltPath(ecs::registry& reg, ecs::entity beltPath);
+
+bool isBeltPathCircular(const C_BeltPath& c_bp, const ecs::registry& reg, const TileMapTerrain& tm);
+bool beltPathStartsWith(const C_BeltPath& c_bp, ecs::entity belt);
+bool beltPathEndsWith(const C_BeltPath& c_bp, ecs::entity belt);
+// Belts coloured by their place in their path (green first, red last, magenta between), or back to white.
+void setShowDebug(ecs::registry& reg, bool on);
+
+// One step: the frontmost item free to move moves one frame, with every item behind it.
+void updateItems(C_BeltPath& c_bp, const ecs::registry& reg);
+// Puts the item on the first belt; refused while the last item is 24 frames or less from the start.
+bool receiveItem(C_BeltPath& c_bp, const ecs::registry& reg, const ItemTypeMetaData& itmd);
+// The front item once it stands at the end, when it matches the filter.
+std::optional<ItemTypeMetaData> giveItem(C_BeltPath& c_bp, const ecs::registry& reg,
+                                         const std::optional<ItemTypeMetaData>& filter);
+// The different items on the path, front first.
+std::vector<ItemTypeMetaData> getPossibleITMDOutputs(const C_BeltPath& c_bp);
+// The items lying on that belt, without slot limit.
+Inventory getInvOnBelt(const C_BeltPath& c_bp, ecs::entity belt);
+
+// 1 + the Manhattan distances between consecutive belts; 0 without belts.
+std::uint32_t getTotalDistanceTile(const C_BeltPath& c_bp, const ecs::registry& reg);
+float getTotalDistancePxl(const C_BeltPath& c_bp);
+// Moves one item's picture along the path by one frame's distance (the walk); its gap is left alone unless the
+// walk runs past the end.
+void increasePosItem(const ecs::registry& reg, const C_BeltPath& c_bp, C_BeltPath::ItemOnBelt& item);
+// The item's picture: the item sheet's cell, 48 x 48 map pixels, origin at its centre.
+void setupItemSprite(C_BeltPath::ItemOnBelt& item);
+
+} // namespace Systems::BeltPath

@@ -1,0 +1,237 @@
+#include "land/LandFixture.hpp"
+
+#include "Components/C_Belt.hpp"
+#include "Components/C_FromPresetEntity.hpp"
+#include "Components/C_Furnace.hpp"
+#include "Components/C_ItemContainer.hpp"
+#include "Components/C_Orientation.hpp"
+#include "Components/C_Processing.hpp"
+#include "Components/C_QualityImprover.hpp"
+#include "Components/C_Quality.hpp"
+#include "Components/C_RecipeProcessing.hpp"
+#include "Components/C_Resource.hpp"
+#include "Components/C_ResourceCollector.hpp"
+#include "Components/C_Sprite.hpp"
+#include "Components/C_Tileable.hpp"
+#include "Core/DataLoader/DataLoader.hpp"
+#include "Core/TextureLoader/TextureLoader.hpp"
+#include "DataEntity/FurnaceRecipe.hpp"
+#include "DataEntity/QualityRecipe.hpp"
+#include "DataEntity/Recipe.hpp"
+#include "Item/ItemType.hpp"
+#include "Systems/Processing.hpp"
+#include "Systems/Sprite.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace land_support {
+
+namespace {
+
+std::string colorText(std::optional<sf::Color> c) {
+    if (!c)
+        return "-";
+    return std::to_string(c->r) + "," + std::to_string(c->g) + "," + std::to_string(c->b) + "," + std::to_string(c->a);
+}
+
+template <class Machine> void applyRecipe(ecs::registry& reg, ecs::entity machine, Machine& c, float speed) {
+    c.m_producing = false;
+    c.m_inputs.clear();
+    if (c.m_recipe) {
+        for (ItemStack s : c.m_recipe->getInputs().getItemsWithoutConstraint()) {
+            s.setNb(0);
+            c.m_inputs.push_back(s);
+        }
+        c.m_nbFrameLeft = c.m_recipe->getNbFrame(speed);
+    } else if (auto* s = reg.try_get<C_Sprite>(machine)) {
+        Systems::Sprite::setAnimation(*s, std::nullopt);
+    }
+}
+
+std::optional<QualityEnum> qualityOf(ecs::registry& reg, ecs::entity e) {
+    if (const auto* q = reg.try_get<C_Quality>(e))
+        return q->m_quality;
+    return std::nullopt;
+}
+
+} // namespace
+
+void HeadlessLandPictures::show(sf::Sprite& sprite, LandPicture) {
+    sprite.setTextureRect(sf::IntRect(0, 0, 64, 64));
+}
+
+void RecordingHooks::setProgressBar(gui::Group&, std::uint32_t value, std::uint32_t maximum, sf::Color fill) {
+    calls.push_back("pb " + std::to_string(value) + "/" + std::to_string(maximum) + " " + colorText(fill));
+}
+void RecordingHooks::setTileText(gui::Group&, const std::string& name, const std::string& text,
+                                 std::optional<sf::Color> color) {
+    calls.push_back(name + " text '" + text + "' " + colorText(color));
+}
+void RecordingHooks::setTileImageOpacity(gui::Group&, const std::string& name, float opacity) {
+    std::ostringstream s;
+    s << name << " opacity " << opacity;
+    calls.push_back(s.str());
+}
+void RecordingHooks::showStack(gui::Group&, const std::string& name, const std::optional<ItemStack>& stack) {
+    calls.push_back(name + " stack " +
+                    (stack ? stack->getIT()->getTypeEnum() + " x" + std::to_string(stack->getNb()) : "none"));
+}
+void RecordingHooks::showItemKind(gui::Group&, const std::string& name, const ItemTypeMetaData& itmd, float opacity) {
+    std::ostringstream s;
+    s << name << " kind " << itmd.getIT()->getTypeEnum() << " " << opacity;
+    calls.push_back(s.str());
+}
+void RecordingHooks::setEnergy(gui::Group&, std::uint32_t energy, std::uint32_t consumed) {
+    calls.push_back("energy " + std::to_string(energy) + "/" + std::to_string(consumed));
+}
+void RecordingHooks::resyncContainer(gui::Group&, const Inventory& inv) {
+    calls.push_back("itemContainer " + std::to_string(inv.getItemsWithConstraint().size()));
+}
+
+void prepareProcess() {
+    static const bool done = [] {
+        std::filesystem::current_path(QM_SUPPORT_BINARY_DIR "/run");
+        TextureLoader::get().setHeadless(true);
+        std::ifstream file(QM_SUPPORT_SOURCE_DIR "/server/data/item_types.json");
+        if (!file)
+            throw std::runtime_error("cannot open server/data/item_types.json");
+        DataLoader::loadAll(nlohmann::json::parse(file));
+        TextureLoader::get().loadTextureItems();
+        return true;
+    }();
+    (void)done;
+}
+
+LandFixture::LandFixture(int nbCol, int nbRow, const std::vector<sf::Vector2i>& water) : land(pictures, hooks) {
+    prepareProcess();
+    nlohmann::json j;
+    j["nb_col"] = nbCol;
+    j["nb_row"] = nbRow;
+    j["tiles"] = nlohmann::json::array();
+    for (int y = 0; y < nbRow; ++y)
+        for (int x = 0; x < nbCol; ++x)
+            j["tiles"].push_back(std::find(water.begin(), water.end(), sf::Vector2i(x, y)) != water.end() ? "Water"
+                                                                                                          : "Grass");
+    land.getTileMap().loadFromJson(j);
+}
+
+ecs::entity LandFixture::prepare(ecs::entity e, sf::Vector2i tile, Orientation ori) {
+    if (e == ecs::null)
+        return e;
+    ecs::registry& r = reg();
+    if (auto* o = r.try_get<C_Orientation>(e))
+        o->setOrientation(ori);
+    if (auto* t = r.try_get<C_Tileable>(e)) {
+        t->setPosTile(tile);
+        if (r.all_of<C_Orientation>(e))
+            t->setOrientation(r.get<C_Orientation>(e).getOrientation());
+    }
+    if (auto* p = r.try_get<C_Processing>(e))
+        p->updateCurrentPosProcessing();
+    if (r.all_of<C_Sprite>(e)) {
+        Systems::Sprite::updateSprites(e, r);
+        Systems::Sprite::updatePos(e, r);
+    }
+    if (r.all_of<C_ResourceCollector>(e)) {
+        r.get<C_ResourceCollector>(e).updateBGResourceCollected();
+        r.get<C_ResourceCollector>(e).updateAllResourceIn();
+    }
+    return e;
+}
+
+ecs::entity LandFixture::place(PresetEntity kind, sf::Vector2i tile, Orientation ori) {
+    const ecs::entity e = prepare(land.createEntity(kind), tile, ori);
+    land.buildEntity(e);
+    return e;
+}
+
+ecs::entity LandFixture::placeItem(const ItemTypeMetaData& itmd, sf::Vector2i tile, Orientation ori) {
+    const ecs::entity e = prepare(land.createEntity(itmd), tile, ori);
+    if (e != ecs::null)
+        land.buildEntity(e);
+    return e;
+}
+
+ecs::entity LandFixture::placeUnderground(sf::Vector2i tile, Orientation ori, UndergroundType type) {
+    const ecs::entity e = land.createEntity(PresetEntity::UNDERGROUND_BELT);
+    reg().get<C_Belt>(e).m_undergroundType = type;
+    prepare(e, tile, ori);
+    land.buildEntity(e);
+    return e;
+}
+
+ecs::entity LandFixture::placeResource(PresetEntity kind, sf::Vector2f pos) {
+    const ecs::entity e = land.createEntity(kind);
+    reg().get<C_Resource>(e).m_pos = pos;
+    Systems::Sprite::updateSprites(e, reg());
+    Systems::Sprite::updatePos(e, reg());
+    land.buildEntity(e);
+    return e;
+}
+
+ecs::entity LandFixture::connect(sf::Vector2i from, sf::Vector2i to, const std::optional<ItemTypeMetaData>& filter,
+                                 std::optional<QualityEnum> quality) {
+    ecs::entity e = ecs::null;
+    if (quality) {
+        ItemTypeMetaData it = item("INSERTER");
+        it.m_metaData.m_quality = MetaDataItem::Quality{*quality};
+        e = land.createEntity(it);
+    } else {
+        e = land.createEntity(PresetEntity::INSERTER);
+    }
+    land.buildEntity(e);
+    Systems::Processing::connectInserter(reg(), e, from, to, filter, land.getTileMap());
+    return e;
+}
+
+void LandFixture::step(std::uint32_t n) {
+    for (std::uint32_t i = 0; i < n; ++i)
+        land.updateUPS();
+}
+
+void setRecipeOf(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const Recipe>& recipe) {
+    auto& c = reg.get<C_RecipeProcessing>(machine);
+    if (c.m_recipe == recipe)
+        return;
+    c.m_recipe = recipe;
+    c.m_outputs.clear();
+    if (recipe)
+        for (ItemStack s : recipe->getOutputs().getItemsWithoutConstraint()) {
+            s.setNb(0);
+            c.m_outputs.push_back(s);
+        }
+    applyRecipe(reg, machine, c, c.m_info->getFactorSpeed(qualityOf(reg, machine)));
+}
+
+void setRecipeOf(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const FurnaceRecipe>& recipe) {
+    auto& c = reg.get<C_Furnace>(machine);
+    if (c.m_recipe == recipe)
+        return;
+    c.m_recipe = recipe;
+    c.m_outputs.clear();
+    if (recipe)
+        for (ItemStack s : recipe->getOutputs().getItemsWithoutConstraint()) {
+            s.setNb(0);
+            c.m_outputs.push_back(s);
+        }
+    applyRecipe(reg, machine, c, c.m_info->getFactorSpeed(qualityOf(reg, machine)));
+}
+
+void setRecipeOf(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const QualityRecipe>& recipe) {
+    auto& c = reg.get<C_QualityImprover>(machine);
+    if (c.m_recipe == recipe)
+        return;
+    c.m_recipe = recipe;
+    applyRecipe(reg, machine, c, c.m_info->getFactorSpeed(qualityOf(reg, machine)));
+}
+
+ItemTypeMetaData item(const std::string& id) {
+    return ItemTypeMetaData(DataLoader::getItemType(id));
+}
+
+} // namespace land_support
