@@ -202,6 +202,11 @@ INSTANTIATE_TEST_SUITE_P(
                        [](ecs::registry& reg, const Walk&) { reg.emplace<Pos>(reg.create()); }},
         WalkChangeCase{"RemoveSecondListedType", [](ecs::registry& reg, const Walk& w) { reg.remove<Vel>(w.last); }},
         WalkChangeCase{"DestroyCurrentEntity", [](ecs::registry& reg, const Walk& w) { reg.destroy(w.current); }},
+        WalkChangeCase{"DestroyBatchHoldingListedType",
+                       [](ecs::registry& reg, const Walk& w) {
+                           const ecs::entity batch[] = {w.bystander, w.last};
+                           reg.destroy(std::begin(batch), std::end(batch));
+                       }},
         WalkChangeCase{"DestroyEntityHoldingExcludedType",
                        [](ecs::registry& reg, const Walk& w) { reg.destroy(w.bystander); }},
         WalkChangeCase{"RemoveExcludedType",

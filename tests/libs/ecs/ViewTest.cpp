@@ -323,6 +323,15 @@ INSTANTIATE_TEST_SUITE_P(
                                       reg.emplace<Preview>(other);
                                       reg.destroy(other);
                                   }},
+                    AllowedChange{"DestroyBatchOfOtherTypes",
+                                  [](ecs::registry& reg, ecs::entity) {
+                                      std::vector<ecs::entity> batch;
+                                      for (int i = 0; i < 3; ++i) {
+                                          batch.push_back(reg.create());
+                                          reg.emplace<Vel>(batch.back());
+                                      }
+                                      reg.destroy(batch.begin(), batch.end());
+                                  }},
                     AllowedChange{"RemoveOtherTypeEverywhere",
                                   [](ecs::registry& reg, ecs::entity) {
                                       std::vector<ecs::entity> withVel;
