@@ -60,8 +60,9 @@ TEST_F(MarketPurchase, APurchaseMovesMoneyItemsAndTheVehicleAndListsTheJourney) 
             EXPECT_TRUE((id2 == "IRON_PLATE" && s["is"]["nb"] == 20) || (id2 == "VAN" && s["is"]["nb"] == 1)) << s;
             ++found;
         }
-        if (id2 == "VAN")
+        if (id2 == "VAN") {
             EXPECT_NE(s["status"], json({{"AvailableAt", {{"us", 0}}}})) << "the van is on the road";
+        }
     }
     EXPECT_EQ(found, 2);
 
