@@ -130,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Registry, RegistryMisuseDeathTest,
                                                             reg.create();
                                                         }
                                                     },
-                                                    R"(Assertion failed: m_slots\.size\(\) < entity::max_slots)"}),
-                         [](const testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
+                                                    R"(Assertion failed: m_slots\.size\(\) < entity::max_slots)"}));
 
 // Structural changes to a type the running walk lists or excludes.
 struct Walk {
@@ -218,8 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](ecs::registry& reg, const Walk&) {
                            reg.sort<Pos>([](const Pos& a, const Pos& b) { return a.y > b.y; });
                        }},
-        WalkChangeCase{"Clear", [](ecs::registry& reg, const Walk&) { reg.clear(); }}),
-    [](const testing::TestParamInfo<WalkChangeCase>& info) { return info.param.name; });
+        WalkChangeCase{"Clear", [](ecs::registry& reg, const Walk&) { reg.clear(); }}));
 
 void reportToStderr(const char* expr, const char* file, int line, const char*) {
     std::fprintf(stderr, "hooked: %s at %s:%d\n", expr, file, line);

@@ -184,8 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
             "MostRecentlyReleasedFirst", {"+a", "+b", "+c", "+d", "-b", "-d"}, false, {"x", "y"}, "a y c x", 4},
         HandleOrderCase{
             "AfterClearLowestIndexFirst", {"+a", "+b", "+c", "+d", "-b", "-d"}, true, {"p", "q", "r"}, "p q r", 4},
-        HandleOrderCase{"AfterClearNewSlotsFollow", {"+a", "+b"}, true, {"p", "q", "r"}, "p q r", 3}),
-    [](const testing::TestParamInfo<HandleOrderCase>& info) { return info.param.name; });
+        HandleOrderCase{"AfterClearNewSlotsFollow", {"+a", "+b"}, true, {"p", "q", "r"}, "p q r", 3}));
 
 struct Outline {
     bool highlighted;

@@ -101,6 +101,10 @@ struct PurchaseRefusal {
     bool vanBusy = false; // Bob's van left on an earlier purchase
 };
 
+void PrintTo(const PurchaseRefusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MarketPurchaseRefusals : public MarketTest, public ::testing::WithParamInterface<PurchaseRefusal> {};
 
 TEST_P(MarketPurchaseRefusals, RefuseAndChangeNothing) {
@@ -209,8 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                             j.erase("vehicle");
                             return j;
                         },
-                        "Bad request"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                        "Bad request"}));
 
 TEST_F(MarketPurchase, OwnOffersMoneyAndSpaceAreChecked) {
     const uint64_t own = offer(bobToken, "COAL", 10, 1);
