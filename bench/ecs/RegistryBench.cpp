@@ -226,7 +226,6 @@ public:
         ratio("view<A, B, C>(exclude<X>), X on 10 % / vector<struct>", "ExcludeView", "ThreeComponentsVector", 0);
         info("destroy 1,000 of 100,000 entities one by one", "Destroy1000");
         info("destroy 1,000 of 100,000 entities as one range", "DestroyBatch1000");
-        ratio("destroy 1,000 as one range / one by one", "DestroyBatch1000", "Destroy1000", 0);
         info("sort 100,000 sprites", "SortSprites");
     }
 

@@ -276,17 +276,18 @@ void BM_ScrollDrag(benchmark::State& state) {
     }
     gui::RecordingRenderTarget target;
     const float thumbX = 400 - scroll->getScrollbarWidth() / 2;
+    const float thumbY = scroll->getScrollbarWidth() + 4; // below the arrow
     for (auto _ : state) {
         state.PauseTiming();
         scroll->setVerticalScrollbarValue(0); // the thumb at the top, under the press
         state.ResumeTiming();
-        gui.handleEvent(mouseButton(true, thumbX, 4));
+        gui.handleEvent(mouseButton(true, thumbX, thumbY));
         for (int step = 1; step <= 100; ++step) {
-            gui.handleEvent(mouseMove(thumbX, 4.f + static_cast<float>(step) * 5.f));
+            gui.handleEvent(mouseMove(thumbX, thumbY + static_cast<float>(step) * 5.f));
             target.clear();
             gui.draw(target);
         }
-        gui.handleEvent(mouseButton(false, thumbX, 504));
+        gui.handleEvent(mouseButton(false, thumbX, thumbY + 500));
         if (scroll->getVerticalScrollbarValue() == 0) {
             state.SkipWithError("the drag did not move the content");
             break;
