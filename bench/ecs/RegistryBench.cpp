@@ -131,7 +131,8 @@ void ExcludeView(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void Destroy1000(benchmark::State& state) {
+// Every hundredth entity, destroyed one by one or as one range.
+template <bool batch> void destroyEveryHundredth(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
@@ -144,8 +145,12 @@ void Destroy1000(benchmark::State& state) {
             }
         }
         state.ResumeTiming();
-        for (ecs::entity e : victims) {
-            reg.destroy(e);
+        if constexpr (batch) {
+            reg.destroy(victims.begin(), victims.end());
+        } else {
+            for (ecs::entity e : victims) {
+                reg.destroy(e);
+            }
         }
         state.PauseTiming();
         benchmark::DoNotOptimize(reg.alive());
@@ -153,6 +158,14 @@ void Destroy1000(benchmark::State& state) {
         { ecs::registry gone = std::move(reg); }
         state.ResumeTiming();
     }
+}
+
+void Destroy1000(benchmark::State& state) {
+    destroyEveryHundredth<false>(state);
+}
+
+void DestroyBatch1000(benchmark::State& state) {
+    destroyEveryHundredth<true>(state);
 }
 
 void SortSprites(benchmark::State& state) {
@@ -184,6 +197,7 @@ BENCHMARK(OneComponentVector)->Arg(kEntities);
 BENCHMARK(OneComponentView)->Arg(kEntities);
 BENCHMARK(ExcludeView)->Arg(kEntities);
 BENCHMARK(Destroy1000)->Arg(kEntities)->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(DestroyBatch1000)->Arg(kEntities)->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(SortSprites)->Arg(kEntities)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Console output as usual, and the real times kept for the closing ratios.
@@ -210,7 +224,8 @@ public:
         ratio("view<A, B, C>().each / vector<struct{A; B; C;}>", "ThreeComponentsView", "ThreeComponentsVector", 3.0);
         ratio("view<A>().each / vector<A>", "OneComponentView", "OneComponentVector", 1.5);
         ratio("view<A, B, C>(exclude<X>), X on 10 % / vector<struct>", "ExcludeView", "ThreeComponentsVector", 0);
-        info("destroy 1,000 of 100,000 entities", "Destroy1000");
+        info("destroy 1,000 of 100,000 entities one by one", "Destroy1000");
+        info("destroy 1,000 of 100,000 entities as one range", "DestroyBatch1000");
         info("sort 100,000 sprites", "SortSprites");
     }
 

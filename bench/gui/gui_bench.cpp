@@ -15,6 +15,7 @@
 #include "gui/Timer.hpp"
 
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Window/Event.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@ public:
     Tile() : gui::Widget("Tile", true) {}
     Ptr clone() const override { return std::make_shared<Tile>(*this); }
     void draw(gui::BackendRenderTarget& target, gui::RenderStates states) const override {
-        target.drawFilledRect(states, getSize(), gui::Color(200, 100, 50).applyOpacity(m_opacityCached));
+        target.drawFilledRect(states, getSize(), gui::Color(200, 100, 50).applyOpacity(getEffectiveOpacity()));
     }
 };
 
@@ -244,7 +245,24 @@ void BM_RichTextLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_RichTextLayout)->Unit(benchmark::kMicrosecond);
 
+sf::Event mouseButton(bool pressed, float x, float y) {
+    sf::Event event;
+    event.type = pressed ? sf::Event::MouseButtonPressed : sf::Event::MouseButtonReleased;
+    event.mouseButton = {sf::Mouse::Left, static_cast<int>(x), static_cast<int>(y)};
+    return event;
+}
+
+sf::Event mouseMove(float x, float y) {
+    sf::Event event;
+    event.type = sf::Event::MouseMoved;
+    event.mouseMove = {static_cast<int>(x), static_cast<int>(y)};
+    return event;
+}
+
+// A drag of the vertical thumb through 300 rows of text, as the player does it: the press on the
+// thumb, 100 moves down, the release, and a frame drawn after every move.
 void BM_ScrollDrag(benchmark::State& state) {
+    gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
     gui::Gui gui;
     gui.setSize({1920, 1080});
     auto scroll = gui::ScrollablePanel::create({400, 600});
@@ -252,15 +270,30 @@ void BM_ScrollDrag(benchmark::State& state) {
     for (int i = 0; i < 300; ++i) {
         auto row = gui::Panel::create({"100%", 24});
         row->setPosition(0, static_cast<float>(i) * 26.f);
+        auto label = gui::Label::create("Row " + gui::String::fromNumber(i) + " of the list");
+        row->add(label);
         scroll->add(row);
     }
+    gui::RecordingRenderTarget target;
+    const float thumbX = 400 - scroll->getScrollbarWidth() / 2;
+    const float thumbY = scroll->getScrollbarWidth() + 4; // below the arrow
     for (auto _ : state) {
-        // 100 steps of the thumb, down and back
-        scroll->leftMousePressed({392, 20});
-        for (int step = 0; step < 100; ++step)
-            scroll->mouseMoved({392, 20.f + static_cast<float>(step % 50) * 10.f});
-        scroll->leftMouseButtonNoLongerDown();
+        state.PauseTiming();
+        scroll->setVerticalScrollbarValue(0); // the thumb at the top, under the press
+        state.ResumeTiming();
+        gui.handleEvent(mouseButton(true, thumbX, thumbY));
+        for (int step = 1; step <= 100; ++step) {
+            gui.handleEvent(mouseMove(thumbX, thumbY + static_cast<float>(step) * 5.f));
+            target.clear();
+            gui.draw(target);
+        }
+        gui.handleEvent(mouseButton(false, thumbX, thumbY + 500));
+        if (scroll->getVerticalScrollbarValue() == 0) {
+            state.SkipWithError("the drag did not move the content");
+            break;
+        }
     }
+    gui::Font::setGlobalFont(gui::Font());
 }
 BENCHMARK(BM_ScrollDrag)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -1,9 +1,6 @@
 #pragma once
 
-// The process-wide logger "root" and the logging macros.
-//
-// Naming rule for the rest of the code: a logging call written elsewhere as quill's
-// LOG_INFO(logger, "text {}", x) keeps that form here; the back end is spdlog.
+// The process-wide logger "root" and the logging macros, over spdlog.
 //
 // LOG_TRACE_L3, LOG_DEBUG, LOG_INFO, LOG_WARNING and LOG_ERROR take the logger first, then a
 // format string with "{}" placeholders checked at compile time, then the arguments:

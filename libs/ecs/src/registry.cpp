@@ -55,6 +55,31 @@ void registry::destroy(entity e) {
     }
 }
 
+void registry::destroy_batch(std::vector<entity> batch) {
+    // Released in range order, so the free list ends as single destroys would leave it; a repeated
+    // handle is stale by its second turn and dropped.
+    std::size_t doomed = 0;
+    for (entity e : batch) {
+        if (!valid(e)) {
+            continue;
+        }
+        release(e.index());
+        if (!m_slots[e.index()].retired) {
+            m_free.push_back(e.index());
+        }
+        batch[doomed++] = e;
+    }
+    batch.resize(doomed);
+    if (batch.empty()) {
+        return;
+    }
+    for (const auto& pool : m_pools) {
+        if (pool != nullptr) {
+            pool->remove_batch(batch);
+        }
+    }
+}
+
 void registry::clear() {
     for (const auto& pool : m_pools) {
         if (pool != nullptr) {

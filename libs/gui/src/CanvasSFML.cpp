@@ -25,8 +25,8 @@ CanvasSFML::Ptr CanvasSFML::create(const Layout2d& size) {
 
 void CanvasSFML::setSize(const Layout2d& size) {
     ClickableWidget::setSize(size);
-    const Vector2u needed(static_cast<unsigned int>(std::ceil(m_size.x)),
-                          static_cast<unsigned int>(std::ceil(m_size.y)));
+    const Vector2u needed(static_cast<unsigned int>(std::ceil(getSize().x)),
+                          static_cast<unsigned int>(std::ceil(getSize().y)));
     const Vector2u grown(std::max(m_textureSize.x, needed.x), std::max(m_textureSize.y, needed.y));
     if (grown == m_textureSize || needed.x == 0 || needed.y == 0)
         return;
@@ -108,8 +108,8 @@ Vector2f CanvasSFML::mapPixelToCoords(Vector2i pixel) const {
 void CanvasSFML::draw(BackendRenderTarget& target, RenderStates states) const {
     if (!m_texture)
         const_cast<CanvasSFML*>(this)->ensureTexture();
-    const IntRect used(0, 0, static_cast<int>(std::ceil(m_size.x)), static_cast<int>(std::ceil(m_size.y)));
-    target.drawSfmlTexture(states, m_texture->getTexture(), used, m_size,
-                           Color(255, 255, 255).applyOpacity(m_opacityCached));
+    const IntRect used(0, 0, static_cast<int>(std::ceil(getSize().x)), static_cast<int>(std::ceil(getSize().y)));
+    target.drawSfmlTexture(states, m_texture->getTexture(), used, getSize(),
+                           Color(255, 255, 255).applyOpacity(getEffectiveOpacity()));
 }
 } // namespace gui

@@ -1,5 +1,7 @@
 #include "gui/ChildWindow.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Theme.hpp"
 
@@ -26,27 +28,28 @@ ChildWindow::Ptr ChildWindow::create(const String& title) {
 }
 
 ChildWindowRenderer* ChildWindow::getSharedRenderer() {
-    return static_cast<ChildWindowRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<ChildWindowRenderer>();
 }
 
 const ChildWindowRenderer* ChildWindow::getSharedRenderer() const {
-    return static_cast<const ChildWindowRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<ChildWindowRenderer>();
 }
 
 ChildWindowRenderer* ChildWindow::getRenderer() {
-    return static_cast<ChildWindowRenderer*>(Widget::getRenderer());
+    return rendererAs<ChildWindowRenderer>();
 }
 
 void ChildWindow::rendererChanged(const String& property) {
-    if (property == "Borders")
-        m_bordersCached = getSharedRenderer()->getBorders();
-    else if (property == "TitleBarHeight")
-        m_titleBarHeightCached = getSharedRenderer()->getTitleBarHeight();
-    else {
+    using Table = detail::RendererTable<ChildWindow, ChildWindowRenderer>;
+    static const Table table{
+        Table::cache("Borders", &ChildWindow::m_bordersCached, &ChildWindowRenderer::getBorders),
+        Table::cache("TitleBarHeight", &ChildWindow::m_titleBarHeightCached, &ChildWindowRenderer::getTitleBarHeight),
+    };
+    if (!table.apply(*this, property)) {
         Container::rendererChanged(property);
         if (property != "Font")
             return;
-        m_title.setFont(m_fontCached);
+        m_title.setFont(getEffectiveFont());
     }
     innerSizeChanged();
 }
@@ -59,7 +62,7 @@ void ChildWindow::setTitleTextSize(unsigned int size) {
 float ChildWindow::getTitleBarHeight() const {
     if (m_titleBarHeightCached > 0)
         return m_titleBarHeightCached;
-    return Text::getLineHeight(m_fontCached, m_title.getCharacterSize()) + 4;
+    return Text::getLineHeight(getEffectiveFont(), m_title.getCharacterSize()) + 4;
 }
 
 void ChildWindow::close() {
@@ -68,8 +71,8 @@ void ChildWindow::close() {
 }
 
 Vector2f ChildWindow::getInnerSize() const {
-    return {std::max(0.f, m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
-            std::max(0.f, m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom() - getTitleBarHeight())};
+    return {std::max(0.f, getSize().x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
+            std::max(0.f, getSize().y - m_bordersCached.getTop() - m_bordersCached.getBottom() - getTitleBarHeight())};
 }
 
 Vector2f ChildWindow::getChildWidgetsOffset() const {
@@ -79,15 +82,15 @@ Vector2f ChildWindow::getChildWidgetsOffset() const {
 FloatRect ChildWindow::closeButtonRect() const {
     const float h = getTitleBarHeight();
     const float side = std::max(0.f, h - 6);
-    return {m_size.x - m_bordersCached.getRight() - 3 - side, m_bordersCached.getTop() + 3, side, side};
+    return {getSize().x - m_bordersCached.getRight() - 3 - side, m_bordersCached.getTop() + 3, side, side};
 }
 
 bool ChildWindow::isMouseOnWidget(Vector2f pos) const {
-    return FloatRect(m_position, m_size).contains(pos);
+    return FloatRect(getPosition(), getSize()).contains(pos);
 }
 
 bool ChildWindow::leftMousePressed(Vector2f pos) {
-    const Vector2f local = pos - m_position;
+    const Vector2f local = pos - getPosition();
     if (local.y < m_bordersCached.getTop() + getTitleBarHeight()) {
         Widget::leftMousePressed(pos);
         if (closeButtonRect().contains(local)) {
@@ -102,7 +105,7 @@ bool ChildWindow::leftMousePressed(Vector2f pos) {
 }
 
 void ChildWindow::leftMouseReleased(Vector2f pos) {
-    if (m_closePressed && closeButtonRect().contains(pos - m_position)) {
+    if (m_closePressed && closeButtonRect().contains(pos - getPosition())) {
         m_closePressed = false;
         close();
         return;
@@ -133,11 +136,11 @@ Signal& ChildWindow::getSignal(String signalName) {
 
 void ChildWindow::draw(BackendRenderTarget& target, RenderStates states) const {
     const ChildWindowRenderer* r = getSharedRenderer();
-    const float o = m_opacityCached;
-    target.drawFilledRect(states, m_size, r->getBackgroundColor().applyOpacity(o));
+    const float o = getEffectiveOpacity();
+    target.drawFilledRect(states, getSize(), r->getBackgroundColor().applyOpacity(o));
     RenderStates bar = states;
     bar.transform.translate({m_bordersCached.getLeft(), m_bordersCached.getTop()});
-    const float barWidth = m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight();
+    const float barWidth = getSize().x - m_bordersCached.getLeft() - m_bordersCached.getRight();
     target.drawFilledRect(bar, {barWidth, getTitleBarHeight()}, r->getTitleBarColor().applyOpacity(o));
     Text title = m_title;
     title.setColor(r->getTitleColor());
@@ -148,7 +151,7 @@ void ChildWindow::draw(BackendRenderTarget& target, RenderStates states) const {
     RenderStates b = states;
     b.transform.translate(button.getPosition());
     target.drawFilledRect(b, button.getSize(), Color(220, 60, 60).applyOpacity(o));
-    target.drawBorders(states, m_bordersCached, m_size, r->getBorderColor().applyOpacity(o));
+    target.drawBorders(states, m_bordersCached, getSize(), r->getBorderColor().applyOpacity(o));
     drawChildren(target, states);
 }
 } // namespace gui

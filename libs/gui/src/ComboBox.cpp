@@ -1,5 +1,7 @@
 #include "gui/ComboBox.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Gui.hpp"
 #include "gui/Theme.hpp"
@@ -35,7 +37,7 @@ public:
         const float h = itemHeight();
         if (h <= 0)
             return -1;
-        const int i = static_cast<int>((pos.y - m_position.y) / h) + static_cast<int>(m_first);
+        const int i = static_cast<int>((pos.y - getPosition().y) / h) + static_cast<int>(m_first);
         return i >= 0 && i < static_cast<int>(m_owner->m_items.size()) ? i : -1;
     }
     void showHighlighted() {
@@ -82,7 +84,7 @@ public:
         if (!m_owner)
             return;
         const ComboBoxRenderer* r = m_owner->getSharedRenderer();
-        target.drawFilledRect(states, m_size, r->getBackgroundColor());
+        target.drawFilledRect(states, getSize(), r->getBackgroundColor());
         const float h = itemHeight();
         for (std::size_t i = 0; i < visibleCount(); ++i) {
             const std::size_t item = m_first + i;
@@ -90,14 +92,14 @@ public:
             s.transform.translate({0, static_cast<float>(i) * h});
             const bool marked = static_cast<int>(item) == m_highlight;
             if (marked)
-                target.drawFilledRect(s, {m_size.x, h}, Color(0, 110, 200));
+                target.drawFilledRect(s, {getSize().x, h}, Color(0, 110, 200));
             Text text = m_owner->makeText(m_owner->m_items[item]);
             text.setColor(marked ? Color::White : r->getTextColor());
             text.setPosition(
                 {m_owner->m_paddingCached.getLeft() + m_owner->m_bordersCached.getLeft(), (h - text.getSize().y) / 2});
             target.drawText(s, text);
         }
-        target.drawBorders(states, m_owner->m_bordersCached, m_size, r->getBorderColor());
+        target.drawBorders(states, m_owner->m_bordersCached, getSize(), r->getBorderColor());
     }
 
     ComboBox* m_owner;
@@ -124,23 +126,24 @@ ComboBox::Ptr ComboBox::create() {
 }
 
 ComboBoxRenderer* ComboBox::getSharedRenderer() {
-    return static_cast<ComboBoxRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<ComboBoxRenderer>();
 }
 
 const ComboBoxRenderer* ComboBox::getSharedRenderer() const {
-    return static_cast<const ComboBoxRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<ComboBoxRenderer>();
 }
 
 ComboBoxRenderer* ComboBox::getRenderer() {
-    return static_cast<ComboBoxRenderer*>(Widget::getRenderer());
+    return rendererAs<ComboBoxRenderer>();
 }
 
 void ComboBox::rendererChanged(const String& property) {
-    if (property == "Borders")
-        m_bordersCached = getSharedRenderer()->getBorders();
-    else if (property == "Padding")
-        m_paddingCached = getSharedRenderer()->getPadding();
-    else
+    using Table = detail::RendererTable<ComboBox, ComboBoxRenderer>;
+    static const Table table{
+        Table::cache("Borders", &ComboBox::m_bordersCached, &ComboBoxRenderer::getBorders),
+        Table::cache("Padding", &ComboBox::m_paddingCached, &ComboBoxRenderer::getPadding),
+    };
+    if (!table.apply(*this, property))
         Widget::rendererChanged(property);
 }
 
@@ -202,15 +205,16 @@ String ComboBox::getSelectedItemId() const {
 unsigned int ComboBox::getTextSize() const {
     if (m_textSizeCached > 0)
         return m_textSizeCached;
-    return Text::findBestTextSize(m_fontCached, m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom());
+    return Text::findBestTextSize(getEffectiveFont(),
+                                  getSize().y - m_bordersCached.getTop() - m_bordersCached.getBottom());
 }
 
 Text ComboBox::makeText(const String& s) const {
     Text text;
-    text.setFont(m_fontCached);
+    text.setFont(getEffectiveFont());
     text.setCharacterSize(getTextSize());
     text.setString(s);
-    text.setOpacity(m_opacityCached);
+    text.setOpacity(getEffectiveOpacity());
     return text;
 }
 
@@ -219,11 +223,11 @@ void ComboBox::openList() {
     if (!gui || m_items.empty() || m_list)
         return;
     auto list = std::make_shared<ComboBoxList>(*this);
-    const float height = static_cast<float>(list->visibleCount()) * m_size.y;
+    const float height = static_cast<float>(list->visibleCount()) * getSize().y;
     const Vector2f corner = getAbsolutePosition();
-    const bool roomBelow = corner.y + m_size.y + height <= gui->getSize().y;
-    list->setSize(m_size.x, height);
-    list->setPosition(corner.x, roomBelow ? corner.y + m_size.y : corner.y - height);
+    const bool roomBelow = corner.y + getSize().y + height <= gui->getSize().y;
+    list->setSize(getSize().x, height);
+    list->setPosition(corner.x, roomBelow ? corner.y + getSize().y : corner.y - height);
     list->showHighlighted();
     m_list = list;
     std::weak_ptr<Widget> weak = weak_from_this();
@@ -294,20 +298,20 @@ Signal& ComboBox::getSignal(String signalName) {
 
 void ComboBox::draw(BackendRenderTarget& target, RenderStates states) const {
     const ComboBoxRenderer* r = getSharedRenderer();
-    const float o = m_opacityCached;
-    target.drawFilledRect(states, m_size, r->getBackgroundColor().applyOpacity(o));
-    target.drawBorders(states, m_bordersCached, m_size, r->getBorderColor().applyOpacity(o));
+    const float o = getEffectiveOpacity();
+    target.drawFilledRect(states, getSize(), r->getBackgroundColor().applyOpacity(o));
+    target.drawBorders(states, m_bordersCached, getSize(), r->getBorderColor().applyOpacity(o));
     const bool none = m_selected < 0;
     Text text = makeText(none ? m_defaultText : getSelectedItem());
     text.setColor(none ? r->getDefaultTextColor() : r->getTextColor());
     text.setOpacity(o);
-    const float arrow = m_size.y;
-    text.setPosition({m_bordersCached.getLeft() + m_paddingCached.getLeft(), (m_size.y - text.getSize().y) / 2});
-    target.addClippingLayer(states, {0, 0, std::max(0.f, m_size.x - arrow), m_size.y});
+    const float arrow = getSize().y;
+    text.setPosition({m_bordersCached.getLeft() + m_paddingCached.getLeft(), (getSize().y - text.getSize().y) / 2});
+    target.addClippingLayer(states, {0, 0, std::max(0.f, getSize().x - arrow), getSize().y});
     target.drawText(states, text);
     target.removeClippingLayer();
     RenderStates a = states;
-    a.transform.translate({m_size.x - arrow * 0.7f, m_size.y * 0.4f});
-    target.drawFilledRect(a, {arrow * 0.4f, m_size.y * 0.2f}, r->getArrowColor().applyOpacity(o));
+    a.transform.translate({getSize().x - arrow * 0.7f, getSize().y * 0.4f});
+    target.drawFilledRect(a, {arrow * 0.4f, getSize().y * 0.2f}, r->getArrowColor().applyOpacity(o));
 }
 } // namespace gui

@@ -1,5 +1,7 @@
 #include "gui/EditBox.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Clipboard.hpp"
 #include "gui/Exception.hpp"
@@ -45,44 +47,36 @@ EditBox::Ptr EditBox::create() {
 }
 
 EditBoxRenderer* EditBox::getSharedRenderer() {
-    return static_cast<EditBoxRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<EditBoxRenderer>();
 }
 
 const EditBoxRenderer* EditBox::getSharedRenderer() const {
-    return static_cast<const EditBoxRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<EditBoxRenderer>();
 }
 
 EditBoxRenderer* EditBox::getRenderer() {
-    return static_cast<EditBoxRenderer*>(Widget::getRenderer());
+    return rendererAs<EditBoxRenderer>();
 }
 
 void EditBox::rendererChanged(const String& property) {
-    const EditBoxRenderer* r = getSharedRenderer();
-    if (property == "TextColor")
-        m_textColorCached = r->getTextColor();
-    else if (property == "DefaultTextColor")
-        m_defaultTextColorCached = r->getDefaultTextColor();
-    else if (property == "SelectedTextBackgroundColor")
-        m_selectedTextBackgroundColorCached = r->getSelectedTextBackgroundColor();
-    else if (property == "CaretColor")
-        m_caretColorCached = r->getCaretColor();
-    else if (property == "CaretWidth")
-        m_caretWidthCached = r->getCaretWidth();
-    else if (property == "BackgroundColor")
-        m_backgroundColorCached = r->getBackgroundColor();
-    else if (property == "BorderColor")
-        m_borderColorCached = r->getBorderColor();
-    else if (property == "BorderColorFocused")
-        m_borderColorFocusedCached = r->getBorderColorFocused();
-    else if (property == "Borders")
-        m_bordersCached = r->getBorders();
-    else if (property == "Padding")
-        m_paddingCached = r->getPadding();
-    else if (property == "TextureBackground")
-        m_spriteBackground.setTexture(r->getTextureBackground());
-    else if (property == "TextStyle")
-        m_textStyleCached = r->getTextStyle();
-    else
+    using Table = detail::RendererTable<EditBox, EditBoxRenderer>;
+    static const Table table{
+        Table::cache("TextColor", &EditBox::m_textColorCached, &EditBoxRenderer::getTextColor),
+        Table::cache("DefaultTextColor", &EditBox::m_defaultTextColorCached, &EditBoxRenderer::getDefaultTextColor),
+        Table::cache("SelectedTextBackgroundColor", &EditBox::m_selectedTextBackgroundColorCached,
+                     &EditBoxRenderer::getSelectedTextBackgroundColor),
+        Table::cache("CaretColor", &EditBox::m_caretColorCached, &EditBoxRenderer::getCaretColor),
+        Table::cache("CaretWidth", &EditBox::m_caretWidthCached, &EditBoxRenderer::getCaretWidth),
+        Table::cache("BackgroundColor", &EditBox::m_backgroundColorCached, &EditBoxRenderer::getBackgroundColor),
+        Table::cache("BorderColor", &EditBox::m_borderColorCached, &EditBoxRenderer::getBorderColor),
+        Table::cache("BorderColorFocused", &EditBox::m_borderColorFocusedCached,
+                     &EditBoxRenderer::getBorderColorFocused),
+        Table::cache("Borders", &EditBox::m_bordersCached, &EditBoxRenderer::getBorders),
+        Table::cache("Padding", &EditBox::m_paddingCached, &EditBoxRenderer::getPadding),
+        Table::texture("TextureBackground", &EditBox::m_spriteBackground, &EditBoxRenderer::getTextureBackground),
+        Table::cache("TextStyle", &EditBox::m_textStyleCached, &EditBoxRenderer::getTextStyle),
+    };
+    if (!table.apply(*this, property))
         ClickableWidget::rendererChanged(property);
 }
 
@@ -124,9 +118,9 @@ void EditBox::setInputValidator(const String& regex) {
 unsigned int EditBox::getTextSize() const {
     if (m_textSize > 0)
         return m_textSize;
-    const float height = m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom() - m_paddingCached.getTop() -
-                         m_paddingCached.getBottom();
-    return Text::findBestTextSize(m_fontCached, height);
+    const float height = getSize().y - m_bordersCached.getTop() - m_bordersCached.getBottom() -
+                         m_paddingCached.getTop() - m_paddingCached.getBottom();
+    return Text::findBestTextSize(getEffectiveFont(), height);
 }
 
 void EditBox::setCaretPosition(std::size_t position) {
@@ -264,7 +258,7 @@ void EditBox::setFocused(bool focused) {
 
 bool EditBox::updateTime(Duration elapsed) {
     bool changed = ClickableWidget::updateTime(elapsed);
-    if (!m_focused)
+    if (!isFocused())
         return changed;
     m_blink += elapsed;
     if (m_blink >= std::chrono::milliseconds(500)) {
@@ -281,7 +275,7 @@ String EditBox::displayedText() const {
 
 Text EditBox::makeText(const String& s) const {
     Text text;
-    text.setFont(m_fontCached);
+    text.setFont(getEffectiveFont());
     text.setCharacterSize(getTextSize());
     text.setStyle(m_textStyleCached);
     text.setString(s);
@@ -309,7 +303,7 @@ std::size_t EditBox::caretFromPosition(float localX) const {
 
 bool EditBox::leftMousePressed(Vector2f pos) {
     ClickableWidget::leftMousePressed(pos);
-    m_caret = m_selectionAnchor = caretFromPosition(pos.x - m_position.x);
+    m_caret = m_selectionAnchor = caretFromPosition(pos.x - getPosition().x);
     m_caretVisible = true;
     m_blink = Duration();
     return true;
@@ -318,7 +312,7 @@ bool EditBox::leftMousePressed(Vector2f pos) {
 void EditBox::mouseMoved(Vector2f pos) {
     ClickableWidget::mouseMoved(pos);
     if (m_mouseDown)
-        m_caret = caretFromPosition(pos.x - m_position.x);
+        m_caret = caretFromPosition(pos.x - getPosition().x);
 }
 
 Signal& EditBox::getSignal(String signalName) {
@@ -329,10 +323,10 @@ Signal& EditBox::getSignal(String signalName) {
 }
 
 void EditBox::draw(BackendRenderTarget& target, RenderStates states) const {
-    const float o = m_opacityCached;
+    const float o = getEffectiveOpacity();
     const Borders& b = m_bordersCached;
-    const Vector2f inner(std::max(0.f, m_size.x - b.getLeft() - b.getRight()),
-                         std::max(0.f, m_size.y - b.getTop() - b.getBottom()));
+    const Vector2f inner(std::max(0.f, getSize().x - b.getLeft() - b.getRight()),
+                         std::max(0.f, getSize().y - b.getTop() - b.getBottom()));
     RenderStates inside = states;
     inside.transform.translate({b.getLeft(), b.getTop()});
     if (m_spriteBackground.isSet()) {
@@ -342,8 +336,8 @@ void EditBox::draw(BackendRenderTarget& target, RenderStates states) const {
         target.drawSprite(inside, s);
     } else
         target.drawFilledRect(inside, inner, m_backgroundColorCached.applyOpacity(o));
-    target.drawBorders(states, b, m_size,
-                       (m_focused ? m_borderColorFocusedCached : m_borderColorCached).applyOpacity(o));
+    target.drawBorders(states, b, getSize(),
+                       (isFocused() ? m_borderColorFocusedCached : m_borderColorCached).applyOpacity(o));
 
     const Vector2f origin = innerOrigin();
     const Vector2f area(std::max(0.f, inner.x - m_paddingCached.getLeft() - m_paddingCached.getRight()),
@@ -359,22 +353,22 @@ void EditBox::draw(BackendRenderTarget& target, RenderStates states) const {
         scroll = caretX - area.x + m_caretWidthCached;
     if (caretX - scroll < 0)
         scroll = caretX;
-    const float textY = origin.y + (area.y - Text::getLineHeight(m_fontCached, text.getCharacterSize())) / 2;
+    const float textY = origin.y + (area.y - Text::getLineHeight(getEffectiveFont(), text.getCharacterSize())) / 2;
     target.addClippingLayer(states, {origin, area});
     if (!showDefault && m_caret != m_selectionAnchor) {
         const float x0 = text.findCharacterPos(selectionStart()).x;
         const float x1 = text.findCharacterPos(selectionEnd()).x;
         RenderStates s = states;
         s.transform.translate({origin.x + x0 - scroll, textY});
-        target.drawFilledRect(s, {x1 - x0, Text::getLineHeight(m_fontCached, text.getCharacterSize())},
+        target.drawFilledRect(s, {x1 - x0, Text::getLineHeight(getEffectiveFont(), text.getCharacterSize())},
                               m_selectedTextBackgroundColorCached.applyOpacity(o));
     }
     text.setPosition({origin.x - scroll, textY});
     target.drawText(states, text);
-    if (m_focused && m_caretVisible) {
+    if (isFocused() && m_caretVisible) {
         RenderStates s = states;
         s.transform.translate({origin.x + caretX - scroll, textY});
-        target.drawFilledRect(s, {m_caretWidthCached, Text::getLineHeight(m_fontCached, text.getCharacterSize())},
+        target.drawFilledRect(s, {m_caretWidthCached, Text::getLineHeight(getEffectiveFont(), text.getCharacterSize())},
                               m_caretColorCached.applyOpacity(o));
     }
     target.removeClippingLayer();

@@ -1,5 +1,7 @@
 #include "gui/Group.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Global.hpp"
 #include "gui/Panel.hpp"
@@ -20,28 +22,31 @@ Group::Ptr Group::create(const Layout2d& size) {
 }
 
 GroupRenderer* Group::getSharedRenderer() {
-    return static_cast<GroupRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<GroupRenderer>();
 }
 
 const GroupRenderer* Group::getSharedRenderer() const {
-    return static_cast<const GroupRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<GroupRenderer>();
 }
 
 GroupRenderer* Group::getRenderer() {
-    return static_cast<GroupRenderer*>(Widget::getRenderer());
+    return rendererAs<GroupRenderer>();
 }
 
 void Group::rendererChanged(const String& property) {
-    if (property == "Padding") {
-        m_paddingCached = getSharedRenderer()->getPadding();
+    using Table = detail::RendererTable<Group, GroupRenderer>;
+    static const Table table{
+        Table::cache("Padding", &Group::m_paddingCached, &GroupRenderer::getPadding),
+    };
+    if (table.apply(*this, property))
         innerSizeChanged();
-    } else
+    else
         Container::rendererChanged(property);
 }
 
 Vector2f Group::getInnerSize() const {
-    return {std::max(0.f, m_size.x - m_paddingCached.getLeft() - m_paddingCached.getRight()),
-            std::max(0.f, m_size.y - m_paddingCached.getTop() - m_paddingCached.getBottom())};
+    return {std::max(0.f, getSize().x - m_paddingCached.getLeft() - m_paddingCached.getRight()),
+            std::max(0.f, getSize().y - m_paddingCached.getTop() - m_paddingCached.getBottom())};
 }
 
 Vector2f Group::getChildWidgetsOffset() const {
@@ -49,7 +54,7 @@ Vector2f Group::getChildWidgetsOffset() const {
 }
 
 bool Group::isMouseOnWidget(Vector2f pos) const {
-    return FloatRect(m_position, m_size).contains(pos) && getWidgetAtPosition(pos) != nullptr;
+    return FloatRect(getPosition(), getSize()).contains(pos) && getWidgetAtPosition(pos) != nullptr;
 }
 
 Panel::Panel(const char* typeName, bool initRenderer) : Group(typeName, false) {
@@ -63,31 +68,32 @@ Panel::Ptr Panel::create(const Layout2d& size) {
 }
 
 PanelRenderer* Panel::getSharedRenderer() {
-    return static_cast<PanelRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<PanelRenderer>();
 }
 
 const PanelRenderer* Panel::getSharedRenderer() const {
-    return static_cast<const PanelRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<PanelRenderer>();
 }
 
 PanelRenderer* Panel::getRenderer() {
-    return static_cast<PanelRenderer*>(Widget::getRenderer());
+    return rendererAs<PanelRenderer>();
 }
 
 void Panel::rendererChanged(const String& property) {
-    const PanelRenderer* r = getSharedRenderer();
-    if (property == "Borders") {
-        m_bordersCached = r->getBorders();
-        innerSizeChanged();
-    } else if (property == "BorderColor")
-        m_borderColorCached = r->getBorderColor();
-    else if (property == "BackgroundColor")
-        m_backgroundColorCached = r->getBackgroundColor();
-    else if (property == "TextureBackground")
-        m_spriteBackground.setTexture(r->getTextureBackground());
-    else if (property == "RoundedBorderRadius")
-        m_roundedBorderRadiusCached = r->getRoundedBorderRadius();
-    else
+    using Table = detail::RendererTable<Panel, PanelRenderer>;
+    static const Table table{
+        Table::call("Borders",
+                    [](Panel& panel, const PanelRenderer& r) {
+                        panel.m_bordersCached = r.getBorders();
+                        panel.innerSizeChanged();
+                    }),
+        Table::cache("BorderColor", &Panel::m_borderColorCached, &PanelRenderer::getBorderColor),
+        Table::cache("BackgroundColor", &Panel::m_backgroundColorCached, &PanelRenderer::getBackgroundColor),
+        Table::texture("TextureBackground", &Panel::m_spriteBackground, &PanelRenderer::getTextureBackground),
+        Table::cache("RoundedBorderRadius", &Panel::m_roundedBorderRadiusCached,
+                     &PanelRenderer::getRoundedBorderRadius),
+    };
+    if (!table.apply(*this, property))
         Group::rendererChanged(property);
 }
 
@@ -102,7 +108,7 @@ Vector2f Panel::getChildWidgetsOffset() const {
 }
 
 bool Panel::isMouseOnWidget(Vector2f pos) const {
-    return FloatRect(m_position, m_size).contains(pos);
+    return FloatRect(getPosition(), getSize()).contains(pos);
 }
 
 bool Panel::leftMousePressed(Vector2f pos) {
@@ -159,16 +165,16 @@ bool Panel::updateTime(Duration elapsed) {
 }
 
 void Panel::draw(BackendRenderTarget& target, RenderStates states) const {
-    const float opacity = m_opacityCached;
+    const float opacity = getEffectiveOpacity();
     if (m_roundedBorderRadiusCached > 0 && !m_spriteBackground.isSet()) {
-        target.drawRoundedRectangle(states, m_size, m_backgroundColorCached.applyOpacity(opacity),
+        target.drawRoundedRectangle(states, getSize(), m_backgroundColorCached.applyOpacity(opacity),
                                     m_roundedBorderRadiusCached, m_bordersCached,
                                     m_borderColorCached.applyOpacity(opacity));
     } else {
         if (m_bordersCached != Borders())
-            target.drawBorders(states, m_bordersCached, m_size, m_borderColorCached.applyOpacity(opacity));
-        const Vector2f inner(std::max(0.f, m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
-                             std::max(0.f, m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom()));
+            target.drawBorders(states, m_bordersCached, getSize(), m_borderColorCached.applyOpacity(opacity));
+        const Vector2f inner(std::max(0.f, getSize().x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
+                             std::max(0.f, getSize().y - m_bordersCached.getTop() - m_bordersCached.getBottom()));
         RenderStates innerStates = states;
         innerStates.transform.translate({m_bordersCached.getLeft(), m_bordersCached.getTop()});
         if (m_spriteBackground.isSet()) {

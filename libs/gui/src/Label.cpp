@@ -1,5 +1,7 @@
 #include "gui/Label.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Theme.hpp"
 
@@ -27,43 +29,38 @@ Label::Ptr Label::create(const String& text) {
 }
 
 LabelRenderer* Label::getSharedRenderer() {
-    return static_cast<LabelRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<LabelRenderer>();
 }
 
 const LabelRenderer* Label::getSharedRenderer() const {
-    return static_cast<const LabelRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<LabelRenderer>();
 }
 
 LabelRenderer* Label::getRenderer() {
-    return static_cast<LabelRenderer*>(Widget::getRenderer());
+    return rendererAs<LabelRenderer>();
 }
 
 void Label::rendererChanged(const String& property) {
-    const LabelRenderer* r = getSharedRenderer();
-    if (property == "TextColor")
-        m_textColorCached = r->getTextColor();
-    else if (property == "TextStyle")
-        m_textStyleCached = r->getTextStyle();
-    else if (property == "TextOutlineColor")
-        m_textOutlineColorCached = r->getTextOutlineColor();
-    else if (property == "TextOutlineThickness")
-        m_textOutlineThicknessCached = r->getTextOutlineThickness();
-    else if (property == "BackgroundColor")
-        m_backgroundColorCached = r->getBackgroundColor();
-    else if (property == "BorderColor")
-        m_borderColorCached = r->getBorderColor();
-    else if (property == "Borders")
-        m_bordersCached = r->getBorders();
-    else if (property == "Padding")
-        m_paddingCached = r->getPadding();
-    else if (property == "TextureBackground")
-        m_spriteBackground.setTexture(r->getTextureBackground());
-    else if (property == "ScrollbarWidth")
-        m_scrollbarWidthCached = r->getScrollbarWidth();
-    else if (property == "Scrollbar") {
-        if (auto data = r->getScrollbar())
-            m_scrollbar.setRenderer(data);
-    } else {
+    using Table = detail::RendererTable<Label, LabelRenderer>;
+    static const Table table{
+        Table::cache("TextColor", &Label::m_textColorCached, &LabelRenderer::getTextColor),
+        Table::cache("TextStyle", &Label::m_textStyleCached, &LabelRenderer::getTextStyle),
+        Table::cache("TextOutlineColor", &Label::m_textOutlineColorCached, &LabelRenderer::getTextOutlineColor),
+        Table::cache("TextOutlineThickness", &Label::m_textOutlineThicknessCached,
+                     &LabelRenderer::getTextOutlineThickness),
+        Table::cache("BackgroundColor", &Label::m_backgroundColorCached, &LabelRenderer::getBackgroundColor),
+        Table::cache("BorderColor", &Label::m_borderColorCached, &LabelRenderer::getBorderColor),
+        Table::cache("Borders", &Label::m_bordersCached, &LabelRenderer::getBorders),
+        Table::cache("Padding", &Label::m_paddingCached, &LabelRenderer::getPadding),
+        Table::texture("TextureBackground", &Label::m_spriteBackground, &LabelRenderer::getTextureBackground),
+        Table::cache("ScrollbarWidth", &Label::m_scrollbarWidthCached, &LabelRenderer::getScrollbarWidth),
+        Table::call("Scrollbar",
+                    [](Label& label, const LabelRenderer& r) {
+                        if (auto data = r.getScrollbar())
+                            label.m_scrollbar.setRenderer(data);
+                    }),
+    };
+    if (!table.apply(*this, property)) {
         ClickableWidget::rendererChanged(property);
         if (property != "Font")
             return;
@@ -73,7 +70,7 @@ void Label::rendererChanged(const String& property) {
 
 void Label::setSize(const Layout2d& size) {
     // A re-evaluation of the layouts hands back the same layout: that keeps auto-size.
-    const bool reevaluation = size.x.node() == m_sizeLayout.x.node() && size.y.node() == m_sizeLayout.y.node();
+    const bool reevaluation = size.x.node() == getSizeLayout().x.node() && size.y.node() == getSizeLayout().y.node();
     if (!m_rearranging && !reevaluation)
         m_autoSize = false;
     Widget::setSize(size);
@@ -124,7 +121,7 @@ float Label::calculateLineSpacing(const std::vector<Text::Blueprint>& line, floa
         if (piece.gapSize.x != 0 || piece.gapSize.y != 0)
             spacing = std::max(spacing, static_cast<float>(piece.gapSize.y));
         else
-            spacing = std::max(spacing, m_fontCached.getLineSpacing(piece.characterSize));
+            spacing = std::max(spacing, getEffectiveFont().getLineSpacing(piece.characterSize));
         any = true;
     }
     return any ? spacing : defaultLineSpacing;
@@ -164,12 +161,12 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
 
     m_lines.clear();
     m_images.clear();
-    const Font& font = m_fontCached;
+    const Font& font = getEffectiveFont();
     if (!font.isSet())
         return;
     m_scrollbar.setVisible(!m_autoSize);
     const Outline out = outline();
-    if (!m_autoSize && (m_size.x <= out.getLeft() + out.getRight() || m_size.y <= out.getTop() + out.getBottom()))
+    if (!m_autoSize && (getSize().x <= out.getLeft() + out.getRight() || getSize().y <= out.getTop() + out.getBottom()))
         return;
 
     const float textOffset = Text::getExtraHorizontalPadding(font, m_textSizeCached);
@@ -177,7 +174,7 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
     if (m_autoSize)
         maxWidth = m_maximumTextWidth > 0 ? std::max(0.f, m_maximumTextWidth - 2 * textOffset) : 0;
     else {
-        maxWidth = m_size.x - out.getLeft() - out.getRight() - 2 * textOffset;
+        maxWidth = getSize().x - out.getLeft() - out.getRight() - 2 * textOffset;
         if (m_scrollbarPolicy == Scrollbar::Policy::Always)
             maxWidth -= m_scrollbarWidthCached;
         if (maxWidth <= 0)
@@ -188,7 +185,7 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
     std::vector<std::vector<Text::Blueprint>> lines = maxWidth > 0 ? Text::wordWrap(maxWidth, input, font) : input;
     float required = calculateTextHeight(lines, defaultSpacing);
     if (!m_autoSize) {
-        const float available = m_size.y - out.getTop() - out.getBottom();
+        const float available = getSize().y - out.getTop() - out.getBottom();
         if (m_scrollbarPolicy == Scrollbar::Policy::Automatic && required > available) {
             maxWidth -= m_scrollbarWidthCached;
             if (maxWidth <= 0)
@@ -197,10 +194,10 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
             required = calculateTextHeight(lines, defaultSpacing);
         }
         m_scrollbar.setSize(m_scrollbarWidthCached,
-                            std::max(0.f, m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom()));
+                            std::max(0.f, getSize().y - m_bordersCached.getTop() - m_bordersCached.getBottom()));
         m_scrollbar.setViewportSize(static_cast<unsigned int>(std::max(0.f, available)));
         m_scrollbar.setMaximum(static_cast<unsigned int>(std::ceil(required)));
-        m_scrollbar.setPosition(m_size.x - m_bordersCached.getRight() - m_scrollbarWidthCached,
+        m_scrollbar.setPosition(getSize().x - m_bordersCached.getRight() - m_scrollbarWidthCached,
                                 m_bordersCached.getTop());
     }
 
@@ -294,7 +291,7 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
         Widget::setSize(Layout2d(Vector2f(out.getLeft() + maxWidth + out.getRight() + 2 * textOffset,
                                           out.getTop() + required + out.getBottom())));
 
-    const float available = m_size.y - out.getTop() - out.getBottom();
+    const float available = getSize().y - out.getTop() - out.getBottom();
     if (m_verticalAlignment != VerticalAlignment::Top &&
         (!m_scrollbar.isShown() || m_autoSize || available > required)) {
         float shift = available - required;
@@ -306,8 +303,8 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
         for (Sprite& s : m_images)
             s.setPosition({s.getPosition().x, s.getPosition().y + shift});
     }
-    m_spriteBackground.setSize({std::max(0.f, m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
-                                std::max(0.f, m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom())});
+    m_spriteBackground.setSize({std::max(0.f, getSize().x - m_bordersCached.getLeft() - m_bordersCached.getRight()),
+                                std::max(0.f, getSize().y - m_bordersCached.getTop() - m_bordersCached.getBottom())});
 }
 
 bool Label::scrolled(float delta, Vector2f pos, bool touch) {
@@ -318,12 +315,12 @@ bool Label::scrolled(float delta, Vector2f pos, bool touch) {
 }
 
 void Label::draw(BackendRenderTarget& target, RenderStates states) const {
-    const float o = m_opacityCached;
+    const float o = getEffectiveOpacity();
     const Borders& b = m_bordersCached;
-    const Vector2f inner(std::max(0.f, m_size.x - b.getLeft() - b.getRight()),
-                         std::max(0.f, m_size.y - b.getTop() - b.getBottom()));
+    const Vector2f inner(std::max(0.f, getSize().x - b.getLeft() - b.getRight()),
+                         std::max(0.f, getSize().y - b.getTop() - b.getBottom()));
     if (b != Borders())
-        target.drawBorders(states, b, m_size, m_borderColorCached.applyOpacity(o));
+        target.drawBorders(states, b, getSize(), m_borderColorCached.applyOpacity(o));
     RenderStates inside = states;
     inside.transform.translate({b.getLeft(), b.getTop()});
     if (m_spriteBackground.isSet()) {

@@ -1,5 +1,7 @@
 #include "gui/Picture.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Theme.hpp"
 
@@ -23,44 +25,50 @@ Picture::Ptr Picture::create(const Texture& texture, bool fullyClickable) {
 }
 
 PictureRenderer* Picture::getSharedRenderer() {
-    return static_cast<PictureRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<PictureRenderer>();
 }
 
 const PictureRenderer* Picture::getSharedRenderer() const {
-    return static_cast<const PictureRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<PictureRenderer>();
 }
 
 PictureRenderer* Picture::getRenderer() {
-    return static_cast<PictureRenderer*>(Widget::getRenderer());
+    return rendererAs<PictureRenderer>();
 }
 
 void Picture::rendererChanged(const String& property) {
-    if (property == "Texture") {
-        m_sprite.setTexture(getSharedRenderer()->getTexture());
-        // The size follows the image until the program sets one.
-        if (m_sizeLayout.x.isConstant() && m_sizeLayout.y.isConstant() && m_sizeLayout.x.getValue() == 0 &&
-            m_sizeLayout.y.getValue() == 0)
-            setSize(Layout2d(Vector2f(m_sprite.getTexture().getImageSize())));
-    } else
+    using Table = detail::RendererTable<Picture, PictureRenderer>;
+    static const Table table{
+        Table::call("Texture",
+                    [](Picture& picture, const PictureRenderer& r) {
+                        picture.m_sprite.setTexture(r.getTexture());
+                        // The size follows the image until the program sets one.
+                        const Layout2d& size = picture.getSizeLayout();
+                        if (size.x.isConstant() && size.y.isConstant() && size.x.getValue() == 0 &&
+                            size.y.getValue() == 0)
+                            picture.setSize(Layout2d(Vector2f(picture.m_sprite.getTexture().getImageSize())));
+                    }),
+    };
+    if (!table.apply(*this, property))
         ClickableWidget::rendererChanged(property);
 }
 
 bool Picture::isMouseOnWidget(Vector2f pos) const {
-    if (!FloatRect(m_position, m_size).contains(pos))
+    if (!FloatRect(getPosition(), getSize()).contains(pos))
         return false;
     if (m_fullyClickable)
         return true;
     Sprite sized = m_sprite;
-    sized.setSize(m_size);
-    return !sized.isTransparentPixel(pos - m_position);
+    sized.setSize(getSize());
+    return !sized.isTransparentPixel(pos - getPosition());
 }
 
 void Picture::draw(BackendRenderTarget& target, RenderStates states) const {
     if (!m_sprite.isSet())
         return;
     Sprite sprite = m_sprite;
-    sprite.setSize(m_size);
-    sprite.setOpacity(m_opacityCached);
+    sprite.setSize(getSize());
+    sprite.setOpacity(getEffectiveOpacity());
     target.drawSprite(states, sprite);
 }
 
@@ -81,25 +89,27 @@ SeparatorLine::Ptr SeparatorLine::create(const Layout2d& size) {
 }
 
 SeparatorLineRenderer* SeparatorLine::getSharedRenderer() {
-    return static_cast<SeparatorLineRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<SeparatorLineRenderer>();
 }
 
 const SeparatorLineRenderer* SeparatorLine::getSharedRenderer() const {
-    return static_cast<const SeparatorLineRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<SeparatorLineRenderer>();
 }
 
 SeparatorLineRenderer* SeparatorLine::getRenderer() {
-    return static_cast<SeparatorLineRenderer*>(Widget::getRenderer());
+    return rendererAs<SeparatorLineRenderer>();
 }
 
 void SeparatorLine::rendererChanged(const String& property) {
-    if (property == "Color")
-        m_colorCached = getSharedRenderer()->getColor();
-    else
+    using Table = detail::RendererTable<SeparatorLine, SeparatorLineRenderer>;
+    static const Table table{
+        Table::cache("Color", &SeparatorLine::m_colorCached, &SeparatorLineRenderer::getColor),
+    };
+    if (!table.apply(*this, property))
         Widget::rendererChanged(property);
 }
 
 void SeparatorLine::draw(BackendRenderTarget& target, RenderStates states) const {
-    target.drawFilledRect(states, m_size, m_colorCached.applyOpacity(m_opacityCached));
+    target.drawFilledRect(states, getSize(), m_colorCached.applyOpacity(getEffectiveOpacity()));
 }
 } // namespace gui

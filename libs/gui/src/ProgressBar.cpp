@@ -1,5 +1,7 @@
 #include "gui/ProgressBar.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Theme.hpp"
 
@@ -26,42 +28,39 @@ ProgressBar::Ptr ProgressBar::create() {
 }
 
 ProgressBarRenderer* ProgressBar::getSharedRenderer() {
-    return static_cast<ProgressBarRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<ProgressBarRenderer>();
 }
 
 const ProgressBarRenderer* ProgressBar::getSharedRenderer() const {
-    return static_cast<const ProgressBarRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<ProgressBarRenderer>();
 }
 
 ProgressBarRenderer* ProgressBar::getRenderer() {
-    return static_cast<ProgressBarRenderer*>(Widget::getRenderer());
+    return rendererAs<ProgressBarRenderer>();
 }
 
 void ProgressBar::rendererChanged(const String& property) {
-    const ProgressBarRenderer* r = getSharedRenderer();
-    if (property == "BackgroundColor")
-        m_backgroundColorCached = r->getBackgroundColor();
-    else if (property == "FillColor")
-        m_fillColorCached = r->getFillColor();
-    else if (property == "TextColor")
-        m_textColorCached = r->getTextColor();
-    else if (property == "TextColorFilled")
-        m_textColorFilledCached = r->getTextColorFilled();
-    else if (property == "BorderColor")
-        m_borderColorCached = r->getBorderColor();
-    else if (property == "Borders")
-        m_bordersCached = r->getBorders();
-    else if (property == "TextureBackground")
-        m_spriteBackground.setTexture(r->getTextureBackground());
-    else if (property == "TextureFill")
-        m_spriteFill.setTexture(r->getTextureFill());
-    else if (property == "TextStyle")
-        m_text.setStyle(r->getTextStyle());
-    else {
-        ClickableWidget::rendererChanged(property);
-        if (property == "Font")
-            m_text.setFont(m_fontCached);
-    }
+    using Table = detail::RendererTable<ProgressBar, ProgressBarRenderer>;
+    static const Table table{
+        Table::cache("BackgroundColor", &ProgressBar::m_backgroundColorCached,
+                     &ProgressBarRenderer::getBackgroundColor),
+        Table::cache("FillColor", &ProgressBar::m_fillColorCached, &ProgressBarRenderer::getFillColor),
+        Table::cache("TextColor", &ProgressBar::m_textColorCached, &ProgressBarRenderer::getTextColor),
+        Table::cache("TextColorFilled", &ProgressBar::m_textColorFilledCached,
+                     &ProgressBarRenderer::getTextColorFilled),
+        Table::cache("BorderColor", &ProgressBar::m_borderColorCached, &ProgressBarRenderer::getBorderColor),
+        Table::cache("Borders", &ProgressBar::m_bordersCached, &ProgressBarRenderer::getBorders),
+        Table::texture("TextureBackground", &ProgressBar::m_spriteBackground,
+                       &ProgressBarRenderer::getTextureBackground),
+        Table::texture("TextureFill", &ProgressBar::m_spriteFill, &ProgressBarRenderer::getTextureFill),
+        Table::call("TextStyle",
+                    [](ProgressBar& bar, const ProgressBarRenderer& r) { bar.m_text.setStyle(r.getTextStyle()); }),
+    };
+    if (table.apply(*this, property))
+        return;
+    ClickableWidget::rendererChanged(property);
+    if (property == "Font")
+        m_text.setFont(getEffectiveFont());
 }
 
 void ProgressBar::setMinimum(unsigned int minimum) {
@@ -118,8 +117,8 @@ Signal& ProgressBar::getSignal(String signalName) {
 
 FloatRect ProgressBar::fillRect() const {
     const Borders& b = m_bordersCached;
-    const Vector2f inner(std::max(0.f, m_size.x - b.getLeft() - b.getRight()),
-                         std::max(0.f, m_size.y - b.getTop() - b.getBottom()));
+    const Vector2f inner(std::max(0.f, getSize().x - b.getLeft() - b.getRight()),
+                         std::max(0.f, getSize().y - b.getTop() - b.getBottom()));
     if (m_maximum == m_minimum)
         return {b.getLeft(), b.getTop(), 0, 0};
     const float f = static_cast<float>(m_value - m_minimum) / static_cast<float>(m_maximum - m_minimum);
@@ -137,12 +136,12 @@ FloatRect ProgressBar::fillRect() const {
 }
 
 void ProgressBar::draw(BackendRenderTarget& target, RenderStates states) const {
-    const float o = m_opacityCached;
+    const float o = getEffectiveOpacity();
     const Borders& b = m_bordersCached;
     RenderStates inside = states;
     inside.transform.translate({b.getLeft(), b.getTop()});
-    const Vector2f inner(std::max(0.f, m_size.x - b.getLeft() - b.getRight()),
-                         std::max(0.f, m_size.y - b.getTop() - b.getBottom()));
+    const Vector2f inner(std::max(0.f, getSize().x - b.getLeft() - b.getRight()),
+                         std::max(0.f, getSize().y - b.getTop() - b.getBottom()));
     if (m_spriteBackground.isSet()) {
         Sprite s = m_spriteBackground;
         s.setSize(inner);
@@ -163,14 +162,14 @@ void ProgressBar::draw(BackendRenderTarget& target, RenderStates states) const {
             target.drawFilledRect(fs, fill.getSize(), m_fillColorCached.applyOpacity(o));
     }
     if (b != Borders())
-        target.drawBorders(states, b, m_size, m_borderColorCached.applyOpacity(o));
+        target.drawBorders(states, b, getSize(), m_borderColorCached.applyOpacity(o));
     if (m_text.getString().empty())
         return;
     Text text = m_text;
     text.setOpacity(o);
-    text.setPosition({(m_size.x - text.getSize().x) / 2, (m_size.y - text.getSize().y) / 2});
+    text.setPosition({(getSize().x - text.getSize().x) / 2, (getSize().y - text.getSize().y) / 2});
     // The text over the filled part takes the filled colour.
-    target.addClippingLayer(states, {{0, 0}, m_size});
+    target.addClippingLayer(states, {{0, 0}, getSize()});
     text.setColor(m_textColorCached);
     target.drawText(states, text);
     target.removeClippingLayer();

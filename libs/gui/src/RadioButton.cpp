@@ -1,5 +1,7 @@
 #include "gui/RadioButton.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Container.hpp"
 #include "gui/Theme.hpp"
@@ -38,42 +40,38 @@ CheckBox::Ptr CheckBox::create(const String& text) {
 }
 
 RadioButtonRenderer* RadioButton::getSharedRenderer() {
-    return static_cast<RadioButtonRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<RadioButtonRenderer>();
 }
 
 const RadioButtonRenderer* RadioButton::getSharedRenderer() const {
-    return static_cast<const RadioButtonRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<RadioButtonRenderer>();
 }
 
 RadioButtonRenderer* RadioButton::getRenderer() {
-    return static_cast<RadioButtonRenderer*>(Widget::getRenderer());
+    return rendererAs<RadioButtonRenderer>();
 }
 
 void RadioButton::rendererChanged(const String& property) {
-    const RadioButtonRenderer* r = getSharedRenderer();
-    if (property == "TextColor")
-        m_textColorCached = r->getTextColor();
-    else if (property == "BackgroundColor")
-        m_backgroundColorCached = r->getBackgroundColor();
-    else if (property == "BorderColor")
-        m_borderColorCached = r->getBorderColor();
-    else if (property == "CheckColor")
-        m_checkColorCached = r->getCheckColor();
-    else if (property == "Borders")
-        m_bordersCached = r->getBorders();
-    else if (property == "TextDistanceRatio")
-        m_textDistanceRatioCached = r->getTextDistanceRatio();
-    else if (property == "TextStyle")
-        m_text.setStyle(r->getTextStyle());
-    else if (property == "TextureUnchecked")
-        m_spriteUnchecked.setTexture(r->getTextureUnchecked());
-    else if (property == "TextureChecked")
-        m_spriteChecked.setTexture(r->getTextureChecked());
-    else {
-        ClickableWidget::rendererChanged(property);
-        if (property == "Font")
-            m_text.setFont(m_fontCached);
-    }
+    using Table = detail::RendererTable<RadioButton, RadioButtonRenderer>;
+    static const Table table{
+        Table::cache("TextColor", &RadioButton::m_textColorCached, &RadioButtonRenderer::getTextColor),
+        Table::cache("BackgroundColor", &RadioButton::m_backgroundColorCached,
+                     &RadioButtonRenderer::getBackgroundColor),
+        Table::cache("BorderColor", &RadioButton::m_borderColorCached, &RadioButtonRenderer::getBorderColor),
+        Table::cache("CheckColor", &RadioButton::m_checkColorCached, &RadioButtonRenderer::getCheckColor),
+        Table::cache("Borders", &RadioButton::m_bordersCached, &RadioButtonRenderer::getBorders),
+        Table::cache("TextDistanceRatio", &RadioButton::m_textDistanceRatioCached,
+                     &RadioButtonRenderer::getTextDistanceRatio),
+        Table::call("TextStyle", [](RadioButton& button,
+                                    const RadioButtonRenderer& r) { button.m_text.setStyle(r.getTextStyle()); }),
+        Table::texture("TextureUnchecked", &RadioButton::m_spriteUnchecked, &RadioButtonRenderer::getTextureUnchecked),
+        Table::texture("TextureChecked", &RadioButton::m_spriteChecked, &RadioButtonRenderer::getTextureChecked),
+    };
+    if (table.apply(*this, property))
+        return;
+    ClickableWidget::rendererChanged(property);
+    if (property == "Font")
+        m_text.setFont(getEffectiveFont());
 }
 
 void RadioButton::setTextSize(unsigned int size) {
@@ -93,8 +91,8 @@ void RadioButton::emitChange() {
 void RadioButton::setChecked(bool checked) {
     if (checked == m_checked)
         return;
-    if (checked && m_parent) {
-        for (const auto& w : m_parent->getWidgets()) {
+    if (checked && getParent()) {
+        for (const auto& w : getParent()->getWidgets()) {
             auto* other = dynamic_cast<RadioButton*>(w.get());
             if (other && other != this && !dynamic_cast<CheckBox*>(other) && other->isChecked())
                 other->setChecked(false);
@@ -118,18 +116,18 @@ void RadioButton::toggleByUser() {
 
 Vector2f RadioButton::getFullSize() const {
     if (m_text.getString().empty())
-        return m_size;
-    return {m_size.x + textDistance() + m_text.getSize().x, std::max(m_size.y, m_text.getSize().y)};
+        return getSize();
+    return {getSize().x + textDistance() + m_text.getSize().x, std::max(getSize().y, m_text.getSize().y)};
 }
 
 bool RadioButton::isMouseOnWidget(Vector2f pos) const {
-    if (FloatRect(m_position, m_size).contains(pos))
+    if (FloatRect(getPosition(), getSize()).contains(pos))
         return true;
     if (!m_textClickable || m_text.getString().empty())
         return false;
     const Vector2f textSize = m_text.getSize();
-    return FloatRect(m_position.x + m_size.x, m_position.y + (m_size.y - textSize.y) / 2, textDistance() + textSize.x,
-                     textSize.y)
+    return FloatRect(getPosition().x + getSize().x, getPosition().y + (getSize().y - textSize.y) / 2,
+                     textDistance() + textSize.x, textSize.y)
         .contains(pos);
 }
 
@@ -158,27 +156,27 @@ Signal& RadioButton::getSignal(String signalName) {
 }
 
 void RadioButton::draw(BackendRenderTarget& target, RenderStates states) const {
-    const float o = m_opacityCached;
+    const float o = getEffectiveOpacity();
     const Sprite& sprite = m_checked ? m_spriteChecked : m_spriteUnchecked;
     if (sprite.isSet()) {
         Sprite s = sprite;
-        s.setSize(m_size);
+        s.setSize(getSize());
         s.setOpacity(o);
         target.drawSprite(states, s);
     } else {
-        target.drawFilledRect(states, m_size, m_backgroundColorCached.applyOpacity(o));
-        target.drawBorders(states, m_bordersCached, m_size, m_borderColorCached.applyOpacity(o));
+        target.drawFilledRect(states, getSize(), m_backgroundColorCached.applyOpacity(o));
+        target.drawBorders(states, m_bordersCached, getSize(), m_borderColorCached.applyOpacity(o));
         if (m_checked) {
             RenderStates check = states;
-            check.transform.translate({m_size.x * 0.25f, m_size.y * 0.25f});
-            target.drawFilledRect(check, {m_size.x * 0.5f, m_size.y * 0.5f}, m_checkColorCached.applyOpacity(o));
+            check.transform.translate({getSize().x * 0.25f, getSize().y * 0.25f});
+            target.drawFilledRect(check, {getSize().x * 0.5f, getSize().y * 0.5f}, m_checkColorCached.applyOpacity(o));
         }
     }
     if (!m_text.getString().empty()) {
         Text text = m_text;
         text.setColor(m_textColorCached);
         text.setOpacity(o);
-        text.setPosition({m_size.x + textDistance(), (m_size.y - text.getSize().y) / 2});
+        text.setPosition({getSize().x + textDistance(), (getSize().y - text.getSize().y) / 2});
         target.drawText(states, text);
     }
 }

@@ -177,9 +177,9 @@ void RichTextLabel::draw(BackendRenderTarget& target, RenderStates states) const
         return;
     }
     target.addClippingLayer(s, {m_paddingCached.getLeft(), m_paddingCached.getTop(),
-                                m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight() -
+                                getSize().x - m_bordersCached.getLeft() - m_bordersCached.getRight() -
                                     m_paddingCached.getLeft() - m_paddingCached.getRight(),
-                                m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom() -
+                                getSize().y - m_bordersCached.getTop() - m_bordersCached.getBottom() -
                                     m_paddingCached.getTop() - m_paddingCached.getBottom()});
     if (m_scrollbar.isShown())
         s.transform.translate({0, -static_cast<float>(m_scrollbar.getValue())});

@@ -1,5 +1,7 @@
 #include "gui/ScrollablePanel.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Theme.hpp"
 
@@ -46,31 +48,38 @@ ScrollablePanel::Ptr ScrollablePanel::create(const Layout2d& size, Vector2f cont
 }
 
 ScrollablePanelRenderer* ScrollablePanel::getSharedRenderer() {
-    return static_cast<ScrollablePanelRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<ScrollablePanelRenderer>();
 }
 
 const ScrollablePanelRenderer* ScrollablePanel::getSharedRenderer() const {
-    return static_cast<const ScrollablePanelRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<ScrollablePanelRenderer>();
 }
 
 ScrollablePanelRenderer* ScrollablePanel::getRenderer() {
-    return static_cast<ScrollablePanelRenderer*>(Widget::getRenderer());
+    return rendererAs<ScrollablePanelRenderer>();
 }
 
 void ScrollablePanel::rendererChanged(const String& property) {
-    if (property == "ScrollbarWidth") {
-        m_scrollbarWidthCached = getSharedRenderer()->getScrollbarWidth();
+    using Table = detail::RendererTable<ScrollablePanel, ScrollablePanelRenderer>;
+    static const Table table{
+        Table::call("ScrollbarWidth",
+                    [](ScrollablePanel& panel, const ScrollablePanelRenderer& r) {
+                        panel.m_scrollbarWidthCached = r.getScrollbarWidth();
+                        panel.updateScrollbars();
+                    }),
+        Table::call("Scrollbar",
+                    [](ScrollablePanel& panel, const ScrollablePanelRenderer& r) {
+                        if (auto data = r.getScrollbar()) {
+                            panel.m_verticalScrollbar->setRenderer(data);
+                            panel.m_horizontalScrollbar->setRenderer(data);
+                        }
+                    }),
+    };
+    if (table.apply(*this, property))
+        return;
+    Panel::rendererChanged(property);
+    if (property == "Borders" || property == "Padding")
         updateScrollbars();
-    } else if (property == "Scrollbar") {
-        if (auto data = getSharedRenderer()->getScrollbar()) {
-            m_verticalScrollbar->setRenderer(data);
-            m_horizontalScrollbar->setRenderer(data);
-        }
-    } else {
-        Panel::rendererChanged(property);
-        if (property == "Borders" || property == "Padding")
-            updateScrollbars();
-    }
 }
 
 void ScrollablePanel::setSize(const Layout2d& size) {
@@ -178,10 +187,10 @@ void ScrollablePanel::updateScrollbars() {
     setUp(*m_verticalScrollbar, vertical, content.y, viewport.y, m_verticalAmount);
     setUp(*m_horizontalScrollbar, horizontal, content.x, viewport.x, m_horizontalAmount);
     const Borders& b = m_bordersCached;
-    m_verticalScrollbar->setPosition(m_size.x - b.getRight() - w, b.getTop());
-    m_verticalScrollbar->setSize(w, std::max(0.f, m_size.y - b.getTop() - b.getBottom() - (horizontal ? w : 0)));
-    m_horizontalScrollbar->setPosition(b.getLeft(), m_size.y - b.getBottom() - w);
-    m_horizontalScrollbar->setSize(std::max(0.f, m_size.x - b.getLeft() - b.getRight() - (vertical ? w : 0)), w);
+    m_verticalScrollbar->setPosition(getSize().x - b.getRight() - w, b.getTop());
+    m_verticalScrollbar->setSize(w, std::max(0.f, getSize().y - b.getTop() - b.getBottom() - (horizontal ? w : 0)));
+    m_horizontalScrollbar->setPosition(b.getLeft(), getSize().y - b.getBottom() - w);
+    m_horizontalScrollbar->setSize(std::max(0.f, getSize().x - b.getLeft() - b.getRight() - (vertical ? w : 0)), w);
     if (!(getInnerSize() == before))
         innerSizeChanged();
     m_updating = false;
@@ -220,12 +229,12 @@ Vector2f ScrollablePanel::toLocal(Vector2f pos) const {
 }
 
 bool ScrollablePanel::isMouseOnWidget(Vector2f pos) const {
-    return FloatRect(m_position, m_size).contains(pos);
+    return FloatRect(getPosition(), getSize()).contains(pos);
 }
 
 bool ScrollablePanel::leftMousePressed(Vector2f pos) {
     auto keepAlive = weak_from_this().lock();
-    const Vector2f local = pos - m_position;
+    const Vector2f local = pos - getPosition();
     for (ScrollbarChildWidget* bar : {m_verticalScrollbar.get(), m_horizontalScrollbar.get()}) {
         if (bar->isMouseOnWidget(local)) {
             m_mouseDown = true;
@@ -244,14 +253,14 @@ bool ScrollablePanel::leftMousePressed(Vector2f pos) {
 
 void ScrollablePanel::leftMouseReleased(Vector2f pos) {
     if (m_pressedScrollbar) {
-        m_pressedScrollbar->leftMouseReleased(pos - m_position);
+        m_pressedScrollbar->leftMouseReleased(pos - getPosition());
         return;
     }
     Panel::leftMouseReleased(pos);
 }
 
 void ScrollablePanel::mouseMoved(Vector2f pos) {
-    const Vector2f local = pos - m_position;
+    const Vector2f local = pos - getPosition();
     if (m_pressedScrollbar && m_pressedScrollbar->isMouseDownOnThumb()) {
         m_pressedScrollbar->mouseMoved(local);
         return;
@@ -269,7 +278,7 @@ void ScrollablePanel::mouseMoved(Vector2f pos) {
 }
 
 bool ScrollablePanel::scrolled(float delta, Vector2f pos, bool touch) {
-    if (contentArea().contains(pos - m_position) && Container::scrolled(delta, pos, touch))
+    if (contentArea().contains(pos - getPosition()) && Container::scrolled(delta, pos, touch))
         return true;
     const Vector2f content = getContentSize();
     const Vector2f inner = getInnerSize();

@@ -1,5 +1,7 @@
 #include "gui/Scrollbar.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Theme.hpp"
 
@@ -25,36 +27,40 @@ Scrollbar::Ptr Scrollbar::create() {
 }
 
 ScrollbarRenderer* Scrollbar::getSharedRenderer() {
-    return static_cast<ScrollbarRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<ScrollbarRenderer>();
 }
 
 const ScrollbarRenderer* Scrollbar::getSharedRenderer() const {
-    return static_cast<const ScrollbarRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<ScrollbarRenderer>();
 }
 
 ScrollbarRenderer* Scrollbar::getRenderer() {
-    return static_cast<ScrollbarRenderer*>(Widget::getRenderer());
+    return rendererAs<ScrollbarRenderer>();
 }
 
 void Scrollbar::rendererChanged(const String& property) {
-    const ScrollbarRenderer* r = getSharedRenderer();
-    if (property == "TrackColor")
-        m_trackColorCached = r->getTrackColor();
-    else if (property == "ThumbColor" || property == "ThumbColorHover") {
-        m_thumbColorCached = r->getThumbColor();
-        m_thumbColorHoverCached = r->getThumbColorHover();
-    } else if (property == "ArrowBackgroundColor")
-        m_arrowBackgroundColorCached = r->getArrowBackgroundColor();
-    else if (property == "ArrowColor")
-        m_arrowColorCached = r->getArrowColor();
-    else
+    using Table = detail::RendererTable<Scrollbar, ScrollbarRenderer>;
+    // The hover colour falls back on the plain one: both are read again when either changes.
+    const auto thumbColors = [](Scrollbar& bar, const ScrollbarRenderer& r) {
+        bar.m_thumbColorCached = r.getThumbColor();
+        bar.m_thumbColorHoverCached = r.getThumbColorHover();
+    };
+    static const Table table{
+        Table::cache("TrackColor", &Scrollbar::m_trackColorCached, &ScrollbarRenderer::getTrackColor),
+        Table::call("ThumbColor", thumbColors),
+        Table::call("ThumbColorHover", thumbColors),
+        Table::cache("ArrowBackgroundColor", &Scrollbar::m_arrowBackgroundColorCached,
+                     &ScrollbarRenderer::getArrowBackgroundColor),
+        Table::cache("ArrowColor", &Scrollbar::m_arrowColorCached, &ScrollbarRenderer::getArrowColor),
+    };
+    if (!table.apply(*this, property))
         Widget::rendererChanged(property);
 }
 
 void Scrollbar::setSize(const Layout2d& size) {
     Widget::setSize(size);
     if (!m_orientationSet)
-        m_vertical = m_size.y >= m_size.x;
+        m_vertical = getSize().y >= getSize().x;
 }
 
 void Scrollbar::setVerticalScroll(bool vertical) {
@@ -94,8 +100,8 @@ bool Scrollbar::isShown() const {
 
 Scrollbar::Geometry Scrollbar::geometry() const {
     Geometry g;
-    const float length = m_vertical ? m_size.y : m_size.x;
-    const float thickness = m_vertical ? m_size.x : m_size.y;
+    const float length = m_vertical ? getSize().y : getSize().x;
+    const float thickness = m_vertical ? getSize().x : getSize().y;
     g.arrow = std::min(thickness, length / 2);
     g.trackStart = g.arrow;
     g.trackLength = std::max(0.f, length - 2 * g.arrow);
@@ -167,22 +173,22 @@ Signal& Scrollbar::getSignal(String signalName) {
 }
 
 void Scrollbar::draw(BackendRenderTarget& target, RenderStates states) const {
-    const float o = m_opacityCached;
-    target.drawFilledRect(states, m_size, m_trackColorCached.applyOpacity(o));
+    const float o = getEffectiveOpacity();
+    target.drawFilledRect(states, getSize(), m_trackColorCached.applyOpacity(o));
     const Geometry g = geometry();
     auto rectAlong = [&](float start, float length, Color color, float inset) {
         RenderStates s = states;
         if (m_vertical) {
             s.transform.translate({inset, start + inset});
-            target.drawFilledRect(s, {m_size.x - 2 * inset, length - 2 * inset}, color.applyOpacity(o));
+            target.drawFilledRect(s, {getSize().x - 2 * inset, length - 2 * inset}, color.applyOpacity(o));
         } else {
             s.transform.translate({start + inset, inset});
-            target.drawFilledRect(s, {length - 2 * inset, m_size.y - 2 * inset}, color.applyOpacity(o));
+            target.drawFilledRect(s, {length - 2 * inset, getSize().y - 2 * inset}, color.applyOpacity(o));
         }
     };
     if (m_maximum > m_viewportSize)
-        rectAlong(g.thumbStart, g.thumbLength, m_mouseHover ? m_thumbColorHoverCached : m_thumbColorCached, 0);
-    const float length = m_vertical ? m_size.y : m_size.x;
+        rectAlong(g.thumbStart, g.thumbLength, isHovered() ? m_thumbColorHoverCached : m_thumbColorCached, 0);
+    const float length = m_vertical ? getSize().y : getSize().x;
     rectAlong(0, g.arrow, m_arrowBackgroundColorCached, 0);
     rectAlong(length - g.arrow, g.arrow, m_arrowBackgroundColorCached, 0);
     rectAlong(0, g.arrow, m_arrowColorCached, g.arrow * 0.35f);

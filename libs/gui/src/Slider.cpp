@@ -1,5 +1,7 @@
 #include "gui/Slider.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Theme.hpp"
 
@@ -29,36 +31,40 @@ Slider::Ptr Slider::create(float minimum, float maximum) {
 }
 
 SliderRenderer* Slider::getSharedRenderer() {
-    return static_cast<SliderRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<SliderRenderer>();
 }
 
 const SliderRenderer* Slider::getSharedRenderer() const {
-    return static_cast<const SliderRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<SliderRenderer>();
 }
 
 SliderRenderer* Slider::getRenderer() {
-    return static_cast<SliderRenderer*>(Widget::getRenderer());
+    return rendererAs<SliderRenderer>();
 }
 
 void Slider::rendererChanged(const String& property) {
-    const SliderRenderer* r = getSharedRenderer();
-    if (property == "TrackColor" || property == "TrackColorHover") {
-        m_trackColorCached = r->getTrackColor();
-        m_trackColorHoverCached = r->getTrackColorHover();
-    } else if (property == "ThumbColor" || property == "ThumbColorHover") {
-        m_thumbColorCached = r->getThumbColor();
-        m_thumbColorHoverCached = r->getThumbColorHover();
-    } else if (property == "BorderColor")
-        m_borderColorCached = r->getBorderColor();
-    else if (property == "Borders")
-        m_bordersCached = r->getBorders();
-    else if (property == "TextureTrack")
-        m_spriteTrack.setTexture(r->getTextureTrack());
-    else if (property == "TextureThumb")
-        m_spriteThumb.setTexture(r->getTextureThumb());
-    else if (property == "ThumbWithinTrack")
-        m_thumbWithinTrackCached = r->getThumbWithinTrack();
-    else
+    using Table = detail::RendererTable<Slider, SliderRenderer>;
+    // Each hover colour falls back on its plain one: both are read again when either changes.
+    const auto trackColors = [](Slider& slider, const SliderRenderer& r) {
+        slider.m_trackColorCached = r.getTrackColor();
+        slider.m_trackColorHoverCached = r.getTrackColorHover();
+    };
+    const auto thumbColors = [](Slider& slider, const SliderRenderer& r) {
+        slider.m_thumbColorCached = r.getThumbColor();
+        slider.m_thumbColorHoverCached = r.getThumbColorHover();
+    };
+    static const Table table{
+        Table::call("TrackColor", trackColors),
+        Table::call("TrackColorHover", trackColors),
+        Table::call("ThumbColor", thumbColors),
+        Table::call("ThumbColorHover", thumbColors),
+        Table::cache("BorderColor", &Slider::m_borderColorCached, &SliderRenderer::getBorderColor),
+        Table::cache("Borders", &Slider::m_bordersCached, &SliderRenderer::getBorders),
+        Table::texture("TextureTrack", &Slider::m_spriteTrack, &SliderRenderer::getTextureTrack),
+        Table::texture("TextureThumb", &Slider::m_spriteThumb, &SliderRenderer::getTextureThumb),
+        Table::cache("ThumbWithinTrack", &Slider::m_thumbWithinTrackCached, &SliderRenderer::getThumbWithinTrack),
+    };
+    if (!table.apply(*this, property))
         Widget::rendererChanged(property);
 }
 
@@ -100,7 +106,7 @@ void Slider::setStep(float step) {
 }
 
 Vector2f Slider::thumbSize() const {
-    return isVertical() ? Vector2f(m_size.x * 1.6f, m_size.x / 2) : Vector2f(m_size.y / 2, m_size.y * 1.6f);
+    return isVertical() ? Vector2f(getSize().x * 1.6f, getSize().x / 2) : Vector2f(getSize().y / 2, getSize().y * 1.6f);
 }
 
 FloatRect Slider::thumbRect() const {
@@ -108,13 +114,13 @@ FloatRect Slider::thumbRect() const {
     const float range = m_maximum - m_minimum;
     const float f = range > 0 ? (m_value - m_minimum) / range : 0;
     if (isVertical()) {
-        const float travel = m_thumbWithinTrackCached ? m_size.y - t.y : m_size.y;
+        const float travel = m_thumbWithinTrackCached ? getSize().y - t.y : getSize().y;
         const float centre = (m_thumbWithinTrackCached ? t.y / 2 : 0) + travel * (1 - f);
-        return {(m_size.x - t.x) / 2, centre - t.y / 2, t.x, t.y};
+        return {(getSize().x - t.x) / 2, centre - t.y / 2, t.x, t.y};
     }
-    const float travel = m_thumbWithinTrackCached ? m_size.x - t.x : m_size.x;
+    const float travel = m_thumbWithinTrackCached ? getSize().x - t.x : getSize().x;
     const float centre = (m_thumbWithinTrackCached ? t.x / 2 : 0) + travel * f;
-    return {centre - t.x / 2, (m_size.y - t.y) / 2, t.x, t.y};
+    return {centre - t.x / 2, (getSize().y - t.y) / 2, t.x, t.y};
 }
 
 void Slider::setValueFromPosition(Vector2f local) {
@@ -122,11 +128,11 @@ void Slider::setValueFromPosition(Vector2f local) {
     float f = 0;
     if (isVertical()) {
         const float start = m_thumbWithinTrackCached ? t.y / 2 : 0;
-        const float travel = m_thumbWithinTrackCached ? m_size.y - t.y : m_size.y;
+        const float travel = m_thumbWithinTrackCached ? getSize().y - t.y : getSize().y;
         f = travel > 0 ? 1 - (local.y - start) / travel : 0;
     } else {
         const float start = m_thumbWithinTrackCached ? t.x / 2 : 0;
-        const float travel = m_thumbWithinTrackCached ? m_size.x - t.x : m_size.x;
+        const float travel = m_thumbWithinTrackCached ? getSize().x - t.x : getSize().x;
         f = travel > 0 ? (local.x - start) / travel : 0;
     }
     setValue(m_minimum + std::clamp(f, 0.f, 1.f) * (m_maximum - m_minimum));
@@ -134,7 +140,7 @@ void Slider::setValueFromPosition(Vector2f local) {
 
 bool Slider::leftMousePressed(Vector2f pos) {
     Widget::leftMousePressed(pos);
-    const Vector2f local = pos - m_position;
+    const Vector2f local = pos - getPosition();
     // A press on the thumb keeps the value; a press on the track moves it to the pointer.
     if (!thumbRect().contains(local))
         setValueFromPosition(local);
@@ -145,7 +151,7 @@ bool Slider::leftMousePressed(Vector2f pos) {
 void Slider::mouseMoved(Vector2f pos) {
     Widget::mouseMoved(pos);
     if (m_dragging)
-        setValueFromPosition(pos - m_position);
+        setValueFromPosition(pos - getPosition());
 }
 
 void Slider::leftMouseButtonNoLongerDown() {
@@ -181,20 +187,20 @@ Signal& Slider::getSignal(String signalName) {
 }
 
 void Slider::draw(BackendRenderTarget& target, RenderStates states) const {
-    const float o = m_opacityCached;
+    const float o = getEffectiveOpacity();
     if (m_spriteTrack.isSet()) {
         Sprite s = m_spriteTrack;
-        s.setSize(m_size);
+        s.setSize(getSize());
         s.setOpacity(o);
         target.drawSprite(states, s);
     } else {
-        target.drawBorders(states, m_bordersCached, m_size, m_borderColorCached.applyOpacity(o));
+        target.drawBorders(states, m_bordersCached, getSize(), m_borderColorCached.applyOpacity(o));
         RenderStates inside = states;
         inside.transform.translate({m_bordersCached.getLeft(), m_bordersCached.getTop()});
         target.drawFilledRect(inside,
-                              {m_size.x - m_bordersCached.getLeft() - m_bordersCached.getRight(),
-                               m_size.y - m_bordersCached.getTop() - m_bordersCached.getBottom()},
-                              (m_mouseHover ? m_trackColorHoverCached : m_trackColorCached).applyOpacity(o));
+                              {getSize().x - m_bordersCached.getLeft() - m_bordersCached.getRight(),
+                               getSize().y - m_bordersCached.getTop() - m_bordersCached.getBottom()},
+                              (isHovered() ? m_trackColorHoverCached : m_trackColorCached).applyOpacity(o));
     }
     const FloatRect thumb = thumbRect();
     RenderStates ts = states;
@@ -206,7 +212,7 @@ void Slider::draw(BackendRenderTarget& target, RenderStates states) const {
         target.drawSprite(ts, s);
     } else {
         target.drawFilledRect(ts, thumb.getSize(),
-                              (m_mouseHover ? m_thumbColorHoverCached : m_thumbColorCached).applyOpacity(o));
+                              (isHovered() ? m_thumbColorHoverCached : m_thumbColorCached).applyOpacity(o));
         target.drawBorders(ts, m_bordersCached, thumb.getSize(), m_borderColorCached.applyOpacity(o));
     }
 }

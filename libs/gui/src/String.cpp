@@ -217,11 +217,10 @@ std::vector<String> String::split(char32_t delimiter) const {
     std::size_t start = 0;
     while (true) {
         const std::size_t pos = m_string.find(delimiter, start);
-        if (pos == npos) {
-            parts.emplace_back(m_string.substr(start));
+        // Assigned in place: moving a fresh substring in trips a false -Wmaybe-uninitialized in GCC 12.
+        parts.emplace_back().m_string.assign(m_string, start, pos == npos ? npos : pos - start);
+        if (pos == npos)
             break;
-        }
-        parts.emplace_back(m_string.substr(start, pos - start));
         start = pos + 1;
     }
     return parts;

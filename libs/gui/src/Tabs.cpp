@@ -1,5 +1,7 @@
 #include "gui/Tabs.hpp"
 
+#include "gui/RendererTable.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Theme.hpp"
 
@@ -24,35 +26,36 @@ Tabs::Ptr Tabs::create() {
 }
 
 TabsRenderer* Tabs::getSharedRenderer() {
-    return static_cast<TabsRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<TabsRenderer>();
 }
 
 const TabsRenderer* Tabs::getSharedRenderer() const {
-    return static_cast<const TabsRenderer*>(Widget::getSharedRenderer());
+    return sharedRendererAs<TabsRenderer>();
 }
 
 TabsRenderer* Tabs::getRenderer() {
-    return static_cast<TabsRenderer*>(Widget::getRenderer());
+    return rendererAs<TabsRenderer>();
 }
 
 void Tabs::rendererChanged(const String& property) {
-    if (property == "DistanceToSide")
-        m_distanceToSideCached = getSharedRenderer()->getDistanceToSide();
-    else if (property == "Borders")
-        m_bordersCached = getSharedRenderer()->getBorders();
-    else {
+    using Table = detail::RendererTable<Tabs, TabsRenderer>;
+    static const Table table{
+        Table::cache("DistanceToSide", &Tabs::m_distanceToSideCached, &TabsRenderer::getDistanceToSide),
+        Table::cache("Borders", &Tabs::m_bordersCached, &TabsRenderer::getBorders),
+    };
+    if (!table.apply(*this, property)) {
         Widget::rendererChanged(property);
         if (property != "Font")
             return;
         for (Tab& tab : m_tabs)
-            tab.text.setFont(m_fontCached);
+            tab.text.setFont(getEffectiveFont());
     }
     recalculateTabs();
 }
 
 void Tabs::setSize(const Layout2d& size) {
     // A re-evaluation of the layouts hands back the same layout: that keeps auto-size.
-    const bool reevaluation = size.x.node() == m_sizeLayout.x.node() && size.y.node() == m_sizeLayout.y.node();
+    const bool reevaluation = size.x.node() == getSizeLayout().x.node() && size.y.node() == getSizeLayout().y.node();
     if (!m_resizing && !reevaluation)
         m_autoSize = false;
     Widget::setSize(size);
@@ -70,17 +73,17 @@ void Tabs::recalculateTabs() {
     }
     if (m_autoSize) {
         m_resizing = true;
-        Widget::setSize(Layout2d(Vector2f(total, m_size.y)));
+        Widget::setSize(Layout2d(Vector2f(total, getSize().y)));
         m_resizing = false;
     } else if (!m_tabs.empty()) {
         for (Tab& tab : m_tabs)
-            tab.width = m_size.x / static_cast<float>(m_tabs.size());
+            tab.width = getSize().x / static_cast<float>(m_tabs.size());
     }
 }
 
 void Tabs::setTabHeight(float height) {
     m_resizing = true;
-    Widget::setSize(Layout2d(Vector2f(m_size.x, height)));
+    Widget::setSize(Layout2d(Vector2f(getSize().x, height)));
     m_resizing = false;
     recalculateTabs();
 }
@@ -110,7 +113,7 @@ std::size_t Tabs::add(const String& text, bool select) {
 void Tabs::insert(std::size_t index, const String& text, bool selectIt) {
     index = std::min(index, m_tabs.size());
     Tab tab;
-    tab.text.setFont(m_fontCached);
+    tab.text.setFont(getEffectiveFont());
     tab.text.setCharacterSize(m_textSizeCached);
     tab.text.setString(text);
     m_tabs.insert(m_tabs.begin() + static_cast<std::ptrdiff_t>(index), std::move(tab));
@@ -140,7 +143,7 @@ void Tabs::removeAll() {
 }
 
 bool Tabs::select(std::size_t index) {
-    if (index >= m_tabs.size() || !m_tabs[index].enabled || !m_enabled) {
+    if (index >= m_tabs.size() || !m_tabs[index].enabled || !isEnabled()) {
         deselect();
         return false;
     }
@@ -194,7 +197,7 @@ bool Tabs::getTabEnabled(std::size_t index) const {
 
 bool Tabs::leftMousePressed(Vector2f pos) {
     Widget::leftMousePressed(pos);
-    float x = m_position.x;
+    float x = getPosition().x;
     for (std::size_t i = 0; i < m_tabs.size(); ++i) {
         if (pos.x >= x && pos.x < x + m_tabs[i].width) {
             if (m_tabs[i].enabled)
@@ -214,7 +217,7 @@ Signal& Tabs::getSignal(String signalName) {
 
 void Tabs::draw(BackendRenderTarget& target, RenderStates states) const {
     const TabsRenderer* r = getSharedRenderer();
-    const float o = m_opacityCached;
+    const float o = getEffectiveOpacity();
     float x = 0;
     for (std::size_t i = 0; i < m_tabs.size(); ++i) {
         const Tab& tab = m_tabs[i];
@@ -224,15 +227,15 @@ void Tabs::draw(BackendRenderTarget& target, RenderStates states) const {
         const Color background = !tab.enabled ? r->getBackgroundColorDisabled()
                                  : selected   ? r->getSelectedBackgroundColor()
                                               : r->getBackgroundColor();
-        target.drawFilledRect(s, {tab.width, m_size.y}, background.applyOpacity(o));
-        target.drawBorders(s, m_bordersCached, {tab.width, m_size.y}, r->getBorderColor().applyOpacity(o));
+        target.drawFilledRect(s, {tab.width, getSize().y}, background.applyOpacity(o));
+        target.drawBorders(s, m_bordersCached, {tab.width, getSize().y}, r->getBorderColor().applyOpacity(o));
         Text text = tab.text;
         text.setColor(!tab.enabled ? r->getTextColorDisabled()
                       : selected   ? r->getSelectedTextColor()
                                    : r->getTextColor());
         text.setOpacity(o);
-        text.setPosition({(tab.width - text.getSize().x) / 2, (m_size.y - text.getSize().y) / 2});
-        target.addClippingLayer(s, {0, 0, tab.width, m_size.y});
+        text.setPosition({(tab.width - text.getSize().x) / 2, (getSize().y - text.getSize().y) / 2});
+        target.addClippingLayer(s, {0, 0, tab.width, getSize().y});
         target.drawText(s, text);
         target.removeClippingLayer();
         x += tab.width;

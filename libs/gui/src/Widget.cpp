@@ -38,7 +38,7 @@ void removeDependent(const std::shared_ptr<detail::WidgetHandle>& target,
 } // namespace
 
 Widget::Widget(const char* typeName, bool initRenderer)
-    : m_type(typeName), m_textSizeCached(getGlobalTextSize()), m_renderer(std::make_unique<WidgetRenderer>()),
+    : m_textSizeCached(getGlobalTextSize()), m_type(typeName), m_renderer(std::make_unique<WidgetRenderer>()),
       m_handle(std::make_shared<detail::WidgetHandle>()) {
     m_handle->widget = this;
     m_fontCached = Font::getGlobalFont();
@@ -54,11 +54,12 @@ Widget::Widget(const Widget& other)
     : std::enable_shared_from_this<Widget>(), onPositionChange(other.onPositionChange),
       onSizeChange(other.onSizeChange), onFocus(other.onFocus), onUnfocus(other.onUnfocus),
       onMouseEnter(other.onMouseEnter), onMouseLeave(other.onMouseLeave), onShowEffectFinish(other.onShowEffectFinish),
-      m_type(other.m_type), m_name(other.m_name), m_position(other.m_position), m_size(other.m_size),
-      m_origin(other.m_origin), m_scale(other.m_scale), m_rotation(other.m_rotation), m_visible(other.m_visible),
-      m_enabled(other.m_enabled), m_focusable(other.m_focusable), m_opacityCached(other.m_opacityCached),
-      m_fontCached(other.m_fontCached), m_textSizeCached(other.m_textSizeCached), m_renderer(other.m_renderer->clone()),
-      m_userData(other.m_userData), m_handle(std::make_shared<detail::WidgetHandle>()) {
+      m_textSizeCached(other.m_textSizeCached), m_type(other.m_type), m_name(other.m_name),
+      m_position(other.m_position), m_size(other.m_size), m_origin(other.m_origin), m_scale(other.m_scale),
+      m_rotation(other.m_rotation), m_visible(other.m_visible), m_enabled(other.m_enabled),
+      m_focusable(other.m_focusable), m_opacityCached(other.m_opacityCached), m_fontCached(other.m_fontCached),
+      m_renderer(other.m_renderer->clone()), m_userData(other.m_userData),
+      m_handle(std::make_shared<detail::WidgetHandle>()) {
     m_handle->widget = this;
     m_renderer->m_data = nullptr;
     m_renderer->m_owner = this;

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -56,6 +57,25 @@ ErrorCode codeOf(CURLcode rc) {
 std::size_t appendBody(char* data, std::size_t size, std::size_t count, void* userdata) {
     static_cast<std::string*>(userdata)->append(data, size * count);
     return size * count;
+}
+
+struct EasyCleanup {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlHandle = std::unique_ptr<CURL, EasyCleanup>;
+using HeaderList = std::unique_ptr<curl_slist, ListCleanup>;
+
+// Appends one line; on failure the list is left as it was and false comes back.
+bool append(HeaderList& list, const std::string& line) {
+    curl_slist* head = curl_slist_append(list.get(), line.c_str());
+    if (head == nullptr)
+        return false;
+    (void)list.release();
+    list.reset(head);
+    return true;
 }
 
 class CurlTransport : public Transport {
@@ -133,54 +153,58 @@ private:
     }
 
     Response perform(const Request& request) {
-        CURL* curl = curl_easy_init();
-        if (curl == nullptr)
-            return Response{0, {}, Error{ErrorCode::TRANSFER_FAILURE, "cannot create a transfer"}};
-
-        // Exactly the caller's entries: drop libcurl's own Accept and form Content-Type, and
-        // the Expect: 100-continue round trip, unless the caller set them.
-        curl_slist* lines = nullptr;
-        for (const auto& [name, value] : request.header)
-            lines = curl_slist_append(lines, (value.empty() ? name + ";" : name + ": " + value).c_str());
-        for (const char* name : {"Accept", "Content-Type", "Expect"})
-            if (request.header.find(name) == request.header.end())
-                lines = curl_slist_append(lines, (std::string(name) + ":").c_str());
-
+        // Declared before the handle, which points into them and the header list until it is cleaned up.
         static const char noBytes[] = "";
         const std::string noBody;
         const std::string& body = request.body ? *request.body : noBody;
         std::string text;
         char errorText[CURL_ERROR_SIZE] = {};
 
-        curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(curl, CURLOPT_PROXY, ""); // no proxy, whatever the environment says
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        // Exactly the caller's entries: drop libcurl's own Accept and form Content-Type, and
+        // the Expect: 100-continue round trip, unless the caller set them.
+        HeaderList lines;
+        bool listed = true;
+        for (const auto& [name, value] : request.header)
+            listed = listed && append(lines, value.empty() ? name + ";" : name + ": " + value);
+        for (const char* name : {"Accept", "Content-Type", "Expect"})
+            if (request.header.find(name) == request.header.end())
+                listed = listed && append(lines, std::string(name) + ":");
+        if (!listed)
+            return Response{0, {}, Error{ErrorCode::TRANSFER_FAILURE, "cannot build the request header"}};
+
+        const CurlHandle curl(curl_easy_init());
+        if (!curl)
+            return Response{0, {}, Error{ErrorCode::TRANSFER_FAILURE, "cannot create a transfer"}};
+
+        curl_easy_setopt(curl.get(), CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "https");
+        curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl.get(), CURLOPT_PROXY, ""); // no proxy, whatever the environment says
+        curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_POST, 1L);
         // An explicit length and a buffer: the default read callback (standard input) is never used.
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.empty() ? noBytes : body.data());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYSTATUS, 0L);
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.empty() ? noBytes : body.data());
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, lines.get());
+        curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYSTATUS, 0L);
         if (request.ssl.ca_file) {
-            curl_easy_setopt(curl, CURLOPT_CAINFO, request.ssl.ca_file->c_str());
-            curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr); // that file alone is trusted
+            curl_easy_setopt(curl.get(), CURLOPT_CAINFO, request.ssl.ca_file->c_str());
+            curl_easy_setopt(curl.get(), CURLOPT_CAPATH, nullptr); // that file alone is trusted
         }
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_abort);
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, appendBody);
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &text);
+        curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, errorText);
+        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, progress);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &m_abort);
 
         Response response;
-        const CURLcode rc = m_abort.load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(curl);
+        const CURLcode rc = m_abort.load() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(curl.get());
         if (rc == CURLE_OK) {
-            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status_code);
+            curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &response.status_code);
             response.text = std::move(text);
         } else {
             // A broken transfer is never a reply, even after a status line arrived.
@@ -189,8 +213,6 @@ private:
             if (rc == CURLE_ABORTED_BY_CALLBACK)
                 response.error.message = "the request was abandoned at shut-down";
         }
-        curl_easy_cleanup(curl);
-        curl_slist_free_all(lines);
         return response;
     }
 

@@ -92,8 +92,9 @@ TEST_F(CloudStorageRules, StatusForms) {
         const auto storage = parse(R"({"is": )" + stack("GEAR", 1) + R"(, "status": )" + c.status + "}");
         const auto& status = storage.getStacks().at(0).status;
         EXPECT_EQ(std::holds_alternative<AvailableAt>(status), c.available) << c.status;
-        if (!c.available)
+        if (!c.available) {
             EXPECT_EQ(std::get<ReservedBy>(status).offerId, c.offerId) << c.status;
+        }
     }
 }
 

@@ -130,8 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Registry, RegistryMisuseDeathTest,
                                                             reg.create();
                                                         }
                                                     },
-                                                    R"(Assertion failed: m_slots\.size\(\) < entity::max_slots)"}),
-                         [](const testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
+                                                    R"(Assertion failed: m_slots\.size\(\) < entity::max_slots)"}));
 
 // Structural changes to a type the running walk lists or excludes.
 struct Walk {
@@ -202,6 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
                        [](ecs::registry& reg, const Walk&) { reg.emplace<Pos>(reg.create()); }},
         WalkChangeCase{"RemoveSecondListedType", [](ecs::registry& reg, const Walk& w) { reg.remove<Vel>(w.last); }},
         WalkChangeCase{"DestroyCurrentEntity", [](ecs::registry& reg, const Walk& w) { reg.destroy(w.current); }},
+        WalkChangeCase{"DestroyBatchHoldingListedType",
+                       [](ecs::registry& reg, const Walk& w) {
+                           const ecs::entity batch[] = {w.bystander, w.last};
+                           reg.destroy(std::begin(batch), std::end(batch));
+                       }},
         WalkChangeCase{"DestroyEntityHoldingExcludedType",
                        [](ecs::registry& reg, const Walk& w) { reg.destroy(w.bystander); }},
         WalkChangeCase{"RemoveExcludedType",
@@ -213,8 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](ecs::registry& reg, const Walk&) {
                            reg.sort<Pos>([](const Pos& a, const Pos& b) { return a.y > b.y; });
                        }},
-        WalkChangeCase{"Clear", [](ecs::registry& reg, const Walk&) { reg.clear(); }}),
-    [](const testing::TestParamInfo<WalkChangeCase>& info) { return info.param.name; });
+        WalkChangeCase{"Clear", [](ecs::registry& reg, const Walk&) { reg.clear(); }}));
 
 void reportToStderr(const char* expr, const char* file, int line, const char*) {
     std::fprintf(stderr, "hooked: %s at %s:%d\n", expr, file, line);

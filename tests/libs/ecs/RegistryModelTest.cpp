@@ -125,6 +125,25 @@ protected:
         }
     }
 
+    // A few alive, stale and null handles, repeats included, destroyed in one call; the model
+    // destroys them one by one.
+    void destroyBatch() {
+        std::vector<ecs::entity> batch;
+        const int count = roll(12);
+        for (int i = 0; i < count; ++i) {
+            batch.push_back(roll(4) == 0 && !batch.empty() ? batch[roll(static_cast<int>(batch.size()))] : anyHandle());
+        }
+        reg.destroy(batch.begin(), batch.end());
+        for (ecs::entity e : batch) {
+            if (model.alive.erase(e) != 0) {
+                model.pos.remove(e);
+                model.vel.remove(e);
+                model.tag.remove(e);
+                model.freeSlots.push_back(e.index());
+            }
+        }
+    }
+
     void clear() {
         reg.clear();
         model.alive.clear();
@@ -276,6 +295,8 @@ TEST_P(RegistryModel, RandomOperationsMatchTheReferenceModel) {
             sortVelByEntity();
         } else if (r < 197) {
             clear();
+        } else {
+            destroyBatch();
         }
         if (HasFatalFailure()) {
             FAIL() << "at step " << step;

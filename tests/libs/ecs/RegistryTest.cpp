@@ -184,8 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
             "MostRecentlyReleasedFirst", {"+a", "+b", "+c", "+d", "-b", "-d"}, false, {"x", "y"}, "a y c x", 4},
         HandleOrderCase{
             "AfterClearLowestIndexFirst", {"+a", "+b", "+c", "+d", "-b", "-d"}, true, {"p", "q", "r"}, "p q r", 4},
-        HandleOrderCase{"AfterClearNewSlotsFollow", {"+a", "+b"}, true, {"p", "q", "r"}, "p q r", 3}),
-    [](const testing::TestParamInfo<HandleOrderCase>& info) { return info.param.name; });
+        HandleOrderCase{"AfterClearNewSlotsFollow", {"+a", "+b"}, true, {"p", "q", "r"}, "p q r", 3}));
 
 struct Outline {
     bool highlighted;
@@ -291,6 +290,81 @@ TEST(RegistryComponents, RemoveCountsOnlyPresentTypesAndEraseRemovesAll) {
     reg.erase<Hidden, Vel>(e);
     EXPECT_FALSE((reg.any_of<Pos, Hidden, Vel>(e)));
     EXPECT_TRUE(reg.valid(e));
+}
+
+struct Frozen {
+    const int n;
+};
+static_assert(!std::is_move_assignable_v<Frozen>);
+
+TEST(RegistryBatchDestroy, LeavesWhatDestroyingEachInTurnLeaves) {
+    // The same registry twice: one destroys a range at once, the other handle by handle.
+    ecs::registry batch;
+    ecs::registry single;
+    Names names;
+    std::vector<ecs::entity> es;
+    for (ecs::registry* reg : {&batch, &single}) {
+        es.clear();
+        for (const char* n : {"a", "b", "c", "d", "e", "f", "g"}) {
+            const ecs::entity e = reg->create();
+            es.push_back(e);
+            names.add(e, n);
+            reg->emplace<Pos>(e, static_cast<int>(es.size()));
+            reg->emplace<Frozen>(e, static_cast<int>(es.size())); // not assignable: moved by construction
+            if (es.size() % 2 == 0) {
+                reg->emplace<Vel>(e);
+            }
+        }
+        reg->sort<Pos>([](const Pos& x, const Pos& y) { return x.y > y.y; }); // g f e d c b a
+        reg->destroy(es[0]);
+    }
+    // Stale (a), repeated (e), null, and the ends of the storage (g first, b last of the rest).
+    const std::vector<ecs::entity> doomed{es[4], es[0], ecs::null, es[6], es[4], es[2], es[1]};
+    batch.destroy(doomed.begin(), doomed.end());
+    for (ecs::entity e : doomed) {
+        single.destroy(e);
+    }
+
+    for (ecs::registry* reg : {&batch, &single}) {
+        SCOPED_TRACE(reg == &batch ? "batch" : "single");
+        EXPECT_EQ(names.order(reg->view<Pos>()), "f d");
+        EXPECT_EQ(names.order(reg->view<Frozen>()), "d f");
+        EXPECT_EQ(names.order(reg->view<Vel>()), "d f");
+        EXPECT_EQ(reg->get<Frozen>(es[5]).n, 6);
+        EXPECT_EQ(reg->get<Pos>(es[3]).y, 4);
+        EXPECT_EQ(reg->alive(), 2u);
+        for (ecs::entity e : doomed) {
+            EXPECT_FALSE(reg->valid(e));
+        }
+    }
+    // The last destroyed slot is reused first, with the same advanced versions.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(batch.create(), single.create());
+    }
+}
+
+TEST(RegistryBatchDestroy, TakesAViewAndEmptyOrAllStaleRangesChangeNothing) {
+    ecs::registry reg;
+    Names names;
+    for (const char* n : {"a", "b", "c", "d"}) {
+        const ecs::entity e = reg.create();
+        names.add(e, n);
+        reg.emplace<Pos>(e);
+        if (*n == 'b' || *n == 'd') {
+            reg.emplace<Hidden>(e);
+        }
+    }
+    const std::vector<ecs::entity> none;
+    reg.destroy(none.begin(), none.end());
+    const std::vector<ecs::entity> stale{ecs::null, ecs::null};
+    reg.destroy(stale.begin(), stale.end());
+    EXPECT_EQ(names.order(reg.view<Pos>()), "a b c d");
+
+    auto hidden = reg.view<Hidden>();
+    reg.destroy(hidden.begin(), hidden.end());
+    EXPECT_EQ(names.order(reg.view<Pos>()), "a c");
+    EXPECT_EQ(reg.view<Hidden>().size(), 0u);
+    EXPECT_EQ(reg.alive(), 2u);
 }
 
 TEST(RegistryComponents, AllOfAndAnyOfCombineTypes) {

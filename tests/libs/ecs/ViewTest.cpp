@@ -323,6 +323,15 @@ INSTANTIATE_TEST_SUITE_P(
                                       reg.emplace<Preview>(other);
                                       reg.destroy(other);
                                   }},
+                    AllowedChange{"DestroyBatchOfOtherTypes",
+                                  [](ecs::registry& reg, ecs::entity) {
+                                      std::vector<ecs::entity> batch;
+                                      for (int i = 0; i < 3; ++i) {
+                                          batch.push_back(reg.create());
+                                          reg.emplace<Vel>(batch.back());
+                                      }
+                                      reg.destroy(batch.begin(), batch.end());
+                                  }},
                     AllowedChange{"RemoveOtherTypeEverywhere",
                                   [](ecs::registry& reg, ecs::entity) {
                                       std::vector<ecs::entity> withVel;
@@ -339,8 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       reg.sort<Vel>([](const Vel& a, const Vel& b) { return a.v < b.v; });
                                   }},
                     AllowedChange{"ReplaceListedComponent",
-                                  [](ecs::registry& reg, ecs::entity e) { reg.emplace_or_replace<Pos>(e, 100); }}),
-    [](const testing::TestParamInfo<AllowedChange>& info) { return info.param.name; });
+                                  [](ecs::registry& reg, ecs::entity e) { reg.emplace_or_replace<Pos>(e, 100); }}));
 
 // What may move a reference to a Pos, and what may not.
 struct StabilityCase {
@@ -387,12 +395,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   }},
                     StabilityCase{"ReplaceThePosItself", [](ecs::registry& reg, ecs::entity held,
                                                             ecs::entity) { reg.emplace_or_replace<Pos>(held, 42); }},
-                    StabilityCase{"CreateManyEntities",
-                                  [](ecs::registry& reg, ecs::entity, ecs::entity) {
+                    StabilityCase{"CreateManyEntities", [](ecs::registry& reg, ecs::entity, ecs::entity) {
                                       for (int i = 0; i < 5000; ++i) {
                                           reg.create();
                                       }
-                                  }}),
-    [](const testing::TestParamInfo<StabilityCase>& info) { return info.param.name; });
+                                  }}));
 
 } // namespace

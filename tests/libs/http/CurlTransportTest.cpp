@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
@@ -73,6 +74,12 @@ struct SilentListener {
     int fd;
     int port;
 };
+
+// True once the socket has something to read (a connection to accept, bytes to receive).
+bool readable(int fd, std::chrono::milliseconds timeout) {
+    pollfd entry{fd, POLLIN, 0};
+    return poll(&entry, 1, static_cast<int>(timeout.count())) == 1;
+}
 
 // python3 echo servers, one per leaf certificate, started when a test first needs them.
 class HttpsPeers : public testing::Test {
@@ -311,11 +318,15 @@ TEST(HttpShutdownDeathTest, ExitWithAnOutstandingRequestDoesNotHang) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            SilentListener silent;
+            // The peer takes the connection and the first handshake bytes, then holds the request
+            // unanswered until this process has exited.
+            SilentListener peer;
             auto pending =
-                http::PostAsync("https://localhost:" + std::to_string(silent.port) + "/", {}, "{}", http::SslOptions{});
-            std::this_thread::sleep_for(200ms); // let a worker connect and wait for the handshake
-            std::exit(pending->wait_for(0s) == std::future_status::timeout ? 0 : 1);
+                http::PostAsync("https://localhost:" + std::to_string(peer.port) + "/", {}, "{}", http::SslOptions{});
+            const int connection = readable(peer.fd, 10s) ? accept(peer.fd, nullptr, nullptr) : -1;
+            char first = 0;
+            const bool inFlight = connection >= 0 && readable(connection, 10s) && recv(connection, &first, 1, 0) == 1;
+            std::exit(inFlight && pending->wait_for(0s) == std::future_status::timeout ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

@@ -74,8 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InvalidCase{"EmptyName", "https://localhost/", {{"", "x"}}},
                     InvalidCase{"ColonInName", "https://localhost/", {{"X-A: b", "x"}}},
                     InvalidCase{"BlankInName", "https://localhost/", {{"X A", "x"}}},
-                    InvalidCase{"CrInName", "https://localhost/", {{"X\rA", "x"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    InvalidCase{"CrInName", "https://localhost/", {{"X\rA", "x"}}}));
 
 TEST(HttpScripted, RecordsRequestsTellingNoBodyFromAnEmptyOne) {
     auto transport = std::make_shared<ScriptedTransport>();

@@ -142,8 +142,7 @@ TEST_P(ZstreamDecode, GivesContentOrNamedError) {
         EXPECT_THROW(zstream::decompress(c.input), zstream::Error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, ZstreamDecode, testing::ValuesIn(decodeCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, ZstreamDecode, testing::ValuesIn(decodeCases()));
 
 // Random cuts and byte flips: each read ends, with the original content or with an Error.
 TEST(ZstreamDecode, DamagedInputNeverGivesPartialContent) {

@@ -11,8 +11,6 @@ namespace {
 constexpr float kTile = 96.f;
 constexpr float kPi = 3.14159265f;
 
-// ---- natural resources ----------------------------------------------------------------------
-
 void lumps(Canvas& c, Rng& rng, int count, Color base, Color light, bool angular, float minR, float maxR) {
     const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());
     for (int i = 0; i < count; ++i) {
@@ -144,8 +142,6 @@ Canvas uranium(int variant) {
     }
     return c;
 }
-
-// ---- tiled buildings -------------------------------------------------------------------------
 
 struct Footprint {
     std::vector<std::string> rows; // '#' for a footprint tile, y from the top (north)
@@ -386,7 +382,7 @@ void drawEmblem(Canvas& c, Kind kind, const Footprint& f, std::uint32_t seed) {
     }
 }
 
-struct BuildingSpec {
+struct BuildingDesign {
     std::string word;
     Kind kind;
     Footprint footprint;
@@ -395,10 +391,10 @@ struct BuildingSpec {
     std::vector<Skin> skins;
 };
 
-const std::vector<BuildingSpec>& buildings() {
+const std::vector<BuildingDesign>& buildings() {
     const std::vector<std::string> full66(6, "######");
     const std::vector<std::string> cross66 = {".####.", "######", "######", "######", "######", ".####."};
-    static const std::vector<BuildingSpec> specs = {
+    static const std::vector<BuildingDesign> designs = {
         {"veh_ass",
          Kind::VehAss,
          {cross66},
@@ -471,28 +467,26 @@ const std::vector<BuildingSpec>& buildings() {
          rgb(60, 60, 64),
          {}},
     };
-    return specs;
+    return designs;
 }
 
-Canvas building(const BuildingSpec& spec, Skin skin) {
-    const Footprint& f = spec.footprint;
+Canvas building(const BuildingDesign& design, Skin skin) {
+    const Footprint& f = design.footprint;
     Canvas c(f.width() * static_cast<int>(kTile), f.height() * static_cast<int>(kTile));
-    const std::uint32_t seed = static_cast<std::uint32_t>(std::hash<std::string>{}(spec.word) & 0xFFFF) +
+    const std::uint32_t seed = static_cast<std::uint32_t>(std::hash<std::string>{}(design.word) & 0xFFFF) +
                                static_cast<std::uint32_t>(skin) * 31u;
     const Shape outer = footprintShape(f, 0), body = footprintShape(f, 7);
-    c.fill(outer, scaled(spec.base, 0.35f));
-    fillSkinned(c, body, skin == Skin::Abandoned ? Skin::Plain : skin, spec.base, seed);
+    c.fill(outer, scaled(design.base, 0.35f));
+    fillSkinned(c, body, skin == Skin::Abandoned ? Skin::Plain : skin, design.base, seed);
     c.stroke(footprintShape(f, 12), 4, rgb(0, 0, 0, 70));
-    drawEmblem(c, spec.kind, f, seed);
-    if (spec.oriented)
+    drawEmblem(c, design.kind, f, seed);
+    if (design.oriented)
         drawPorts(c, f);
     if (skin == Skin::Abandoned)
         weather(c, seed);
     clipToTiles(c, f);
     return c;
 }
-
-// ---- logistics ---------------------------------------------------------------------------------
 
 Canvas chest(Skin skin) {
     Canvas c(96, 96);
@@ -642,11 +636,11 @@ std::vector<Picture> entityPictures() {
     for (int i = 0; i < 4; ++i)
         add("uranium_" + std::to_string(i), [i] { return uranium(i); });
 
-    for (const BuildingSpec& spec : buildings()) {
-        const std::string word = spec.kind == Kind::Furnace ? "furnace_0" : spec.word;
-        add(word, [&spec] { return building(spec, Skin::Plain); });
-        for (Skin skin : spec.skins)
-            add(word + "_" + skinWord(skin), [&spec, skin] { return building(spec, skin); });
+    for (const BuildingDesign& design : buildings()) {
+        const std::string word = design.kind == Kind::Furnace ? "furnace_0" : design.word;
+        add(word, [&design] { return building(design, Skin::Plain); });
+        for (Skin skin : design.skins)
+            add(word + "_" + skinWord(skin), [&design, skin] { return building(design, skin); });
     }
     add("chest", [] { return chest(Skin::Plain); });
     for (Skin skin : {Skin::Wood, Skin::Stone, Skin::Gold, Skin::Bones})

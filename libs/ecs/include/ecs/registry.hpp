@@ -2,10 +2,9 @@
 
 // ecs::registry: the entity registry of a land.
 //
-// Naming: code written against EnTT maps one to one, `entt::X` becomes `ecs::X`
-// (`entt::registry` -> `ecs::registry`, `entt::entity` -> `ecs::entity`, `entt::null` -> `ecs::null`,
-// `entt::exclude` -> `ecs::exclude`). Only the members below exist. Main thread only: nothing here
-// is thread-safe except the per-type numbering.
+// Entities are versioned handles (`ecs::entity`, `ecs::null`); components are plain movable types held
+// in one storage per type; `view<Ts...>(ecs::exclude<Xs...>)` walks the entities that hold every `Ts`
+// and no `Xs`. Main thread only: nothing here is thread-safe except the per-type numbering.
 //
 // Decided behaviours:
 //
@@ -37,6 +36,11 @@
 //    destroying an entity that holds one, sorting, clearing) is a programming error: during `each`
 //    the offending call fails its check at once; during a range-for the walk's next step fails.
 //    Replacing an existing component's value is not a structural change.
+// 8. Batch destroy. `destroy(first, last)` leaves the registry exactly as destroying each handle of
+//    the range in turn would: the same storage order, versions and free-slot order (the last valid
+//    handle of the range is reused first); null, stale and repeated handles are skipped. It costs
+//    one pass per storage, O(k + storage size) for k handles, where k single destroys cost
+//    O(k x storage size).
 //
 // Programming errors fail ECS_CHECK ("ecs/check.hpp"): `get` of an absent component or on a null or
 // stale handle; `emplace` on a null or stale handle or of a type the entity has; `erase` of an absent
@@ -76,6 +80,13 @@ public:
 
     // Removes the entity with all its components; a null or stale handle does nothing.
     void destroy(entity e);
+
+    // Destroys every entity of the range in one pass per storage (behaviour 8). The range is read
+    // whole before anything changes, so it may be a view or a container of the registry's own.
+    template <class It> void destroy(It first, It last) {
+        std::vector<entity> batch(first, last);
+        destroy_batch(std::move(batch));
+    }
 
     // False for the null handle and for stale handles.
     bool valid(entity e) const noexcept {
@@ -193,6 +204,7 @@ private:
     };
 
     void release(std::uint32_t index) noexcept;
+    void destroy_batch(std::vector<entity> batch);
 
     template <class T> detail::storage<T>& assure() {
         const std::size_t id = detail::type_id<T>();

@@ -74,6 +74,9 @@ public:
     bool no_walk_in_progress() const noexcept { return m_walks == 0; }
 
     virtual bool remove(entity e) = 0;
+    // Removes the components of every listed entity in one pass, keeping the order of the others.
+    // Each entity must be one the registry is destroying: alive until now, listed once.
+    virtual void remove_batch(const std::vector<entity>& doomed) = 0;
     virtual void clear() noexcept = 0;
 
 protected:
@@ -155,6 +158,50 @@ public:
         reindex_from(pos);
         ++m_changes;
         return true;
+    }
+
+    void remove_batch(const std::vector<entity>& doomed) override {
+        // Unlink the doomed first; the pass below then keeps exactly the linked ones.
+        std::size_t first = m_dense.size();
+        for (entity e : doomed) {
+            if (has_live(e)) {
+                first = std::min<std::size_t>(first, m_sparse[e.index()]);
+                m_sparse[e.index()] = absent;
+            }
+        }
+        if (first == m_dense.size()) {
+            return;
+        }
+        ECS_CHECK(no_walk_in_progress());
+        std::size_t kept = first;
+        if constexpr (std::is_move_assignable_v<T>) {
+            for (std::size_t k = first; k < m_dense.size(); ++k) {
+                if (m_sparse[m_dense[k].index()] != absent) {
+                    m_data[kept] = std::move(m_data[k]);
+                    m_dense[kept] = m_dense[k];
+                    m_sparse[m_dense[kept].index()] = static_cast<std::uint32_t>(kept);
+                    ++kept;
+                }
+            }
+            m_data.erase(m_data.begin() + static_cast<std::ptrdiff_t>(kept), m_data.end());
+        } else {
+            std::vector<T> data;
+            data.reserve(m_data.size());
+            for (std::size_t k = 0; k < first; ++k) {
+                data.push_back(std::move(m_data[k]));
+            }
+            for (std::size_t k = first; k < m_dense.size(); ++k) {
+                if (m_sparse[m_dense[k].index()] != absent) {
+                    data.push_back(std::move(m_data[k]));
+                    m_dense[kept] = m_dense[k];
+                    m_sparse[m_dense[kept].index()] = static_cast<std::uint32_t>(kept);
+                    ++kept;
+                }
+            }
+            m_data.swap(data);
+        }
+        m_dense.resize(kept);
+        ++m_changes;
     }
 
     void clear() noexcept override {

@@ -84,7 +84,7 @@ protected:
     void rendererChanged(const String& property) override;
     void emitChange();
     virtual void toggleByUser();
-    float textDistance() const { return m_textDistanceRatioCached * m_size.x; }
+    float textDistance() const { return m_textDistanceRatioCached * getSize().x; }
 
     bool m_checked = false;
     bool m_textClickable = true;

@@ -59,7 +59,7 @@ public:
     float getStep() const { return m_step; }
     void setChangeValueOnScroll(bool change) { m_changeValueOnScroll = change; }
     bool getChangeValueOnScroll() const { return m_changeValueOnScroll; }
-    bool isVertical() const { return m_size.y > m_size.x; }
+    bool isVertical() const { return getSize().y > getSize().x; }
 
     bool leftMousePressed(Vector2f pos) override;
     void mouseMoved(Vector2f pos) override;

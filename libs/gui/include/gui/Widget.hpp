@@ -163,28 +163,15 @@ protected:
     // Recomputes the cached opacity and font; containers pass it on to their children.
     virtual void updateInheritedState();
 
-    String m_type;
-    String m_name;
-    Container* m_parent = nullptr;
-    Vector2f m_position;
-    Vector2f m_size;
-    Layout2d m_positionLayout;
-    Layout2d m_sizeLayout;
-    Vector2f m_origin;
-    Vector2f m_scale{1, 1};
-    float m_rotation = 0;
-    bool m_visible = true;
-    bool m_enabled = true;
-    bool m_focused = false;
-    bool m_focusable = true;
-    bool m_mouseHover = false;
+    // This widget's accessor as the type it gave useRenderer.
+    template <class R> R* sharedRendererAs() { return static_cast<R*>(Widget::getSharedRenderer()); }
+    template <class R> const R* sharedRendererAs() const { return static_cast<const R*>(Widget::getSharedRenderer()); }
+    template <class R> R* rendererAs() { return static_cast<R*>(Widget::getRenderer()); }
+
+    // Set by leftMousePressed, cleared on release; a subclass that handles the release itself clears it.
     bool m_mouseDown = false;
-    float m_opacityCached = 1;
-    Font m_fontCached;
+    // The character size of the widget's text; starts at the global text size.
     unsigned int m_textSizeCached;
-    std::unique_ptr<WidgetRenderer> m_renderer;
-    std::shared_ptr<RendererData> m_rendererData;
-    std::any m_userData;
 
 private:
     friend class Container;
@@ -205,6 +192,26 @@ private:
     void sizeChanged();
     void effectState(Vector2f& offset, Vector2f& scale, float& opacity) const;
 
+    String m_type;
+    String m_name;
+    Container* m_parent = nullptr;
+    Vector2f m_position;
+    Vector2f m_size;
+    Layout2d m_positionLayout;
+    Layout2d m_sizeLayout;
+    Vector2f m_origin;
+    Vector2f m_scale{1, 1};
+    float m_rotation = 0;
+    bool m_visible = true;
+    bool m_enabled = true;
+    bool m_focused = false;
+    bool m_focusable = true;
+    bool m_mouseHover = false;
+    float m_opacityCached = 1;
+    Font m_fontCached;
+    std::unique_ptr<WidgetRenderer> m_renderer;
+    std::shared_ptr<RendererData> m_rendererData;
+    std::any m_userData;
     std::shared_ptr<detail::WidgetHandle> m_handle;
     // The widget holding this one without being a container (the group inside a SubwidgetContainer).
     const Widget* m_logicalParent = nullptr;

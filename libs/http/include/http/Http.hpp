@@ -2,10 +2,8 @@
 
 // Asynchronous HTTPS POST over libcurl.
 //
-// Naming rule for the rest of the code: where other code names cpr::X, use http::X here; the
-// "shared pointer to a cpr::AsyncWrapper of a cpr::Response" is http::PendingResponse.
-//
-// PostAsync returns at once: the caller's thread never resolves names, connects or waits. Every
+// PostAsync returns an http::PendingResponse (a shared pointer to an AsyncResponse that completes
+// with a Response) at once: the caller's thread never resolves names, connects or waits. Every
 // failure is a completed Response (status 0 and an ErrorCode), never an exception or a crash.
 // This library does not log.
 //

@@ -2,9 +2,6 @@
 
 // gzip and zlib streams over zlib.
 //
-// Naming rule for the rest of the code: a compressing stream wrapper written elsewhere as
-// zstr::ostream / zstr::istream is zstream::ostream / zstream::istream here.
-//
 // zstream::ostream writes gzip (one member per flush); zstream::istream reads gzip, zlib or
 // uncompressed input. Neither logs: failures are zstream::Error exceptions.
 

@@ -172,8 +172,9 @@ TEST_F(Catalogue, KindFlagsNamesAndResourceCells) {
         EXPECT_EQ(kind->isCustomizable(), customizable.contains(key)) << name;
         const auto v = static_cast<int>(key);
         EXPECT_EQ(kind->isResource(), v >= 21) << name;
-        if (v >= 21)
+        if (v >= 21) {
             EXPECT_EQ(kind->getResourceIndexTextureGui(), static_cast<unsigned>(v - 21)) << name;
+        }
         const std::string expectedName = key == PresetEntity::IRON     ? "IRON_ORE"
                                          : key == PresetEntity::COPPER ? "COPPER_ORE"
                                                                        : std::string(name);
@@ -326,8 +327,9 @@ TEST_F(Catalogue, VehicleAndTileRows) {
             skins.insert(skin);
         EXPECT_EQ(skins, c.skins) << static_cast<int>(c.kind);
         for (const auto skin : all)
-            if (!c.skins.contains(skin))
+            if (!c.skins.contains(skin)) {
                 EXPECT_THROW(vehicle->getSpriteSheet(skin), std::out_of_range);
+            }
     }
     const auto van = DataLoader::getVehicleType(VehicleEnum::VAN);
     EXPECT_EQ(van->getSpriteSheet(BONE).getPath(), "data/vehicle/van_bones.png");
@@ -373,11 +375,13 @@ TEST_F(Catalogue, LookupsResolveForTheOrientationsEachKindTakes) {
         const auto belt = kind->getBeltInfo();
         const auto orientation = kind->getOrientationInfo();
         if (!orientation) {
-            if (sprites && !kind->isResource())
+            if (sprites && !kind->isResource()) {
                 EXPECT_NO_THROW(sprites->getSpriteSheet(std::nullopt, std::nullopt, std::nullopt, std::nullopt))
                     << name;
-            if (processing)
+            }
+            if (processing) {
                 EXPECT_NO_THROW(processing->getRefPosProcessing(std::nullopt, std::nullopt)) << name;
+            }
             continue;
         }
         const bool twelve = orientation->getOrientationType() == OrientationType::T_12;

@@ -18,7 +18,10 @@ struct LayoutCase {
     gui::Vector2f parent;
     Slot slot;
     float expected;
-    friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << '"' << c.expression << '"'; }
+    friend void PrintTo(const LayoutCase& c, std::ostream* os) {
+        static const char* const slots[] = {"x", "y", "width", "height"};
+        *os << slots[static_cast<int>(c.slot)] << " = " << c.expression;
+    }
 };
 
 class LayoutExpression : public testing::TestWithParam<LayoutCase> {};

@@ -42,7 +42,7 @@ public:
 struct ParseCase {
     const char* markup;
     const char* expected;
-    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.markup; }
+    friend void PrintTo(const ParseCase& c, std::ostream* os) { *os << (*c.markup != 0 ? c.markup : "empty"); }
 };
 
 class RichTextParser : public testing::TestWithParam<ParseCase> {};

@@ -8,9 +8,10 @@
 
 namespace {
 struct Utf8Case {
+    const char* name;
     const char* bytes;
     std::u32string expected;
-    friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.expected.size() << " code points"; }
+    friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class StringUtf8 : public testing::TestWithParam<Utf8Case> {};
@@ -22,12 +23,13 @@ TEST_P(StringUtf8, DecodesAndReplacesInvalidSequences) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StringUtf8,
-    testing::Values(Utf8Case{"abc", U"abc"}, Utf8Case{"\xC3\xA9t\xC3\xA9", U"\u00E9t\u00E9"},
-                    Utf8Case{"\xE2\x86\x92\xE2\x86\x93", U"\u2192\u2193"}, Utf8Case{"\xF0\x9F\x98\x80", U"\U0001F600"},
-                    // lone continuation byte, truncated sequences, overlong form, surrogate, invalid lead
-                    Utf8Case{"a\x80z", U"a\uFFFDz"}, Utf8Case{"\xC3", U"\uFFFD"}, Utf8Case{"\xE2\x86z", U"\uFFFDz"},
-                    Utf8Case{"\xC0\xAF", U"\uFFFD"}, Utf8Case{"\xED\xA0\x80", U"\uFFFD"},
-                    Utf8Case{"\xFF\xFEx", U"\uFFFD\uFFFDx"}));
+    testing::Values(Utf8Case{"Ascii", "abc", U"abc"}, Utf8Case{"TwoBytes", "\xC3\xA9t\xC3\xA9", U"\u00E9t\u00E9"},
+                    Utf8Case{"ThreeBytes", "\xE2\x86\x92\xE2\x86\x93", U"\u2192\u2193"},
+                    Utf8Case{"FourBytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
+                    Utf8Case{"LoneContinuation", "a\x80z", U"a\uFFFDz"}, Utf8Case{"TruncatedTwo", "\xC3", U"\uFFFD"},
+                    Utf8Case{"TruncatedThree", "\xE2\x86z", U"\uFFFDz"}, Utf8Case{"Overlong", "\xC0\xAF", U"\uFFFD"},
+                    Utf8Case{"Surrogate", "\xED\xA0\x80", U"\uFFFD"},
+                    Utf8Case{"InvalidLead", "\xFF\xFEx", U"\uFFFD\uFFFDx"}));
 
 TEST(String, Utf8RoundTripAndOtherEncodings) {
     const gui::String s(U"Gr\u00FC\u00DFe \u2192 \U0001F600");

@@ -23,10 +23,7 @@ public:
 
 class Tile : public gui::Widget {
 public:
-    Tile() : gui::Widget("PictureTextWidget", false) {
-        m_renderer = std::make_unique<TileRenderer>();
-        setRenderer(gui::Theme::getDefault()->getRendererNoThrow("PictureTextWidget"));
-    }
+    Tile() : gui::Widget("PictureTextWidget", false) { useRenderer(std::make_unique<TileRenderer>(), true); }
     Ptr clone() const override { return std::make_shared<Tile>(); }
     void draw(gui::BackendRenderTarget& target, gui::RenderStates states) const override {
         target.drawFilledRect(states, getSize(), background);

@@ -49,8 +49,9 @@ TEST_F(RouteTest, GetMapGivesTheSaveAndTheOfflineFrames) {
     for (const auto& c : cases) {
         Reply bad = call("/map/get_map", std::optional<std::string>(c.body), fresh);
         EXPECT_EQ(bad.status, c.status) << c.body;
-        if (c.status == 404)
+        if (c.status == 404) {
             EXPECT_EQ(bad.body, "") << c.body;
+        }
     }
 }
 

@@ -108,8 +108,9 @@ TEST_F(HttpsTest, BodyLimitsAndMalformedBodies) {
     for (const auto& c : cases) {
         HttpReply r = game(c.route, c.body);
         EXPECT_EQ(r.status, c.status) << c.what;
-        if (c.status == 400)
+        if (c.status == 400) {
             EXPECT_EQ(r.body, R"({"error":"Bad request"})") << c.what;
+        }
     }
 }
 

@@ -130,6 +130,10 @@ struct SaleRefusal {
     const char* error;
 };
 
+void PrintTo(const SaleRefusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MarketSaleRefusals : public MarketAutoBuyer, public ::testing::WithParamInterface<SaleRefusal> {};
 
 TEST_P(MarketSaleRefusals, RefuseAndChangeNothing) {
@@ -180,8 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaleRefusal{"TimeAsNumber", with(saleRow(invOf({stackOf("COAL", 1)})), "full_travel_time", 5), "Bad request"},
         SaleRefusal{"NoInventory", json{{"vehicle", stackOf("VAN", 1)}, {"asked_total_price", 1}}, "Bad request"},
         SaleRefusal{"NegativeTotal", with(saleRow(invOf({stackOf("COAL", 1)})), "asked_total_price", -5),
-                    "Bad request"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                    "Bad request"}));
 
 } // namespace
 } // namespace server::test

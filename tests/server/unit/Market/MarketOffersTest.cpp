@@ -159,6 +159,10 @@ struct OfferRefusal {
     bool asBob = false;
 };
 
+void PrintTo(const OfferRefusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MarketOfferRefusals : public MarketTest, public ::testing::WithParamInterface<OfferRefusal> {};
 
 json withOffer(json j, uint64_t id) {
@@ -236,8 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                      item("COAL", json::array({{{"Quality", {{"quality", "GOLD"}}}}})), "Invalid item"},
         OfferRefusal{"DemandUnsalable", "/market/set_public_demand", item("COAL", kUnsalable),
                      "You can't ask for unsalable items"},
-        OfferRefusal{"DemandUnknown", "/market/set_public_demand", item("NOPE"), "Unknown item"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        OfferRefusal{"DemandUnknown", "/market/set_public_demand", item("NOPE"), "Unknown item"}));
 
 TEST_F(MarketOffers, PublicDemandCountsAskersKeepsSevenDaysAndTwentyPerAccount) {
     srv.ctx().config.baseSlots = 40;

@@ -94,9 +94,13 @@ struct ValueCase {
     std::optional<uint64_t> value;
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MarketItemValue : public ::testing::TestWithParam<ValueCase> {};
 
-TEST_P(MarketItemValue, Table) {
+TEST_P(MarketItemValue, FromBaseValueAndMetaData) {
     const std::map<std::string, uint64_t> base = {{"FURNACE", 11}, {"SKIN_GOLD", 7}, {"DYE_RED", 3}, {"SAND", 1}};
     const auto& c = GetParam();
     const std::string id = std::string(c.name).rfind("Sand", 0) == 0 ? "SAND" : "FURNACE";
@@ -116,8 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                                              {{"Quality", {{"quality", "BRONZE"}}}}}),
                                 26},
                       ValueCase{"Unsalable", json::array({{{"Unsalable", json::object()}}}), std::nullopt},
-                      ValueCase{"SandAtLeastOne", json::array(), 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      ValueCase{"SandAtLeastOne", json::array(), 1}));
 
 TEST(MarketPrices, SalesLowerTheMultiplierAndHoursBringItBack) {
     struct Case {

@@ -60,8 +60,9 @@ TEST_F(MarketPurchase, APurchaseMovesMoneyItemsAndTheVehicleAndListsTheJourney) 
             EXPECT_TRUE((id2 == "IRON_PLATE" && s["is"]["nb"] == 20) || (id2 == "VAN" && s["is"]["nb"] == 1)) << s;
             ++found;
         }
-        if (id2 == "VAN")
+        if (id2 == "VAN") {
             EXPECT_NE(s["status"], json({{"AvailableAt", {{"us", 0}}}})) << "the van is on the road";
+        }
     }
     EXPECT_EQ(found, 2);
 
@@ -99,6 +100,10 @@ struct PurchaseRefusal {
     const char* error;    // empty: {"new_offer"}
     bool vanBusy = false; // Bob's van left on an earlier purchase
 };
+
+void PrintTo(const PurchaseRefusal& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MarketPurchaseRefusals : public MarketTest, public ::testing::WithParamInterface<PurchaseRefusal> {};
 
@@ -208,8 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                             j.erase("vehicle");
                             return j;
                         },
-                        "Bad request"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                        "Bad request"}));
 
 TEST_F(MarketPurchase, OwnOffersMoneyAndSpaceAreChecked) {
     const uint64_t own = offer(bobToken, "COAL", 10, 1);

@@ -17,9 +17,13 @@ struct StarterCase {
     uint64_t paid = 0;
 };
 
+void PrintTo(const StarterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MarketStarter : public MarketTest, public ::testing::WithParamInterface<StarterCase> {};
 
-TEST_P(MarketStarter, Table) {
+TEST_P(MarketStarter, PaysOrRefusesLeavingOthersUnchanged) {
     const auto& c = GetParam();
     setMoney(srv, alice, c.money);
     json before = snapshot(aliceToken), other = snapshot(bobToken);
@@ -56,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StarterCase{"TwoOfThem", 2000, starter("CHEST", 100, 2), "Invalid item"},
                       StarterCase{"Unknown", 2000, starter("NOPE", 100), "Unknown item"},
                       StarterCase{"PriceFloat", 2000,
-                                  json{{"is_bought", stackOf("CHEST", 1, kUnsalable)}, {"price", 1.0}}, "Bad request"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                                  json{{"is_bought", stackOf("CHEST", 1, kUnsalable)}, {"price", 1.0}},
+                                  "Bad request"}));
 
 TEST_F(MarketTest, AStarterItemNeedsASlot) {
     const json drone = stackOf("DRONE", 1, kUnsalable);

@@ -31,8 +31,9 @@ TEST(WorldGen, DiscHoldsThePlayableProperties) {
             SCOPED_TRACE(statsJson(l).dump());
             EXPECT_LE(hexDistance(l.coo, {0, 0}), 10);
             EXPECT_TRUE(data::contains(data::kBiomes, l.biome));
-            if (hexDistance(l.coo, {0, 0}) == 10)
+            if (hexDistance(l.coo, {0, 0}) == 10) {
                 EXPECT_EQ(l.biome, "Ocean");
+            }
             if (l.biome == "Ocean") {
                 EXPECT_EQ(l.width, 16u);
                 EXPECT_EQ(l.height, 16u);
@@ -58,8 +59,9 @@ TEST(WorldGen, DiscHoldsThePlayableProperties) {
             }
             EXPECT_LE(total, 300u);
             EXPECT_GE(l.basePrice, 500u);
-            if (std::abs(l.coo.r) >= 0.85 * 10)
+            if (std::abs(l.coo.r) >= 0.85 * 10) {
                 EXPECT_EQ(l.biome, "Polar");
+            }
         }
         EXPECT_GE(nonOcean * 10, lands.size() * 6) << "seed " << seed;
         auto groups = landGroups(lands);

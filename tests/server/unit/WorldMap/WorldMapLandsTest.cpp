@@ -11,6 +11,10 @@ struct PriceCase {
     uint64_t price;
 };
 
+void PrintTo(const PriceCase& c, std::ostream* os) {
+    *os << "base " << c.base << ", owned " << c.owned;
+}
+
 class NextLandPrice : public ::testing::TestWithParam<PriceCase> {};
 
 TEST_P(NextLandPrice, UsesTheSinglePrecisionFactor) {
@@ -29,6 +33,10 @@ struct NameCase {
     bool valid;
     std::optional<std::string> stored;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LandName : public ::testing::TestWithParam<NameCase> {};
 
@@ -68,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LandName,
                                            NameCase{"C1Control", "Ho\xC2\x85me", false, std::nullopt},
                                            NameCase{"BrokenUtf8", "Ho\xC3", false, std::nullopt},
                                            NameCase{"Overlong", "\xC0\xAF", false, std::nullopt},
-                                           NameCase{"Surrogate", "\xED\xA0\x80", false, std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           NameCase{"Surrogate", "\xED\xA0\x80", false, std::nullopt}));
 
 } // namespace
 } // namespace server::worldmap

@@ -83,6 +83,10 @@ struct LandRefusal {
     const char* error;
 };
 
+void PrintTo(const LandRefusal& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WorldMapRefusals : public MarketTest, public ::testing::WithParamInterface<LandRefusal> {};
 
 TEST_P(WorldMapRefusals, RefuseAndChangeNothing) {
@@ -119,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LandRefusal{"RenameNoName", "/world_map/change_land_name", json{{"coo_land", kAliceMain}},
                                   "Bad request"},
                       LandRefusal{"RenameNumber", "/world_map/change_land_name",
-                                  json{{"coo_land", kAliceMain}, {"name", 3}}, "Bad request"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                                  json{{"coo_land", kAliceMain}, {"name", 3}}, "Bad request"}));
 
 TEST_F(WorldMapRoutes, TheLandLimitStopsPurchases) {
     srv.ctx().config.maxLands = 1;

@@ -61,9 +61,13 @@ struct RouteCase {
     bool ok;
 };
 
+void PrintTo(const RouteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WorldMapRoutesRules : public ::testing::TestWithParam<RouteCase> {};
 
-TEST_P(WorldMapRoutesRules, Table) {
+TEST_P(WorldMapRoutesRules, DrivableOnlyOnItsBase) {
     const auto& c = GetParam();
     EXPECT_EQ(isDrivableRoute(c.path, c.start, c.goal, c.base, fixedBiome), c.ok);
 }
@@ -83,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RouteCase{"AerialOverTheGap", {{0, 0}, {4, 0}}, {0, 0}, {4, 0}, B::AERIAL, true},
                       RouteCase{"AerialOverOcean", {{0, 1}, {2, 0}}, {0, 1}, {2, 0}, B::AERIAL, true},
                       RouteCase{"AerialThreePoints", {{0, 0}, {1, 0}, {2, 0}}, {0, 0}, {2, 0}, B::AERIAL, false},
-                      RouteCase{"AerialToNowhere", {{0, 0}, {3, 0}}, {0, 0}, {3, 0}, B::AERIAL, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      RouteCase{"AerialToNowhere", {{0, 0}, {3, 0}}, {0, 0}, {3, 0}, B::AERIAL, false}));
 
 } // namespace
 } // namespace server::worldmap

@@ -1,0 +1,20 @@
+# qm_package_file(<package> <file name> <out var>)
+# Finds a file in a Debian package's file list, so no install path is typed anywhere.
+function(qm_package_file package file_name out_var)
+    execute_process(COMMAND dpkg -L ${package} OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_QUIET)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "Debian package '${package}' is not installed: install it (scripts/setup)")
+    endif()
+    string(REPLACE "\n" ";" lines "${listing}")
+    foreach(line IN LISTS lines)
+        get_filename_component(name "${line}" NAME)
+        if(name STREQUAL file_name AND NOT IS_DIRECTORY "${line}")
+            set(${out_var} "${line}" PARENT_SCOPE)
+            return()
+        endif()
+    endforeach()
+    message(FATAL_ERROR "'${file_name}' not found in Debian package '${package}': reinstall '${package}'")
+endfunction()
+
+# The text font of the run folder, the GUI demo, the GUI tests and benchmarks.
+qm_package_file(fonts-dejavu-core DejaVuSans.ttf QM_FONT_DEJAVU)
