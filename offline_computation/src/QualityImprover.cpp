@@ -53,8 +53,7 @@ QualityImprover::QualityImprover(unsigned id, nlohmann::json& entity, const Enti
         failKey(where, "save_itmd_to_improve", "is missing while an improvement is under way");
 }
 
-std::optional<ItemTypeMetaData> QualityImprover::giveItem(const std::optional<ItemTypeMetaData>& itmdAsked,
-                                                          unsigned&) {
+std::optional<ItemTypeMetaData> QualityImprover::giveItem(const std::optional<ItemTypeMetaData>& itmdAsked, unsigned&) {
     if (!m_output || m_output->getNb() == 0 || (itmdAsked && !(*itmdAsked == m_output->getITMD())))
         return std::nullopt;
     std::optional<ItemTypeMetaData> item = std::move(m_output->getITMD());
@@ -82,9 +81,8 @@ bool QualityImprover::changeState(xoroshiro128plus& randomGen) {
         ItemTypeMetaData item = std::move(*m_saveItmdToImprove);
         m_saveItmdToImprove.reset();
         const auto& quality = item.m_metaData.m_quality;
-        const auto rolled =
-            QualityRecipe::rollQuality(quality ? std::optional(quality->quality) : std::nullopt, m_factorChance,
-                                       randomGen);
+        const auto rolled = QualityRecipe::rollQuality(quality ? std::optional(quality->quality) : std::nullopt,
+                                                       m_factorChance, randomGen);
         if (rolled)
             item.m_metaData.m_quality = MetaDataItem::Quality{*rolled};
         m_output = ItemStack(std::move(item), 1);

@@ -102,8 +102,7 @@ void buildEntities(nlohmann::json& entities, Land& land, std::unordered_set<std:
     for (std::size_t index = 0; index < entities.size(); ++index) {
         auto& entity = entities[index];
         if (!entity.is_object())
-            throw SaveError("entities[" + std::to_string(index) + "] is a " + entity.type_name() +
-                            ", not an entity");
+            throw SaveError("entities[" + std::to_string(index) + "] is a " + entity.type_name() + ", not an entity");
         const auto& from = requireObject(entity, "c_fromPresetEntity", Where{"entities index", index});
         const std::uint32_t id = readU32(from, "id", Where{"entities index", index});
         const Where where{"entity", id};
@@ -143,7 +142,7 @@ void buildEntities(nlohmann::json& entities, Land& land, std::unordered_set<std:
 
 // Builds the paths that can run; returns, by last belt, the first belt of the first path ending there.
 std::unordered_map<std::uint32_t, std::uint32_t> buildBeltPaths(nlohmann::json& save, Land& land,
-                                                                 const std::unordered_set<std::uint32_t>& belts) {
+                                                                const std::unordered_set<std::uint32_t>& belts) {
     std::unordered_map<std::uint32_t, std::uint32_t> firstByLast;
     if (!save.contains("belt_paths"))
         return firstByLast;

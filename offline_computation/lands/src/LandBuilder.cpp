@@ -28,9 +28,8 @@ nlohmann::json stacks(const std::vector<std::pair<std::string, std::uint32_t>>& 
 }
 
 nlohmann::json machineRecord(const Machine& machine, bool withOutputs) {
-    nlohmann::json record{{"producing", machine.producing},
-                          {"nb_frame_left", machine.nbFrameLeft},
-                          {"inputs", stacks(machine.inputs)}};
+    nlohmann::json record{
+        {"producing", machine.producing}, {"nb_frame_left", machine.nbFrameLeft}, {"inputs", stacks(machine.inputs)}};
     if (withOutputs)
         record["outputs"] = stacks(machine.outputs);
     if (machine.recipe)
@@ -72,14 +71,16 @@ std::uint32_t LandBuilder::chest(const std::vector<std::pair<std::string, std::u
     nlohmann::json inv{{"items", stacks(items)}};
     if (maxSlot)
         inv["max_slot"] = *maxSlot;
-    return add({{"c_item_container", {{"inv", inv}}}, {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
-               "CHEST", std::nullopt);
+    return add(
+        {{"c_item_container", {{"inv", inv}}},
+         {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
+        "CHEST", std::nullopt);
 }
 
 std::uint32_t LandBuilder::inserter(std::uint32_t from, std::uint32_t to, std::uint32_t cdFrame,
                                     std::uint32_t nbFrameLeft, std::optional<std::string> inside,
                                     std::optional<std::string> accepted, std::optional<QualityEnum> quality) {
-    nlohmann::json record{{"entity_from", from}, {"entity_to", to},         {"CD_frame", cdFrame},
+    nlohmann::json record{{"entity_from", from},          {"entity_to", to},     {"CD_frame", cdFrame},
                           {"nb_frame_left", nbFrameLeft}, {"tile_from", {0, 0}}, {"tile_to", {1, 0}}};
     if (inside)
         record["itmd_inside"] = item(*inside);
@@ -95,9 +96,10 @@ std::uint32_t LandBuilder::drill(const std::vector<Prod>& prods) {
     auto array = nlohmann::json::array();
     for (const auto& prod : prods)
         array.push_back({{"itmd", item(prod.item)}, {"CD_frame", prod.cdFrame}, {"nb_frame_left", prod.nbFrameLeft}});
-    return add({{"c_resource_collector", {{"prods", array}}},
-                {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
-               "MINERAL_DRILL", std::nullopt);
+    return add(
+        {{"c_resource_collector", {{"prods", array}}},
+         {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
+        "MINERAL_DRILL", std::nullopt);
 }
 
 std::uint32_t LandBuilder::balancer(std::uint32_t cdFrame, std::uint32_t nbFrameLeft,
@@ -105,23 +107,26 @@ std::uint32_t LandBuilder::balancer(std::uint32_t cdFrame, std::uint32_t nbFrame
     nlohmann::json record{{"CD_frame", cdFrame}, {"nb_frame_left", nbFrameLeft}};
     if (inside)
         record["itmd_inside"] = item(*inside);
-    return add({{"c_balancer", record},
-                {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
-               "BALANCER", std::nullopt);
+    return add(
+        {{"c_balancer", record},
+         {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
+        "BALANCER", std::nullopt);
 }
 
 std::uint32_t LandBuilder::assembler(const Machine& machine, const char* kindItem) {
-    return add({{"c_recipe_processing", machineRecord(machine, true)},
-                {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
-               kindItem, machine.quality);
+    return add(
+        {{"c_recipe_processing", machineRecord(machine, true)},
+         {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
+        kindItem, machine.quality);
 }
 
 std::uint32_t LandBuilder::furnace(const Machine& machine, std::uint32_t energy) {
     auto record = machineRecord(machine, true);
     record["energy"] = energy;
-    return add({{"c_furnace", record},
-                {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
-               "FURNACE", machine.quality);
+    return add(
+        {{"c_furnace", record},
+         {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
+        "FURNACE", machine.quality);
 }
 
 std::uint32_t LandBuilder::improver(const Machine& machine, std::optional<nlohmann::json> output,
@@ -134,9 +139,10 @@ std::uint32_t LandBuilder::improver(const Machine& machine, std::optional<nlohma
         record["save_itmd_to_improve"] = *saveItmdToImprove;
     if (inputToImprove)
         record["input_to_improve"] = *inputToImprove;
-    return add({{"c_quality_improver", record},
-                {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
-               "QUALITY_IMPROVER", machine.quality);
+    return add(
+        {{"c_quality_improver", record},
+         {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},
+        "QUALITY_IMPROVER", machine.quality);
 }
 
 std::uint32_t LandBuilder::warehouse() {

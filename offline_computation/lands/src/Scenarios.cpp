@@ -51,8 +51,9 @@ public:
         return DataLoader::getPresetEntityType(PresetEntity::INSERTER)->getInserterInfo()->getCDFrame(q);
     }
     static std::uint32_t balancerCD() {
-        return DataLoader::getPresetEntityType(PresetEntity::BALANCER)->getBalancerInfo()->getCDFrameNewItem(
-            std::nullopt);
+        return DataLoader::getPresetEntityType(PresetEntity::BALANCER)
+            ->getBalancerInfo()
+            ->getCDFrameNewItem(std::nullopt);
     }
     // The countdown a phase starts with, in [1, full] (full when aligned).
     std::uint32_t phase(std::uint32_t full) {
@@ -226,7 +227,8 @@ public:
             cycle();
         for (int i = 0; i < 4; ++i) {
             const auto a = b.chest({{"IRON_PLATE", m_rng.uniform(10, 100)}, {"GEAR", m_rng.uniform(0, 30)}});
-            const auto bal = b.balancer(balancerCD(), phase(balancerCD()), m_rng.chance(50) ? std::optional<std::string>("GEAR") : std::nullopt);
+            const auto bal = b.balancer(balancerCD(), phase(balancerCD()),
+                                        m_rng.chance(50) ? std::optional<std::string>("GEAR") : std::nullopt);
             const auto c = b.chest({}, m_rng.uniform(1, 3));
             inserter(a, bal, "IRON_PLATE");
             inserter(bal, c, "IRON_PLATE");
@@ -253,30 +255,31 @@ public:
         const std::uint32_t nbModule = m_rng.uniform(2, 8);
         for (std::uint32_t i = 0; i < nbModule; ++i) {
             switch (m_rng.uniform(0, 5)) {
-            case 0:
-                ironChain(Mix{1, 6, m_rng.uniform(1, 3)}, static_cast<int>(m_rng.uniform(0, 2)));
-                break;
-            case 1:
-                improverChain(m_rng.uniform(1, 4));
-                randomImprover();
-                break;
-            case 2:
-                cycle();
-                break;
-            case 3: {
-                const std::uint32_t cd = m_rng.uniform(1, 400);
-                const auto drill = b.drill({{"IRON_ORE", cd, phase(cd)}, {"COAL", cd + 7, phase(cd + 7)}});
-                const auto chest = b.chest({}, m_rng.uniform(1, 2));
-                inserter(drill, chest, "IRON_ORE", m_rng.chance(30) ? std::optional<std::string>("COAL") : std::nullopt);
-                inserter(drill, chest, "COAL");
-                break;
-            }
-            case 4:
-                logistics();
-                break;
-            default:
-                beltLine();
-                break;
+                case 0:
+                    ironChain(Mix{1, 6, m_rng.uniform(1, 3)}, static_cast<int>(m_rng.uniform(0, 2)));
+                    break;
+                case 1:
+                    improverChain(m_rng.uniform(1, 4));
+                    randomImprover();
+                    break;
+                case 2:
+                    cycle();
+                    break;
+                case 3: {
+                    const std::uint32_t cd = m_rng.uniform(1, 400);
+                    const auto drill = b.drill({{"IRON_ORE", cd, phase(cd)}, {"COAL", cd + 7, phase(cd + 7)}});
+                    const auto chest = b.chest({}, m_rng.uniform(1, 2));
+                    inserter(drill, chest, "IRON_ORE",
+                             m_rng.chance(30) ? std::optional<std::string>("COAL") : std::nullopt);
+                    inserter(drill, chest, "COAL");
+                    break;
+                }
+                case 4:
+                    logistics();
+                    break;
+                default:
+                    beltLine();
+                    break;
             }
         }
     }
@@ -316,9 +319,9 @@ private:
 } // namespace
 
 const std::vector<std::string>& scenarioNames() {
-    static const std::vector<std::string> names{"idle",         "saturating",  "busy_day", "never_filling",
-                                                "size_sweep",   "queues_setup", "belt_entry", "logistics",
-                                                "random"};
+    static const std::vector<std::string> names{"idle",          "saturating", "busy_day",
+                                                "never_filling", "size_sweep", "queues_setup",
+                                                "belt_entry",    "logistics",  "random"};
     return names;
 }
 
