@@ -85,15 +85,20 @@ struct Land {
     }
 };
 
+// Parsed saves hold non-negative integers as unsigned; saves built in code may hold them as signed.
+bool isUnsignedInteger(const nlohmann::json& value) {
+    return value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+}
+
 std::array<std::uint64_t, 2> readRandomState(const nlohmann::json& save) {
     const auto& state = requireKey(save, "random_state", Where{"save"});
-    if (!state.is_array() || state.size() != 2 || !state[0].is_number_unsigned() || !state[1].is_number_unsigned())
+    if (!state.is_array() || state.size() != 2 || !isUnsignedInteger(state[0]) || !isUnsignedInteger(state[1]))
         throw SaveError("save: key \"random_state\" is not two unsigned 64-bit numbers: " + state.dump());
     return {state[0].get<std::uint64_t>(), state[1].get<std::uint64_t>()};
 }
 
 bool isU32Number(const nlohmann::json& value) {
-    return value.is_number_unsigned() && value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
+    return isUnsignedInteger(value) && value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
 }
 
 void buildEntities(nlohmann::json& entities, Land& land, std::unordered_set<std::uint32_t>& belts) {
