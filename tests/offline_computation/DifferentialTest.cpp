@@ -43,7 +43,7 @@ TEST_F(OfflineDifferential, ScenarioLandsMatchTheReference) {
         const auto save = offlineLands::generate(params);
         for (const unsigned frames : {1u, 25u, 1000u, 180000u}) {
             const auto jumped = offlineComp::compute(save, frames);
-            EXPECT_EQ(jumped.dump(), reference(save, frames).dump()) << label(params, frames);
+            EXPECT_TRUE(jumped.dump() == reference(save, frames).dump()) << label(params, frames);
         }
     }
 }
@@ -52,7 +52,7 @@ TEST_F(OfflineDifferential, LargerSizeSweepLandsMatchTheReference) {
     for (const std::uint32_t modules : {100u, 1000u}) {
         const auto save = offlineLands::generate({"size_sweep", 1, modules});
         for (const unsigned frames : {1u, 25u, 1000u})
-            EXPECT_EQ(offlineComp::compute(save, frames).dump(), reference(save, frames).dump())
+            EXPECT_TRUE(offlineComp::compute(save, frames).dump() == reference(save, frames).dump())
                 << label({"size_sweep", 1, modules}, frames);
     }
 }
@@ -61,7 +61,7 @@ TEST_F(OfflineDifferential, RandomLandsMatchTheReference) {
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {
         const auto save = offlineLands::generate({"random", seed});
         const unsigned frames = 1 + static_cast<unsigned>((seed * 7919) % 20000);
-        ASSERT_EQ(offlineComp::compute(save, frames).dump(), reference(save, frames).dump())
+        ASSERT_TRUE(offlineComp::compute(save, frames).dump() == reference(save, frames).dump())
             << "random land seed " << seed << ", S " << frames;
     }
 }
@@ -70,7 +70,7 @@ TEST_F(OfflineDifferential, BeltEntryTakesOneItemEvery25Frames) {
     const auto save = offlineLands::generate({"belt_entry"});
     const auto jumped = offlineComp::compute(save, 1000);
     const auto ref = reference(save, 1000);
-    ASSERT_EQ(jumped.dump(), ref.dump());
+    ASSERT_TRUE(jumped.dump() == ref.dump());
     // The first item crosses the 150-frame path in about 150 frames; then one arrives every 25.
     const auto& entities = jumped.at("entities");
     std::size_t sinks = 0;
@@ -95,7 +95,7 @@ TEST_F(OfflineDifferential, RunsCompose) {
         for (const auto& [a, b] : splits) {
             const auto whole = offlineComp::compute(save, a + b);
             const auto parts = offlineComp::compute(offlineComp::compute(save, a), b);
-            EXPECT_EQ(parts.dump(), whole.dump()) << label(params, a) << " + " << b;
+            EXPECT_TRUE(parts.dump() == whole.dump()) << label(params, a) << " + " << b;
         }
     }
 }
@@ -137,7 +137,7 @@ TEST_F(OfflineDifferential, ConcurrentRunsGiveTheSequentialResults) {
     for (const auto& save : saves)
         futures.push_back(std::async(std::launch::async, [&save] { return offlineComp::compute(save, 100000); }));
     for (std::size_t i = 0; i < saves.size(); ++i)
-        EXPECT_EQ(futures[i].get().dump(), sequential[i]) << i;
+        EXPECT_TRUE(futures[i].get().dump() == sequential[i]) << i;
 }
 
 TEST_F(OfflineDifferential, StopFlagCancels) {
