@@ -1,0 +1,207 @@
+// The offline computation on generated lands. For each scenario and step count: the jump engine, and the
+// frame-by-frame reference ("/reference") whose output hash must equal the jump engine's.
+// Counters: setup_us, loop_us, writeback_us, nb_loop, loops_per_step, ns_per_iteration, ns_per_visit,
+// last_frame_before_jump_to_end, peak_heap_bytes, allocations, save_bytes; the label is the output hash.
+
+#include "Core/DataLoader/DataLoader.hpp"
+#include "OfflineLands.hpp"
+#include "offline.hpp"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <new>
+#include <string>
+#include <tuple>
+
+// ---- counting allocator ----
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<std::int64_t> g_allocations{0};
+std::atomic<std::int64_t> g_current{0};
+std::atomic<std::int64_t> g_peak{0};
+
+void* countedAlloc(std::size_t size) {
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (!p)
+        throw std::bad_alloc();
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+        const auto now =
+            g_current.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed) +
+            static_cast<std::int64_t>(malloc_usable_size(p));
+        auto peak = g_peak.load(std::memory_order_relaxed);
+        while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+        }
+    }
+    return p;
+}
+
+void countedFree(void* p) noexcept {
+    if (!p)
+        return;
+    if (g_counting.load(std::memory_order_relaxed))
+        g_current.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+
+void startCounting() {
+    g_allocations = 0;
+    g_current = 0;
+    g_peak = 0;
+    g_counting = true;
+}
+
+void stopCounting() {
+    g_counting = false;
+}
+
+class CountingMemoryManager : public benchmark::MemoryManager {
+public:
+    void Start() override { startCounting(); }
+    void Stop(Result* result) override { Stop(*result); }
+    void Stop(Result& result) override {
+        stopCounting();
+        result.num_allocs = g_allocations;
+        result.max_bytes_used = g_peak;
+    }
+};
+
+} // namespace
+
+void* operator new(std::size_t size) {
+    return countedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAlloc(size);
+}
+void operator delete(void* p) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p) noexcept {
+    countedFree(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    countedFree(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    countedFree(p);
+}
+
+// ---- cases ----
+
+namespace {
+
+constexpr unsigned hour = 180000;
+constexpr unsigned day = 4320000;
+constexpr unsigned week = 30240000;
+
+using LandKey = std::tuple<std::string, std::uint32_t, offlineLands::Phases>;
+
+const nlohmann::json& land(const offlineLands::ScenarioParams& params) {
+    static std::map<LandKey, nlohmann::json> cache;
+    const LandKey key{params.name, params.modules, params.phases};
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, offlineLands::generate(params)).first;
+    return it->second;
+}
+
+// The jump engine's hash of a land and S, computed once.
+const std::string& jumpHash(const offlineLands::ScenarioParams& params, unsigned steps) {
+    static std::map<std::pair<LandKey, unsigned>, std::string> cache;
+    const auto key = std::make_pair(LandKey{params.name, params.modules, params.phases}, steps);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, offlineLands::outputHash(offlineComp::compute(land(params), steps))).first;
+    return it->second;
+}
+
+void runCase(benchmark::State& state, offlineLands::ScenarioParams params, unsigned steps, bool referenceMode) {
+    const auto& save = land(params);
+    offlineComp::Options options;
+    options.stepEveryFrame = referenceMode;
+    offlineComp::Result result;
+    std::int64_t allocations = 0;
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        startCounting();
+        result = offlineComp::computeWithStats(save, steps, options);
+        stopCounting();
+        allocations = g_allocations;
+        peak = g_peak;
+        benchmark::DoNotOptimize(result.save);
+    }
+    const auto hash = offlineLands::outputHash(result.save);
+    if (referenceMode && hash != jumpHash(params, steps)) {
+        state.SkipWithError(("hash " + hash + " differs from the jump engine's " + jumpHash(params, steps)).c_str());
+        return;
+    }
+    const auto& s = result.stats;
+    const double visits = static_cast<double>(s.nbObjects() + s.nbQueueEntries);
+    state.counters["setup_us"] = static_cast<double>(s.setup);
+    state.counters["loop_us"] = static_cast<double>(s.loop);
+    state.counters["writeback_us"] = static_cast<double>(s.writeBack);
+    state.counters["nb_loop"] = s.nbLoop;
+    state.counters["loops_per_step"] = static_cast<double>(s.nbLoop) / steps;
+    state.counters["ns_per_iteration"] = s.nbLoop ? 1000.0 * static_cast<double>(s.loop) / s.nbLoop : 0.0;
+    state.counters["ns_per_visit"] =
+        s.nbLoop && visits > 0 ? 1000.0 * static_cast<double>(s.loop) / (s.nbLoop * visits) : 0.0;
+    state.counters["last_frame_before_jump_to_end"] = s.lastFrameBeforeJumpToEnd;
+    state.counters["peak_heap_bytes"] = static_cast<double>(peak);
+    state.counters["allocations"] = static_cast<double>(allocations);
+    state.counters["save_bytes"] = static_cast<double>(result.save.dump().size());
+    state.counters["objects"] = static_cast<double>(s.nbObjects());
+    state.SetLabel(hash);
+}
+
+void add(const std::string& name, const offlineLands::ScenarioParams& params, unsigned steps, bool withReference) {
+    const std::string base = name + "/S:" + std::to_string(steps);
+    benchmark::RegisterBenchmark(base.c_str(), runCase, params, steps, false)->Unit(benchmark::kMillisecond);
+    if (withReference)
+        benchmark::RegisterBenchmark((base + "/reference").c_str(), runCase, params, steps, true)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+}
+
+void registerAll() {
+    using offlineLands::Phases;
+    for (const unsigned steps : {hour, week, 4294967295u})
+        add("idle", {"idle"}, steps, steps <= week);
+    for (const unsigned steps : {hour, day, week})
+        add("saturating", {"saturating"}, steps, true);
+    add("busy_day", {"busy_day"}, day, true);
+    for (const unsigned steps : {hour, day, week})
+        add("never_filling", {"never_filling"}, steps, true);
+    for (const std::uint32_t copies : {1u, 10u, 100u, 1000u})
+        for (const auto phases : {Phases::Random, Phases::Aligned})
+            add("size_sweep/" + std::to_string(copies) + (phases == Phases::Random ? "/random" : "/aligned"),
+                {"size_sweep", 1, copies, phases}, day, copies <= 10);
+    for (const std::uint32_t inserters : {1000u, 2000u, 4000u, 8000u})
+        add("queues_setup/" + std::to_string(inserters), {"queues_setup", 1, inserters}, 1, true);
+    add("belt_entry", {"belt_entry"}, hour, true);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::ifstream items(QM_SOURCE_DIR "/server/data/item_types.json");
+    DataLoader::loadAll(nlohmann::json::parse(items));
+    registerAll();
+    CountingMemoryManager memoryManager;
+    benchmark::RegisterMemoryManager(&memoryManager);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::RegisterMemoryManager(nullptr);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// An assembling machine: buffers one craft's inputs, crafts for the recipe's frames at the speed of its
+// quality, and holds the finished batch until every item of it is taken.
+
+#include "BatchMachine.hpp"
+#include "SaveRead.hpp"
+
+#include <memory>
+
+class Recipe;
+
+namespace offlineComp {
+
+class AssemblingMachine : public BatchMachine {
+public:
+    // Resolves the machine's kind and quality from its "c_fromPresetEntity".
+    AssemblingMachine(unsigned id, nlohmann::json& entity);
+    AssemblingMachine(unsigned id, nlohmann::json& entity, const EntityKind& kind);
+
+    std::optional<ItemTypeMetaData> giveItem(const std::optional<ItemTypeMetaData>& itmdAsked,
+                                             unsigned& progress) override;
+    bool receiveItem(const ItemTypeMetaData& itmd, unsigned& progress) override;
+
+    // Finishes a craft whose batch was all taken, then starts the next; true when anything changed.
+    bool changeState();
+    void saveToJson();
+
+    std::shared_ptr<const Recipe> m_recipe;
+    // One stack per distinct recipe output: finished items not yet taken.
+    std::vector<ItemStack> m_itemOutputs;
+
+private:
+    std::vector<ItemStack> m_recipeOutputs;
+};
+
+} // namespace offlineComp

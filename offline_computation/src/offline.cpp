@@ -1,0 +1,386 @@
+#include "offline.hpp"
+
+#include "AssemblingMachine.hpp"
+#include "Balancer.hpp"
+#include "BeltPath.hpp"
+#include "DataEntity/PresetEntityType.hpp"
+#include "Drill.hpp"
+#include "Furnace.hpp"
+#include "Inserter.hpp"
+#include "ItemContainer.hpp"
+#include "QualityImprover.hpp"
+#include "Utils/Assert.hpp"
+#include "Utils/common.hpp"
+#include "Utils/xoroshiro128plus.hpp"
+
+#include <array>
+#include <chrono>
+#include <limits>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace offlineComp {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr unsigned never = std::numeric_limits<std::uint32_t>::max();
+
+std::int64_t microsecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+// The objects of one call, one list per kind. The lists are filled completely before any address is taken
+// and never change size afterwards.
+struct Land {
+    std::vector<AssemblingMachine> assMachs;
+    std::vector<Balancer> balancers;
+    std::vector<BeltPath> beltPaths;
+    std::vector<Drill> drills;
+    std::vector<Inserter> inserters;
+    std::vector<ItemContainer> itemContainers;
+    std::vector<Furnace> furnaces;
+    std::vector<QualityImprover> qualityImprovers;
+
+    // Every kind that inserters connect to, in visiting order.
+    template <typename F> void forProcessables(F&& f) {
+        f(assMachs);
+        f(balancers);
+        f(beltPaths);
+        f(drills);
+        f(itemContainers);
+        f(furnaces);
+        f(qualityImprovers);
+    }
+    // Every kind, the inserters fifth.
+    template <typename F> void forAll(F&& f) {
+        f(assMachs);
+        f(balancers);
+        f(beltPaths);
+        f(drills);
+        f(inserters);
+        f(itemContainers);
+        f(furnaces);
+        f(qualityImprovers);
+    }
+    // Lowers progress to the smallest answer; stops as soon as it reaches 1.
+    template <typename List> static bool lowerTo(const List& list, unsigned& progress) {
+        for (const auto& object : list) {
+            const std::uint32_t nbFrameUntilNewState = object.nbFrameUntilNewState();
+            QM_ASSERT(nbFrameUntilNewState != 0);
+            if (nbFrameUntilNewState < progress) {
+                progress = nbFrameUntilNewState;
+                if (progress == 1)
+                    return false;
+            }
+        }
+        return true;
+    }
+    void frameUntilNewState(unsigned& progress) const {
+        lowerTo(assMachs, progress) && lowerTo(balancers, progress) && lowerTo(beltPaths, progress) &&
+            lowerTo(drills, progress) && lowerTo(inserters, progress) && lowerTo(itemContainers, progress) &&
+            lowerTo(furnaces, progress) && lowerTo(qualityImprovers, progress);
+    }
+};
+
+// Parsed saves hold non-negative integers as unsigned; saves built in code may hold them as signed.
+bool isUnsignedInteger(const nlohmann::json& value) {
+    return value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+}
+
+std::array<std::uint64_t, 2> readRandomState(const nlohmann::json& save) {
+    const auto& state = requireKey(save, "random_state", Where{"save"});
+    if (!state.is_array() || state.size() != 2 || !isUnsignedInteger(state[0]) || !isUnsignedInteger(state[1]))
+        throw SaveError("save: key \"random_state\" is not two unsigned 64-bit numbers: " + state.dump());
+    return {state[0].get<std::uint64_t>(), state[1].get<std::uint64_t>()};
+}
+
+bool isU32Number(const nlohmann::json& value) {
+    return isUnsignedInteger(value) && value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
+}
+
+void buildEntities(nlohmann::json& entities, Land& land, std::unordered_set<std::uint32_t>& belts) {
+    std::unordered_set<std::uint32_t> ids;
+    ids.reserve(entities.size());
+    for (std::size_t index = 0; index < entities.size(); ++index) {
+        auto& entity = entities[index];
+        if (!entity.is_object())
+            throw SaveError("entities[" + std::to_string(index) + "] is a " + entity.type_name() + ", not an entity");
+        const auto& from = requireObject(entity, "c_fromPresetEntity", Where{"entities index", index});
+        const std::uint32_t id = readU32(from, "id", Where{"entities index", index});
+        const Where where{"entity", id};
+        if (!ids.insert(id).second) {
+            LOG_ERROR(logger, "Entity {} skipped: an earlier entity has the same persistent id", id);
+            continue;
+        }
+        EntityKind kind;
+        try {
+            kind = resolveKind(entity, where);
+        } catch (const std::invalid_argument& e) {
+            LOG_ERROR(logger, "{}", e.what());
+            continue;
+        }
+        if (!kind.type)
+            continue;
+        LOG_TRACE_L3(logger, "enttJson: {} type: {}", id, kind.type->getName().toAnsiString());
+        const auto& type = *kind.type;
+        if (type.getResourceCollectorInfo())
+            land.drills.emplace_back(id, entity);
+        if (type.getRecipeProcessingInfo())
+            land.assMachs.emplace_back(id, entity, kind);
+        if (type.getItemContainerInfo())
+            land.itemContainers.emplace_back(id, entity);
+        if (type.getBeltInfo())
+            belts.insert(id);
+        if (type.getBalancerInfo())
+            land.balancers.emplace_back(id, entity);
+        if (type.getInserterInfo())
+            land.inserters.emplace_back(id, entity);
+        if (type.getFurnaceInfo())
+            land.furnaces.emplace_back(id, entity, kind);
+        if (type.getQualityImproverInfo())
+            land.qualityImprovers.emplace_back(id, entity, kind);
+    }
+}
+
+// Builds the paths that can run; returns, by last belt, the first belt of the first path ending there.
+std::unordered_map<std::uint32_t, std::uint32_t> buildBeltPaths(nlohmann::json& save, Land& land,
+                                                                const std::unordered_set<std::uint32_t>& belts) {
+    std::unordered_map<std::uint32_t, std::uint32_t> firstByLast;
+    if (!save.contains("belt_paths"))
+        return firstByLast;
+    auto& paths = save.at("belt_paths");
+    if (!paths.is_array())
+        throw SaveError(std::string("save: key \"belt_paths\" is a ") + paths.type_name() + ", not an array");
+    std::unordered_set<std::uint32_t> firsts;
+    land.beltPaths.reserve(paths.size());
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        auto& record = paths[index];
+        const Where where{"belt_paths index", index};
+        if (!record.is_object())
+            throw SaveError(where.text() + " is a " + record.type_name() + ", not a belt path");
+        const auto skip = [index](const std::string& reason) {
+            LOG_ERROR(logger, "Belt path {} skipped: {}", index, reason);
+        };
+        if (!record.contains("belts") || !record.at("belts").is_array() || record.at("belts").empty()) {
+            skip("\"belts\" is missing or empty");
+            continue;
+        }
+        const auto& beltIds = record.at("belts");
+        for (const auto& belt : beltIds)
+            readU32Value(belt, "belts", where);
+        const std::uint32_t first = readU32Value(beltIds.front(), "belts", where);
+        const std::uint32_t last = readU32Value(beltIds.back(), "belts", where);
+        if (!belts.contains(first)) {
+            skip("its first belt " + std::to_string(first) + " is no saved belt");
+            continue;
+        }
+        if (firsts.contains(first)) {
+            skip("its first belt " + std::to_string(first) + " already starts an earlier path");
+            continue;
+        }
+        if (!record.contains("frame_full_transition") || !isU32Number(record.at("frame_full_transition"))) {
+            skip("\"frame_full_transition\" is missing or no unsigned 32-bit number");
+            continue;
+        }
+        BeltPath path(first, record);
+        if (const auto fault = path.spacingFault()) {
+            skip(*fault);
+            continue;
+        }
+        firsts.insert(first);
+        firstByLast.emplace(last, first);
+        land.beltPaths.push_back(std::move(path));
+    }
+    return firstByLast;
+}
+
+void connectInserters(Land& land, const std::unordered_set<std::uint32_t>& belts,
+                      const std::unordered_map<std::uint32_t, std::uint32_t>& firstByLast) {
+    std::unordered_map<std::uint32_t, Processable*> processables;
+    land.forProcessables([&processables](auto& list) {
+        for (auto& object : list)
+            processables.emplace(object.m_id, &object);
+    });
+    for (auto& inserter : land.inserters) {
+        const Where where{"entity", inserter.m_id};
+        const auto& record = inserter.m_mutableJson->at("c_inserter");
+        std::uint32_t enttFrom = readU32(record, "entity_from", where);
+        const std::uint32_t enttTo = readU32(record, "entity_to", where);
+        if (belts.contains(enttFrom)) {
+            if (const auto it = firstByLast.find(enttFrom); it != firstByLast.end())
+                enttFrom = it->second;
+        }
+        const auto source = processables.find(enttFrom);
+        const auto target = processables.find(enttTo);
+        if (source == processables.end() || target == processables.end())
+            continue;
+        inserter.setInput(source->second);
+        inserter.setOutput(target->second);
+        source->second->m_queueOutputs.push_back(&inserter);
+        target->second->m_queueInputs.push_back(&inserter);
+    }
+}
+
+bool hasSavedQueues(const nlohmann::json& record) {
+    return record.contains("c_fromPresetEntity") && record.contains("c_processing");
+}
+
+void initQueues(Land& land) {
+    std::unordered_map<std::uint32_t, Inserter*> inserterById;
+    inserterById.reserve(land.inserters.size());
+    for (auto& inserter : land.inserters)
+        inserterById.emplace(inserter.m_id, &inserter);
+    const auto restore = [&inserterById](const nlohmann::json& processing, const char* key,
+                                         std::vector<Inserter*>& queue, const Where& where) {
+        queue.clear();
+        for (const auto& id : requireArray(processing, key, where)) {
+            if (const auto it = inserterById.find(readU32Value(id, key, where)); it != inserterById.end())
+                queue.push_back(it->second);
+        }
+    };
+    land.forProcessables([&restore](auto& list) {
+        for (auto& object : list) {
+            if (!hasSavedQueues(*object.m_mutableJson))
+                continue;
+            const Where where{"entity", object.m_id};
+            const auto& processing = requireObject(*object.m_mutableJson, "c_processing", where);
+            restore(processing, "queue_inputs", object.m_queueInputs, where);
+            restore(processing, "queue_outputs", object.m_queueOutputs, where);
+        }
+    });
+}
+
+void saveQueues(Land& land) {
+    const auto ids = [](const std::vector<Inserter*>& queue) {
+        auto array = nlohmann::json::array();
+        for (const Inserter* inserter : queue)
+            array.push_back(inserter->m_id);
+        return array;
+    };
+    land.forProcessables([&ids](auto& list) {
+        for (auto& object : list) {
+            if (!hasSavedQueues(*object.m_mutableJson))
+                continue;
+            auto& processing = object.m_mutableJson->at("c_processing");
+            processing.at("queue_inputs") = ids(object.m_queueInputs);
+            processing.at("queue_outputs") = ids(object.m_queueOutputs);
+        }
+    });
+}
+
+} // namespace
+
+Result computeWithStats(const nlohmann::json& saveMap, unsigned nbFrameSimu, const Options& options) {
+    LOG_INFO(logger, "Launch offline computation with {} frames", nbFrameSimu);
+    Result result;
+    if (nbFrameSimu == 0) {
+        result.save = saveMap;
+        return result;
+    }
+    Stats& stats = result.stats;
+    const auto setupStart = Clock::now();
+
+    if (!saveMap.is_object())
+        throw SaveError(std::string("save is a ") + saveMap.type_name() + ", not an object");
+    requireArray(saveMap, "entities", Where{"save"});
+    const auto randomState = readRandomState(saveMap);
+
+    nlohmann::json modifiedSaveFile = saveMap;
+    xoroshiro128plus randomGen;
+    randomGen.seed(randomState);
+
+    Land land;
+    std::unordered_set<std::uint32_t> belts;
+    buildEntities(modifiedSaveFile.at("entities"), land, belts);
+    const auto firstByLast = buildBeltPaths(modifiedSaveFile, land, belts);
+    connectInserters(land, belts, firstByLast);
+    initQueues(land);
+
+    stats.nbAssMachs = land.assMachs.size();
+    stats.nbBalancers = land.balancers.size();
+    stats.nbBeltPaths = land.beltPaths.size();
+    stats.nbDrills = land.drills.size();
+    stats.nbInserters = land.inserters.size();
+    stats.nbItemContainers = land.itemContainers.size();
+    stats.nbFurnaces = land.furnaces.size();
+    stats.nbQualityImprovers = land.qualityImprovers.size();
+    land.forProcessables([&stats](const auto& list) {
+        for (const auto& object : list)
+            stats.nbQueueEntries += object.m_queueInputs.size() + object.m_queueOutputs.size();
+    });
+    for (const auto& path : land.beltPaths)
+        stats.nbItemsOnBelts += path.m_items.size();
+    stats.setup = microsecondsSince(setupStart);
+
+    const auto loopStart = Clock::now();
+    std::uint32_t frameComputed = 0;
+    std::uint32_t lastFrameBeforeJumpToEnd = 0;
+    std::uint32_t nbLoop = 0;
+    while (frameComputed < nbFrameSimu) {
+        if (options.stop && options.stop->load(std::memory_order_relaxed))
+            throw Cancelled();
+        unsigned progress = never;
+        land.forProcessables([&progress](auto& list) {
+            for (auto& object : list)
+                object.handleInputs(progress);
+        });
+        land.forProcessables([&progress](auto& list) {
+            for (auto& object : list)
+                object.handleOutputs(progress);
+        });
+        bool changed = false;
+        for (auto& machine : land.assMachs)
+            changed = machine.changeState() || changed;
+        for (auto& furnace : land.furnaces)
+            changed = furnace.changeState() || changed;
+        for (auto& improver : land.qualityImprovers)
+            changed = improver.changeState(randomGen) || changed;
+        if (changed)
+            progress = 1;
+
+        if (options.stepEveryFrame) {
+            progress = 1;
+        } else if (progress != 1) {
+            land.frameUntilNewState(progress);
+            if (progress != 1) {
+                const std::uint32_t frameUntilEnd = nbFrameSimu - frameComputed;
+                if (frameUntilEnd < progress) {
+                    lastFrameBeforeJumpToEnd = frameComputed;
+                    progress = frameUntilEnd;
+                }
+            }
+        }
+        land.forAll([progress](auto& list) {
+            for (auto& object : list)
+                object.progress(progress);
+        });
+        frameComputed += progress;
+        ++nbLoop;
+    }
+    stats.loop = microsecondsSince(loopStart);
+    stats.nbLoop = nbLoop;
+    stats.lastFrameBeforeJumpToEnd = lastFrameBeforeJumpToEnd;
+    LOG_INFO(logger, "nb loops: {}, with last frame before jump to end: {}", nbLoop, lastFrameBeforeJumpToEnd);
+    LOG_INFO(logger, "Time taken for loops io: {} us", stats.loop);
+
+    const auto writeStart = Clock::now();
+    land.forAll([](auto& list) {
+        for (auto& object : list)
+            object.saveToJson();
+    });
+    saveQueues(land);
+    const auto state = randomGen.getState();
+    modifiedSaveFile["random_state"] = nlohmann::json::array({state[0], state[1]});
+    stats.writeBack = microsecondsSince(writeStart);
+    result.save = std::move(modifiedSaveFile);
+    return result;
+}
+
+nlohmann::json compute(const nlohmann::json& saveMap, unsigned nbFrameSimu) {
+    return computeWithStats(saveMap, nbFrameSimu).save;
+}
+
+} // namespace offlineComp

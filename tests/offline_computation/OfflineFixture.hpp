@@ -1,0 +1,49 @@
+#pragma once
+
+// The catalogue, the save builder and small helpers shared by the offline tests.
+
+#include "Core/DataLoader/CatalogueFixture.hpp"
+#include "OfflineLands.hpp"
+#include "offline.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace offlineTest {
+
+constexpr std::uint32_t never = std::numeric_limits<std::uint32_t>::max();
+
+class OfflineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testing_catalogue::loadFixture(); }
+    void SetUp() override { testing_catalogue::loadFixture(); }
+};
+
+// The entity of persistent id `id` in a save.
+inline const nlohmann::json& entityOf(const nlohmann::json& save, std::uint32_t id) {
+    for (const auto& entity : save.at("entities"))
+        if (entity.at("c_fromPresetEntity").at("id") == id)
+            return entity;
+    throw std::out_of_range("no entity " + std::to_string(id));
+}
+
+// Items of one id in a chest, whatever the stacks.
+inline std::uint32_t countInChest(const nlohmann::json& save, std::uint32_t id, const std::string& item) {
+    std::uint32_t total = 0;
+    for (const auto& stack : entityOf(save, id).at("c_item_container").at("inv").at("items"))
+        if (stack.at("item_type_meta_data").at("item_enum") == item)
+            total += stack.at("nb").get<std::uint32_t>();
+    return total;
+}
+
+inline nlohmann::json reference(const nlohmann::json& save, unsigned frames) {
+    offlineComp::Options options;
+    options.stepEveryFrame = true;
+    return offlineComp::computeWithStats(save, frames, options).save;
+}
+
+} // namespace offlineTest
