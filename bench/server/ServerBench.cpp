@@ -1,6 +1,6 @@
 #include "HttpsBench.hpp"
-#include "server/Util/Crypto.hpp"
-#include "server/Util/Gzip.hpp"
+#include "Utils/Base64.hpp"
+#include "zstream/zstream.hpp"
 #include "server/Util/Random.hpp"
 
 namespace server::test {
@@ -19,7 +19,7 @@ struct Setup {
         TestClient client(srv.caFile());
         std::string save = json::parse(
             client.send(srv.host(), srv.gamePort(), "/map/get_map", std::string("[0,0]"), token).body)["save"];
-        json doc = json::parse(*gzip::inflateOne(*crypto::base64DecodeStrict(save), 64u << 20).data);
+        json doc = json::parse(zstream::decompress(*base64_decode_strict(save)));
         Rng rng(1, 2);
         uint64_t id = doc["entities"].size();
         while (bigSave.size() < 2u << 20) {
@@ -28,7 +28,7 @@ struct Setup {
                     {{"c_fromPresetEntity", {{"id", id++}, {"preset_entity", "TREE"}}},
                      {"c_resource",
                       {{"num_texture", rng.range(0, 4)}, {"pos", {rng.unit() * 1920, rng.unit() * 1728}}}}});
-            bigSave = crypto::base64Encode(gzip::compress(doc.dump()));
+            bigSave = base64_encode(zstream::gzip(doc.dump()));
         }
         std::string body = "{\"coo_land\": [0,0],\n\"save\":\"" + bigSave + "\"}";
         if (client.send(srv.host(), srv.gamePort(), "/map/save_map", body, token).body != "")

@@ -2,11 +2,20 @@
 
 // An item category and its item types, in the order of the server's item list.
 
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ItemType;
+
+// The nine category names, in display rank order.
+inline constexpr std::array<std::string_view, 9> itemCategoryNames{
+    "Raw materials", "Industry", "Logistics", "Buildings", "Vehicles", "Clothes", "Farming", "Skins", "Dyes"};
+
+// The display rank of a category name; throws std::out_of_range for a name outside the nine.
+unsigned int itemCategoryRank(std::string_view name);
 
 class CategorieType {
 public:

@@ -4,9 +4,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <array>
 #include <string>
 
 enum class TileEnum : int { WATER = 0, POLAR = 1, DIRT = 2, GRASS = 3, SAND = 4, STONE = 5 };
+inline constexpr std::array<TileEnum, 6> allTiles{TileEnum::WATER, TileEnum::POLAR, TileEnum::DIRT,
+                                                  TileEnum::GRASS, TileEnum::SAND,  TileEnum::STONE};
 
 // "Water", "Polar", ...; an unknown value writes "Water", an unknown node reads as WATER.
 void to_json(nlohmann::json& j, const TileEnum& e);

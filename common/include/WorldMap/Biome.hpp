@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <array>
 #include <string>
 
 enum class BiomeEnum : int {
@@ -17,6 +18,11 @@ enum class BiomeEnum : int {
     TemperateForest = 7,
     RainForest = 8,
     Mountain = 9,
+};
+inline constexpr std::array<BiomeEnum, 10> allBiomes{
+    BiomeEnum::Ocean,      BiomeEnum::Tundra,    BiomeEnum::Polar,           BiomeEnum::Desert,
+    BiomeEnum::Grassland,  BiomeEnum::Shrubland, BiomeEnum::ConiferusForest, BiomeEnum::TemperateForest,
+    BiomeEnum::RainForest, BiomeEnum::Mountain,
 };
 
 // An unknown node reads as Ocean. Biomes are never written.

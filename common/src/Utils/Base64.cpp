@@ -1,6 +1,7 @@
 #include "Utils/Base64.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -25,11 +26,9 @@ std::uint32_t valueOf(char c) {
 bool isPad(char c) {
     return c == '=' || c == '.';
 }
-} // namespace
 
-std::string base64_encode(const std::string& s, bool url) {
-    const char* alphabet = url ? urlAlphabet : standardAlphabet;
-    const char pad = url ? '.' : '=';
+// pad 0: the last group is cut short instead of padded.
+std::string encode(std::string_view s, const char* alphabet, char pad) {
     std::string out;
     out.reserve(4 * ((s.size() + 2) / 3));
 
@@ -50,9 +49,64 @@ std::string base64_encode(const std::string& s, bool url) {
             group |= static_cast<std::uint32_t>(static_cast<unsigned char>(s[i + 1])) << 8;
         out.push_back(alphabet[(group >> 18) & 0x3F]);
         out.push_back(alphabet[(group >> 12) & 0x3F]);
-        out.push_back(left == 2 ? alphabet[(group >> 6) & 0x3F] : pad);
-        out.push_back(pad);
+        if (left == 2)
+            out.push_back(alphabet[(group >> 6) & 0x3F]);
+        else if (pad != 0)
+            out.push_back(pad);
+        if (pad != 0)
+            out.push_back(pad);
     }
+    return out;
+}
+
+// Symbol values of one alphabet, -1 outside it.
+std::array<std::int8_t, 256> valueTable(const char* alphabet) {
+    std::array<std::int8_t, 256> table{};
+    table.fill(-1);
+    for (int i = 0; i < 64; ++i)
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    return table;
+}
+} // namespace
+
+std::string base64_encode(std::string_view s, bool url) {
+    return url ? encode(s, urlAlphabet, '.') : encode(s, standardAlphabet, '=');
+}
+
+std::string base64url_encode_unpadded(std::string_view s) {
+    return encode(s, urlAlphabet, 0);
+}
+
+std::optional<std::string> base64_decode_strict(std::string_view s, Base64Form form) {
+    static const auto standardValues = valueTable(standardAlphabet);
+    static const auto urlValues = valueTable(urlAlphabet);
+    const bool standard = form == Base64Form::Standard;
+    if (standard ? s.size() % 4 != 0 : s.size() % 4 == 1)
+        return std::nullopt;
+    if (standard) {
+        for (int pad = 0; pad < 2 && !s.empty() && s.back() == '='; ++pad)
+            s.remove_suffix(1);
+        if (s.size() % 4 == 1)
+            return std::nullopt;
+    }
+    const auto& values = standard ? standardValues : urlValues;
+    std::string out;
+    out.reserve(s.size() / 4 * 3 + 2);
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (const char c : s) {
+        const int v = values[static_cast<unsigned char>(c)];
+        if (v < 0)
+            return std::nullopt;
+        acc = ((acc << 6) | static_cast<std::uint32_t>(v)) & 0xFFFFFF;
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+        }
+    }
+    if ((acc & ((1u << bits) - 1)) != 0)
+        return std::nullopt;
     return out;
 }
 

@@ -142,8 +142,8 @@ int DeflateBuf::sync() {
 // Detects the format of a source and inflates it member by member.
 class Inflater {
 public:
-    Inflater(std::istream& source, std::size_t bufferSize)
-        : m_source(source), m_in(std::max<std::size_t>(bufferSize, 2)) {}
+    Inflater(std::istream& source, std::size_t bufferSize, bool singleGzipMember = false)
+        : m_source(source), m_in(std::max<std::size_t>(bufferSize, 2)), m_singleGzipMember(singleGzipMember) {}
     ~Inflater() {
         if (m_zInit)
             inflateEnd(&m_z);
@@ -209,14 +209,19 @@ private:
 
     void detect() {
         m_format = Format::Plain;
-        if (!have(2))
+        if (!have(2)) {
+            if (m_singleGzipMember)
+                throw Error("not gzip data");
             return;
+        }
         const auto b0 = static_cast<unsigned char>(m_in[m_begin]);
         const auto b1 = static_cast<unsigned char>(m_in[m_begin + 1]);
         if (gzipMagicAt(m_begin))
             m_format = Format::Gzip;
         else if (b0 == 0x78 && (b1 == 0x01 || b1 == 0x5E || b1 == 0x9C || b1 == 0xDA))
             m_format = Format::Zlib;
+        if (m_singleGzipMember && m_format != Format::Gzip)
+            throw Error("not gzip data");
         if (m_format == Format::Plain)
             return;
         if (inflateInit2(&m_z, m_format == Format::Gzip ? 15 + 16 : 15) != Z_OK)
@@ -237,7 +242,7 @@ private:
     bool nextMember() {
         if (!have(1))
             return false;
-        if (m_format == Format::Gzip && have(2) && gzipMagicAt(m_begin)) {
+        if (!m_singleGzipMember && m_format == Format::Gzip && have(2) && gzipMagicAt(m_begin)) {
             inflateReset(&m_z);
             m_memberDone = false;
             return true;
@@ -282,6 +287,7 @@ private:
     z_stream m_z{};
     bool m_zInit = false;
     bool m_memberDone = false;
+    bool m_singleGzipMember;
     std::optional<std::string> m_error;
 };
 
@@ -338,17 +344,26 @@ public:
 } // namespace
 
 std::string decompress(std::string_view data) {
+    return decompress(data, DecompressOptions{});
+}
+
+std::string decompress(std::string_view data, const DecompressOptions& options) {
     ViewBuf view(data);
     std::istream source(&view);
-    istream in(source, 256 * 1024);
+    detail::Inflater in(source, 256 * 1024, options.singleGzipMember);
     std::string out;
+    // One byte past the limit is enough to know it is passed.
+    const std::size_t cap =
+        options.maxOutput == std::numeric_limits<std::size_t>::max() ? options.maxOutput : options.maxOutput + 1;
     std::size_t chunk = std::max<std::size_t>(64 * 1024, data.size() * 4);
     for (;;) {
         const std::size_t used = out.size();
-        out.resize(used + chunk);
-        const auto got =
-            static_cast<std::size_t>(in.rdbuf()->sgetn(out.data() + used, static_cast<std::streamsize>(chunk)));
+        const std::size_t want = std::min(chunk, cap - used);
+        out.resize(used + want);
+        const std::size_t got = want == 0 ? 0 : in.read(out.data() + used, want);
         out.resize(used + got);
+        if (out.size() > options.maxOutput)
+            throw TooLarge("decompressed data larger than " + std::to_string(options.maxOutput) + " bytes");
         if (got == 0)
             return out;
         chunk = std::max(chunk, out.size());

@@ -2,6 +2,8 @@
 
 #include "server/Util/Crypto.hpp"
 
+#include "Utils/Base64.hpp"
+
 namespace server::auth {
 
 PasswordRecord makePasswordRecord(std::string_view password, uint32_t iterations) {
@@ -43,7 +45,7 @@ std::optional<PasswordRecord> passwordRecordFromJson(const nlohmann::json& j) {
 }
 
 std::string generatePassword() {
-    return crypto::base64UrlEncode(crypto::randomBytes(16));
+    return base64url_encode_unpadded(crypto::randomBytes(16));
 }
 
 } // namespace server::auth

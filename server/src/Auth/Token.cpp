@@ -2,6 +2,8 @@
 
 #include "server/Util/Crypto.hpp"
 
+#include "Utils/Base64.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -10,7 +12,7 @@ namespace server::auth {
 namespace {
 
 const std::string& headerPart() {
-    static const std::string h = crypto::base64UrlEncode(R"({"alg":"HS256","typ":"JWT"})");
+    static const std::string h = base64url_encode_unpadded(R"({"alg":"HS256","typ":"JWT"})");
     return h;
 }
 
@@ -21,8 +23,8 @@ std::string makeToken(std::string_view secret, const TokenClaims& claims) {
                               {"iat", claims.issuedAt},
                               {"sub", std::to_string(claims.accountId)},
                               {"ver", claims.tokenVersion}};
-    std::string signingInput = headerPart() + "." + crypto::base64UrlEncode(payload.dump());
-    return signingInput + "." + crypto::base64UrlEncode(crypto::hmacSha256(secret, signingInput));
+    std::string signingInput = headerPart() + "." + base64url_encode_unpadded(payload.dump());
+    return signingInput + "." + base64url_encode_unpadded(crypto::hmacSha256(secret, signingInput));
 }
 
 std::optional<TokenClaims> readToken(std::string_view secret, std::string_view token, int64_t nowSeconds) {
@@ -37,10 +39,10 @@ std::optional<TokenClaims> readToken(std::string_view secret, std::string_view t
     if (token.substr(0, dot1) != headerPart())
         return std::nullopt;
     std::string_view signingInput = token.substr(0, dot2);
-    auto sig = crypto::base64UrlDecode(token.substr(dot2 + 1));
+    auto sig = base64_decode_strict(token.substr(dot2 + 1), Base64Form::UrlUnpadded);
     if (!sig || !crypto::equalConstantTime(*sig, crypto::hmacSha256(secret, signingInput)))
         return std::nullopt;
-    auto payloadText = crypto::base64UrlDecode(token.substr(dot1 + 1, dot2 - dot1 - 1));
+    auto payloadText = base64_decode_strict(token.substr(dot1 + 1, dot2 - dot1 - 1), Base64Form::UrlUnpadded);
     if (!payloadText)
         return std::nullopt;
     auto p = nlohmann::json::parse(*payloadText, nullptr, false);

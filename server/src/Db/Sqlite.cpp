@@ -17,9 +17,14 @@
 namespace server::db {
 namespace {
 
+// Another connection holds the lock: the primary code BUSY or LOCKED, with any extended code.
+bool isBusy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+}
+
 [[noreturn]] void fail(sqlite3* h, int rc, std::string_view what) {
     std::string msg = std::string(what) + ": " + (h ? sqlite3_errmsg(h) : sqlite3_errstr(rc));
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || (rc & 0xff) == SQLITE_BUSY)
+    if (isBusy(rc))
         throw BusyError(msg);
     throw DbError(msg);
 }
@@ -105,7 +110,7 @@ public:
         if (rc != SQLITE_OK) {
             std::string msg = err ? err : sqlite3_errstr(rc);
             sqlite3_free(err);
-            if (rc == SQLITE_BUSY)
+            if (isBusy(rc))
                 throw BusyError("exec: " + msg);
             throw DbError("exec: " + msg);
         }

@@ -8,12 +8,20 @@
 #include "Utils/common.hpp"
 #include "server/WorldMap/WorldMapRoutes.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <limits>
 
 namespace server::game {
 namespace {
 
 constexpr int kMaxBodyDepth = 64;
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
 
 // The account of a valid token; `banned` is set for a valid token of a banned account.
 struct Caller {
@@ -27,7 +35,7 @@ Caller accountFromHeader(ServerContext& s, db::Transaction& tx, const std::optio
         return {};
     const std::string& h = *authorization;
     // The scheme is case-insensitive; one space before the token.
-    if (h.size() < 8 || !(h.compare(0, 7, "Bearer ") == 0 || h.compare(0, 7, "bearer ") == 0))
+    if (h.size() < 8 || h[6] != ' ' || !equalsIgnoreCase(std::string_view(h).substr(0, 6), "Bearer"))
         return {};
     auto claims = auth::readToken(s.config.tokenSecret, std::string_view(h).substr(7), nowUs / 1'000'000);
     if (!claims)
@@ -146,34 +154,25 @@ Outcome dispatch(ServerContext& s, const Route& route, const std::optional<std::
                 return out;
             }
         }
-        for (int attempt = 0;; ++attempt) {
-            try {
-                db::Transaction tx(s.db.connection(), route.mode);
-                if (int n = s.db.takePendingFault())
-                    s.db.connection().armFault(n);
-                RequestContext rc{s, tx, s.clock.nowUs(), 0};
-                if (route.needsAccount) {
-                    Caller caller = accountFromHeader(s, tx, authorization, rc.nowUs);
-                    if (!caller.id) {
-                        out.reply = refusedCaller(route, caller);
-                        return out;
-                    }
-                    rc.accountId = *caller.id;
-                    out.accountId = *caller.id;
-                }
-                Reply reply = route.handler(rc, parsed);
-                if (!reply.refusal)
-                    tx.commit();
-                out.reply = std::move(reply);
-                return out;
-            } catch (const db::BusyError&) {
-                if (attempt >= 3) {
-                    LOG_WARNING(logger, "{}: database busy, giving up", route.path);
-                    out.reply = Reply::code(503);
+        return db::retryWhileBusy([&] {
+            db::Transaction tx(s.db.connection(), route.mode);
+            db::armPendingFault(s.db);
+            RequestContext rc{s, tx, s.clock.nowUs(), 0};
+            if (route.needsAccount) {
+                Caller caller = accountFromHeader(s, tx, authorization, rc.nowUs);
+                if (!caller.id) {
+                    out.reply = refusedCaller(route, caller);
                     return out;
                 }
+                rc.accountId = *caller.id;
+                out.accountId = *caller.id;
             }
-        }
+            Reply reply = route.handler(rc, parsed);
+            if (!reply.refusal)
+                tx.commit();
+            out.reply = std::move(reply);
+            return out;
+        });
     } catch (const db::BusyError&) {
         LOG_WARNING(logger, "{}: database busy, giving up", route.path);
         out.reply = Reply::code(503);

@@ -1,10 +1,10 @@
-#include "server/Data/GameNames.hpp"
 #include "server/Game/Routes.hpp"
 #include "server/Game/StorageOps.hpp"
 #include "server/Game/WorldStore.hpp"
-#include "server/Util/Crypto.hpp"
-#include "server/Util/Gzip.hpp"
 #include "server/Util/JsonScan.hpp"
+
+#include "Utils/Base64.hpp"
+#include "zstream/zstream.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -183,13 +183,18 @@ Reply saveMap(RequestContext& rc, const json& body) {
     if (!land->owner || *land->owner != rc.accountId || land->forSale)
         return Reply::error("You don't own this land");
     const std::string& text = body["save"].get_ref<const std::string&>();
-    auto gz = crypto::base64DecodeStrict(text);
+    auto gz = base64_decode_strict(text);
     if (!gz)
         return Reply::error("Invalid save");
-    auto inflated = gzip::inflateOne(*gz, kMaxInflatedSave);
-    if (!inflated.data)
-        return Reply::error(inflated.error == gzip::InflateError::TooLarge ? "Save too large" : "Invalid save");
-    std::optional<SaveParts> save = readSave(*inflated.data);
+    std::string inflated;
+    try {
+        inflated = zstream::decompress(*gz, {.maxOutput = kMaxInflatedSave, .singleGzipMember = true});
+    } catch (const zstream::TooLarge&) {
+        return Reply::error("Save too large");
+    } catch (const zstream::Error&) {
+        return Reply::error("Invalid save");
+    }
+    std::optional<SaveParts> save = readSave(inflated);
     if (!save)
         return Reply::error("Invalid save");
     const json& rs = save->randomState;

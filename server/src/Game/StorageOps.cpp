@@ -1,7 +1,5 @@
 #include "server/Game/StorageOps.hpp"
 
-#include "server/Data/GameNames.hpp"
-
 #include <algorithm>
 
 namespace server::game {

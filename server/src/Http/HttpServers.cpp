@@ -101,18 +101,6 @@ void install(httplib::SSLServer& srv, ServerContext& ctx, Port port) {
                  }
                  serveRoute(ctx, *route, req, res, body);
              });
-    srv.Post(".*", [&ctx, port](const httplib::Request& req, httplib::Response& res) {
-        const game::Route* route = routeFor(req.path, port);
-        if (!route) {
-            res.status = 404;
-            return;
-        }
-        if (req.body.size() > route->maxBody) {
-            res.status = 413;
-            return;
-        }
-        serveRoute(ctx, *route, req, res, req.body);
-    });
     auto notAllowed = [port](const httplib::Request& req, httplib::Response& res) {
         res.status = routeFor(req.path, port) ? 405 : 404;
     };

@@ -1,7 +1,13 @@
 #include "server/Items/ItemCodec.hpp"
 
-#include "server/Data/GameNames.hpp"
+#include "Core/DataLoader/DataLoader.hpp"
+#include "DataEntity/EntityType.hpp"
+#include "DataEntity/MachineInfo.hpp"
+#include "DataEntity/PresetEntityType.hpp"
+#include "Item/ItemLinks.hpp"
+#include "Item/MetaDataItem.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace server::items {
@@ -18,6 +24,25 @@ bool hasOnlyKeys(const json& o, std::initializer_list<const char*> keys) {
     return true;
 }
 
+// True when name is exactly the JSON name of one of the values.
+template <typename E, size_t N> bool isNameOf(const std::array<E, N>& values, const std::string& name) {
+    return std::any_of(values.begin(), values.end(), [&](E e) { return json(e) == name; });
+}
+
+bool isVehicleItem(const std::string& itemId) {
+    return vehicleOfItem(itemId).has_value();
+}
+
+// The item places a kind whose entities take skins and dyes.
+bool placesCustomizable(const std::string& itemId) {
+    const auto kind = presetEntityPlacedBy(itemId);
+    if (!kind)
+        return false;
+    const auto& kinds = DataLoader::getPresetEntityTypes();
+    const auto it = kinds.find(*kind);
+    return it != kinds.end() && it->second->isCustomizable();
+}
+
 // One metadata element in the writer's form: a single member whose value holds one known name.
 // Returns the element's rank in the writer's order, or -1.
 int canonicalPart(const json& el, std::string& value, std::string& part) {
@@ -25,22 +50,22 @@ int canonicalPart(const json& el, std::string& value, std::string& part) {
         return -1;
     const auto& [name, v] = *el.items().begin();
     part = name;
-    auto named = [&](const char* key, auto& table) {
+    auto named = [&](const char* key, const auto& values) {
         if (!hasOnlyKeys(v, {key}) || !v[key].is_string())
             return false;
         value = v[key].get<std::string>();
-        return data::contains(table, value);
+        return isNameOf(values, value);
     };
     if (name == "EntityTarget")
-        return named("preset_entity", data::kPresetEntities) ? 0 : -1;
+        return named("preset_entity", allPresetEntities) ? 0 : -1;
     if (name == "Unsalable")
         return v.is_object() && v.empty() ? 1 : -1;
     if (name == "SkinInside")
-        return named("skin_enum", data::kSkins) ? 2 : -1;
+        return named("skin_enum", allSkins) ? 2 : -1;
     if (name == "DyeInside")
-        return named("dye_enum", data::kDyes) ? 3 : -1;
+        return named("dye_enum", allDyes) ? 3 : -1;
     if (name == "Quality")
-        return named("quality", data::kQualities) ? 4 : -1;
+        return named("quality", allQualities) ? 4 : -1;
     return -1;
 }
 
@@ -76,7 +101,7 @@ std::variant<Item, ItemError> readItem(const data::ItemList& list, const json& j
     if (j.size() != 2)
         return ItemError::InvalidItem;
     int lastRank = -1;
-    bool isVehicle = data::isVehicleItem(item.id);
+    bool isVehicle = isVehicleItem(item.id);
     for (const auto& el : j["meta_data"]) {
         std::string value, part;
         int rank = canonicalPart(el, value, part);
@@ -84,11 +109,11 @@ std::variant<Item, ItemError> readItem(const data::ItemList& list, const json& j
             return ItemError::InvalidItem; // unknown, repeated or out of order
         lastRank = rank;
         if (part == "Quality") {
-            if (!data::entityPlacedBy(item.id) && !isVehicle)
+            if (!presetEntityPlacedBy(item.id) && !isVehicle)
                 return ItemError::InvalidItem;
             item.quality = value;
         } else if (part == "SkinInside" || part == "DyeInside") {
-            if (!data::placesCustomizable(item.id) && !isVehicle)
+            if (!placesCustomizable(item.id) && !isVehicle)
                 return ItemError::InvalidItem;
         } else if (part == "EntityTarget") {
             if (row->category != "Skins" && row->category != "Dyes")
@@ -181,14 +206,15 @@ std::string plainKey(const std::string& id) {
     return json{{"item_enum", id}, {"meta_data", json::array()}}.dump();
 }
 
-uint32_t warehouseSlots(const std::optional<std::string>& quality) {
+std::optional<QualityEnum> qualityOf(const std::optional<std::string>& quality) {
     if (!quality)
-        return 1;
-    if (*quality == "BRONZE")
-        return 2;
-    if (*quality == "SILVER")
-        return 3;
-    return 4;
+        return std::nullopt;
+    return json(*quality).get<QualityEnum>();
+}
+
+uint32_t warehouseSlots(const std::optional<std::string>& quality) {
+    const auto warehouse = DataLoader::getPresetEntityType(PresetEntity::WAREHOUSE)->getWarehouseInfo();
+    return warehouse->getNbSlotAdded(qualityOf(quality));
 }
 
 } // namespace server::items

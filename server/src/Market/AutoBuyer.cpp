@@ -1,6 +1,6 @@
 #include "server/Market/MarketRoutes.hpp"
 
-#include "server/Data/GameNames.hpp"
+#include "Item/ItemLinks.hpp"
 #include "server/Game/Accounts.hpp"
 #include "server/Game/StorageOps.hpp"
 #include "server/Items/ItemCodec.hpp"
@@ -79,7 +79,7 @@ Reply sellToNpc(RequestContext& rc, const json& body) {
 
     auto vehicle = items::readStack(rc.server.data.items, body["vehicle"]);
     const auto* v = std::get_if<items::Counted>(&vehicle);
-    auto kind = v && v->count == 1 && data::isVehicleItem(v->item.id) ? worldmap::vehicleKindOf(v->item.id) : nullptr;
+    auto kind = v && v->count == 1 && vehicleOfItem(v->item.id) ? worldmap::vehicleKindOf(v->item.id) : nullptr;
     if (!kind)
         return Reply::error("You must select a valid vehicle");
 

@@ -1,6 +1,6 @@
 #include "server/Market/MarketRoutes.hpp"
 
-#include "server/Data/GameNames.hpp"
+#include "Item/ItemLinks.hpp"
 #include "server/Game/Accounts.hpp"
 #include "server/Game/Storage.hpp"
 #include "server/Game/WorldStore.hpp"
@@ -104,7 +104,7 @@ std::optional<Reply> buyOne(RequestContext& rc, BuyerState& buyer, const Purchas
 
     auto vehicle = items::readStack(rc.server.data.items, p.vehicle);
     const auto* v = std::get_if<items::Counted>(&vehicle);
-    if (!v || v->count != 1 || !data::isVehicleItem(v->item.id))
+    if (!v || v->count != 1 || !vehicleOfItem(v->item.id))
         return Reply::error("You must select a valid vehicle");
     auto kind = worldmap::vehicleKindOf(v->item.id);
     if (!kind)

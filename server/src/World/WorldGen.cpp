@@ -1,9 +1,14 @@
 #include "server/World/WorldGen.hpp"
 
-#include "server/Data/GameNames.hpp"
-#include "server/Util/Crypto.hpp"
-#include "server/Util/Gzip.hpp"
 #include "server/Util/Random.hpp"
+
+#include "Core/DataLoader/DataLoader.hpp"
+#include "DataEntity/EntityType.hpp"
+#include "DataEntity/PresetEntityType.hpp"
+#include "DataEntity/SpriteInfo.hpp"
+#include "Utils/Base64.hpp"
+#include "WorldMap/Biome.hpp"
+#include "zstream/zstream.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +67,34 @@ const BiomeRow& biomeRow(const std::string& name) {
         if (b.name == name)
             return b;
     throw std::runtime_error("unknown biome " + name);
+}
+
+// A natural resource kind: its entity name, its picture variants (from the catalogue) and its land price weight.
+struct ResourceKind {
+    std::string_view name;
+    int variants;
+    uint64_t weight;
+};
+
+// The resource kinds in entity order; the catalogue must be loaded.
+std::vector<ResourceKind> resourceKinds() {
+    static const std::map<PresetEntity, uint64_t> priceWeights{
+        {PresetEntity::TREE, 2},  {PresetEntity::ROCK, 2},    {PresetEntity::IRON, 5},    {PresetEntity::COPPER, 6},
+        {PresetEntity::GOLD, 15}, {PresetEntity::COAL, 5},    {PresetEntity::BAUXITE, 8}, {PresetEntity::DIAMOND, 40},
+        {PresetEntity::CLAY, 3},  {PresetEntity::PETROL, 10}, {PresetEntity::URANIUM, 20}};
+    std::vector<ResourceKind> kinds;
+    for (const auto& [kind, type] : DataLoader::getPresetEntityTypes())
+        if (type->isResource())
+            kinds.push_back({presetEntityNames()[static_cast<size_t>(kind)].second,
+                             static_cast<int>(type->getSpriteInfo()->getNbDifferentNumTexture()),
+                             priceWeights.at(kind)});
+    if (kinds.empty())
+        throw std::logic_error("the catalogue is not loaded");
+    return kinds;
+}
+
+bool isBiomeName(const std::string& name) {
+    return std::any_of(allBiomes.begin(), allBiomes.end(), [&](BiomeEnum b) { return toString(b) == name; });
 }
 
 uint64_t landSeed(uint64_t seed, Coo c) {
@@ -172,10 +205,11 @@ uint64_t landPrice(const LandStats& s, uint32_t buildableTiles) {
     if (s.biome == "Ocean")
         return 300;
     uint64_t price = 5ULL * buildableTiles;
+    const auto kinds = resourceKinds();
     for (const auto& [kind, n] : s.resources)
-        for (const auto& r : data::kResources)
+        for (const auto& r : kinds)
             if (r.name == kind)
-                price += uint64_t(n) * uint64_t(r.weight);
+                price += uint64_t(n) * r.weight;
     return std::max<uint64_t>(price, 500);
 }
 
@@ -319,7 +353,7 @@ Built build(uint64_t seed, const LandStats& s) {
             buildable.push_back(i);
     nlohmann::json entities = nlohmann::json::array();
     uint64_t id = 0;
-    for (const auto& r : data::kResources) {
+    for (const auto& r : resourceKinds()) {
         auto it = s.resources.find(std::string(r.name));
         if (it == s.resources.end())
             continue;
@@ -355,7 +389,7 @@ LandContent makeContent(uint64_t seed, const LandStats& stats) {
     LandContent c;
     c.stats = stats;
     c.tileMap = std::move(b.tileMap);
-    c.save = crypto::base64Encode(gzip::compress(b.doc.dump()));
+    c.save = base64_encode(zstream::gzip(b.doc.dump()));
     return c;
 }
 
@@ -380,14 +414,15 @@ std::vector<LandStats> statsFromWorldFile(const nlohmann::json& doc) {
             s.height = st.at("size_tile").at(1).get<uint32_t>();
             s.buildingArea = st.at("building_area").get<uint32_t>();
             s.biome = st.at("biome").get<std::string>();
-            if (!data::contains(data::kBiomes, s.biome))
+            if (!isBiomeName(s.biome))
                 throw std::runtime_error("unknown biome");
             for (int k = 0; k < 3; ++k)
                 s.color[k] = static_cast<uint8_t>(st.at("color").at(k).get<uint32_t>());
             s.basePrice = st.at("base_price").get<uint64_t>();
+            const auto kinds = resourceKinds();
             for (const auto& [kind, n] : st.at("resources").items()) {
                 bool known = false;
-                for (const auto& r : data::kResources)
+                for (const auto& r : kinds)
                     known |= r.name == kind;
                 if (!known)
                     throw std::runtime_error("unknown resource " + kind);

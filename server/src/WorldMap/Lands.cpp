@@ -2,7 +2,9 @@
 
 #include "server/Market/Offers.hpp"
 #include "server/Util/Crypto.hpp"
-#include "server/Util/Gzip.hpp"
+
+#include "Utils/Base64.hpp"
+#include "zstream/zstream.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -117,7 +119,7 @@ void abandonLand(ServerContext& s, db::Transaction& tx, uint64_t landId) {
         c = 1;
     doc["random_state"] = {a, c};
     auto sv = tx.prepare("UPDATE land_saves SET save = ? WHERE land_id = ?");
-    sv->bind(1, crypto::base64Encode(gzip::compress(doc.dump()))).bind(2, landId);
+    sv->bind(1, base64_encode(zstream::gzip(doc.dump()))).bind(2, landId);
     sv->run();
 }
 

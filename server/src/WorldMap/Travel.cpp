@@ -1,7 +1,7 @@
 #include "server/WorldMap/Travel.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
-#include "server/Data/GameNames.hpp"
+#include "Item/ItemLinks.hpp"
 #include "Utils/PosPath.hpp"
 
 #include <cmath>
@@ -24,20 +24,8 @@ sf::Time travelTime(const std::vector<world::Coo>& path, sf::Time timePerPxl) {
 }
 
 std::shared_ptr<const VehicleType> vehicleKindOf(const std::string& itemId) {
-    for (size_t i = 0; i < data::kVehicles.size(); ++i)
-        if (data::kVehicles[i] == itemId)
-            return DataLoader::getVehicleType(static_cast<VehicleEnum>(i));
-    return nullptr;
-}
-
-std::optional<QualityEnum> qualityOf(const std::optional<std::string>& quality) {
-    if (!quality)
-        return std::nullopt;
-    if (*quality == "BRONZE")
-        return QualityEnum::BRONZE;
-    if (*quality == "SILVER")
-        return QualityEnum::SILVER;
-    return QualityEnum::GOLD;
+    const auto vehicle = vehicleOfItem(itemId);
+    return vehicle ? DataLoader::getVehicleType(*vehicle) : nullptr;
 }
 
 bool isDrivableRoute(const std::vector<world::Coo>& path, world::Coo start, world::Coo goal, VehicleBaseEnum base,

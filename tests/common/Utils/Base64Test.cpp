@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -95,5 +96,57 @@ TEST(Base64, EveryByteValueRoundTripsInBothAlphabets) {
         EXPECT_EQ(base64_decode(base64_encode(part, true)), part);
     }
     EXPECT_EQ(base64_decode(base64_encode(bytes)), bytes);
+}
+
+struct StrictCase {
+    const char* text;
+    Base64Form form;
+    std::optional<std::string> bytes; // nothing: refused
+};
+
+TEST(Base64Strict, AcceptsOnlyWhatTheEncoderWrites) {
+    using enum Base64Form;
+    const StrictCase cases[] = {
+        {"", Standard, std::string()},
+        {"Zg==", Standard, "f"},
+        {"Zm8=", Standard, "fo"},
+        {"Zm9v", Standard, "foo"},
+        {"+/+/", Standard, std::string("\xfb\xff\xbf")},
+        {"Zg", Standard, std::nullopt},
+        {"Zg=", Standard, std::nullopt},
+        {"Zg..", Standard, std::nullopt},
+        {"Zh==", Standard, std::nullopt},
+        {"-_-_", Standard, std::nullopt},
+        {"Zm9v Zm9v", Standard, std::nullopt},
+        {"Zm9v\nZm9v", Standard, std::nullopt},
+        {"=Zg=", Standard, std::nullopt},
+        {"Zg==Zg==", Standard, std::nullopt},
+        {"Z===", Standard, std::nullopt},
+        {"", UrlUnpadded, std::string()},
+        {"Zg", UrlUnpadded, "f"},
+        {"Zm8", UrlUnpadded, "fo"},
+        {"-_8", UrlUnpadded, std::string("\xfb\xff")},
+        {"Zg==", UrlUnpadded, std::nullopt},
+        {"Zg..", UrlUnpadded, std::nullopt},
+        {"Zh", UrlUnpadded, std::nullopt},
+        {"Zm9vZ", UrlUnpadded, std::nullopt},
+        {"+/8", UrlUnpadded, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(base64_decode_strict(c.text, c.form), c.bytes) << "input: " << c.text;
+}
+
+TEST(Base64Strict, RoundTripsEveryByteInBothForms) {
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all += static_cast<char>(i);
+    for (std::size_t n : {0u, 1u, 2u, 3u, 255u, 256u}) {
+        const std::string part = all.substr(0, n);
+        EXPECT_EQ(base64_decode_strict(base64_encode(part)), part);
+        const std::string url = base64url_encode_unpadded(part);
+        EXPECT_EQ(url.find_first_of(".="), std::string::npos);
+        EXPECT_EQ(base64_decode_strict(url, Base64Form::UrlUnpadded), part);
+    }
+    EXPECT_EQ(base64url_encode_unpadded("\xfb\xff"), "-_8");
 }
 } // namespace

@@ -366,4 +366,49 @@ TEST_F(ZstreamTools, OurReaderReadsOtherToolsOutput) {
     }
 }
 
+// The limit counts decompressed bytes: exactly the limit passes, one more is TooLarge, whatever the format.
+TEST(ZstreamLimit, RefusesOutputPastTheLimit) {
+    const std::string text = randomText(100'000, 3);
+    for (const std::string& input : {zstream::gzip(text), zlibFormat(text), text}) {
+        EXPECT_EQ(zstream::decompress(input, {.maxOutput = text.size()}), text);
+        EXPECT_THROW(zstream::decompress(input, {.maxOutput = text.size() - 1}), zstream::TooLarge);
+    }
+    EXPECT_EQ(zstream::decompress(zstream::gzip(""), {.maxOutput = 0}), "");
+}
+
+// A member of 72 MiB of zeros (about 72 KiB) stops at a 64 MiB limit.
+TEST(ZstreamLimit, BombStopsAtTheLimit) {
+    std::string zeros(72u << 20, '\0');
+    const std::string gz = zstream::gzip(zeros);
+    zeros = std::string();
+    EXPECT_THROW(zstream::decompress(gz, {.maxOutput = 64u << 20}), zstream::TooLarge);
+}
+
+TEST(ZstreamLimit, SingleGzipMemberRefusesAnythingElse) {
+    const std::string text = randomText(10'000, 5);
+    const std::string gz = zstream::gzip(text);
+    const zstream::DecompressOptions single{.singleGzipMember = true};
+    EXPECT_EQ(zstream::decompress(gz, single), text);
+    EXPECT_EQ(zstream::decompress(zstream::gzip(""), single), "");
+    const struct {
+        const char* what;
+        std::string input;
+    } refused[] = {{"empty", ""},
+                   {"one byte", "\x1f"},
+                   {"plain", "hello world"},
+                   {"zlib", zlibFormat(text)},
+                   {"truncated", gz.substr(0, gz.size() / 2)},
+                   {"two members", gz + gz},
+                   {"trailing byte", gz + "x"}};
+    for (const auto& r : refused) {
+        EXPECT_THROW(zstream::decompress(r.input, single), zstream::Error) << r.what;
+        try {
+            zstream::decompress(r.input, single);
+        } catch (const zstream::TooLarge&) {
+            ADD_FAILURE() << r.what << ": refused as too large";
+        } catch (const zstream::Error&) {
+        }
+    }
+}
+
 } // namespace

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <stdexcept>
 
 namespace server::test {
@@ -56,18 +55,7 @@ nlohmann::json smallWorld() {
 }
 
 fs::path LocalServer::certDir() {
-    static std::once_flag once;
-    static fs::path dir;
-    std::call_once(once, [] {
-        char tmpl[] = "/tmp/qm-server-certs-XXXXXX";
-        if (!mkdtemp(tmpl))
-            throw std::runtime_error("mkdtemp failed");
-        dir = tmpl;
-        std::string cmd = std::string(QM_SERVER_SCRIPTS_DIR) + "/make-certs " + dir.string() + " localhost >/dev/null";
-        if (std::system(cmd.c_str()) != 0)
-            throw std::runtime_error("make-certs failed");
-    });
-    return dir;
+    return QM_TEST_CERT_DIR;
 }
 
 LocalServer::LocalServer(LocalServerOptions opt) {

@@ -54,7 +54,7 @@ public:
     int authPort() const { return m_http ? m_http->authPort() : 0; }
     std::string caFile() const { return (certDir() / "ca.pem").string(); }
 
-    // The shared certificates of this test program, made once.
+    // The certificates the build makes once for every test (server/scripts/make-certs).
     static std::filesystem::path certDir();
 
 private:

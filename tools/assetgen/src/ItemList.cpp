@@ -2,18 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <fstream>
-#include <map>
+#include <limits>
 #include <sstream>
 
 namespace assetgen {
-
-const std::vector<std::string>& itemCategories() {
-    static const std::vector<std::string> categories = {
-        "Raw materials", "Industry", "Logistics", "Buildings", "Vehicles", "Clothes", "Farming", "Skins", "Dyes"};
-    return categories;
-}
 
 std::vector<ItemType> parseItemList(std::string_view text, const std::set<std::string>& paintedIds) {
     nlohmann::json root;
@@ -22,51 +15,22 @@ std::vector<ItemType> parseItemList(std::string_view text, const std::set<std::s
     } catch (const nlohmann::json::parse_error& e) {
         throw ItemListError(std::string("item list is not valid JSON: ") + e.what());
     }
-    if (!root.is_object() || !root.contains("item_types") || !root["item_types"].is_array())
-        throw ItemListError("item list must be an object with an array \"item_types\"");
-
     std::vector<ItemType> items;
-    std::map<std::string, size_t> ids;
-    std::map<int, std::string> cells;
-    const auto& categories = itemCategories();
-    size_t index = 0;
-    for (const auto& entry : root["item_types"]) {
-        const std::string where = "item entry " + std::to_string(index++);
-        if (!entry.is_object() || !entry.contains("item_enum") || !entry["item_enum"].is_string())
-            throw ItemListError(where + ": missing string \"item_enum\"");
-        ItemType item;
-        item.id = entry["item_enum"].get<std::string>();
-        const std::string name = where + " (" + item.id + ")";
-        if (!entry.contains("index_texture") || !entry["index_texture"].is_number_integer())
-            throw ItemListError(name + ": missing integer \"index_texture\"");
-        if (!entry.contains("max_stack") || !entry["max_stack"].is_number_integer())
-            throw ItemListError(name + ": missing integer \"max_stack\"");
-        if (!entry.contains("categorie") || !entry["categorie"].is_string())
-            throw ItemListError(name + ": missing string \"categorie\"");
-        item.cell = entry["index_texture"].get<int>();
-        item.maxStack = entry["max_stack"].get<int>();
-        item.category = entry["categorie"].get<std::string>();
-        if (entry.contains("energy")) {
-            if (!entry["energy"].is_number())
-                throw ItemListError(name + ": \"energy\" must be a number");
-            item.energy = entry["energy"].get<double>();
-        }
-        if (ids.count(item.id))
-            throw ItemListError(name + ": duplicate id");
-        if (item.cell < firstItemCell || item.cell > lastCell)
-            throw ItemListError(name + ": cell " + std::to_string(item.cell) + " is outside " +
+    std::set<std::string> ids;
+    const auto rows = readItemList(root);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ItemListRow& row = rows[i];
+        const std::string name = "row " + std::to_string(i) + " (" + row.id + ")";
+        if (row.indexTexture < firstItemCell || row.indexTexture > lastCell)
+            throw ItemListError(name + ": cell " + std::to_string(row.indexTexture) + " is outside " +
                                 std::to_string(firstItemCell) + "-" + std::to_string(lastCell));
-        if (auto it = cells.find(item.cell); it != cells.end())
-            throw ItemListError(name + ": cell " + std::to_string(item.cell) + " is already used by " + it->second);
-        if (std::find(categories.begin(), categories.end(), item.category) == categories.end())
-            throw ItemListError(name + ": unknown category \"" + item.category + "\"");
-        if (item.maxStack < 1)
-            throw ItemListError(name + ": \"max_stack\" must be at least 1");
-        if (!paintedIds.count(item.id))
+        if (!paintedIds.count(row.id))
             throw ItemListError(name + ": no painter draws this id");
-        ids[item.id] = items.size();
-        cells[item.cell] = item.id;
-        items.push_back(std::move(item));
+        if (row.maxStack > static_cast<std::uint32_t>(std::numeric_limits<int>::max()))
+            throw ItemListError(name + ": \"max_stack\" is too large");
+        ids.insert(row.id);
+        items.push_back(
+            {row.id, static_cast<int>(row.indexTexture), row.category, static_cast<int>(row.maxStack), row.energy});
     }
     for (const std::string& id : paintedIds)
         if (!ids.count(id))

@@ -4,6 +4,8 @@
 #include "assetgen/Noise.hpp"
 #include "assetgen/Painting.hpp"
 
+#include "Item/CategorieType.hpp"
+
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -517,7 +519,7 @@ Frame frameOf(const std::string& category) {
         {rgb(210, 110, 40), 0}, {rgb(60, 150, 90), 1},  {rgb(210, 100, 160), 1},
         {rgb(120, 170, 60), 2}, {rgb(140, 90, 180), 3}, {rgb(60, 170, 190), 0},
     };
-    const auto& cats = itemCategories();
+    const auto& cats = itemCategoryNames;
     for (size_t i = 0; i < cats.size(); ++i)
         if (cats[i] == category)
             return frames[i];

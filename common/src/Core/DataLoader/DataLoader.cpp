@@ -7,6 +7,7 @@
 #include "DataEntity/Recipe.hpp"
 #include "DataEntity/VehicleType.hpp"
 #include "Item/CategorieType.hpp"
+#include "Item/ItemLinks.hpp"
 #include "Item/ItemType.hpp"
 #include "Item/JsonCount.hpp"
 #include "Map/TileType.hpp"
@@ -14,21 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
-
-namespace {
-
-// Display rank of the nine item categories.
-const std::unordered_map<std::string, unsigned int> mapOrderCate{
-    {"Raw materials", 0}, {"Industry", 1}, {"Logistics", 2}, {"Buildings", 3}, {"Vehicles", 4},
-    {"Clothes", 5},       {"Farming", 6},  {"Skins", 7},     {"Dyes", 8},
-};
-
-} // namespace
 
 bool CustomComparatorCategories::operator()(const std::string& a, const std::string& b) const {
-    return mapOrderCate.at(a) < mapOrderCate.at(b);
+    return itemCategoryRank(a) < itemCategoryRank(b);
 }
 
 bool DataLoader::m_loaded = false;
@@ -73,35 +64,15 @@ void DataLoader::loadAll(const nlohmann::json& jsonItems) {
 }
 
 void DataLoader::insertItemLinks() {
-    using enum VehicleEnum;
-    for (const auto& [id, vehicle] : std::initializer_list<std::pair<const char*, VehicleEnum>>{{"VAN", VAN},
-                                                                                                {"TRUCK", TRUCK},
-                                                                                                {"FAST_CAR", FAST_CAR},
-                                                                                                {"RAFT", RAFT},
-                                                                                                {"YACHT", YACHT},
-                                                                                                {"CARGO", CARGO},
-                                                                                                {"DRONE", DRONE},
-                                                                                                {"BIPLANE", BIPLANE},
-                                                                                                {"PLANE", PLANE},
-                                                                                                {"JET", JET}})
-        m_linkItemEnumVehicleEnum.insert(id, vehicle);
-    // Every kind from VEH_ASS to UNDERGROUND_BELT has an item of its own name; resources have none.
+    for (const VehicleEnum vehicle : allVehicles)
+        m_linkItemEnumVehicleEnum.insert(std::string(vehicleItemId(vehicle)), vehicle);
     for (const auto& [entity, name] : presetEntityNames())
-        if (entity < PresetEntity::TREE)
+        if (presetEntityPlacedBy(name))
             m_linkItemEnumEntityEnum.insert(std::string(name), entity);
-    for (const auto& [skin, name] :
-         std::initializer_list<std::pair<SkinEnum, const char*>>{{SkinEnum::WOOD, "SKIN_WOOD"},
-                                                                 {SkinEnum::ABANDONED, "SKIN_ABANDONED"},
-                                                                 {SkinEnum::BONE, "SKIN_BONE"},
-                                                                 {SkinEnum::GOLD, "SKIN_GOLD"},
-                                                                 {SkinEnum::STONE, "SKIN_STONE"}})
-        m_linkItemEnumSkinEnum.insert(name, skin);
-    for (const auto& [dye, name] :
-         std::initializer_list<std::pair<DyeEnum, const char*>>{{DyeEnum::RED, "DYE_RED"},
-                                                                {DyeEnum::MULTICOLOR, "DYE_MULTICOLOR"},
-                                                                {DyeEnum::DISTORTION, "DYE_DISTORTION"},
-                                                                {DyeEnum::GLITCHY, "DYE_GLITCHY"}})
-        m_linkItemEnumDyeEnum.insert(name, dye);
+    for (const SkinEnum skin : allSkins)
+        m_linkItemEnumSkinEnum.insert(skinItemId(skin), skin);
+    for (const DyeEnum dye : allDyes)
+        m_linkItemEnumDyeEnum.insert(dyeItemId(dye), dye);
 }
 
 std::shared_ptr<const PresetEntityType> DataLoader::getPresetEntityType(PresetEntity presetEntity) {
@@ -189,7 +160,7 @@ void DataLoader::loadAllItemType(const nlohmann::json& jsonItems) {
                                     const std::string& idCate,
                                     std::optional<float> energy) -> std::shared_ptr<ItemType> {
         // The map compares only when it holds something, so check the name itself too.
-        (void)mapOrderCate.at(idCate);
+        (void)itemCategoryRank(idCate);
         auto cateIt = m_mapCategorie.find(idCate);
         if (cateIt == m_mapCategorie.end())
             cateIt = m_mapCategorie.emplace(idCate, std::make_shared<CategorieType>(idCate)).first;
@@ -229,7 +200,7 @@ std::shared_ptr<const ItemType> DataLoader::getItemType(const std::string& itemE
 }
 
 std::shared_ptr<const CategorieType> DataLoader::getCategorieType(const std::string& id) {
-    if (!mapOrderCate.contains(id))
+    if (std::find(itemCategoryNames.begin(), itemCategoryNames.end(), id) == itemCategoryNames.end())
         return nullptr;
     const auto it = m_mapCategorie.find(id);
     return it == m_mapCategorie.end() ? nullptr : it->second;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -26,6 +27,12 @@ inline constexpr std::size_t defaultBufferSize = 1'048'576;
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// decompress was to produce more than its DecompressOptions::maxOutput allows.
+class TooLarge : public Error {
+public:
+    using Error::Error;
 };
 
 namespace detail {
@@ -108,5 +115,15 @@ std::string gzip(std::string_view data);
 
 // The decompressed bytes of `data`, with the detection and errors of zstream::istream.
 std::string decompress(std::string_view data);
+
+struct DecompressOptions {
+    // At most this many decompressed bytes, else zstream::TooLarge. The output is checked as it is
+    // produced, so a small input that inflates without bound costs no more than the limit.
+    std::size_t maxOutput = std::numeric_limits<std::size_t>::max();
+    // Exactly one gzip member and nothing after it: empty, plain or zlib input and a second member
+    // throw zstream::Error.
+    bool singleGzipMember = false;
+};
+std::string decompress(std::string_view data, const DecompressOptions& options);
 
 } // namespace zstream

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Item/ItemListReader.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -11,19 +13,12 @@
 
 namespace server::data {
 
-struct ItemRow {
-    std::string id;
-    uint32_t indexTexture = 0;
-    uint32_t maxStack = 0;
-    std::string category;
-    std::optional<double> energy;
-    std::optional<uint64_t> baseValue;
-};
+using ItemRow = ItemListRow;
 
 // The server's item list: the catalogue it serves and checks items against.
 class ItemList {
 public:
-    // Validates every row; throws DataError naming the file and the row.
+    // Reads the list with the shared strict reader; throws DataError naming the file and the row.
     static ItemList fromJson(const nlohmann::json& doc, const std::string& fileName);
     static ItemList load(const std::filesystem::path& file);
 

@@ -108,29 +108,40 @@ struct SqliteOptions {
 // Opens (creating when missing) the SQLite file and brings its schema up to date.
 std::unique_ptr<Database> openSqlite(const SqliteOptions& opt);
 
-// Runs fn in one transaction, committed when fn returns; a busy database is retried up to three
-// more times before BusyError leaves.
-template <typename Fn>
-auto withTransaction(Database& db, Mode mode, Fn&& fn) -> decltype(fn(std::declval<Transaction&>())) {
-    for (int attempt = 0;; ++attempt) {
+// Runs attempt again while it throws BusyError, up to three more times; the last BusyError leaves.
+// Each attempt must begin its own transaction.
+template <typename Fn> auto retryWhileBusy(Fn&& attempt) -> decltype(attempt()) {
+    for (int n = 0;; ++n) {
         try {
-            Transaction tx(db.connection(), mode);
-            if (int n = db.takePendingFault())
-                db.connection().armFault(n);
-            if constexpr (std::is_void_v<decltype(fn(tx))>) {
-                fn(tx);
-                tx.commit();
-                return;
-            } else {
-                auto result = fn(tx);
-                tx.commit();
-                return result;
-            }
+            return attempt();
         } catch (const BusyError&) {
-            if (attempt >= 3)
+            if (n >= 3)
                 throw;
         }
     }
+}
+
+// Arms the pending test fault, if any, on the calling thread's connection; call it right after begin.
+inline void armPendingFault(Database& db) {
+    if (int n = db.takePendingFault())
+        db.connection().armFault(n);
+}
+
+// Runs fn in one transaction, committed when fn returns; a busy database is retried as retryWhileBusy says.
+template <typename Fn>
+auto withTransaction(Database& db, Mode mode, Fn&& fn) -> decltype(fn(std::declval<Transaction&>())) {
+    return retryWhileBusy([&]() -> decltype(fn(std::declval<Transaction&>())) {
+        Transaction tx(db.connection(), mode);
+        armPendingFault(db);
+        if constexpr (std::is_void_v<decltype(fn(tx))>) {
+            fn(tx);
+            tx.commit();
+        } else {
+            auto result = fn(tx);
+            tx.commit();
+            return result;
+        }
+    });
 }
 
 } // namespace server::db

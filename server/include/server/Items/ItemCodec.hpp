@@ -6,6 +6,8 @@
 
 #include "server/Data/ItemList.hpp"
 
+#include "Item/MetaDataItem.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -53,7 +55,10 @@ nlohmann::json inventoryJson(const std::vector<Counted>& merged);
 // Canonical key of a plain item (no metadata).
 std::string plainKey(const std::string& id);
 
-// Extra cloud storage slots one warehouse item allows: 1 plain, 2 bronze, 3 silver, 4 gold.
+// The quality of a checked item ("BRONZE", "SILVER", "GOLD").
+std::optional<QualityEnum> qualityOf(const std::optional<std::string>& quality);
+
+// Extra cloud storage slots one warehouse item allows, from the catalogue's warehouse record.
 uint32_t warehouseSlots(const std::optional<std::string>& quality);
 
 } // namespace server::items

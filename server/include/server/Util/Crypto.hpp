@@ -13,15 +13,6 @@ std::string randomBytes(size_t n);
 std::string toHex(std::string_view bytes);
 std::optional<std::string> fromHex(std::string_view hex);
 
-// Base64url without padding (tokens, generated passwords).
-std::string base64UrlEncode(std::string_view bytes);
-std::optional<std::string> base64UrlDecode(std::string_view text);
-
-// Standard Base64 (RFC 4648, "=" padding).
-std::string base64Encode(std::string_view bytes);
-// Strict decoding: standard alphabet, length a multiple of 4, padding only at the end, no blanks.
-std::optional<std::string> base64DecodeStrict(std::string_view text);
-
 std::string hmacSha256(std::string_view key, std::string_view data);
 std::string pbkdf2Sha256(std::string_view password, std::string_view salt, uint32_t iterations, size_t length);
 

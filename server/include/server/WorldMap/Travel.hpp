@@ -3,6 +3,7 @@
 // Routes and travel times between lands, computed as the client computes them.
 
 #include "DataEntity/VehicleType.hpp"
+#include "server/Items/ItemCodec.hpp"
 #include "server/World/Hex.hpp"
 
 #include <SFML/System/Time.hpp>
@@ -25,7 +26,7 @@ sf::Time travelTime(const std::vector<world::Coo>& path, sf::Time timePerPxl);
 
 // The vehicle kind of an item id, or nothing when it is no vehicle.
 std::shared_ptr<const VehicleType> vehicleKindOf(const std::string& itemId);
-std::optional<QualityEnum> qualityOf(const std::optional<std::string>& quality);
+using items::qualityOf;
 
 // Biome of the land at the coordinates, or nothing where there is no land.
 using BiomeLookup = std::function<std::optional<std::string>(world::Coo)>;

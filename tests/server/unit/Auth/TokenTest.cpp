@@ -3,6 +3,8 @@
 #include "server/Auth/Token.hpp"
 #include "server/Util/Crypto.hpp"
 
+#include "Utils/Base64.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,8 +16,8 @@ const std::string kSecret(32, 's');
 constexpr int64_t kNow = 1'800'000'000;
 
 std::string signedWith(const std::string& header, const std::string& payload, const std::string& secret = kSecret) {
-    std::string input = crypto::base64UrlEncode(header) + "." + crypto::base64UrlEncode(payload);
-    return input + "." + crypto::base64UrlEncode(crypto::hmacSha256(secret, input));
+    std::string input = base64url_encode_unpadded(header) + "." + base64url_encode_unpadded(payload);
+    return input + "." + base64url_encode_unpadded(crypto::hmacSha256(secret, input));
 }
 
 TEST(Token, RoundTripsItsClaims) {
@@ -46,7 +48,7 @@ TEST(Token, RefusesEveryAlteredOrForeignForm) {
         {"changed payload", flippedPayload},
         {"wrong secret", makeToken(std::string(32, 't'), {42, 1, kNow, kNow + 100})},
         {"alg none",
-         crypto::base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." + crypto::base64UrlEncode(payload) + "."},
+         base64url_encode_unpadded(R"({"alg":"none","typ":"JWT"})") + "." + base64url_encode_unpadded(payload) + "."},
         {"other header spelling", signedWith(R"({"typ":"JWT","alg":"HS256"})", payload)},
         {"alg HS512", signedWith(R"({"alg":"HS512","typ":"JWT"})", payload)},
         {"sub as number",

@@ -123,7 +123,10 @@ TEST_F(RouteTest, GameRoutesNeedAValidToken) {
                           {"basic scheme", "Basic " + aliceToken},
                           {"other secret", "Bearer " + other},
                           {"unknown account", "Bearer " + ghost},
-                          {"tampered", "Bearer x" + aliceToken}};
+                          {"tampered", "Bearer x" + aliceToken},
+                          {"no space after the scheme", "Bearer" + aliceToken},
+                          {"two spaces", "Bearer  " + aliceToken},
+                          {"other scheme of that length", "Bearex " + aliceToken}};
     for (const auto& route : game::routeTable()) {
         if (route.port != game::Port::Game)
             continue;
@@ -133,6 +136,11 @@ TEST_F(RouteTest, GameRoutesNeedAValidToken) {
             EXPECT_EQ(errorOf(r), "Invalid token") << route.path << ": " << c.what;
         }
     }
+    // The scheme is case-insensitive, as HTTP authentication schemes are.
+    for (const char* scheme : {"Bearer ", "bearer ", "BEARER ", "bEaReR "})
+        EXPECT_EQ(game::dispatch(srv.ctx(), *game::findRoute("/game/get_chat"), scheme + aliceToken, "").reply.status,
+                  200)
+            << scheme;
     srv.clock().advance((srv.ctx().config.tokenLifetimeS + 1) * 1'000'000);
     EXPECT_EQ(call("/game/get_chat", std::nullopt, aliceToken).status, 403);
 }

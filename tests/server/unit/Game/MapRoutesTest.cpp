@@ -1,7 +1,7 @@
 #include "server/Game/Storage.hpp"
 #include "RouteFixture.hpp"
-#include "server/Util/Crypto.hpp"
-#include "server/Util/Gzip.hpp"
+#include "Utils/Base64.hpp"
+#include "zstream/zstream.hpp"
 
 #include <thread>
 
@@ -9,10 +9,10 @@ namespace server::test {
 namespace {
 
 json decodeSave(const std::string& b64) {
-    return json::parse(*gzip::inflateOne(*crypto::base64DecodeStrict(b64), 64u << 20).data);
+    return json::parse(zstream::decompress(*base64_decode_strict(b64)));
 }
 std::string encodeSave(const json& doc) {
-    return crypto::base64Encode(gzip::compress(doc.dump()));
+    return base64_encode(zstream::gzip(doc.dump()));
 }
 std::string saveBody(int x, int y, const std::string& b64) {
     return "{\"coo_land\": [" + std::to_string(x) + "," + std::to_string(y) + "],\n\"save\":\"" + b64 + "\"}";
@@ -105,7 +105,7 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
     for (int i = 0; i < 70; ++i)
         nest = json::array({nest});
     tooDeep["belt_paths"] = nest;
-    std::string bomb = crypto::base64Encode(gzip::compress(std::string(65u << 20, ' ')));
+    std::string bomb = base64_encode(zstream::gzip(std::string(65u << 20, ' ')));
 
     struct Case {
         const char* what;
@@ -119,12 +119,12 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
         {"not a land", saveBody(9, 9, good), 200, "Land not found"},
         {"bad base64", saveBody(0, 0, "abc"), 200, "Invalid save"},
         {"url-safe base64", saveBody(0, 0, "-_-_"), 200, "Invalid save"},
-        {"not gzip", saveBody(0, 0, crypto::base64Encode("hello")), 200, "Invalid save"},
+        {"not gzip", saveBody(0, 0, base64_encode("hello")), 200, "Invalid save"},
         {"not an object", saveBody(0, 0, encodeSave(json::array())), 200, "Invalid save"},
         {"no belt_paths", saveBody(0, 0, encodeSave(noBelts)), 200, "Invalid save"},
         {"entities an object", saveBody(0, 0, encodeSave(entitiesObject)), 200, "Invalid save"},
         {"nested too deep", saveBody(0, 0, encodeSave(tooDeep)), 200, "Invalid save"},
-        {"trailing text", saveBody(0, 0, crypto::base64Encode(gzip::compress(doc.dump() + "x"))), 200, "Invalid save"},
+        {"trailing text", saveBody(0, 0, base64_encode(zstream::gzip(doc.dump() + "x"))), 200, "Invalid save"},
         {"negative random word", saveBody(0, 0, encodeSave(badState)), 200, "Invalid save"},
         {"gzip bomb", saveBody(0, 0, bomb), 200, "Save too large"},
         {"changed ground", saveBody(0, 0, encodeSave(changedTile)), 200, "The ground of a land can't change"},

@@ -1,7 +1,7 @@
 #include "server/Game/Routes.hpp"
 #include "LocalServer.hpp"
-#include "server/Util/Crypto.hpp"
-#include "server/Util/Gzip.hpp"
+#include "Utils/Base64.hpp"
+#include "zstream/zstream.hpp"
 
 #include <gtest/gtest.h>
 
@@ -129,9 +129,9 @@ TEST_F(HttpsTest, SaveRoundTripKeepsTheTextByteForByte) {
     HttpReply map = game("/map/get_map", std::string("[0,0]"));
     ASSERT_EQ(map.status, 200);
     std::string save = json::parse(map.body)["save"];
-    json doc = json::parse(*gzip::inflateOne(*crypto::base64DecodeStrict(save), 64u << 20).data);
+    json doc = json::parse(zstream::decompress(*base64_decode_strict(save)));
     doc["entities"][1]["c_resource"]["pos"] = {200.25, 300.5};
-    std::string b64 = crypto::base64Encode(gzip::compress(doc.dump()));
+    std::string b64 = base64_encode(zstream::gzip(doc.dump()));
     std::string body = "{\"coo_land\": [0,0],\n\"save\":\"" + b64 + "\"}";
     HttpReply saved = game("/map/save_map", body);
     EXPECT_EQ(saved.status, 200);

@@ -1,14 +1,36 @@
-#include "server/Data/GameNames.hpp"
-#include "server/Util/Crypto.hpp"
-#include "server/Util/Gzip.hpp"
 #include "server/World/WorldGen.hpp"
+
+#include "Core/DataLoader/DataLoader.hpp"
+#include "DataEntity/PresetEntityType.hpp"
+#include "DataEntity/SpriteInfo.hpp"
+#include "Map/TileType.hpp"
+#include "Utils/Base64.hpp"
+#include "WorldMap/Biome.hpp"
+#include "zstream/zstream.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace server::world {
 namespace {
+
+bool isBiome(const std::string& name) {
+    return std::any_of(allBiomes.begin(), allBiomes.end(), [&](BiomeEnum b) { return toString(b) == name; });
+}
+
+bool isTile(const nlohmann::json& name) {
+    return std::any_of(allTiles.begin(), allTiles.end(), [&](TileEnum t) { return nlohmann::json(t) == name; });
+}
+
+// Picture variants of a resource kind in the catalogue, 0 for anything else.
+int resourceVariants(const std::string& kind) {
+    for (const auto& [value, type] : DataLoader::getPresetEntityTypes())
+        if (type->isResource() && nlohmann::json(value) == kind)
+            return static_cast<int>(type->getSpriteInfo()->getNbDifferentNumTexture());
+    return 0;
+}
 
 TEST(WorldGen, SameSeedSameWorldOtherSeedOtherWorld) {
     auto a = generateStats(11, 6), b = generateStats(11, 6), c = generateStats(12, 6);
@@ -30,7 +52,7 @@ TEST(WorldGen, DiscHoldsThePlayableProperties) {
         for (const auto& l : lands) {
             SCOPED_TRACE(statsJson(l).dump());
             EXPECT_LE(hexDistance(l.coo, {0, 0}), 10);
-            EXPECT_TRUE(data::contains(data::kBiomes, l.biome));
+            EXPECT_TRUE(isBiome(l.biome));
             if (hexDistance(l.coo, {0, 0}) == 10) {
                 EXPECT_EQ(l.biome, "Ocean");
             }
@@ -75,9 +97,9 @@ TEST(WorldGen, SavesMatchTheirStats) {
     for (const auto& l : lands) {
         SCOPED_TRACE(statsJson(l).dump());
         LandContent c = makeContent(5, l);
-        auto gz = crypto::base64DecodeStrict(c.save);
+        auto gz = base64_decode_strict(c.save);
         ASSERT_TRUE(gz);
-        auto text = gzip::inflateOne(*gz, 64u << 20).data;
+        std::optional<std::string> text = zstream::decompress(*gz, {.singleGzipMember = true});
         ASSERT_TRUE(text);
         auto doc = nlohmann::json::parse(*text);
         EXPECT_EQ(doc.dump(), *text); // compact, sorted keys
@@ -91,7 +113,7 @@ TEST(WorldGen, SavesMatchTheirStats) {
         EXPECT_EQ(doc["tile_map"]["nb_row"], l.height);
         size_t dry = 0;
         for (const auto& t : tiles) {
-            EXPECT_TRUE(data::contains(data::kTiles, t.get<std::string>()));
+            EXPECT_TRUE(isTile(t));
             dry += t != "Water";
         }
         EXPECT_EQ(dry, size_t(l.width) * l.height * l.buildingArea / 100);
@@ -101,10 +123,7 @@ TEST(WorldGen, SavesMatchTheirStats) {
             EXPECT_EQ(e["c_fromPresetEntity"]["id"], expectId++);
             std::string kind = e["c_fromPresetEntity"]["preset_entity"];
             ++counted[kind];
-            int variants = 0;
-            for (const auto& r : data::kResources)
-                if (r.name == kind)
-                    variants = r.variants;
+            const int variants = resourceVariants(kind);
             ASSERT_GT(variants, 0) << kind;
             EXPECT_LT(e["c_resource"]["num_texture"].get<int>(), variants);
             float x = e["c_resource"]["pos"][0], y = e["c_resource"]["pos"][1];

@@ -1,7 +1,7 @@
 #include "../Market/MarketFixture.hpp"
 
-#include "server/Util/Crypto.hpp"
-#include "server/Util/Gzip.hpp"
+#include "Utils/Base64.hpp"
+#include "zstream/zstream.hpp"
 
 namespace server::test {
 namespace {
@@ -13,11 +13,14 @@ const json kBobMain = {-1, 0};
 const json kFree = {1, 0};
 
 json decodeSave(const std::string& text) {
-    auto gz = crypto::base64DecodeStrict(text);
+    auto gz = base64_decode_strict(text);
     if (!gz)
         return nullptr;
-    auto raw = gzip::inflateOne(*gz, 64 << 20);
-    return raw.data ? json::parse(*raw.data) : json();
+    try {
+        return json::parse(zstream::decompress(*gz, {.singleGzipMember = true}));
+    } catch (const zstream::Error&) {
+        return json();
+    }
 }
 
 json landOf(const json& map, const json& coo) {

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Item/ItemListReader.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,18 +19,14 @@ struct ItemType {
     std::optional<double> energy;
 };
 
-struct ItemListError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using ::ItemListError;
 
 inline constexpr int firstItemCell = 17;
 inline constexpr int lastCell = 120;
 
-// The nine categories, in rank order.
-const std::vector<std::string>& itemCategories();
-
-// Parses and checks the server's item list ({"item_types": [...]}). Every id must have a painter
-// and every painter an id. Throws ItemListError naming the faulty entry.
+// Reads the server's item list with the shared strict reader, then checks what the item sheet needs:
+// every cell within the item cells, every id with a painter and every painter with an id.
+// Throws ItemListError naming the faulty entry.
 std::vector<ItemType> parseItemList(std::string_view json, const std::set<std::string>& paintedIds);
 std::vector<ItemType> loadItemList(const std::filesystem::path& file, const std::set<std::string>& paintedIds);
 

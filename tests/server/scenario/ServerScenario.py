@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A player's first session on a real local server, driven with curl, openssl and sqlite3.
 
-Usage: ServerScenario.py QM_SERVER_BINARY MAKE_CERTS_SCRIPT
+Usage: ServerScenario.py QM_SERVER_BINARY CERT_DIR
 Covers TLS, sign-in and tokens, the item list, land download and save, the cloud storage, the chat,
 and a kill in the middle of writes followed by a restart.
 """
@@ -17,8 +17,7 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from scenario import ServerProcess, check  # noqa: E402
+from scenario import ServerProcess, check
 
 
 def b64url(text):

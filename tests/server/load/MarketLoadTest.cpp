@@ -4,7 +4,6 @@
 #include "server/WorldMap/Travel.hpp"
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace server::test {
@@ -57,7 +56,6 @@ TEST(MarketLoad, ThirtyTwoClientsKeepItemsAndMoneyWithinThePlayers) {
     }
     const Totals before = totals(srv);
     const auto droneTime = worldmap::vehicleKindOf("DRONE")->getTimePerPxl(std::nullopt);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 
     std::atomic<int> serverErrors{0}, done{0}, bought{0};
     std::vector<std::thread> threads;
@@ -87,7 +85,7 @@ TEST(MarketLoad, ThirtyTwoClientsKeepItemsAndMoneyWithinThePlayers) {
                             {"asked_total_price", n * o["unit_price"].get<uint64_t>()}};
             };
             const char* goods[] = {"COAL", "IRON_PLATE", "BELT"};
-            for (int op = 0; op < kOps && std::chrono::steady_clock::now() < deadline; ++op) {
+            for (int op = 0; op < kOps; ++op) {
                 switch (rng.range(0, 7)) {
                     case 0:
                     case 1:

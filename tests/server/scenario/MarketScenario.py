@@ -1,17 +1,15 @@
 #!/usr/bin/env python3
 """Trades between two accounts on a real local server, driven with curl.
 
-Usage: MarketScenario.py QM_SERVER_BINARY MAKE_CERTS_SCRIPT
+Usage: MarketScenario.py QM_SERVER_BINARY CERT_DIR
 Starts a fresh server on free loopback ports in a temporary folder and stops it at the end.
 """
 import math
-import os
 import struct
 import sys
 from collections import deque
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
-from scenario import ServerProcess, check  # noqa: E402
+from scenario import ServerProcess, check
 
 
 def f32(x):

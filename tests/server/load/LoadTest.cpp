@@ -1,6 +1,4 @@
 #include "LocalServer.hpp"
-#include "server/Util/Crypto.hpp"
-#include "server/Util/Gzip.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +14,8 @@ namespace {
 
 using nlohmann::json;
 
-// 32 client threads on loopback, 50 requests each: storage moves, saves, land reads and chat.
+// 32 client threads on loopback, 50 requests each, all of them sent whatever the machine's speed:
+// storage moves, saves, land reads and chat.
 TEST(LoadTest, ConcurrentClientsKeepEveryStoreExact) {
     LocalServer srv(LocalServerOptions{true, std::nullopt, 40, 32});
     constexpr int kThreads = 32, kRequests = 50, kAccounts = 8;
@@ -39,7 +38,6 @@ TEST(LoadTest, ConcurrentClientsKeepEveryStoreExact) {
     std::vector<int64_t> expected(kThreads, 0);
     std::mutex chatMutex;
     std::set<std::string> acceptedPosts;
-    auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
@@ -55,8 +53,6 @@ TEST(LoadTest, ConcurrentClientsKeepEveryStoreExact) {
             };
             std::string save;
             for (int i = 0; i < kRequests; ++i) {
-                if (std::chrono::steady_clock::now() - start > std::chrono::seconds(50))
-                    break;
                 HttpReply r;
                 int kind = (t + i) % 6;
                 if (kind == 0 || kind == 1) {

@@ -25,9 +25,9 @@ def check(cond, msg):
 
 
 class ServerProcess:
-    def __init__(self, binary, make_certs, world, prefix="qm-scenario-"):
+    def __init__(self, binary, cert_dir, world, prefix="qm-scenario-"):
         self.binary = binary
-        self.make_certs = make_certs
+        self.cert_dir = cert_dir
         self.world = world
         self.work = tempfile.mkdtemp(prefix=prefix)
         self.proc = None
@@ -36,7 +36,9 @@ class ServerProcess:
     def __enter__(self):
         out = self.run("init", "--data", self.work)
         self.moderation_password = re.search(r"Moderation password \(shown once\): (\S+)", out).group(1)
-        subprocess.run([self.make_certs, self.work, "localhost"], check=True, capture_output=True, timeout=120)
+        # The build makes the certificates once (server/scripts/make-certs); each run copies them.
+        for name in ("server.pem", "server.key", "ca.pem"):
+            shutil.copy(os.path.join(self.cert_dir, name), os.path.join(self.work, name))
         self.config_file = os.path.join(self.work, "config.json")
         self.config = json.load(open(self.config_file))
         self.offset_file = os.path.join(self.work, "offset")
