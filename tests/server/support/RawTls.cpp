@@ -12,7 +12,7 @@
 
 namespace server::test {
 
-RawConnection::RawConnection(int port, bool tls) : m_tls(tls) {
+RawConnection::RawConnection(int port, bool tls, const char* tls12Ciphers) : m_tls(tls) {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -27,6 +27,10 @@ RawConnection::RawConnection(int port, bool tls) : m_tls(tls) {
         return;
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     m_ctx = ctx;
+    if (tls12Ciphers) {
+        SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION);
+        SSL_CTX_set_cipher_list(ctx, tls12Ciphers);
+    }
     SSL* ssl = SSL_new(ctx);
     SSL_set_fd(ssl, m_fd);
     SSL_set_tlsext_host_name(ssl, "localhost");

@@ -9,7 +9,8 @@ namespace server::test {
 // request, or to hold a socket open without a word. TLS when asked (no certificate check).
 class RawConnection {
 public:
-    RawConnection(int port, bool tls);
+    // With tls12Ciphers, the client speaks only TLS 1.2 and offers only those suites.
+    RawConnection(int port, bool tls, const char* tls12Ciphers = nullptr);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
