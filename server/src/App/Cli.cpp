@@ -3,6 +3,7 @@
 #include "server/Game/Accounts.hpp"
 #include "server/Http/HttpServers.hpp"
 #include "server/Market/Seed.hpp"
+#include "Utils/Logging.hpp"
 #include "Utils/common.hpp"
 
 #include <fcntl.h>
@@ -38,7 +39,7 @@ Args parseArgs(int argc, char** argv) {
         std::string s = argv[i];
         if (s.rfind("--", 0) == 0) {
             std::string key = s.substr(2);
-            if (key == "generate-password") {
+            if (key == "generate-password" || key == "help") {
                 a.options[key] = "1";
             } else {
                 if (i + 1 >= argc)
@@ -188,6 +189,16 @@ int cmdMarket(const Args& a) {
     return 0;
 }
 
+constexpr const char* kUsage = R"(usage: qm-server COMMAND [OPTIONS]
+  init --data DIR [--host HOST]     write DIR/config.json with fresh secrets
+  serve --config FILE               serve the game and sign-in ports until SIGINT or SIGTERM
+  user add --config FILE --email E --pseudo P [--generate-password]
+  user passwd|ban|unban --config FILE --email E [--generate-password]
+  demo --config FILE                create the demo account (password in DATA/demo-password)
+  market seed|restock --config FILE set up the Merchant, or put its starter offers back
+  --help                            print this text
+)";
+
 int cmdServe(const Args& a) {
     // Signals are taken by sigwait below, so block them before any thread starts.
     sigset_t set;
@@ -199,6 +210,11 @@ int cmdServe(const Args& a) {
 
     Config c = loadConfig(a.get("config"));
     requirePrivateFile(c.tlsKey);
+    const fs::path log = Logging::init(c.dataDir);
+    LOG_INFO(logger, "qm-server serve: configuration {}, log {}", c.configFile.string(), log.string());
+    if (!fs::exists(c.caFile))
+        LOG_WARNING(logger, "the CA file {} does not exist: clients cannot check this server's certificate",
+                    c.caFile.string());
     std::unique_ptr<Clock> clock = std::make_unique<SystemClock>(c.clockOffsetFile.value_or(fs::path()));
     auto inst = openInstance(c, std::move(clock));
     http::HttpServers servers(*inst->ctx);
@@ -209,11 +225,14 @@ int cmdServe(const Args& a) {
         std::ofstream out(c.dataDir / "ports.json");
         out << ports.dump() << "\n";
     }
+    LOG_INFO(logger, "listening game={} auth={}", servers.gamePort(), servers.authPort());
+    Logging::flush();
     std::cout << "listening game=" << servers.gamePort() << " auth=" << servers.authPort() << std::endl;
     int sig = 0;
     sigwait(&set, &sig);
     LOG_INFO(logger, "signal {}: stopping", sig);
     servers.stop();
+    LOG_INFO(logger, "stopped");
     return 0;
 }
 
@@ -222,8 +241,12 @@ int cmdServe(const Args& a) {
 int runCli(int argc, char** argv) {
     try {
         Args a = parseArgs(argc, argv);
+        if (a.has("help")) {
+            std::cout << kUsage;
+            return 0;
+        }
         if (a.words.empty())
-            throw std::runtime_error("usage: qm-server init|serve|user|demo|market ...");
+            throw std::runtime_error("usage: qm-server init|serve|user|demo|market ... (--help for more)");
         const std::string& cmd = a.words[0];
         if (cmd == "init")
             return cmdInit(a);
@@ -237,6 +260,8 @@ int runCli(int argc, char** argv) {
             return cmdMarket(a);
         throw std::runtime_error("unknown command " + cmd);
     } catch (const std::exception& e) {
+        LOG_ERROR(logger, "qm-server: {}", e.what());
+        Logging::flush();
         std::cerr << "qm-server: " << e.what() << "\n";
         return 1;
     }

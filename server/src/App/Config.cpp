@@ -55,15 +55,17 @@ Config loadConfig(const fs::path& file) {
     text("host", c.host);
     integer("game_port", c.gamePort, 0, 65535);
     integer("auth_port", c.authPort, 0, 65535);
-    std::string dataDir = ".", db = "quellmark.db", cert = "server.pem", key = "server.key";
+    std::string dataDir = ".", db = "quellmark.db", cert = "server.pem", key = "server.key", ca = "ca.pem";
     text("data_dir", dataDir);
     text("db_file", db);
     text("tls_cert", cert);
     text("tls_key", key);
+    text("ca_file", ca);
     c.dataDir = (c.configFile.parent_path() / dataDir).lexically_normal();
     c.dbFile = c.dataDir / db;
     c.tlsCert = c.dataDir / cert;
     c.tlsKey = c.dataDir / key;
+    c.caFile = c.dataDir / ca;
 
     std::string secretHex;
     text("token_secret", secretHex);
@@ -82,6 +84,9 @@ Config loadConfig(const fs::path& file) {
     c.moderationPassword = *rec;
     integer("pbkdf2_iterations", c.pbkdf2Iterations, 1000, 100000000);
     integer("threads", c.threads, 1, 1024);
+    integer("read_timeout_s", c.readTimeoutS, 1, 600);
+    integer("keep_alive_timeout_s", c.keepAliveTimeoutS, 1, 600);
+    integer("keep_alive_max_requests", c.keepAliveMaxRequests, 1, 1000000);
     integer("max_lands", c.maxLands, 1, 100000);
     integer("base_slots", c.baseSlots, 1, 1000000);
     if (j.contains("sqlite_synchronous")) {

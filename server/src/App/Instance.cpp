@@ -1,6 +1,7 @@
 #include "server/App/Instance.hpp"
 
 #include "server/Data/DataError.hpp"
+#include "server/Game/SaveCheck.hpp"
 #include "server/Game/WorldStore.hpp"
 #include "server/Market/Prices.hpp"
 #include "server/Market/Seed.hpp"
@@ -9,6 +10,19 @@
 #include <cstdlib>
 
 namespace server {
+namespace {
+
+// A database that opens but takes no write would answer every write 500: stop at start instead.
+void requireWritable(db::Database& db, const std::filesystem::path& file) {
+    try {
+        db::Transaction tx(db.connection(), db::Mode::Write);
+        tx.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES ('write_check', '1')")->run();
+    } catch (const db::DbError& e) {
+        throw std::runtime_error("the database " + file.string() + " cannot be written: " + e.what());
+    }
+}
+
+} // namespace
 
 std::filesystem::path dataFilesDir() {
     if (const char* env = std::getenv("QM_SERVER_DATA"))
@@ -36,7 +50,9 @@ std::unique_ptr<Instance> openInstance(const Config& config, std::unique_ptr<Clo
     const bool freshWorld = db::withTransaction(*inst->db, db::Mode::Read, [](db::Transaction& tx) {
         return !tx.prepare("SELECT 1 FROM meta WHERE key = 'world'")->step();
     });
+    requireWritable(*inst->db, config.dbFile);
     game::ensureWorld(*inst->ctx);
+    game::countPlacedWarehouses(*inst->ctx);
     market::baseValues(*inst->ctx); // an item without a price stops the start
     if (freshWorld && !market::seedMarket(*inst->ctx))
         LOG_WARNING(logger, "no three free lands at distance 3 to 5 from (0, 0): the world has no Merchant");

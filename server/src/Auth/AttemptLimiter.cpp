@@ -29,4 +29,36 @@ void AttemptLimiter::recordFailure(const std::string& key, int64_t nowUs) {
     }
 }
 
+void AttemptLimiter::forgetOne(const std::string& key) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_entries.find(key);
+    if (it != m_entries.end() && it->second.failures > 0 && --it->second.failures == 0)
+        m_entries.erase(it);
+}
+
+std::string SignInLimits::pair(const std::string& account, std::string_view peer) {
+    std::string key = account;
+    key += '\n';
+    key += peer;
+    return key;
+}
+
+bool SignInLimits::begin(const std::string& account, std::string_view peer, int64_t nowUs) {
+    const std::string both = pair(account, peer), from(peer);
+    std::lock_guard lock(m_mutex);
+    if (m_accountPeer.isBlocked(both, nowUs) || m_account.isBlocked(account, nowUs) || m_peer.isBlocked(from, nowUs))
+        return false;
+    m_accountPeer.recordFailure(both, nowUs);
+    m_account.recordFailure(account, nowUs);
+    m_peer.recordFailure(from, nowUs);
+    return true;
+}
+
+void SignInLimits::succeeded(const std::string& account, std::string_view peer) {
+    std::lock_guard lock(m_mutex);
+    m_accountPeer.forgetOne(pair(account, peer));
+    m_account.forgetOne(account);
+    m_peer.forgetOne(std::string(peer));
+}
+
 } // namespace server::auth

@@ -127,6 +127,11 @@ CREATE TABLE price_snapshots (
     PRIMARY KEY (hour, item_id)
 );
 )sql",
+        // The storage slots that the warehouses of a land's stored save give; counted again from
+        // the saves at the next start (meta 'warehouse_slots').
+        R"sql(
+ALTER TABLE lands ADD COLUMN warehouse_slots INTEGER NOT NULL DEFAULT 0;
+)sql",
     };
     return migrations;
 }

@@ -3,6 +3,8 @@
 #include "server/Game/Storage.hpp"
 #include "server/Game/WorldStore.hpp"
 
+#include <algorithm>
+
 namespace server::game {
 namespace {
 
@@ -18,8 +20,9 @@ std::optional<Account> readAccount(db::Statement& st) {
     a.tokenVersion = st.getInt(6);
     a.banned = st.getInt(7) != 0;
     a.money = static_cast<uint64_t>(st.getInt(8));
-    a.extraSlots = static_cast<uint32_t>(st.getInt(9));
-    a.warehouseCredit = static_cast<uint32_t>(st.getInt(10));
+    a.announcedSlots = static_cast<uint32_t>(st.getInt(9));
+    a.placedSlots = static_cast<uint32_t>(std::min<int64_t>(st.getInt(10), UINT32_MAX));
+    a.extraSlots = a.password ? std::min(a.announcedSlots, a.placedSlots) : a.announcedSlots;
     if (!st.isNull(11))
         a.mainLand = static_cast<uint64_t>(st.getInt(11));
     st.reset();
@@ -27,7 +30,8 @@ std::optional<Account> readAccount(db::Statement& st) {
 }
 
 constexpr const char* kSelect = "SELECT id, email, pseudo, pw_salt, pw_iterations, pw_hash, token_version, banned, "
-                                "money, extra_slots, warehouse_credit, main_land FROM accounts ";
+                                "money, extra_slots, (SELECT COALESCE(SUM(warehouse_slots), 0) FROM lands "
+                                "WHERE owner = accounts.id), main_land FROM accounts ";
 
 std::string lowerAscii(std::string s) {
     for (char& c : s)

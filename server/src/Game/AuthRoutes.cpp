@@ -23,19 +23,20 @@ Reply signIn(RequestContext& rc, const nlohmann::json& body) {
     if (email.size() > 254 || password.size() > 1024)
         return badRequest();
     ServerContext& s = rc.server;
+    // Unknown e-mails are limited and answered exactly as known ones, so neither the reply nor
+    // its time tells whether an account exists.
     const std::string key = normaliseEmail(email);
-    if (s.signInLimiter.isBlocked(key, rc.nowUs))
-        return {429, nlohmann::json{{"error", "Too many attempts, try again later"}}.dump(), true, true};
+    if (!s.signInLimits.begin(key, rc.peer, rc.nowUs))
+        return {429, nlohmann::json{{"error", "Too many attempts, try again later"}}.dump(), true, true, {}};
     auto acc = findAccountByEmail(rc.tx, email);
     bool ok = false;
     if (acc && acc->password)
         ok = auth::verifyPassword(*acc->password, password);
     else
         auth::verifyDummy(s.config.pbkdf2Iterations);
-    if (!ok) {
-        s.signInLimiter.recordFailure(key, rc.nowUs);
+    if (!ok)
         return Reply::code(401);
-    }
+    s.signInLimits.succeeded(key, rc.peer);
     return Reply::json({{"jwt", issueToken(s, *acc, rc.nowUs)}});
 }
 

@@ -51,13 +51,13 @@ Caller accountFromHeader(ServerContext& s, db::Transaction& tx, const std::optio
 Reply refusedCaller(const Route& route, const Caller& caller) {
     if (caller.banned && route.bannedGets401)
         return Reply::code(401);
-    return {403, nlohmann::json{{"error", "Invalid token"}}.dump(), true, true};
+    return {403, nlohmann::json{{"error", "Invalid token"}}.dump(), true, true, {}};
 }
 
 } // namespace
 
 Reply badRequest() {
-    return {400, nlohmann::json{{"error", "Bad request"}}.dump(), true, true};
+    return {400, nlohmann::json{{"error", "Bad request"}}.dump(), true, true, {}};
 }
 
 bool isU32(const nlohmann::json& v) {
@@ -127,7 +127,7 @@ const std::vector<Route>& routeTable() {
 }
 
 Outcome dispatch(ServerContext& s, const Route& route, const std::optional<std::string>& authorization,
-                 const std::string& body) {
+                 const std::string& body, std::string_view peer) {
     Outcome out;
     nlohmann::json parsed;
     if (route.needsBody) {
@@ -138,26 +138,30 @@ Outcome dispatch(ServerContext& s, const Route& route, const std::optional<std::
         }
         parsed = std::move(*p);
     }
+    Precall pre{0, peer, {}};
     try {
         if (route.precheck) {
             // The slow check runs outside any transaction; the account is checked again inside.
-            Caller caller = db::withTransaction(s.db, db::Mode::Read, [&](db::Transaction& tx) {
+            // A fault armed by a test is left for the write transaction.
+            Caller caller = [&] {
+                db::Transaction tx(s.db.connection(), db::Mode::Read);
                 return accountFromHeader(s, tx, authorization, s.clock.nowUs());
-            });
+            }();
             if (!caller.id) {
                 out.reply = refusedCaller(route, caller);
                 return out;
             }
             out.accountId = *caller.id;
-            if (auto early = route.precheck(s, *caller.id, parsed)) {
+            pre.account = *caller.id;
+            if (auto early = route.precheck(s, pre, parsed)) {
                 out.reply = std::move(*early);
                 return out;
             }
         }
-        return db::retryWhileBusy([&] {
+        out = db::retryWhileBusy([&] {
             db::Transaction tx(s.db.connection(), route.mode);
             db::armPendingFault(s.db);
-            RequestContext rc{s, tx, s.clock.nowUs(), 0};
+            RequestContext rc{s, tx, s.clock.nowUs(), 0, peer, &pre.prepared};
             if (route.needsAccount) {
                 Caller caller = accountFromHeader(s, tx, authorization, rc.nowUs);
                 if (!caller.id) {
@@ -173,6 +177,12 @@ Outcome dispatch(ServerContext& s, const Route& route, const std::optional<std::
             out.reply = std::move(reply);
             return out;
         });
+        // Long replies are written once the write lock is released.
+        if (out.reply.render) {
+            out.reply.body = out.reply.render();
+            out.reply.render = nullptr;
+        }
+        return out;
     } catch (const db::BusyError&) {
         LOG_WARNING(logger, "{}: database busy, giving up", route.path);
         out.reply = Reply::code(503);

@@ -52,7 +52,7 @@ Reply requestSuccessReward(RequestContext& rc, const json& body) {
     if (rewarded)
         return Reply::error("Reward already received");
     auto acc = findAccountById(rc.tx, rc.accountId);
-    if (auto refusal = addAvailable(rc, *acc, def->reward, false))
+    if (auto refusal = addAvailable(rc, *acc, def->reward))
         return Reply::error(*refusal);
     auto st = rc.tx.prepare("UPDATE successes_progress SET rewarded = 1 WHERE account_id = ? AND success_id = ?");
     st->bind(1, rc.accountId).bind(2, def->id);
@@ -75,7 +75,7 @@ Reply getSuccesses(RequestContext& rc, const json&) {
 }
 
 Reply getItemTypes(RequestContext& rc, const json&) {
-    return {200, rc.server.data.items.replyText(), true, false};
+    return {200, rc.server.data.items.replyText(), true, false, {}};
 }
 
 enum class Board { Profit, Seller, Buyer };
@@ -201,23 +201,21 @@ Reply postChatMessage(RequestContext& rc, const json& body) {
     return Reply::json(chatJson(rc));
 }
 
-// Moderation: failures are limited per account, and the limit is checked before the password.
-std::optional<Reply> checkModeration(ServerContext& s, uint64_t account, const std::string& password) {
-    const std::string key = std::to_string(account);
-    int64_t now = s.clock.nowUs();
-    if (s.moderationLimiter.isBlocked(key, now))
+// Moderation: attempts are limited per account and client address, counted before the check.
+std::optional<Reply> checkModeration(ServerContext& s, const Precall& pre, const std::string& password) {
+    const std::string key = std::to_string(pre.account);
+    if (!s.moderationLimits.begin(key, pre.peer, s.clock.nowUs()))
         return Reply::error("Too many attempts, try again later");
-    if (!auth::verifyPassword(s.config.moderationPassword, password)) {
-        s.moderationLimiter.recordFailure(key, now);
+    if (!auth::verifyPassword(s.config.moderationPassword, password))
         return Reply::error("Wrong password");
-    }
+    s.moderationLimits.succeeded(key, pre.peer);
     return std::nullopt;
 }
 
-std::optional<Reply> clearPrecheck(ServerContext& s, uint64_t account, const json& body) {
+std::optional<Reply> clearPrecheck(ServerContext& s, Precall& pre, const json& body) {
     if (!body.is_string())
         return badRequest();
-    return checkModeration(s, account, body.get<std::string>());
+    return checkModeration(s, pre, body.get<std::string>());
 }
 
 Reply clearChat(RequestContext& rc, const json&) {
@@ -225,11 +223,11 @@ Reply clearChat(RequestContext& rc, const json&) {
     return Reply::json(chatJson(rc));
 }
 
-std::optional<Reply> deletePrecheck(ServerContext& s, uint64_t account, const json& body) {
+std::optional<Reply> deletePrecheck(ServerContext& s, Precall& pre, const json& body) {
     if (!body.is_object() || !body.contains("password") || !body["password"].is_string() ||
         !body.contains("post_time") || !readTime(body["post_time"]))
         return badRequest();
-    return checkModeration(s, account, body["password"].get<std::string>());
+    return checkModeration(s, pre, body["password"].get<std::string>());
 }
 
 Reply deleteChatMessage(RequestContext& rc, const json& body) {

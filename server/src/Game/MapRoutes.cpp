@@ -1,7 +1,9 @@
 #include "server/Game/Routes.hpp"
+#include "server/Game/SaveCheck.hpp"
 #include "server/Game/StorageOps.hpp"
 #include "server/Game/WorldStore.hpp"
 #include "server/Util/JsonScan.hpp"
+#include "Utils/common.hpp"
 
 #include "Utils/Base64.hpp"
 #include "zstream/zstream.hpp"
@@ -15,32 +17,26 @@ namespace {
 using nlohmann::json;
 
 constexpr int64_t kFrameUs = 20'000;
-constexpr size_t kMaxInflatedSave = 64ull * 1024 * 1024;
 
-struct SaveParts {
-    json tileMap, randomState;
-    bool entities = false, beltPaths = false;
-};
-
-// Checks a whole save in one pass without building its entities: only "tile_map" and
-// "random_state" are parsed. Nothing may lie inside more than 64 containers.
-std::optional<SaveParts> readSave(std::string_view text) {
-    jsonscan::Scan scan = jsonscan::scan(text, 64);
-    if (!scan.valid || !scan.isObject)
-        return std::nullopt;
-    SaveParts parts;
-    // A repeated key counts as its last occurrence, as a parser would keep it.
-    for (const jsonscan::Member& m : scan.members) {
-        if (m.key == "entities")
-            parts.entities = m.value.front() == '[';
-        else if (m.key == "belt_paths")
-            parts.beltPaths = m.value.front() == '[';
-        else if (m.key == "tile_map")
-            parts.tileMap = json::parse(m.value);
-        else if (m.key == "random_state")
-            parts.randomState = json::parse(m.value);
+// The reply with the save spliced in as it stands: Base64 needs no escaping, and the keys before
+// "save" sort first, so the text is the same as the whole object's dump.
+std::string withSave(const json& head, const std::string& save) {
+    const bool plain = std::all_of(save.begin(), save.end(), [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+               c == '=';
+    });
+    if (!plain) {
+        json whole = head;
+        whole["save"] = save;
+        return whole.dump();
     }
-    return parts;
+    std::string text = head.dump();
+    text.pop_back();
+    text.reserve(text.size() + save.size() + 12);
+    text += ",\"save\":\"";
+    text += save;
+    text += "\"}";
+    return text;
 }
 
 Reply getMap(RequestContext& rc, const json& body) {
@@ -83,17 +79,27 @@ Reply getMap(RequestContext& rc, const json& body) {
     sv->bind(1, land->id);
     if (!sv->step())
         throw db::DbError("land without save");
-    json reply = {{"nb_frame_offline", frames},
-                  {"offline_sold_items", items::inventoryJson(sold)},
-                  {"offline_sold_price", soldPrice},
-                  {"save", sv->getText(0)}};
-    return Reply::json(reply);
+    json head = {{"nb_frame_offline", frames},
+                 {"offline_sold_items", items::inventoryJson(sold)},
+                 {"offline_sold_price", soldPrice}};
+    return Reply::later([head = std::move(head), save = sv->getText(0)] { return withSave(head, save); });
 }
 
 Reply getStorage(RequestContext& rc, const json&) {
-    return Reply::json(storageReply(rc, rc.accountId));
+    return storageReply(rc, rc.accountId);
 }
 
+// The most slots the warehouses of the account's lands could ever give: four per tile.
+int64_t warehouseCapacity(RequestContext& rc) {
+    auto st = rc.tx.prepare("SELECT COALESCE(SUM(size_w * size_h), 0) FROM lands WHERE owner = ?");
+    st->bind(1, rc.accountId);
+    st->step();
+    return 4 * st->getInt(0);
+}
+
+// The client announces what the warehouses it built or destroyed add or take. The announced count
+// is kept within what the account's lands could hold, and only the part that its placed
+// warehouses (as the stored saves show them) give counts; the save may come before or after.
 Reply addStorageSlot(RequestContext& rc, const json& body) {
     if (!isI32(body))
         return badRequest();
@@ -101,16 +107,16 @@ Reply addStorageSlot(RequestContext& rc, const json& body) {
     auto acc = findAccountById(rc.tx, rc.accountId);
     storage::settle(rc.tx, rc.accountId, rc.nowUs);
     if (n != 0) {
-        int64_t extra = acc->extraSlots;
-        // A bound only: the land that holds the warehouses is simulated by the client.
-        if (n > 0 && extra + n > int64_t(acc->warehouseCredit))
-            return Reply::error("Not enough warehouses");
-        int64_t next = std::max<int64_t>(0, extra + n);
+        const int64_t wanted = int64_t(acc->announcedSlots) + n;
+        const int64_t next = std::clamp<int64_t>(wanted, 0, std::min<int64_t>(warehouseCapacity(rc), UINT32_MAX));
+        if (wanted > int64_t(acc->placedSlots))
+            LOG_INFO(logger, "add_storage_slot: account {} announces {} slots, its placed warehouses give {}",
+                     rc.accountId, wanted, acc->placedSlots);
         auto st = rc.tx.prepare("UPDATE accounts SET extra_slots = ? WHERE id = ?");
         st->bind(1, next).bind(2, rc.accountId);
         st->run();
     }
-    return Reply::json(storageReply(rc, rc.accountId));
+    return storageReply(rc, rc.accountId);
 }
 
 // Reads {"inv": inventory}-style members; a refusal text or the merged items.
@@ -128,9 +134,9 @@ Reply addItems(RequestContext& rc, const json& body) {
     if (auto* r = std::get_if<Reply>(&inv))
         return *r;
     auto acc = findAccountById(rc.tx, rc.accountId);
-    if (auto refusal = addAvailable(rc, *acc, std::get<0>(inv), true))
+    if (auto refusal = addAvailable(rc, *acc, std::get<0>(inv)))
         return Reply::error(*refusal);
-    return Reply::json(storageReply(rc, rc.accountId));
+    return storageReply(rc, rc.accountId);
 }
 
 Reply removeItems(RequestContext& rc, const json& body) {
@@ -140,7 +146,7 @@ Reply removeItems(RequestContext& rc, const json& body) {
     auto acc = findAccountById(rc.tx, rc.accountId);
     if (auto refusal = removeAvailable(rc, *acc, std::get<0>(inv)))
         return Reply::error(*refusal);
-    return Reply::json(storageReply(rc, rc.accountId));
+    return storageReply(rc, rc.accountId);
 }
 
 Reply swapItems(RequestContext& rc, const json& body) {
@@ -166,53 +172,52 @@ Reply swapItems(RequestContext& rc, const json& body) {
     auto acc = findAccountById(rc.tx, rc.accountId);
     if (auto refusal = removeAvailable(rc, *acc, remove))
         return Reply::error(*refusal);
-    if (auto refusal = addAvailable(rc, *acc, add, false))
+    if (auto refusal = addAvailable(rc, *acc, add))
         return Reply::error(*refusal);
-    return Reply::json(storageReply(rc, rc.accountId));
+    return storageReply(rc, rc.accountId);
+}
+
+bool isSaveBody(const json& body) {
+    return body.is_object() && body.contains("coo_land") && body.contains("save") && body["save"].is_string() &&
+           readCoo(body["coo_land"]);
+}
+
+// Decoding and checking a save is slow (up to 64 MiB inflated): done before the write lock.
+std::optional<Reply> checkSavePrecheck(ServerContext&, Precall& pre, const json& body) {
+    if (!isSaveBody(body))
+        return badRequest();
+    auto checked = checkSave(body["save"].get_ref<const std::string&>());
+    if (auto* refusal = std::get_if<std::string>(&checked))
+        return Reply::error(*refusal);
+    pre.prepared = std::move(std::get<CheckedSave>(checked));
+    return std::nullopt;
 }
 
 Reply saveMap(RequestContext& rc, const json& body) {
-    if (!body.is_object() || !body.contains("coo_land") || !body.contains("save") || !body["save"].is_string())
+    const auto* save = rc.prepared ? std::any_cast<CheckedSave>(rc.prepared) : nullptr;
+    if (!save || !isSaveBody(body))
         return badRequest();
     auto coo = readCoo(body["coo_land"]);
-    if (!coo)
-        return badRequest();
     auto land = findLand(rc.tx, {coo->first, coo->second});
     if (!land)
         return Reply::error("Land not found");
     if (!land->owner || *land->owner != rc.accountId || land->forSale)
         return Reply::error("You don't own this land");
-    const std::string& text = body["save"].get_ref<const std::string&>();
-    auto gz = base64_decode_strict(text);
-    if (!gz)
-        return Reply::error("Invalid save");
-    std::string inflated;
-    try {
-        inflated = zstream::decompress(*gz, {.maxOutput = kMaxInflatedSave, .singleGzipMember = true});
-    } catch (const zstream::TooLarge&) {
-        return Reply::error("Save too large");
-    } catch (const zstream::Error&) {
-        return Reply::error("Invalid save");
-    }
-    std::optional<SaveParts> save = readSave(inflated);
-    if (!save)
-        return Reply::error("Invalid save");
-    const json& rs = save->randomState;
-    if (!save->entities || !save->beltPaths || !save->tileMap.is_object() || !rs.is_array() || rs.size() != 2 ||
-        !rs[0].is_number_unsigned() || !rs[1].is_number_unsigned())
-        return Reply::error("Invalid save");
-    auto g = rc.tx.prepare("SELECT tile_map FROM land_ground WHERE land_id = ?");
+    auto g = rc.tx.prepare("SELECT l.tile_map, s.size_w * s.size_h FROM land_ground l JOIN lands s ON s.id = l.land_id "
+                           "WHERE l.land_id = ?");
     g->bind(1, land->id);
     if (!g->step())
         throw db::DbError("land without ground");
     if (json::parse(g->getText(0)) != save->tileMap)
         return Reply::error("The ground of a land can't change");
+    // No land holds more warehouses than tiles.
+    const int64_t slots = std::min<int64_t>(int64_t(save->warehouseSlots), 4 * g->getInt(1));
     g->reset();
     auto st = rc.tx.prepare("UPDATE land_saves SET save = ? WHERE land_id = ?");
-    st->bind(1, text).bind(2, land->id);
+    st->bind(1, body["save"].get_ref<const std::string&>()).bind(2, land->id);
     st->run();
-    auto t = rc.tx.prepare("UPDATE lands SET last_save_us = ? WHERE id = ?");
-    t->bind(1, rc.nowUs).bind(2, land->id);
+    auto t = rc.tx.prepare("UPDATE lands SET last_save_us = ?, warehouse_slots = ? WHERE id = ?");
+    t->bind(1, rc.nowUs).bind(2, slots).bind(3, land->id);
     t->run();
     return Reply::empty();
 }
@@ -229,7 +234,8 @@ void addMapRoutes(std::vector<Route>& t) {
     t.push_back(
         {"/map/remove_available_items_from_storage", Port::Game, true, k64, Mode::Write, true, removeItems, {}});
     t.push_back({"/map/swap_available_items_from_storage", Port::Game, true, k64, Mode::Write, true, swapItems, {}});
-    t.push_back({"/map/save_map", Port::Game, true, 32ull * 1024 * 1024, Mode::Write, true, saveMap, {}});
+    t.push_back(
+        {"/map/save_map", Port::Game, true, 32ull * 1024 * 1024, Mode::Write, true, saveMap, checkSavePrecheck});
 }
 
 } // namespace server::game

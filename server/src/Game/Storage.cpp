@@ -104,13 +104,16 @@ uint64_t availableNow(const std::vector<Row>& rows, const std::string& key) {
 
 nlohmann::json storageJson(const data::ItemList& items, const std::vector<Row>& rows, uint32_t nbSlot) {
     nlohmann::json stacks = nlohmann::json::array();
+    const uint64_t maxStacks = uint64_t(nbSlot) + kReplyStacksOverSlots;
     for (const auto& r : rows) {
+        if (stacks.size() >= maxStacks)
+            break;
         nlohmann::json item = items::itemJson(r.key);
         const data::ItemRow* row = items.find(item.at("item_enum").get<std::string>());
         uint64_t maxStack = row ? row->maxStack : 1;
         nlohmann::json status = r.kind == kReservedBy ? nlohmann::json{{"ReservedBy", static_cast<uint64_t>(r.value)}}
                                                       : nlohmann::json{{"AvailableAt", timeJson(r.value)}};
-        for (uint64_t left = r.count; left > 0;) {
+        for (uint64_t left = r.count; left > 0 && stacks.size() < maxStacks;) {
             uint64_t n = std::min(left, maxStack);
             stacks.push_back({{"is", {{"item_type_meta_data", item}, {"nb", n}}}, {"status", status}});
             left -= n;

@@ -3,26 +3,9 @@
 #include <algorithm>
 
 namespace server::game {
-namespace {
-
-uint64_t warehouseUnits(const std::vector<items::Counted>& merged) {
-    uint64_t slots = 0;
-    for (const auto& c : merged)
-        if (c.item.id == "WAREHOUSE")
-            slots += c.count * items::warehouseSlots(c.item.quality);
-    return slots;
-}
-
-void setCredit(RequestContext& rc, uint64_t account, uint64_t credit) {
-    auto st = rc.tx.prepare("UPDATE accounts SET warehouse_credit = ? WHERE id = ?");
-    st->bind(1, static_cast<int64_t>(std::min<uint64_t>(credit, UINT32_MAX))).bind(2, account);
-    st->run();
-}
-
-} // namespace
 
 std::optional<std::string> addAvailable(RequestContext& rc, const Account& acc,
-                                        const std::vector<items::Counted>& merged, bool countWarehouses) {
+                                        const std::vector<items::Counted>& merged) {
     const auto& items = rc.server.data.items;
     storage::settle(rc.tx, acc.id, rc.nowUs);
     auto rows = storage::loadRows(rc.tx, acc.id);
@@ -41,11 +24,6 @@ std::optional<std::string> addAvailable(RequestContext& rc, const Account& acc,
         return "Not enough space in cloud storage";
     for (const auto& c : merged)
         storage::addToRow(rc.tx, acc.id, c.item.key, storage::kAvailableAt, 0, c.count);
-    if (countWarehouses) {
-        uint64_t w = warehouseUnits(merged);
-        if (w > 0)
-            setCredit(rc, acc.id, acc.warehouseCredit > w ? acc.warehouseCredit - w : 0);
-    }
     return std::nullopt;
 }
 
@@ -58,19 +36,18 @@ std::optional<std::string> removeAvailable(RequestContext& rc, const Account& ac
             return "Item not available anymore";
     for (const auto& c : merged)
         storage::takeAvailable(rc.tx, acc.id, c.item.key, c.count);
-    uint64_t w = warehouseUnits(merged);
-    if (w > 0)
-        setCredit(rc, acc.id, uint64_t(acc.warehouseCredit) + w);
     return std::nullopt;
 }
 
-nlohmann::json storageReply(RequestContext& rc, uint64_t account) {
+Reply storageReply(RequestContext& rc, uint64_t account) {
     auto acc = findAccountById(rc.tx, account);
     auto rows = storage::loadRows(rc.tx, account);
-    storage::settleInMemory(rows, rc.nowUs);
-    return {{"server_time", timeJson(rc.nowUs)},
-            {"storage", storage::storageJson(rc.server.data.items, rows,
-                                             storage::slotCount(rc.server, acc ? acc->extraSlots : 0))}};
+    const uint32_t nbSlot = storage::slotCount(rc.server, acc ? acc->extraSlots : 0);
+    return Reply::later([&items = rc.server.data.items, rows = std::move(rows), nbSlot, now = rc.nowUs]() mutable {
+        storage::settleInMemory(rows, now);
+        nlohmann::json j = {{"server_time", timeJson(now)}, {"storage", storage::storageJson(items, rows, nbSlot)}};
+        return j.dump();
+    });
 }
 
 } // namespace server::game

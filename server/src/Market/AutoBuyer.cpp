@@ -109,7 +109,7 @@ Reply sellToNpc(RequestContext& rc, const json& body) {
     if (std::llabs(full - *fullTime) > kTimeToleranceUs)
         return Reply::error("Wrong travel time");
     if (body["asked_total_price"].get<uint64_t>() != sold.total)
-        return Reply{200, json{{"new_price", sold.total}}.dump(), true, true};
+        return Reply{200, json{{"new_price", sold.total}}.dump(), true, true, {}};
 
     if (sold.total > kMoneyCap - acc->money)
         return Reply::error("You can't hold more money");

@@ -95,7 +95,7 @@ std::optional<Reply> buyOne(RequestContext& rc, BuyerState& buyer, const Purchas
     const bool overflow = __builtin_mul_overflow(p.amount, offer->unitPrice, &total);
     if (offer->count < p.amount || overflow || total != p.askedTotal) {
         if (single)
-            return Reply{200, json{{"new_offer", offerDetailJson(*offer, rc.nowUs)}}.dump(), true, true};
+            return Reply{200, json{{"new_offer", offerDetailJson(*offer, rc.nowUs)}}.dump(), true, true, {}};
         return Reply::error("An offer has changed");
     }
     auto land = game::findLand(rc.tx, p.buyerLand);

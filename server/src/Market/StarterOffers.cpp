@@ -50,7 +50,7 @@ Reply acceptNpcOffer(RequestContext& rc, const json& body) {
     if (held->getInt(0) > 0)
         return Reply::error("You already have this item in your cloud storage");
     held->reset();
-    if (auto refusal = game::addAvailable(rc, *acc, {bought}, false))
+    if (auto refusal = game::addAvailable(rc, *acc, {bought}))
         return Reply::error(*refusal);
     auto pay = rc.tx.prepare("UPDATE accounts SET money = money - ? WHERE id = ?");
     pay->bind(1, price).bind(2, rc.accountId);

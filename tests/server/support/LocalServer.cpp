@@ -83,6 +83,8 @@ LocalServer::LocalServer(LocalServerOptions opt) {
         c.world.seed = 7;
         c.world.radius = 4;
     }
+    if (opt.configure)
+        opt.configure(c);
     auto clock = std::make_unique<ManualClock>(kStartUs);
     m_clock = clock.get();
     m_inst = openInstance(c, std::move(clock));
@@ -120,13 +122,18 @@ std::string LocalServer::tokenFor(uint64_t account) {
 }
 
 Reply LocalServer::call(const std::string& route, const std::optional<std::string>& body, const std::string& token) {
+    return callFrom("", route, body, token);
+}
+
+Reply LocalServer::callFrom(const std::string& peer, const std::string& route, const std::optional<std::string>& body,
+                            const std::string& token) {
     const game::Route* r = game::findRoute(route);
     if (!r)
         throw std::runtime_error("no route " + route);
     std::optional<std::string> header;
     if (!token.empty())
         header = "Bearer " + token;
-    return game::dispatch(ctx(), *r, header, body.value_or("")).reply;
+    return game::dispatch(ctx(), *r, header, body.value_or(""), peer).reply;
 }
 
 } // namespace server::test

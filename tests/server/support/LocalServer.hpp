@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ struct LocalServerOptions {
     std::optional<nlohmann::json> world = smallWorld(); // nothing: a seeded world of radius 4
     uint32_t baseSlots = 40;
     int threads = 8;
+    std::function<void(Config&)> configure{}; // last changes to the configuration
 };
 
 // A server in this process with a temporary data folder, PBKDF2 at 1000 iterations, a fixed
@@ -48,6 +50,9 @@ public:
 
     // Runs a route through the dispatcher (no HTTP): status and body.
     Reply call(const std::string& route, const std::optional<std::string>& body, const std::string& token);
+    // The same from a given client address.
+    Reply callFrom(const std::string& peer, const std::string& route, const std::optional<std::string>& body,
+                   const std::string& token);
 
     std::string host() const { return "localhost"; }
     int gamePort() const { return m_http ? m_http->gamePort() : 0; }

@@ -25,11 +25,16 @@ struct Config {
     std::filesystem::path dbFile;
     std::filesystem::path tlsCert;
     std::filesystem::path tlsKey;
-    std::string tokenSecret; // raw bytes
+    std::filesystem::path caFile; // given to clients; the server only checks that it exists
+    std::string tokenSecret;      // raw bytes
     int64_t tokenLifetimeS = 604800;
     auth::PasswordRecord moderationPassword;
     uint32_t pbkdf2Iterations = 600000;
-    int threads = 32;
+    // Workers per port: each idle or slow connection holds one until its timeout.
+    int threads = 128;
+    int readTimeoutS = 2;      // TLS handshake, headers and each read of a body
+    int keepAliveTimeoutS = 3; // wait for the next request on a kept connection
+    int keepAliveMaxRequests = 1000;
     WorldConfig world;
     uint32_t maxLands = 10;
     uint32_t baseSlots = 40;

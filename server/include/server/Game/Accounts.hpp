@@ -16,8 +16,11 @@ struct Account {
     int64_t tokenVersion = 1;
     bool banned = false;
     uint64_t money = 0;
+    // Storage slots above the base: for a player, what it announced, never more than what the
+    // warehouses in the stored saves of its lands give; for a non-player account, as stored.
     uint32_t extraSlots = 0;
-    uint32_t warehouseCredit = 0;
+    uint32_t announcedSlots = 0; // the announced count as stored
+    uint32_t placedSlots = 0;    // what the warehouses of its lands give
     std::optional<uint64_t> mainLand;
 };
 

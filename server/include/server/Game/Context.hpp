@@ -8,8 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <any>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace server {
 
@@ -22,8 +25,8 @@ struct ServerContext {
     data::GameData data;
     db::Database& db;
     Clock& clock;
-    auth::AttemptLimiter signInLimiter{5, kTenMinutesUs};
-    auth::AttemptLimiter moderationLimiter{5, kTenMinutesUs};
+    auth::SignInLimits signInLimits{};
+    auth::SignInLimits moderationLimits{};
 };
 
 // One request inside its transaction.
@@ -31,7 +34,9 @@ struct RequestContext {
     ServerContext& server;
     db::Transaction& tx;
     int64_t nowUs = 0;
-    uint64_t accountId = 0; // 0 on the sign-in routes
+    uint64_t accountId = 0;             // 0 on the sign-in routes
+    std::string_view peer;              // the client's address
+    const std::any* prepared = nullptr; // what the route's precheck made outside the transaction
 };
 
 // A handler's answer. A refusal is rolled back, whatever the handler wrote.
@@ -40,13 +45,16 @@ struct Reply {
     std::string body;
     bool isJson = false;
     bool refusal = false;
+    // Set by handlers whose body is slow to write: called after the commit, it gives the body.
+    std::function<std::string()> render;
 
-    static Reply json(const nlohmann::json& j) { return {200, j.dump(), true, false}; }
-    static Reply empty() { return {200, "", false, false}; }
+    static Reply json(const nlohmann::json& j) { return {200, j.dump(), true, false, {}}; }
+    static Reply empty() { return {200, "", false, false, {}}; }
     static Reply error(const std::string& textId) {
-        return {200, nlohmann::json{{"error", textId}}.dump(), true, true};
+        return {200, nlohmann::json{{"error", textId}}.dump(), true, true, {}};
     }
-    static Reply code(int code) { return {code, "", false, code != 200}; }
+    static Reply code(int code) { return {code, "", false, code != 200, {}}; }
+    static Reply later(std::function<std::string()> render) { return {200, "", true, false, std::move(render)}; }
 };
 
 inline nlohmann::json timeJson(int64_t us) {

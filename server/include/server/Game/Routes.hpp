@@ -14,8 +14,14 @@ namespace server::game {
 enum class Port { Game, Auth };
 
 using Handler = std::function<Reply(RequestContext&, const nlohmann::json& body)>;
-// Work done before the transaction (slow password checks); may answer at once.
-using Precheck = std::function<std::optional<Reply>(ServerContext&, uint64_t account, const nlohmann::json& body)>;
+// What a precheck knows of its caller, and where it leaves its work for the handler.
+struct Precall {
+    uint64_t account = 0;
+    std::string_view peer;
+    std::any prepared; // handed to the handler as RequestContext::prepared
+};
+// Slow work done before the transaction (password checks, decoding); may answer at once.
+using Precheck = std::function<std::optional<Reply>(ServerContext&, Precall&, const nlohmann::json& body)>;
 
 struct Route {
     std::string path;
@@ -46,10 +52,10 @@ struct Outcome {
     uint64_t accountId = 0;
 };
 
-// Runs one request: parsing, authentication, one transaction (retried while busy), the handler,
-// commit or rollback. Never throws.
+// Runs one request: parsing, authentication, the precheck, one transaction (retried while busy),
+// the handler, commit or rollback, then the reply's deferred body. Never throws.
 Outcome dispatch(ServerContext& s, const Route& route, const std::optional<std::string>& authorization,
-                 const std::string& body);
+                 const std::string& body, std::string_view peer = {});
 
 // Shared checks of the handlers.
 Reply badRequest();

@@ -40,7 +40,12 @@ void takeAvailable(db::Transaction& tx, uint64_t account, const std::string& key
 // Count of the available-now row of an item.
 uint64_t availableNow(const std::vector<Row>& rows, const std::string& key);
 
-// {"nb_slot", "stacks": [{"is", "status"}]}: each row in order, in full stacks then the rest.
+// A storage holds more stacks than slots only after its warehouses went (no stack is deleted then),
+// so a reply lists at most this many stacks past its slot count.
+inline constexpr uint64_t kReplyStacksOverSlots = 1000;
+
+// {"nb_slot", "stacks": [{"is", "status"}]}: each row in order, in full stacks then the rest, at
+// most nbSlot + kReplyStacksOverSlots stacks.
 nlohmann::json storageJson(const data::ItemList& items, const std::vector<Row>& rows, uint32_t nbSlot);
 
 } // namespace server::game::storage

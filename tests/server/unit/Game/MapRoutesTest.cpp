@@ -223,38 +223,6 @@ TEST_F(RouteTest, StorageShowsRowsAsStacksAndSettlesDueRows) {
               "");
 }
 
-TEST_F(RouteTest, WarehouseCreditBoundsExtraSlots) {
-    const json goldWarehouse = json::parse(R"([{"Quality":{"quality":"GOLD"}}])");
-    struct Step {
-        const char* route;
-        json body;
-        const char* error;
-        uint32_t nbSlot;
-    };
-    const Step steps[] = {
-        {"/map/add_storage_slot", 1, "Not enough warehouses", 40},
-        {"/map/remove_available_items_from_storage", {{"inv", invOf({stackOf("WAREHOUSE", 1)})}}, "", 40},
-        {"/map/add_storage_slot", 2, "Not enough warehouses", 40},
-        {"/map/add_storage_slot", 1, "", 41},
-        {"/map/add_storage_slot", 0, "", 41},
-        {"/map/add_storage_slot", -5, "", 40},
-        {"/map/add_available_items_in_storage", {{"inv", invOf({stackOf("WAREHOUSE", 1, goldWarehouse)})}}, "", 40},
-        {"/map/remove_available_items_from_storage",
-         {{"inv", invOf({stackOf("WAREHOUSE", 1, goldWarehouse)})}},
-         "",
-         40},
-        {"/map/add_storage_slot", 4, "", 44},
-        {"/map/add_storage_slot", 1, "Not enough warehouses", 44},
-    };
-    for (const auto& s : steps) {
-        Reply r = call(s.route, s.body, aliceToken);
-        EXPECT_EQ(errorOf(r), s.error) << s.route << " " << s.body.dump();
-        EXPECT_EQ(storage(aliceToken)["nb_slot"], s.nbSlot) << s.route << " " << s.body.dump();
-    }
-    for (const char* bad : {"1.5", "\"1\"", "2147483648", "", "[1]"})
-        EXPECT_EQ(call("/map/add_storage_slot", std::optional<std::string>(bad), aliceToken).status, 400) << bad;
-}
-
 TEST_F(RouteTest, SwapReplacesOneSkinOrDye) {
     ASSERT_EQ(errorOf(call("/map/add_available_items_in_storage",
                            json{{"inv", invOf({stackOf("SKIN_GOLD", 1), stackOf("DYE_RED", 1)})}}, aliceToken)),

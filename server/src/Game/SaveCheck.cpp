@@ -1,0 +1,142 @@
+#include "server/Game/SaveCheck.hpp"
+
+#include "server/Items/ItemCodec.hpp"
+#include "server/Util/JsonScan.hpp"
+#include "Utils/Base64.hpp"
+#include "Utils/common.hpp"
+#include "zstream/zstream.hpp"
+
+#include <vector>
+
+namespace server::game {
+namespace {
+
+using nlohmann::json;
+
+constexpr size_t kMaxInflatedSave = 64ull * 1024 * 1024;
+
+std::optional<std::string> qualityOf(const json& itemWithMeta) {
+    const json& meta = itemWithMeta["meta_data"];
+    if (!meta.is_array())
+        return std::nullopt;
+    for (const json& el : meta)
+        if (el.is_object() && el.contains("Quality") && el["Quality"].is_object() &&
+            el["Quality"].contains("quality") && el["Quality"]["quality"].is_string()) {
+            const std::string q = el["Quality"]["quality"].get<std::string>();
+            if (q == "BRONZE" || q == "SILVER" || q == "GOLD")
+                return q;
+        }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<uint64_t> warehouseSlotsOfEntities(std::string_view entities) {
+    // Only "c_fromPresetEntity" of each entity is kept while parsing.
+    auto keep = [](int depth, json::parse_event_t event, json& parsed) {
+        return event != json::parse_event_t::key || depth != 2 || parsed == "c_fromPresetEntity";
+    };
+    json list = json::parse(entities, keep, false);
+    if (!list.is_array())
+        return std::nullopt;
+    uint64_t slots = 0;
+    for (const json& e : list) {
+        if (!e.is_object() || !e.contains("c_fromPresetEntity") || !e["c_fromPresetEntity"].is_object())
+            continue;
+        const json& from = e["c_fromPresetEntity"];
+        if (from.contains("itmd_built_from")) {
+            const json& item = from["itmd_built_from"];
+            if (item.is_object() && item.contains("item_enum") && item["item_enum"] == "WAREHOUSE")
+                slots += items::warehouseSlots(item.contains("meta_data") ? qualityOf(item) : std::nullopt);
+        } else if (from.contains("preset_entity") && from["preset_entity"] == "WAREHOUSE") {
+            slots += items::warehouseSlots(std::nullopt);
+        }
+    }
+    return slots;
+}
+
+std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
+    auto gz = base64_decode_strict(base64);
+    if (!gz)
+        return std::string("Invalid save");
+    std::string inflated;
+    try {
+        inflated = zstream::decompress(*gz, {.maxOutput = kMaxInflatedSave, .singleGzipMember = true});
+    } catch (const zstream::TooLarge&) {
+        return std::string("Save too large");
+    } catch (const zstream::Error&) {
+        return std::string("Invalid save");
+    }
+    gz.reset();
+    // One pass checks the whole text; only the members read here are parsed. Nothing may lie
+    // inside more than 64 containers; a repeated key counts as its last occurrence.
+    jsonscan::Scan scan = jsonscan::scan(inflated, 64);
+    if (!scan.valid || !scan.isObject)
+        return std::string("Invalid save");
+    CheckedSave save;
+    std::optional<std::string_view> entities;
+    json randomState;
+    bool beltPaths = false;
+    try {
+        for (const jsonscan::Member& m : scan.members) {
+            if (m.key == "entities")
+                entities = m.value.front() == '[' ? std::optional(m.value) : std::nullopt;
+            else if (m.key == "belt_paths")
+                beltPaths = m.value.front() == '[';
+            else if (m.key == "tile_map")
+                save.tileMap = json::parse(m.value);
+            else if (m.key == "random_state")
+                randomState = json::parse(m.value);
+        }
+    } catch (const json::exception&) {
+        return std::string("Invalid save");
+    }
+    const json& rs = randomState;
+    if (!entities || !beltPaths || !save.tileMap.is_object() || !rs.is_array() || rs.size() != 2 ||
+        !rs[0].is_number_unsigned() || !rs[1].is_number_unsigned())
+        return std::string("Invalid save");
+    auto slots = warehouseSlotsOfEntities(*entities);
+    if (!slots)
+        return std::string("Invalid save");
+    save.warehouseSlots = *slots;
+    return save;
+}
+
+void countPlacedWarehouses(ServerContext& s) {
+    struct Land {
+        int64_t id;
+        std::string save;
+    };
+    std::vector<Land> lands = db::withTransaction(s.db, db::Mode::Read, [&](db::Transaction& tx) {
+        std::vector<Land> out;
+        if (tx.prepare("SELECT 1 FROM meta WHERE key = 'warehouse_slots'")->step())
+            return out;
+        auto st = tx.prepare("SELECT l.id, s.save FROM lands l JOIN land_saves s ON s.land_id = l.id "
+                             "WHERE l.owner IS NOT NULL");
+        while (st->step())
+            out.push_back({st->getInt(0), st->getText(1)});
+        return out;
+    });
+    std::vector<std::pair<int64_t, uint64_t>> counted;
+    for (const Land& l : lands) {
+        auto checked = checkSave(l.save);
+        const auto* ok = std::get_if<CheckedSave>(&checked);
+        counted.emplace_back(l.id, ok ? ok->warehouseSlots : 0);
+        if (!ok)
+            LOG_WARNING(logger, "land {}: its stored save does not read ({}); its warehouses give no slot", l.id,
+                        std::get<std::string>(checked));
+    }
+    db::withTransaction(s.db, db::Mode::Write, [&](db::Transaction& tx) {
+        if (tx.prepare("SELECT 1 FROM meta WHERE key = 'warehouse_slots'")->step())
+            return;
+        auto upd = tx.prepare("UPDATE lands SET warehouse_slots = ? WHERE id = ?");
+        for (const auto& [id, slots] : counted) {
+            upd->bind(1, static_cast<int64_t>(slots)).bind(2, id);
+            upd->run();
+            upd->reset();
+        }
+        tx.prepare("INSERT INTO meta (key, value) VALUES ('warehouse_slots', 'counted')")->run();
+    });
+}
+
+} // namespace server::game
