@@ -3,8 +3,8 @@
 // e-mails flood the check, and get_storage on kept connections with the old and new keep-alive.
 // All load goes to 127.0.0.1, bounded in count and time.
 #include "LocalServer.hpp"
-#include "server/Util/Crypto.hpp"
-#include "server/Util/Gzip.hpp"
+#include "Utils/Base64.hpp"
+#include "zstream/zstream.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +43,7 @@ void BM_OneRowWrite(benchmark::State& state) {
     Load load;
     if (bombs) {
         // About 70 KB of gzip that inflates past the 64 MiB limit.
-        const std::string b64 = crypto::base64Encode(gzip::compress(std::string(65u << 20, ' ')));
+        const std::string b64 = base64_encode(zstream::gzip(std::string(65u << 20, ' ')));
         const std::string body = "{\"coo_land\": [1,0],\n\"save\":\"" + b64 + "\"}";
         for (int i = 0; i < 8; ++i)
             load.threads.emplace_back([&, body] {

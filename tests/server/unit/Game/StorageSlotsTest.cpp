@@ -1,9 +1,9 @@
 #include "../Market/MarketFixture.hpp"
 #include "server/Game/SaveCheck.hpp"
 #include "server/Game/Storage.hpp"
-#include "server/Util/Crypto.hpp"
-#include "server/Util/Gzip.hpp"
 #include "server/WorldMap/Travel.hpp"
+#include "Utils/Base64.hpp"
+#include "zstream/zstream.hpp"
 
 namespace server::test {
 namespace {
@@ -24,10 +24,10 @@ protected:
     StorageSlots() { original = json::parse(call("/map/get_map", json::parse("[0,0]"), aliceToken).body)["save"]; }
     // Saves Alice's land (0, 0) with these warehouses added to its entities.
     void saveWith(std::initializer_list<json> warehouses) {
-        json doc = json::parse(*gzip::inflateOne(*crypto::base64DecodeStrict(original), 64u << 20).data);
+        json doc = json::parse(zstream::decompress(*base64_decode_strict(original)));
         for (const auto& w : warehouses)
             doc["entities"].push_back(w);
-        const std::string b64 = crypto::base64Encode(gzip::compress(doc.dump()));
+        const std::string b64 = base64_encode(zstream::gzip(doc.dump()));
         ASSERT_EQ(call("/map/save_map", json{{"coo_land", {0, 0}}, {"save", b64}}, aliceToken).body, "");
     }
     uint32_t slots() { return storage(aliceToken)["nb_slot"]; }
@@ -88,8 +88,9 @@ TEST_F(StorageSlots, PlacedWarehousesBoundTheAnnouncedSlotsInEitherOrder) {
             saveWith({warehouse(900, "GOLD")});
         else if (s.placed == 5)
             saveWith({warehouse(900, "GOLD"), warehouse(901, nullptr)});
-        if (s.announce != 0)
+        if (s.announce != 0) {
             EXPECT_EQ(call("/map/add_storage_slot", json(s.announce), aliceToken).status, 200) << s.what;
+        }
         EXPECT_EQ(slots(), s.expected) << s.what;
     }
     // Bob's slots do not come from Alice's land.
