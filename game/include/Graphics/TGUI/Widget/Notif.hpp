@@ -3,6 +3,7 @@
 // A count badge: a blue disc with a short white text on the top-left corner of a target widget.
 // Add it to the target's container with the origin (0.5, 0.5).
 
+#include "Graphics/TGUI/Widget/WidgetFollower.hpp"
 #include <gui/Text.hpp>
 #include <gui/Widget.hpp>
 
@@ -31,7 +32,5 @@ private:
     void centreText();
 
     gui::Text m_text;
-    std::weak_ptr<gui::Widget> m_widgetSelected;
-    std::uint64_t m_idSizeHandler = 0;
-    std::uint64_t m_idPositionHandler = 0;
+    WidgetFollower m_follower;
 };

@@ -3,6 +3,7 @@
 // The selector frame: the SELECTOR picture stretched over a target widget, pulsing slowly. Its
 // transparent middle lets clicks through to the target.
 
+#include "Graphics/TGUI/Widget/WidgetFollower.hpp"
 #include <gui/Sprite.hpp>
 #include <gui/Widget.hpp>
 
@@ -35,8 +36,6 @@ public:
 private:
     gui::Sprite m_spriteSelector;
     gui::Vector2f m_sizeNoScale;
-    std::weak_ptr<gui::Widget> m_widgetSelected;
+    WidgetFollower m_follower;
     sf::Time m_timeSave;
-    std::uint64_t m_idSizeHandler = 0;
-    std::uint64_t m_idPositionHandler = 0;
 };

@@ -20,27 +20,16 @@ gui::Widget::Ptr Notif::clone() const {
 }
 
 void Notif::select(const gui::Widget::Ptr& widget) {
-    if (const auto previous = m_widgetSelected.lock()) {
-        previous->onSizeChange.disconnect(m_idSizeHandler);
-        previous->onPositionChange.disconnect(m_idPositionHandler);
-    }
-    m_idSizeHandler = 0;
-    m_idPositionHandler = 0;
-    m_widgetSelected = widget;
-    if (widget) {
-        const std::weak_ptr<Notif> weakSelf = std::static_pointer_cast<Notif>(shared_from_this());
-        const auto follow = [weakSelf] {
-            if (const auto self = weakSelf.lock())
-                self->updatePosSizeSprite();
-        };
-        m_idSizeHandler = widget->onSizeChange.connect(follow);
-        m_idPositionHandler = widget->onPositionChange.connect(follow);
-    }
+    const std::weak_ptr<Notif> weakSelf = std::static_pointer_cast<Notif>(shared_from_this());
+    m_follower.follow(widget, [weakSelf] {
+        if (const auto self = weakSelf.lock())
+            self->updatePosSizeSprite();
+    });
     updatePosSizeSprite();
 }
 
 void Notif::updatePosSizeSprite() {
-    const auto target = m_widgetSelected.lock();
+    const auto target = m_follower.target();
     if (!target)
         return;
     const float side = 2.f * static_cast<float>(gui::getGlobalTextSize());
@@ -67,7 +56,7 @@ bool Notif::isMouseOnWidget(gui::Vector2f pos) const {
 }
 
 void Notif::draw(gui::BackendRenderTarget& target, gui::RenderStates states) const {
-    if (m_widgetSelected.expired())
+    if (!m_follower.hasTarget())
         return;
     target.drawCircle(states, getSize().x, {0, 180, 255, 255});
     target.drawText(states, m_text);

@@ -23,27 +23,16 @@ gui::Widget::Ptr Selector::clone() const {
 }
 
 void Selector::select(const gui::Widget::Ptr& widget) {
-    if (const auto previous = m_widgetSelected.lock()) {
-        previous->onSizeChange.disconnect(m_idSizeHandler);
-        previous->onPositionChange.disconnect(m_idPositionHandler);
-    }
-    m_idSizeHandler = 0;
-    m_idPositionHandler = 0;
-    m_widgetSelected = widget;
-    if (widget) {
-        const std::weak_ptr<Selector> weakSelf = std::static_pointer_cast<Selector>(shared_from_this());
-        const auto follow = [weakSelf] {
-            if (const auto self = weakSelf.lock())
-                self->updatePosSizeSprite();
-        };
-        m_idSizeHandler = widget->onSizeChange.connect(follow);
-        m_idPositionHandler = widget->onPositionChange.connect(follow);
-    }
+    const std::weak_ptr<Selector> weakSelf = std::static_pointer_cast<Selector>(shared_from_this());
+    m_follower.follow(widget, [weakSelf] {
+        if (const auto self = weakSelf.lock())
+            self->updatePosSizeSprite();
+    });
     updatePosSizeSprite();
 }
 
 void Selector::updatePosSizeSprite() {
-    const auto target = m_widgetSelected.lock();
+    const auto target = m_follower.target();
     if (!target)
         return;
     const gui::Vector2f size = target->getSize();
@@ -62,7 +51,7 @@ float Selector::pulseScale(sf::Time time) {
 
 bool Selector::updateTime(gui::Duration elapsed) {
     const bool changed = gui::Widget::updateTime(elapsed);
-    if (!isVisible() || m_widgetSelected.expired())
+    if (!isVisible() || !m_follower.hasTarget())
         return changed;
     m_timeSave += sf::Time(elapsed);
     const float scale = pulseScale(m_timeSave);
