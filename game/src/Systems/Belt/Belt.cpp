@@ -40,6 +40,16 @@ const C_Belt* candidateAt(sf::Vector2i tile, const ecs::registry& reg, const Til
     return &c;
 }
 
+// Whether the tile pE lies at or beyond the paired underground end of candidate c, so that the
+// connection would bypass the pair.
+bool reachesPastPairedEnd(ecs::entity c, const C_Belt& cC, sf::Vector2i pE, const ecs::registry& reg) {
+    if (!isPairedWithValid(cC, reg))
+        return false;
+    const sf::Vector2i pC = reg.get<C_Tileable>(c).getPosTile();
+    const sf::Vector2i pX = reg.get<C_Tileable>(cC.m_connectedUnderground).getPosTile();
+    return !(MyMaths::manhattanDist(pC, pE) < MyMaths::manhattanDist(pC, pX));
+}
+
 } // namespace
 
 std::optional<sf::Vector2i> getTileInput(ecs::entity belt, const ecs::registry& reg) {
@@ -89,12 +99,8 @@ ecs::entity getFirstValidOutputBelt(ecs::entity belt, const ecs::registry& reg, 
         if (!vecAlgo::isIn(getTileValidInput(c, reg), pE))
             continue;
         if (cE.m_undergroundType == UndergroundType::ENTRY && cC->m_undergroundType == UndergroundType::EXIT &&
-            isPairedWithValid(*cC, reg)) {
-            const sf::Vector2i pC = reg.get<C_Tileable>(c).getPosTile();
-            const sf::Vector2i pX = reg.get<C_Tileable>(cC->m_connectedUnderground).getPosTile();
-            if (!(MyMaths::manhattanDist(pC, pE) < MyMaths::manhattanDist(pC, pX)))
-                continue;
-        }
+            reachesPastPairedEnd(c, *cC, pE, reg))
+            continue;
         return c;
     }
     return ecs::null;
@@ -113,12 +119,8 @@ ecs::entity getFirstValidInputBelt(ecs::entity belt, const ecs::registry& reg, c
         if (!vecAlgo::isIn(getTileValidOutput(c, reg), pE))
             continue;
         if (cC->m_undergroundType == UndergroundType::ENTRY && cE.m_undergroundType == UndergroundType::EXIT &&
-            isPairedWithValid(*cC, reg)) {
-            const sf::Vector2i pC = reg.get<C_Tileable>(c).getPosTile();
-            const sf::Vector2i pX = reg.get<C_Tileable>(cC->m_connectedUnderground).getPosTile();
-            if (!(MyMaths::manhattanDist(pC, pE) < MyMaths::manhattanDist(pC, pX)))
-                continue;
-        }
+            reachesPastPairedEnd(c, *cC, pE, reg))
+            continue;
         return c;
     }
     return ecs::null;
