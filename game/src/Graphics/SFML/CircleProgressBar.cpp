@@ -39,7 +39,8 @@ CircleProgressBar::CircleProgressBar(sf::Vector2f center, float radMin, float ra
 
 void CircleProgressBar::setProgress(float progress) {
     const float previous = m_progress;
-    m_progress = std::clamp(progress, 0.f, 1.f);
+    // NaN counts as 0.
+    m_progress = std::isnan(progress) ? 0.f : std::clamp(progress, 0.f, 1.f);
     const std::size_t count = m_vertices.getVertexCount();
     const float threshold = static_cast<float>(count) * m_progress;
     // Only the vertices between the two thresholds change, unless the progress colour did.

@@ -7,13 +7,6 @@ namespace {
 
 constexpr int nbTriangleHalfDisc = 20;
 
-sf::Vector2f unitNormal(const MyMaths::Line& line) {
-    const sf::Vector2f d = line.b - line.a;
-    if (d.y == 0.f)
-        return {0.f, 1.f};
-    return MyMaths::normalise(sf::Vector2f(1.f, -d.x / d.y));
-}
-
 void appendQuad(sf::VertexArray& va, sf::Vector2f p0, sf::Vector2f p1, sf::Vector2f p2, sf::Vector2f p3,
                 sf::Color color) {
     for (const sf::Vector2f p : {p0, p1, p2, p1, p2, p3})
@@ -59,7 +52,7 @@ void Line::recompute() {
     const sf::Vector2f a = m_line.a;
     const sf::Vector2f b = m_line.b;
     const sf::Vector2f d = MyMaths::normalise(b - a);
-    const sf::Vector2f n = unitNormal(m_line);
+    const sf::Vector2f n = MyMaths::normalise(MyMaths::getNormal(m_line));
     const float phi = std::atan2(b.y - a.y, b.x - a.x);
     const float s = phi - std::numbers::pi_v<float> / 2.f;
 
