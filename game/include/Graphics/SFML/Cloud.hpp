@@ -9,6 +9,7 @@
 #include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/System/Time.hpp>
 
+#include <optional>
 #include <vector>
 
 class Cloud {
@@ -35,6 +36,11 @@ public:
     void recomputeLine(sf::Vector2f origin);
     void updateRPS(sf::Time, sf::Time elapsed);
     void draw(sf::RenderTarget& target) const;
+
+    // Of the two crossings of two circles, the one farther from `from` (the second when the first is strictly
+    // nearer); none when the circles do not cross or share their centre.
+    static std::optional<sf::Vector2f> outerCrossing(sf::Vector2f c1, float r1, sf::Vector2f c2, float r2,
+                                                     sf::Vector2f from);
 
     sf::Vector2f getSize() const { return m_size; }
     sf::Vector2f getPosition() const { return m_pos; }

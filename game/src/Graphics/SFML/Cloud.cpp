@@ -122,6 +122,21 @@ void Cloud::updateRPS(sf::Time, sf::Time elapsed) {
     recomputePolygon();
 }
 
+std::optional<sf::Vector2f> Cloud::outerCrossing(sf::Vector2f c1, float r1, sf::Vector2f c2, float r2,
+                                                 sf::Vector2f from) {
+    const float d = MyMaths::getDistance(c1, c2);
+    // Circles at one point have no defined crossing.
+    if (!(d > 0.f) || d < std::abs(r1 - r2) || d > r1 + r2)
+        return std::nullopt;
+    const float a = (r1 * r1 - r2 * r2 + d * d) / (2.f * d);
+    // Rounding at tangency can take the square slightly below 0.
+    const float h = std::sqrt(std::max(0.f, r1 * r1 - a * a));
+    const float mx = c1.x + a * (c2.x - c1.x) / d, my = c1.y + a * (c2.y - c1.y) / d;
+    const sf::Vector2f p(mx + h * (c2.y - c1.y) / d, my - h * (c2.x - c1.x) / d);
+    const sf::Vector2f q(mx - h * (c2.y - c1.y) / d, my + h * (c2.x - c1.x) / d);
+    return MyMaths::getDistance(p, from) < MyMaths::getDistance(q, from) ? q : p;
+}
+
 void Cloud::recomputePolygon() {
     m_insidePolygon.clear();
     const sf::Vector2f c = getCenter();
@@ -130,21 +145,9 @@ void Cloud::recomputePolygon() {
     for (std::size_t i = 0; i < n; ++i) {
         const sf::CircleShape& first = m_bubbles[i].circle;
         const sf::CircleShape& second = m_bubbles[(i + 1) % n].circle;
-        const float x1 = first.getPosition().x, y1 = first.getPosition().y;
-        const float x2 = second.getPosition().x, y2 = second.getPosition().y;
-        const float r1 = first.getRadius(), r2 = second.getRadius();
-        const float d = MyMaths::getDistance(first.getPosition(), second.getPosition());
-        // Bubbles at one point have no defined crossing.
-        if (!(d > 0.f) || d < std::abs(r1 - r2) || d > r1 + r2)
-            continue;
-        const float a = (r1 * r1 - r2 * r2 + d * d) / (2.f * d);
-        // Rounding at tangency can take the square slightly below 0.
-        const float h = std::sqrt(std::max(0.f, r1 * r1 - a * a));
-        const float mx = x1 + a * (x2 - x1) / d, my = y1 + a * (y2 - y1) / d;
-        const sf::Vector2f p(mx + h * (y2 - y1) / d, my - h * (x2 - x1) / d);
-        const sf::Vector2f q(mx - h * (y2 - y1) / d, my + h * (x2 - x1) / d);
-        const bool pNearer = MyMaths::getDistance(p, c) < MyMaths::getDistance(q, c);
-        m_insidePolygon.append(sf::Vertex(pNearer ? q : p, sf::Color::White));
+        if (const auto crossing =
+                outerCrossing(first.getPosition(), first.getRadius(), second.getPosition(), second.getRadius(), c))
+            m_insidePolygon.append(sf::Vertex(*crossing, sf::Color::White));
     }
     if (m_insidePolygon.getVertexCount() > 2)
         m_insidePolygon.append(m_insidePolygon[1]);
