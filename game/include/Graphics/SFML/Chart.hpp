@@ -33,8 +33,7 @@ private:
 class Chart : public sf::Drawable {
 public:
     // Axes 0 to 10 by 1 in black, no data; needs the font's glyphs (a GL context) for the margin.
-    Chart(sf::Vector2f position, sf::Vector2f dimension, const sf::Font& font, std::string xLabel,
-          std::string yLabel);
+    Chart(sf::Vector2f position, sf::Vector2f dimension, const sf::Font& font, std::string xLabel, std::string yLabel);
     // The texts point at this chart's own font.
     Chart(const Chart& other);
     Chart& operator=(const Chart& other);

@@ -20,10 +20,10 @@ Chart::Chart(sf::Vector2f position, sf::Vector2f dimension, const sf::Font& font
 
 Chart::Chart(const Chart& other)
     : sf::Drawable(other), m_origin(other.m_origin), m_dimension(other.m_dimension), m_margin(other.m_margin),
-      m_data(other.m_data), m_font(other.m_font), m_xAxisLabel(other.m_xAxisLabel),
-      m_yAxisLabel(other.m_yAxisLabel), m_axesColor(other.m_axesColor), m_xCoordBounds(other.m_xCoordBounds),
-      m_yCoordBounds(other.m_yCoordBounds), m_CoordSteps(other.m_CoordSteps),
-      m_axesVertexArray(other.m_axesVertexArray), m_axesIndicatorVertexArray(other.m_axesIndicatorVertexArray),
+      m_data(other.m_data), m_font(other.m_font), m_xAxisLabel(other.m_xAxisLabel), m_yAxisLabel(other.m_yAxisLabel),
+      m_axesColor(other.m_axesColor), m_xCoordBounds(other.m_xCoordBounds), m_yCoordBounds(other.m_yCoordBounds),
+      m_CoordSteps(other.m_CoordSteps), m_axesVertexArray(other.m_axesVertexArray),
+      m_axesIndicatorVertexArray(other.m_axesIndicatorVertexArray),
       m_dataSetsVertexArrays(other.m_dataSetsVertexArrays), m_textElementArray(other.m_textElementArray) {
     repointTexts();
 }

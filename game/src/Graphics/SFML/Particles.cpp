@@ -59,7 +59,8 @@ void Particles::addParticle(sf::Vector2f position, sf::Vector2f from, sf::Time l
     const unsigned int index = static_cast<unsigned int>(std::rand()) % m_texture.getNbSheet();
     const sf::Vector2f cell = m_texture.getSizeOneSheet();
     const unsigned int columns = m_texture.getSizeSheet().x;
-    const sf::Vector2f topLeft(static_cast<float>(index % columns) * cell.x, static_cast<float>(index / columns) * cell.y);
+    const sf::Vector2f topLeft(static_cast<float>(index % columns) * cell.x,
+                               static_cast<float>(index / columns) * cell.y);
     const sf::Vector2f tl = topLeft, tr = topLeft + sf::Vector2f(cell.x, 0.f), bl = topLeft + sf::Vector2f(0.f, cell.y),
                        br = topLeft + cell;
     for (const sf::Vector2f tex : {tl, tr, bl, bl, tr, br})

@@ -34,7 +34,7 @@ TEST(Cloud, OutlineBubblesGoRoundTheRectangle) {
     std::srand(3);
     Cloud cloud;
     cloud.setSize({100, 60});
-    const std::vector<sf::Vector2f> expected{{0, 0},   {56, 0}, {100, 0}, {100, 56},
+    const std::vector<sf::Vector2f> expected{{0, 0},    {56, 0},  {100, 0}, {100, 56},
                                              {100, 60}, {44, 60}, {0, 60},  {0, 4}};
     EXPECT_EQ(centres(cloud.getBubbles()), expected);
     for (const Cloud::Circle& b : cloud.getBubbles()) {

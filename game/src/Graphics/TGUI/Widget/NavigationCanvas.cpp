@@ -33,8 +33,8 @@ void NavigationCanvas::setSize(const gui::Layout2d& size) {
         return;
     const gui::Vector2u before = m_canvas->getTextureSize();
     const bool created = before.x == 0 || before.y == 0;
-    const bool grows = static_cast<float>(before.x) < std::ceil(newSize.x) ||
-                       static_cast<float>(before.y) < std::ceil(newSize.y);
+    const bool grows =
+        static_cast<float>(before.x) < std::ceil(newSize.x) || static_cast<float>(before.y) < std::ceil(newSize.y);
     m_canvas->setSize(newSize);
     if (created || grows)
         resetView();
@@ -134,8 +134,8 @@ gui::Signal& NavigationCanvas::getSignal(gui::String signalName) {
     return gui::Widget::getSignal(signalName);
 }
 
-SceneBaseNavigationCanvas::SceneBaseNavigationCanvas(std::reference_wrapper<I_NavigationLand> sc,
-                                                     const char* typeName, bool initRenderer)
+SceneBaseNavigationCanvas::SceneBaseNavigationCanvas(std::reference_wrapper<I_NavigationLand> sc, const char* typeName,
+                                                     bool initRenderer)
     : NavigationCanvas(typeName, initRenderer), m_sc(sc) {}
 
 SceneBaseNavigationCanvas::Ptr SceneBaseNavigationCanvas::create(std::reference_wrapper<I_NavigationLand> sc) {
