@@ -11,9 +11,9 @@ namespace ChartScale {
 // No chart makes more ticks than this.
 inline constexpr std::size_t maxTicks = 1000;
 
-// y = ymin, ymin + ystep, ... while y <= ymax, the step added in single precision. None when ymin equals ymax,
-// when the step is not positive or not finite, or when a bound is not finite. Stops once adding the step no
-// longer changes y, or at maxTicks, with one warning.
+// y = ymin, ymin + ystep, ... while y <= ymax, the step added in single precision. None when ymin equals ymax.
+// None, with one warning, when the step is not positive or not finite or a bound is not finite. Stops, with one
+// warning, once adding the step no longer changes y, or at maxTicks.
 std::vector<float> tickValues(float ymin, float ymax, float ystep);
 
 // 0.03 of the area's smaller side.

@@ -9,8 +9,12 @@ namespace ChartScale {
 
 std::vector<float> tickValues(float ymin, float ymax, float ystep) {
     std::vector<float> ticks;
-    if (ymin == ymax || !std::isfinite(ymin) || !std::isfinite(ymax) || !std::isfinite(ystep) || !(ystep > 0.f))
+    if (ymin == ymax)
         return ticks;
+    if (!std::isfinite(ymin) || !std::isfinite(ymax) || !std::isfinite(ystep) || !(ystep > 0.f)) {
+        LOG_WARNING(logger, "Chart ticks from {} to {} by {}: no ticks", ymin, ymax, ystep);
+        return ticks;
+    }
     for (float y = ymin; y <= ymax;) {
         if (ticks.size() == maxTicks) {
             LOG_WARNING(logger, "Chart ticks from {} to {} by {} cut at {}", ymin, ymax, ystep, maxTicks);
