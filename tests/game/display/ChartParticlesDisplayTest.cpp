@@ -60,8 +60,8 @@ TEST_F(chart_display, NewChartHasElevenTicksAndTextsInOrder) {
     EXPECT_TRUE(chart.getTexts().empty());
     EXPECT_FLOAT_EQ(chart.getMargin(), 1.1f * width("10.0") + 9.f);
     chart.GenerateVertices();
-    const std::vector<std::string> expected{"time", "price", "0.0", "1.0", "2.0", "3.0", "4.0", "5.0",
-                                            "6.0",  "7.0",   "8.0", "9.0", "10.0", ""};
+    const std::vector<std::string> expected{"time", "price", "0.0", "1.0", "2.0", "3.0",  "4.0",
+                                            "5.0",  "6.0",   "7.0", "8.0", "9.0", "10.0", ""};
     EXPECT_EQ(strings(chart), expected);
     EXPECT_EQ(chart.getAxesIndicatorVertexArray().getVertexCount(), 22u);
     ASSERT_EQ(chart.getDataSetsVertexArrays().size(), 1u);
@@ -201,8 +201,8 @@ TEST_F(chart_display, AxesAndCurveArePainted) {
     const sf::Vector2f low = chart.CoordToWindowPosition({0, 2.5f});
     bool black = false;
     for (int dx = -1; dx <= 1; ++dx)
-        black = black || image.getPixel(static_cast<unsigned>(low.x) + dx, static_cast<unsigned>(low.y)) ==
-                             sf::Color::Black;
+        black = black ||
+                image.getPixel(static_cast<unsigned>(low.x) + dx, static_cast<unsigned>(low.y)) == sf::Color::Black;
     EXPECT_TRUE(black);
 }
 

@@ -71,8 +71,8 @@ struct GlidingWorld : I_NavigationWorldMap {
         target.setView(v);
         flags.push_back({vehicles, icons});
         sf::VertexArray quad(sf::Quads);
-        for (const sf::Vector2f p : {sf::Vector2f(0, 0), sf::Vector2f(10000, 0), sf::Vector2f(10000, 10000),
-                                     sf::Vector2f(0, 10000)})
+        for (const sf::Vector2f p :
+             {sf::Vector2f(0, 0), sf::Vector2f(10000, 0), sf::Vector2f(10000, 10000), sf::Vector2f(0, 10000)})
             quad.append(sf::Vertex(p, sf::Color(40, 90, 200)));
         target.draw(quad);
         target.setView(previous);

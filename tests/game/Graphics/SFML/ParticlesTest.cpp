@@ -39,8 +39,12 @@ void expectVerticesOf(const Particles& particles, std::size_t i, sf::Uint8 alpha
     EXPECT_EQ(std::fmod(tl.y, 8.f), 0.f);
     EXPECT_LT(tl.x, 32.f);
     EXPECT_LT(tl.y, 16.f);
-    const sf::Vector2f cell[] = {tl, tl + sf::Vector2f(8, 0), tl + sf::Vector2f(0, 8),
-                                 tl + sf::Vector2f(0, 8), tl + sf::Vector2f(8, 0), tl + sf::Vector2f(8, 8)};
+    const sf::Vector2f cell[] = {tl,
+                                 tl + sf::Vector2f(8, 0),
+                                 tl + sf::Vector2f(0, 8),
+                                 tl + sf::Vector2f(0, 8),
+                                 tl + sf::Vector2f(8, 0),
+                                 tl + sf::Vector2f(8, 8)};
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(v[k].texCoords, cell[k]);
     // The origin is the square's centre.

@@ -278,8 +278,8 @@ TEST(navigation_view, MappingMatchesTheCanvas) {
     views.push_back(ported);
     for (const sf::View& view : views) {
         canvas.setView(view);
-        for (const sf::Vector2i p : {sf::Vector2i(0, 0), sf::Vector2i(332, 210), sf::Vector2i(17, 190),
-                                     sf::Vector2i(-5, 400)}) {
+        for (const sf::Vector2i p :
+             {sf::Vector2i(0, 0), sf::Vector2i(332, 210), sf::Vector2i(17, 190), sf::Vector2i(-5, 400)}) {
             const gui::Vector2f expected = canvas.mapPixelToCoords({p.x, p.y});
             const sf::Vector2f got = NavigationView::mapPixelToCoords(view, p, {333, 211});
             EXPECT_FLOAT_EQ(got.x, expected.x);
@@ -324,12 +324,16 @@ TEST(navigation_view, LandLimits) {
     // A land taller than wide: each axis against its own side.
     checkRows({{"narrowLandX", {1000, 10}, {400, 300}, {960, 10}, {400, 300}},
                {"narrowLandY", {500, 1950}, {400, 300}, {500, 1920}, {400, 300}}},
-              [](sf::View& v) { NavigationView::clampToLand(v, {960, 1920}); });
+              [](sf::View& v) {
+                  NavigationView::clampToLand(v, {960, 1920});
+              });
     // Degenerate lands: the closest zoom alone, the centre left as it is.
-    checkRows({{"noWidth", {-50.3f, -50}, {100, 75}, {-50.3f, -50}, {100, 75}}},
-              [](sf::View& v) { NavigationView::clampToLand(v, {0, 1920}); });
-    checkRows({{"noHeight", {-50.3f, -50}, {100, 75}, {-50.3f, -50}, {240, 180}}},
-              [](sf::View& v) { NavigationView::clampToLand(v, {1920, 0}); });
+    checkRows({{"noWidth", {-50.3f, -50}, {100, 75}, {-50.3f, -50}, {100, 75}}}, [](sf::View& v) {
+        NavigationView::clampToLand(v, {0, 1920});
+    });
+    checkRows({{"noHeight", {-50.3f, -50}, {100, 75}, {-50.3f, -50}, {240, 180}}}, [](sf::View& v) {
+        NavigationView::clampToLand(v, {1920, 0});
+    });
 }
 
 TEST(navigation_view, WorldLimits) {
@@ -353,7 +357,9 @@ TEST(navigation_view, WorldLimits) {
     checkRows(rows, [&](sf::View& v) { NavigationView::clampToWorld(v, world); });
     checkRows({{"noLand", {12.3f, 4.5f}, {300, 225}, {12.3f, 4.5f}, {384, 288}},
                {"noLandFar", {12.3f, 4.5f}, {90000, 45000}, {12.3f, 4.5f}, {90000, 45000}}},
-              [](sf::View& v) { NavigationView::clampToWorld(v, {0, 0, 0, 0}); });
+              [](sf::View& v) {
+                  NavigationView::clampToWorld(v, {0, 0, 0, 0});
+              });
 
     // The world canvas's first view is 2560 wide with the texture's proportions.
     sf::View start;
@@ -452,7 +458,8 @@ TEST(navigation_canvas_clone, FreshCanvasOnTheSameSource) {
     copy->getCanvasNavigation()->onClick.emit(copy->getCanvasNavigation().get(), ClickEvent{});
     EXPECT_EQ(clicks, 0);
 
-    const auto canvasCopy = std::dynamic_pointer_cast<WorldMapNavigationCanvas>(worldWrapper->getCanvasNavigation()->clone());
+    const auto canvasCopy =
+        std::dynamic_pointer_cast<WorldMapNavigationCanvas>(worldWrapper->getCanvasNavigation()->clone());
     ASSERT_TRUE(canvasCopy);
     EXPECT_EQ(&canvasCopy->getSource(), &world);
     const auto worldCopy = std::dynamic_pointer_cast<WorldMapNavigationCanvasWrapper>(worldWrapper->clone());
