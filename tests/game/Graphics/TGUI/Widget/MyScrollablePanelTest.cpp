@@ -8,7 +8,9 @@
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 
 #include <gui/ClickableWidget.hpp>
+#include <gui/Exception.hpp>
 #include <gui/Slider.hpp>
+#include <gui/Theme.hpp>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,19 @@ TEST_F(my_scrollable_panel, HoverResumesAfterADrag) {
     release(100, 90);
     m_gui.handleEvent(guitest::mouseMove(101, 91));
     EXPECT_TRUE(m_tile->isHovered());
+}
+
+TEST_F(my_scrollable_panel, LoadedThemeWithoutTheSectionIsAnError) {
+    gui::Theme& theme = GuiManager::get().getTheme();
+    const auto section = theme.getRenderer("MyScrollablePanel");
+    theme.removeRenderer("MyScrollablePanel");
+    try {
+        MyScrollablePanel::create({100, 100});
+        ADD_FAILURE() << "no error";
+    } catch (const gui::Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "No section \"MyScrollablePanel\" in the theme data/themes/classic.txt");
+    }
+    theme.addRenderer("MyScrollablePanel", section);
 }
 
 TEST_F(my_scrollable_panel, CloneKeepsTheTypeAndRenderer) {

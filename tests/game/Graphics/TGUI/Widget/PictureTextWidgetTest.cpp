@@ -6,6 +6,7 @@
 
 #include <gui/RecordingRenderTarget.hpp>
 #include <gui/RendererData.hpp>
+#include <gui/Theme.hpp>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,16 @@ TEST_F(picture_text_widget, OnlyPresentPropertiesChangeTheTile) {
     widget->getRenderer()->setBorderColor(gui::Color::Green);
     EXPECT_EQ(widget->getPictureText().getBorderColor(), gui::Color::Green);
     EXPECT_EQ(widget->getPictureText().getBackgroundColor(), gui::Color::Red);
+}
+
+TEST_F(picture_text_widget, ThemeWithoutTheSectionLeavesTheTileItsColours) {
+    gui::Theme& theme = GuiManager::get().getTheme();
+    theme.removeRenderer("PictureTextWidget");
+    auto widget = PictureTextWidget::create(coloured(gui::Color::Red));
+    widget->setPictureText(coloured(gui::Color::Blue));
+    theme.addRenderer("PictureTextWidget", m_section);
+    EXPECT_EQ(widget->getPictureText().getBackgroundColor(), gui::Color::Blue);
+    EXPECT_EQ(widget->getPictureText().getBorderColor(), gui::Color::Blue);
 }
 
 TEST_F(picture_text_widget, OwnRendererLeavesTheThemeSectionAlone) {

@@ -461,4 +461,12 @@ TEST_F(tile_list, TilesAreDrawnClippedAndScrolled) {
     EXPECT_EQ(tiles[0].clip, gui::FloatRect(25, 35, 300, 190));
 }
 
+using tile_list_death = tile_list;
+
+TEST_F(tile_list_death, ZeroTilesPerSideIsAProgrammingError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<std::string> log;
+    EXPECT_DEATH(ToyList(Side::BOTTOM, 0, ListSelectionType::NONE, log), "nbItemPerExtensionSide > 0");
+}
+
 } // namespace
