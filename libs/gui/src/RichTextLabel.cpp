@@ -57,7 +57,9 @@ void RichTextLabel::constructRichLineBlueprints(std::vector<std::vector<Text::Bl
         piece.color = color;
         piece.text = collected;
         collected.clear();
+        pieceFinished(lines.size() - 1, line.size() - 1, piece);
     };
+    const std::function<void()> finish = finishPiece;
 
     const String& text = m_string;
     for (std::size_t i = 0; i < text.length(); ++i) {
@@ -151,7 +153,7 @@ void RichTextLabel::constructRichLineBlueprints(std::vector<std::vector<Text::Bl
                         // An image that cannot be loaded is dropped.
                     }
                 } else
-                    known = false;
+                    known = !tag.empty() && parseExtraTag(tag, closing, style, finish);
                 if (known && !tag.empty()) {
                     i = end;
                     continue;
@@ -164,6 +166,12 @@ void RichTextLabel::constructRichLineBlueprints(std::vector<std::vector<Text::Bl
     }
     finishPiece();
 }
+
+bool RichTextLabel::parseExtraTag(const String&, bool, unsigned int&, const std::function<void()>&) {
+    return false;
+}
+
+void RichTextLabel::pieceFinished(std::size_t, std::size_t, const Text::Blueprint&) {}
 
 void RichTextLabel::draw(BackendRenderTarget& target, RenderStates states) const {
     Label::draw(target, states);
