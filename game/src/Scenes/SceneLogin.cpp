@@ -52,8 +52,7 @@ SceneLogin::SceneLogin(Application& appli, sf::RenderWindow& window) : m_appli(a
 
     const auto& texture = *GuiManager::get().getTextureTGUI(TextureGUIEnum::LOADING_BG);
     const gui::Vector2u imageSize = texture.getImageSize();
-    const float ratio =
-        imageSize.y == 0 ? 1.f : static_cast<float>(imageSize.x) / static_cast<float>(imageSize.y);
+    const float ratio = imageSize.y == 0 ? 1.f : static_cast<float>(imageSize.x) / static_cast<float>(imageSize.y);
     auto background = gui::Picture::create(texture);
     background->setSize({gui::bindHeight(background) * ratio, "100%"});
     background->setOrigin(0.5f, 0.f);
@@ -260,9 +259,10 @@ void SceneLogin::tryAutoConnect() {
         std::string jwt;
         std::uint64_t userId = 0;
         const bool usable = Reply::guard(routeSignInWithJwt, [&] {
-            const nlohmann::json& body = signInObject(Reply::classify(response.text));
-            jwt = Reply::text(body, "jwt");
-            userId = Reply::u64(body, "user_id");
+            const Reply::Body body = Reply::classify(response.text);
+            const nlohmann::json& reply = signInObject(body);
+            jwt = Reply::text(reply, "jwt");
+            userId = Reply::u64(reply, "user_id");
         });
         if (!usable) {
             showServerFault();
@@ -326,24 +326,24 @@ void SceneLogin::trySignIn() {
         [this](const http::Response& response) {
             bool succeeded = true;
             switch (response.status_code) {
-            case 200:
-                break;
-            case 401:
-                m_labelStatus->setText(tr("Error: bad email/password"));
-                succeeded = false;
-                break;
-            case 0:
-                m_labelStatus->setText(tr("Can't reach server"));
-                succeeded = false;
-                break;
-            case 500:
-                m_labelStatus->setText(tr("Internal server error"));
-                succeeded = false;
-                break;
-            default:
-                m_labelStatus->setText(tr("Error") + ": " + std::to_string(response.status_code));
-                succeeded = false;
-                break;
+                case 200:
+                    break;
+                case 401:
+                    m_labelStatus->setText(tr("Error: bad email/password"));
+                    succeeded = false;
+                    break;
+                case 0:
+                    m_labelStatus->setText(tr("Can't reach server"));
+                    succeeded = false;
+                    break;
+                case 500:
+                    m_labelStatus->setText(tr("Internal server error"));
+                    succeeded = false;
+                    break;
+                default:
+                    m_labelStatus->setText(tr("Error") + ": " + std::to_string(response.status_code));
+                    succeeded = false;
+                    break;
             }
 
             const Reply::Body body = Reply::classify(response.text);

@@ -53,8 +53,7 @@ const Row rows[] = {
     {"PasswordErrorIsNotMarkup", Step::Password, 403, R"({"error": "<b>x</b> [url=a]y[/url]"})",
      "Error: <b>x</b> [url=a]y[/url]", Form::Signing, std::nullopt},
     {"Password200NotJson", Step::Password, 200, "<html>", "Internal server error", Form::Signing, std::nullopt},
-    {"Password401NotJson", Step::Password, 401, "Unauthorized", "Internal server error", Form::Signing,
-     std::nullopt},
+    {"Password401NotJson", Step::Password, 401, "Unauthorized", "Internal server error", Form::Signing, std::nullopt},
     {"Password200Empty", Step::Password, 200, "", "Internal server error", Form::Signing, std::nullopt},
     {"Password200NoJwt", Step::Password, 200, R"({"token": "x"})", "Internal server error", Form::Signing,
      std::nullopt},
@@ -71,8 +70,7 @@ const Row rows[] = {
     {"Token401", Step::Token, 401, "", "Error: session expired", Form::Signing, std::nullopt},
     {"Token500", Step::Token, 500, "", "Error: session expired", Form::Signing, std::nullopt},
     {"Token200NotJson", Step::Token, 200, "{\"jwt\": \"tok-", "Internal server error", Form::Retry, storedToken},
-    {"Token200NoUserId", Step::Token, 200, R"({"jwt": "tok-B"})", "Internal server error", Form::Retry,
-     storedToken},
+    {"Token200NoUserId", Step::Token, 200, R"({"jwt": "tok-B"})", "Internal server error", Form::Retry, storedToken},
     {"Token200NegativeUserId", Step::Token, 200, R"({"jwt": "tok-B", "user_id": -1})", "Internal server error",
      Form::Retry, storedToken},
     {"Token200NoJwt", Step::Token, 200, R"({"user_id": 7})", "Internal server error", Form::Retry, storedToken},
@@ -85,8 +83,8 @@ const Row rows[] = {
     {"MainLand404", Step::MainLand, 404, "", "Error: session expired", Form::Signing, std::nullopt},
     {"MainLand200NotJson", Step::MainLand, 200, "[", "Internal server error", Form::Retry, freshToken},
     {"MainLand200NoMainLand", Step::MainLand, 200, "{}", "Internal server error", Form::Retry, freshToken},
-    {"MainLand200ShortMainLand", Step::MainLand, 200, R"({"main_land": [1]})", "Internal server error",
-     Form::Retry, freshToken},
+    {"MainLand200ShortMainLand", Step::MainLand, 200, R"({"main_land": [1]})", "Internal server error", Form::Retry,
+     freshToken},
     {"MainLand200", Step::MainLand, 200, R"({"main_land": [3, -2]})", "", Form::Land, freshToken},
 };
 
@@ -96,16 +94,16 @@ TEST_P(SignInTable, StatusLineFormAndTokenFile) {
     const Row& row = GetParam();
     const http::Response answer = client::test::reply(row.status, row.body);
     switch (row.step) {
-    case Step::Password:
-        client.answer(routeSignIn, answer);
-        break;
-    case Step::Token:
-        client.answer(routeJwt, answer);
-        break;
-    case Step::MainLand:
-        client.answer(routeJwt, client::test::reply(200, tokenReply));
-        client.answer(routeMainLand, answer);
-        break;
+        case Step::Password:
+            client.answer(routeSignIn, answer);
+            break;
+        case Step::Token:
+            client.answer(routeJwt, answer);
+            break;
+        case Step::MainLand:
+            client.answer(routeJwt, client::test::reply(200, tokenReply));
+            client.answer(routeMainLand, answer);
+            break;
     }
     start(false, row.step == Step::Password ? std::nullopt : std::optional<std::string>(storedToken));
     ASSERT_FALSE(HasFatalFailure());
@@ -343,7 +341,9 @@ TEST_F(SignIn, FormsAreLaidOutInACentredPanel) {
     const float margin = 0.02f * panel->getSize().x;
     const auto top = [](const gui::Widget& w) { return w.getAbsolutePosition().y; };
     const auto bottom = [&](const gui::Widget& w) { return top(w) + w.getSize().y; };
-    EXPECT_NEAR(top(*statusLine) - panelTopLeft.y, margin, 0.5f);
+    // Children are placed inside the panel's borders.
+    const float innerTop = panelTopLeft.y + panel->getChildWidgetsOffset().y;
+    EXPECT_NEAR(top(*statusLine) - innerTop, margin, 0.5f);
     EXPECT_NEAR(top(*email), bottom(*statusLine) + margin, 0.5f);
     EXPECT_NEAR(top(*password), bottom(*email) + margin, 0.5f);
     EXPECT_NEAR(top(*button), bottom(*password) + margin, 0.5f);
@@ -351,9 +351,9 @@ TEST_F(SignIn, FormsAreLaidOutInACentredPanel) {
     for (const gui::Widget* w : std::initializer_list<const gui::Widget*>{email.get(), button.get()}) {
         EXPECT_NEAR(w->getAbsolutePosition().x + w->getSize().x / 2, windowSize.x / 2, 0.5f);
     }
-    // The account text ends one margin above the panel's bottom.
+    // The panel's height ends one margin below the account text.
     const gui::Widget* account = panel->getWidgetsRef().back().get();
-    EXPECT_NEAR(bottom(*account) + margin, panelTopLeft.y + panel->getSize().y, 0.5f);
+    EXPECT_NEAR(bottom(*account) - innerTop + margin, panel->getSize().y, 0.5f);
     EXPECT_NEAR(top(*account), bottom(*button) + 2 * margin, 0.5f);
 }
 

@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,8 +56,8 @@ class RunFolder {
 public:
     RunFolder() : m_previous(fs::current_path()) {
         static int counter = 0;
-        m_dir = fs::temp_directory_path() /
-                ("qm_signin_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        m_dir =
+            fs::temp_directory_path() / ("qm_signin_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "data/user");
         fs::create_directories(m_dir / "cache");
@@ -102,9 +103,13 @@ inline std::ostream& operator<<(std::ostream& out, Form form) {
 
 class SignInFixture : public testing::Test {
 protected:
-    ~SignInFixture() override {
-        if (app)
-            app.reset();
+    // A failed case shows what the program logged at Warning and above.
+    void TearDown() override {
+        if (!HasFailure())
+            return;
+        for (const auto& record : capture.records())
+            if (record.level >= Logging::Level::Warning)
+                std::cerr << "log: " << record.message << "\n";
     }
 
     // Starts the program and runs it until the sign-in scene is up.
