@@ -67,16 +67,17 @@ TEST(LoadingQueue, FirstOpeningGrowsFromSixToNineToTwelve) {
     queue.start();
     for (const char* m : {"Loading data", "Loading successes", "Loading musics"})
         queue.append(finishing(m), true);
-    queue.append(LoadingTask{[&queue](LoadingTask& t) {
-                                 const std::size_t first = queue.size();
-                                 for (const char* m :
-                                      {"World map loading textures", "World map loading tiles", "World map init"})
-                                     queue.tasks().push_back(finishing(m));
-                                 queue.markOncePerRunFrom(first);
-                                 t.fnFinished = true;
-                             },
-                             "Get world map fom server"},
-                 true);
+    queue.append(
+        LoadingTask{
+            [&queue](LoadingTask& t) {
+                const std::size_t first = queue.size();
+                for (const char* m : {"World map loading textures", "World map loading tiles", "World map init"})
+                    queue.tasks().push_back(finishing(m));
+                queue.markOncePerRunFrom(first);
+                t.fnFinished = true;
+            },
+            "Get world map fom server"},
+        true);
     queue.append(finishing("Start ambient"));
     int polls = 0;
     queue.append(LoadingTask{[&polls, &queue](LoadingTask& t) {
@@ -107,7 +108,7 @@ TEST(LoadingQueue, FirstOpeningGrowsFromSixToNineToTwelve) {
     }
     ASSERT_TRUE(done);
     EXPECT_EQ(totals.front(), 6u);
-    EXPECT_EQ(totals[4], 9u);  // after the world map's task
+    EXPECT_EQ(totals[4], 9u); // after the world map's task
     EXPECT_EQ(totals.back(), 12u);
     EXPECT_EQ(polls, 3);
     const std::vector<std::string> order{"Loading data",
@@ -236,9 +237,9 @@ TEST(LoadingQueue, AbandonReportsUnfinishedOncePerRunWork) {
         bool unfinished;
     };
     // Two once-per-run tasks, a plain one that appends two once-per-run tasks behind a land task.
-    for (const Row& row : {Row{"none run", 0, true}, Row{"first done", 1, true},
-                           Row{"appended ones queued, unrun", 4, true}, Row{"one appended left", 5, true},
-                           Row{"all done", 6, false}}) {
+    for (const Row& row :
+         {Row{"none run", 0, true}, Row{"first done", 1, true}, Row{"appended ones queued, unrun", 4, true},
+          Row{"one appended left", 5, true}, Row{"all done", 6, false}}) {
         SCOPED_TRACE(row.name);
         LoadingQueue queue;
         queue.start();
