@@ -173,8 +173,10 @@ protected:
         app->startUp();
     }
 
-    bool landShown() const { return app->getActiveScene() && !landScenes.empty() &&
-                                    app->getActiveScene() == landScenes.back() && !app->isLoading(); }
+    bool landShown() const {
+        return app->getActiveScene() && !landScenes.empty() && app->getActiveScene() == landScenes.back() &&
+               !app->isLoading();
+    }
     bool signInFormShown() const { return scene() != nullptr && !app->isLoading() && form() == Form::Signing; }
 
     // The "Loading task" lines logged from record `from` on.
@@ -338,8 +340,7 @@ std::ostream& operator<<(std::ostream& out, const FailRow& row) {
 const FailRow failRows[] = {
     {"ItemsStatus", Failure::ItemsStatus, Opening::First, "Error in getting item types", true},
     {"ItemsNotJson", Failure::ItemsNotJson, Opening::First, "Error in getting item types", true},
-    {"ItemsRefusedByCatalogue", Failure::ItemsRefusedByCatalogue, Opening::First, "Error in getting item types",
-     true},
+    {"ItemsRefusedByCatalogue", Failure::ItemsRefusedByCatalogue, Opening::First, "Error in getting item types", true},
     {"SuccessesRefused", Failure::SuccessesRefused, Opening::First, "", true},
     {"SuccessesUnreadable", Failure::SuccessesUnreadable, Opening::First, "", true},
     {"WorldMapStatus", Failure::WorldMapStatus, Opening::First, "Error in getting world map", true},
