@@ -224,13 +224,10 @@ TEST_F(ProgramTest, TypedSignInReachesTheLandThenTheTokenSignsInAlone) {
     std::vector<std::string> expectedTasks = startTasks;
     expectedTasks.insert(expectedTasks.end(), firstOpening.begin(), firstOpening.end());
     EXPECT_EQ(loadingTasks(), expectedTasks);
-    const std::vector<std::string> routes{"/qm/sign_in 200",
-                                          "/qm/sign_in_with_jwt 200",
-                                          "/world_map/get_main_map_coo_for_user 200",
-                                          "/game/get_item_types 200",
-                                          "/game/get_successes 200",
-                                          "/world_map/get_world_map 200",
-                                          "/map/get_map 200"};
+    const std::vector<std::string> routes{
+        "/qm/sign_in 200",          "/qm/sign_in_with_jwt 200", "/world_map/get_main_map_coo_for_user 200",
+        "/game/get_item_types 200", "/game/get_successes 200",  "/world_map/get_world_map 200",
+        "/map/get_map 200"};
     EXPECT_EQ(accessLines(), routes);
 
     // The token file: owner-only, and accepted by the server.
@@ -238,9 +235,9 @@ TEST_F(ProgramTest, TypedSignInReachesTheLandThenTheTokenSignsInAlone) {
     ASSERT_TRUE(fs::exists(jwt));
     EXPECT_EQ(shell("stat -c %a " + shellQuoted(jwt.string())).text, "600\n");
     writeAll(run / "body.json", json(readAll(jwt)).dump());
-    const Output curl = shell("curl -s -o /dev/null -w '%{http_code}' --cacert " + shellQuoted(server.process().caFile()) +
-                              " --data-binary @" + shellQuoted((run / "body.json").string()) +
-                              " https://localhost:3001/qm/sign_in_with_jwt");
+    const Output curl = shell(
+        "curl -s -o /dev/null -w '%{http_code}' --cacert " + shellQuoted(server.process().caFile()) +
+        " --data-binary @" + shellQuoted((run / "body.json").string()) + " https://localhost:3001/qm/sign_in_with_jwt");
     EXPECT_EQ(curl.text, "200");
 
     EXPECT_EQ(closeAndWait(), std::optional<int>(0));
@@ -248,7 +245,8 @@ TEST_F(ProgramTest, TypedSignInReachesTheLandThenTheTokenSignsInAlone) {
     const std::string check = "import json,sys\nd=json.load(open(sys.argv[1]))\n"
                               "sys.exit(0 if d['last_email']==sys.argv[2] and d['full_screen'] is False and "
                               "d['presets']==[] else 1)\n";
-    EXPECT_EQ(shell("python3 -c " + shellQuoted(check) + " " + shellQuoted(settings) + " " + shellQuoted(email)).status, 0)
+    EXPECT_EQ(shell("python3 -c " + shellQuoted(check) + " " + shellQuoted(settings) + " " + shellQuoted(email)).status,
+              0)
         << readAll(settings);
     EXPECT_EQ(log().find(password), std::string::npos) << "the password reached the log";
 

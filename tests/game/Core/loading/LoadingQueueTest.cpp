@@ -1,7 +1,7 @@
 // The loading queue without a window: what the screen shows, how the queue grows, one task started
 // per frame, abandoning from inside a task, the once-per-run bookkeeping and the retired queues.
-// Also built with -fsanitize=address,undefined (see the README's test section): the abandon cases
-// then prove that no task is freed while it runs.
+// The same file is also built with the queue under -fsanitize=address,undefined (the tests
+// game.core.asan.*): the abandon cases then fail on any use of a freed task.
 
 #include "Core/LoadingQueue.hpp"
 

@@ -500,6 +500,20 @@ TEST_F(PipelineTest, ClosingDuringTheComputationWritesTheSettingsAndStopsTheWork
     EXPECT_TRUE(computation->sawStop.load());
 }
 
+// The loading frames pass no input to the GUI, but they pass window resizes, so the scene that
+// follows the loading is laid out for the new size.
+TEST_F(PipelineTest, ResizeDuringALoadingReachesTheGui) {
+    client.hold(routeMap);
+    startSignedIn();
+    ASSERT_TRUE(runUntil([&] { return !sent(routeMap).empty(); }));
+    const auto bar = widget<gui::ProgressBar>("loadingBar");
+    ASSERT_TRUE(bar);
+    ASSERT_FLOAT_EQ(bar->getSize().x, 0.7f * static_cast<float>(app->getRenderWindow().getSize().x));
+    app->getRenderWindow().setSize({1000, 600});
+    EXPECT_TRUE(runUntil([&] { return bar->getSize().x == 700.f; }, 200)) << bar->getSize().x;
+    EXPECT_TRUE(app->isLoading());
+}
+
 TEST_F(PipelineTest, RefusedSuccessesDoNotHangTheLoading) {
     client.answer(routeSuccesses, client::test::reply(200, R"({"error": "Not allowed"})"));
     startSignedIn();
