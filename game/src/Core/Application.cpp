@@ -81,6 +81,8 @@ Application::~Application() {
     // No callback of a chain may reach the application once it is gone.
     GameClient::get()->dropAllChains();
     GuiManager::get().clear();
+    MusicManager::release();
+    SoundManager::release();
     // The queue, destroyed first among the members, stops and waits for a running offline computation.
 }
 
