@@ -52,9 +52,10 @@ public:
 
     void loopIteration() override;
 
-    // The token sign-in with m_cachedJwt, followed by the main-land lookup.
+    // The token sign-in with m_cachedJwt, followed by the main-land lookup. Needs the retry form.
     void tryAutoConnect();
-    // The password sign-in with the fields' texts, followed by the token sign-in.
+    // The password sign-in with the fields' texts, followed by the token sign-in. Needs the sign-in
+    // form.
     void trySignIn();
 
     void loadFormLanguage();

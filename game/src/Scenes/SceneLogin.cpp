@@ -239,9 +239,9 @@ void SceneLogin::setSignInFieldsEnabled(bool enabled) {
 }
 
 void SceneLogin::tryAutoConnect() {
+    QM_ASSERT(m_btnRetry);
     m_labelStatus->setText(tr("Signing in") + "...");
-    if (m_btnRetry)
-        m_btnRetry->setEnabled(false);
+    m_btnRetry->setEnabled(false);
 
     LinkedRequests lr = ownedChain();
     lr.addAsyncTask(ConnectionService::SignInWithJwt(m_cachedJwt), [this](const http::Response& response) {
@@ -351,7 +351,9 @@ void SceneLogin::trySignIn() {
                 // The server's own text, shown as it is.
                 m_labelStatus->setText(tr("Error") + ": " + body.detail);
                 succeeded = false;
-            } else if (body.kind == Reply::Kind::Malformed && !Reply::guard(routeSignIn, [&] { signInObject(body); })) {
+            } else if (body.kind == Reply::Kind::Malformed) {
+                // Unreadable whatever the status: the server is at fault. The guard logs why.
+                Reply::guard(routeSignIn, [&] { signInObject(body); });
                 showServerFault();
                 succeeded = false;
             }
