@@ -1,10 +1,14 @@
 include(GoogleTest)
 
-# qm_library(NAME <target> DIR <tree> [LIBS ...])
-# A static library of every .cpp under <tree>/src, with <tree>/include public.
+# qm_library(NAME <target> DIR <tree> [LIBS ...] [EXCLUDE <file> ...])
+# A static library of every .cpp under <tree>/src but the EXCLUDE files (paths relative to <tree>),
+# with <tree>/include public.
 function(qm_library)
-    cmake_parse_arguments(ARG "" "NAME;DIR" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "NAME;DIR" "LIBS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/src/*.cpp)
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources ${ARG_DIR}/${excluded})
+    endforeach()
     add_library(${ARG_NAME} STATIC ${sources})
     target_include_directories(${ARG_NAME} PUBLIC ${ARG_DIR}/include)
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})

@@ -20,6 +20,10 @@ public:
     static void setAmbientVolume(float volume);
     static void setMusicVolume(float volume);
 
+    // Destroys both tracks (the next use makes them again). Called at the program's end, while the
+    // audio library's own globals still exist: a track destroyed after them writes to a freed buffer.
+    static void release();
+
     static const Mp3Stream& getAmbient() { return ambient(); }
     static const Mp3Stream& getMusic() { return music(); }
 

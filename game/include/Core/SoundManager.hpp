@@ -35,6 +35,10 @@ public:
     // Replaces playback (tests, galleries); an empty function restores it.
     static void setPlayHook(std::function<void(SoundEnum)> hook);
 
+    // Destroys the voices, then the recordings. Called at the program's end, while the audio
+    // library's own globals still exist.
+    static void release();
+
     // The voices created so far.
     static const std::deque<sf::Sound>& getVoices() { return m_sounds; }
 

@@ -29,6 +29,11 @@ void MusicManager::init() {
         LOG_WARNING(logger, "Can't open {}: no ambient track", ambientPath);
 }
 
+void MusicManager::release() {
+    m_ambient.reset();
+    m_music.reset();
+}
+
 void MusicManager::playAmbient() {
     // A track that failed to open has no channels and stays silent.
     if (ambient().getChannelCount() > 0 && ambient().getStatus() == sf::SoundSource::Stopped)

@@ -73,6 +73,11 @@ void SoundManager::loadSoundBuffers() {
     }
 }
 
+void SoundManager::release() {
+    m_sounds.clear();
+    m_soundBuffers.clear();
+}
+
 void SoundManager::playRandom(SoundEnum kind) {
     if (m_playHook) {
         m_playHook(kind);

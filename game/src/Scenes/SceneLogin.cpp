@@ -1,0 +1,381 @@
+#include "Scenes/SceneLogin.hpp"
+
+#include "Core/Application.hpp"
+#include "Core/LanguageManager.hpp"
+#include "Core/Settings.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Network/ConnectionService.hpp"
+#include "Network/GameClient.hpp"
+#include "Network/Reply.hpp"
+#include "Network/WorldMapService.hpp"
+#include "Scenes/SceneBase.hpp"
+#include "Utils/Assert.hpp"
+#include "Utils/FileReader.hpp"
+#include "Utils/UPS.hpp"
+#include "Utils/common.hpp"
+
+#include <SFML/Window/Event.hpp>
+
+#include <gui/ComboBox.hpp>
+#include <gui/Global.hpp>
+#include <gui/Layout.hpp>
+#include <gui/Picture.hpp>
+
+#include <cstdint>
+
+namespace {
+
+constexpr const char* routeSignIn = "/qm/sign_in";
+constexpr const char* routeSignInWithJwt = "/qm/sign_in_with_jwt";
+constexpr const char* routeMainLand = "/world_map/get_main_map_coo_for_user";
+
+std::shared_ptr<gui::RendererData> section(const char* name) {
+    return GuiManager::get().getTheme().getRenderer(name);
+}
+
+// The object of a sign-in reply. These bodies carry tokens, and a parse error's text quotes the
+// body: only the kind of fault is kept.
+const nlohmann::json& signInObject(const Reply::Body& body) {
+    if (body.kind == Reply::Kind::Malformed)
+        throw Reply::Malformed(body.value.is_null() ? "the body is not JSON" : "\"error\" is not a text");
+    if (!body.value.is_object())
+        throw Reply::Malformed("the body is not a JSON object");
+    return body.value;
+}
+
+} // namespace
+
+SceneLogin::SceneLogin(Application& appli, sf::RenderWindow& window) : m_appli(appli), m_renderWindow(window) {
+    m_renderWindow.setVerticalSyncEnabled(true);
+
+    m_root = gui::Group::create({"100%", "100%"});
+
+    const auto& texture = *GuiManager::get().getTextureTGUI(TextureGUIEnum::LOADING_BG);
+    const gui::Vector2u imageSize = texture.getImageSize();
+    const float ratio = imageSize.y == 0 ? 1.f : static_cast<float>(imageSize.x) / static_cast<float>(imageSize.y);
+    auto background = gui::Picture::create(texture);
+    background->setSize({gui::bindHeight(background) * ratio, "100%"});
+    background->setOrigin(0.5f, 0.f);
+    background->setPosition({"50%", 0});
+    m_root->add(background);
+
+    m_panelForm = gui::Panel::create({"100%", "100%"});
+    m_panelForm->setRenderer(section("PanelVeryRound"));
+    m_panelForm->setOrigin(0.5f, 0.5f);
+    m_panelForm->setPosition({"50%", "50%"});
+    m_root->add(m_panelForm);
+
+    m_labelStatus = gui::Label::create();
+    m_labelStatus->setRenderer(section("LabelOutline"));
+    m_labelStatus->setOrigin(0.5f, 0.f);
+    m_labelStatus->setPosition({"50%", gui::bindWidth(m_panelForm) * 0.02f});
+    m_labelStatus->setHorizontalAlignment(gui::HorizontalAlignment::Center);
+    m_panelForm->add(m_labelStatus, statusName);
+
+    if (Settings::get().isFirstTimeGame()) {
+        loadFormLanguage();
+    } else {
+        const std::vector<unsigned char> bytes = FileReader::readBinary(m_appli.getCacheDirectory() / "jwt", true);
+        if (!bytes.empty()) {
+            LOG_INFO(logger, "Found cached jwt");
+            loadFormRetry();
+            // Exactly the stored bytes, a trailing line break included.
+            m_cachedJwt.assign(bytes.begin(), bytes.end());
+            tryAutoConnect();
+        } else {
+            LOG_INFO(logger, "Jwt not found");
+            loadFormSigning();
+        }
+    }
+
+    GuiManager::get().addLayer(m_root, true, false, false, "", false);
+}
+
+SceneLogin::~SceneLogin() {
+    // The widgets' handlers point at this scene: its layer goes with it, if still there.
+    GuiManager::get().removeLayer(m_root);
+}
+
+void SceneLogin::loopIteration() {
+    sf::Event event;
+    while (m_renderWindow.pollEvent(event)) {
+        if (event.type == sf::Event::Closed) {
+            m_renderWindow.close();
+            return;
+        }
+        GuiManager::get().event(event);
+    }
+
+    GameClient::get()->handleReplies();
+
+    m_renderWindow.clear(sf::Color(0, 0, 0, 255));
+    // A fixed step per frame, whatever the real frame time.
+    GuiManager::get().updateRPS(sf::Time::Zero, timePerUpdate);
+    m_renderWindow.setView(m_renderWindow.getDefaultView());
+    GuiManager::get().draw();
+    m_renderWindow.display();
+}
+
+void SceneLogin::loadFormLanguage() {
+    LOG_DEBUG(logger, "Sign-in form: language");
+    m_panelForm->removeAllWidgets();
+    const gui::Layout margin = gui::bindWidth(m_panelForm) * 0.02f;
+    const float textSize = static_cast<float>(gui::getGlobalTextSize());
+
+    auto title = gui::Label::create(tr("Language"));
+    title->setRenderer(section("LabelOutline"));
+    title->setOrigin(0.5f, 0.5f);
+    title->setPosition({"50%", margin});
+    m_panelForm->add(title);
+
+    auto languages = gui::ComboBox::create();
+    languages->addItem(tr("English"));
+    languages->addItem(tr("Français"));
+    languages->setSelectedItem(Settings::get().getLanguage());
+    languages->setOrigin(0.5f, 0.f);
+    languages->setSize({"80%", 2.f * textSize});
+    languages->setPosition({"50%", gui::bindBottom(title) + margin});
+    m_panelForm->add(languages, languageName);
+
+    auto next = ComboButton::create(tr("Next"));
+    next->setOrigin(0.5f, 0.f);
+    next->setSize({"40%", 3.f * textSize});
+    next->setPosition({"50%", gui::bindBottom(languages) + margin * 3.f});
+    m_panelForm->add(next, nextName);
+
+    m_panelForm->setSize({"40%", gui::bindBottom(next) + margin});
+
+    const std::weak_ptr<gui::ComboBox> weakLanguages = languages;
+    next->onClick.connect([this, weakLanguages] {
+        const auto box = weakLanguages.lock();
+        if (!box)
+            return;
+        Settings::get().setLanguage(box->getSelectedItem().toStdString(), false);
+        loadFormSigning();
+    });
+}
+
+void SceneLogin::loadFormSigning() {
+    LOG_DEBUG(logger, "Sign-in form: signing");
+    m_panelForm->removeAllWidgets();
+    const gui::Layout margin = gui::bindWidth(m_panelForm) * 0.02f;
+    const float textSize = static_cast<float>(gui::getGlobalTextSize());
+
+    m_panelForm->add(m_labelStatus, statusName);
+
+    m_editBoxEmailSignIn = gui::EditBox::create();
+    m_editBoxEmailSignIn->setRenderer(section("EditBox"));
+    m_editBoxEmailSignIn->setDefaultText(tr("Email") + "...");
+    m_editBoxEmailSignIn->setMaximumCharacters(maxFieldLength);
+    m_editBoxEmailSignIn->setText(Settings::get().getLastEmail());
+    m_editBoxEmailSignIn->setOrigin(0.5f, 0.f);
+    m_editBoxEmailSignIn->setSize({"90%", gui::bindWidth(m_editBoxEmailSignIn) * 0.1f});
+    m_editBoxEmailSignIn->setPosition({"50%", gui::bindBottom(m_labelStatus) + margin});
+    m_panelForm->add(m_editBoxEmailSignIn, emailName);
+
+    m_editBoxPasswordSignIn = gui::EditBox::create();
+    m_editBoxPasswordSignIn->setRenderer(section("EditBox"));
+    m_editBoxPasswordSignIn->setDefaultText(tr("Password") + "...");
+    m_editBoxPasswordSignIn->setPasswordCharacter(U'*');
+    m_editBoxPasswordSignIn->setMaximumCharacters(maxFieldLength);
+    m_editBoxPasswordSignIn->setOrigin(0.5f, 0.f);
+    m_editBoxPasswordSignIn->setSize({"90%", gui::bindWidth(m_editBoxPasswordSignIn) * 0.1f});
+    m_editBoxPasswordSignIn->setPosition({"50%", gui::bindBottom(m_editBoxEmailSignIn) + margin});
+    m_panelForm->add(m_editBoxPasswordSignIn, passwordName);
+
+    m_buttonSignIn = ComboButton::create(tr("Sign in"));
+    m_buttonSignIn->setOrigin(0.5f, 0.f);
+    m_buttonSignIn->setSize({"50%", 3.f * textSize});
+    m_buttonSignIn->setPosition({"50%", gui::bindBottom(m_editBoxPasswordSignIn) + margin});
+    m_panelForm->add(m_buttonSignIn, signInName);
+
+    auto account = gui::Label::create(tr("_no_account"));
+    account->setRenderer(section("LabelOutline"));
+    account->setHorizontalAlignment(gui::HorizontalAlignment::Center);
+    account->setOrigin(0.5f, 0.f);
+    account->setPosition({"50%", gui::bindBottom(m_buttonSignIn) + margin * 2.f});
+    m_panelForm->add(account);
+
+    m_panelForm->setSize({"40%", gui::bindBottom(account) + margin});
+
+    m_buttonSignIn->onClick.connect([this] { trySignIn(); });
+    m_editBoxPasswordSignIn->onReturnKeyPress.connect([this] { trySignIn(); });
+    m_editBoxEmailSignIn->setFocused(true);
+}
+
+void SceneLogin::loadFormRetry() {
+    LOG_DEBUG(logger, "Sign-in form: retry");
+    m_panelForm->removeAllWidgets();
+    const gui::Layout margin = gui::bindWidth(m_panelForm) * 0.02f;
+    const float textSize = static_cast<float>(gui::getGlobalTextSize());
+
+    m_panelForm->add(m_labelStatus, statusName);
+
+    m_btnRetry = ComboButton::create(tr("Reconnect"));
+    m_btnRetry->setOrigin(0.5f, 0.f);
+    m_btnRetry->setSize({"40%", 3.f * textSize});
+    m_btnRetry->setPosition({"50%", gui::bindBottom(m_labelStatus) + margin});
+    m_panelForm->add(m_btnRetry, retryName);
+
+    m_panelForm->setSize({"40%", gui::bindBottom(m_btnRetry) + margin});
+
+    m_btnRetry->onClick.connect([this] { tryAutoConnect(); });
+}
+
+LinkedRequests SceneLogin::ownedChain() const {
+    LinkedRequests lr;
+    lr.setOwner(m_chainOwner);
+    return lr;
+}
+
+void SceneLogin::showServerFault() {
+    m_labelStatus->setText(tr("Internal server error"));
+}
+
+void SceneLogin::setSignInFieldsEnabled(bool enabled) {
+    m_buttonSignIn->setEnabled(enabled);
+    m_editBoxPasswordSignIn->setEnabled(enabled);
+    m_editBoxEmailSignIn->setEnabled(enabled);
+}
+
+void SceneLogin::tryAutoConnect() {
+    QM_ASSERT(m_btnRetry);
+    m_labelStatus->setText(tr("Signing in") + "...");
+    m_btnRetry->setEnabled(false);
+
+    LinkedRequests lr = ownedChain();
+    lr.addAsyncTask(ConnectionService::SignInWithJwt(m_cachedJwt), [this](const http::Response& response) {
+        if (response.status_code == 0) {
+            m_labelStatus->setText(tr("Can't reach server"));
+            m_btnRetry->setEnabled(true);
+            return false;
+        }
+        if (response.status_code != 200) {
+            GameClient::get()->logOut();
+            m_labelStatus->setText(tr("Error: expired jwt"));
+            loadFormSigning();
+            return false;
+        }
+        std::string jwt;
+        std::uint64_t userId = 0;
+        const bool usable = Reply::guard(routeSignInWithJwt, [&] {
+            const Reply::Body body = Reply::classify(response.text);
+            const nlohmann::json& reply = signInObject(body);
+            jwt = Reply::text(reply, "jwt");
+            userId = Reply::u64(reply, "user_id");
+        });
+        if (!usable) {
+            showServerFault();
+            m_btnRetry->setEnabled(true);
+            return false;
+        }
+        GameClient::get()->logIn(jwt);
+        GameClient::get()->setAuthData(userId, jwt);
+        return true;
+    });
+    asyncGetFilesAndLaunchSceneBase(lr);
+    GameClient::get()->request(lr);
+}
+
+void SceneLogin::asyncGetFilesAndLaunchSceneBase(LinkedRequests& lr) {
+    lr.addAsyncTask(
+        [this] {
+            m_labelStatus->setText(tr("Get main coo") + "...");
+            return WorldMapService::getMainMapCoo();
+        },
+        [this](const http::Response& response) {
+            if (response.status_code == 0) {
+                m_labelStatus->setText(tr("Can't reach server"));
+                m_btnRetry->setEnabled(true);
+                return false;
+            }
+            if (response.status_code == 401) {
+                GameClient::get()->logOut();
+                m_labelStatus->setText(tr("Banned"));
+                loadFormSigning();
+                return false;
+            }
+            if (response.status_code != 200) {
+                GameClient::get()->logOut();
+                m_labelStatus->setText(tr("Error: expired jwt"));
+                loadFormSigning();
+                return false;
+            }
+            sf::Vector2i mainLand;
+            if (!Reply::guard(routeMainLand,
+                              [&] { mainLand = Reply::vector2i(Reply::parseObject(response.text), "main_land"); })) {
+                showServerFault();
+                m_btnRetry->setEnabled(true);
+                return false;
+            }
+            LOG_DEBUG(logger, "main land coo : x: {}, y: {}", mainLand.x, mainLand.y);
+            m_appli.launchSceneBase(VisitParam{}, mainLand);
+            return true;
+        });
+}
+
+void SceneLogin::trySignIn() {
+    QM_ASSERT(m_editBoxEmailSignIn && m_editBoxPasswordSignIn && m_buttonSignIn);
+    Settings::get().setLastEmail(m_editBoxEmailSignIn->getText().toStdString());
+    m_labelStatus->setText(tr("Logging in") + "...");
+    setSignInFieldsEnabled(false);
+
+    LinkedRequests lr = ownedChain();
+    lr.addAsyncTask(
+        ConnectionService::signInQmAccount(m_editBoxEmailSignIn->getText(), m_editBoxPasswordSignIn->getText()),
+        [this](const http::Response& response) {
+            bool succeeded = true;
+            switch (response.status_code) {
+                case 200:
+                    break;
+                case 401:
+                    m_labelStatus->setText(tr("Error: bad email/password"));
+                    succeeded = false;
+                    break;
+                case 0:
+                    m_labelStatus->setText(tr("Can't reach server"));
+                    succeeded = false;
+                    break;
+                case 500:
+                    m_labelStatus->setText(tr("Internal server error"));
+                    succeeded = false;
+                    break;
+                default:
+                    m_labelStatus->setText(tr("Error") + ": " + std::to_string(response.status_code));
+                    succeeded = false;
+                    break;
+            }
+
+            const Reply::Body body = Reply::classify(response.text);
+            if (body.kind == Reply::Kind::Refusal) {
+                // The server's own text, shown as it is.
+                m_labelStatus->setText(tr("Error") + ": " + body.detail);
+                succeeded = false;
+            } else if (body.kind == Reply::Kind::Malformed) {
+                // Unreadable whatever the status: the server is at fault. The guard logs why.
+                Reply::guard(routeSignIn, [&] { signInObject(body); });
+                showServerFault();
+                succeeded = false;
+            }
+
+            std::string jwt;
+            if (succeeded && !Reply::guard(routeSignIn, [&] { jwt = Reply::text(signInObject(body), "jwt"); })) {
+                showServerFault();
+                succeeded = false;
+            }
+
+            if (!succeeded) {
+                setSignInFieldsEnabled(true);
+                return false;
+            }
+            m_cachedJwt = std::move(jwt);
+            GameClient::get()->logIn(m_cachedJwt);
+            return true;
+        });
+    lr.addAsyncTask([this] {
+        loadFormRetry();
+        tryAutoConnect();
+        return true;
+    });
+    GameClient::get()->request(lr);
+}
