@@ -37,21 +37,29 @@ struct Load {
 
 void BM_OneRowWrite(benchmark::State& state) {
     const bool bombs = state.range(0) != 0;
-    LocalServer srv(LocalServerOptions{true, smallWorld(), 40, 32, {}});
+    LocalServer srv(LocalServerOptions{true, grassDisc(3), 40, 32, {}});
     const std::string token = srv.tokenFor(srv.addAccount("alice@example.org", "Alice"));
-    const std::string bomber = srv.tokenFor(srv.addAccount("bob@example.org", "Bob"));
     Load load;
+    std::atomic<int> answered{0};
     if (bombs) {
-        // About 70 KB of gzip that inflates past the 64 MiB limit.
+        // About 70 KB of gzip that inflates past the 64 MiB limit, from 8 accounts.
         const std::string b64 = base64_encode(zstream::gzip(std::string(65u << 20, ' ')));
         const std::string body = "{\"coo_land\": [1,0],\n\"save\":\"" + b64 + "\"}";
-        for (int i = 0; i < 8; ++i)
-            load.threads.emplace_back([&, body] {
+        for (int i = 0; i < 8; ++i) {
+            const std::string who = "bomber" + std::to_string(i);
+            load.threads.emplace_back([&, body, bomber = srv.tokenFor(srv.addAccount(who + "@example.org", who))] {
                 TestClient c(srv.caFile());
-                for (int n = 0; n < 400 && !load.stop; ++n)
+                for (int n = 0; n < 2000 && !load.stop; ++n) {
                     c.send(srv.host(), srv.gamePort(), "/map/save_map", body, bomber);
+                    ++answered;
+                }
             });
+        }
+        // Measured once the bombs are being inflated.
+        while (answered < 8)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    const int before = answered;
     TestClient client(srv.caFile());
     const std::string demand = R"({"item_enum":"COAL","meta_data":[]})";
     std::vector<double> ms;
@@ -61,8 +69,9 @@ void BM_OneRowWrite(benchmark::State& state) {
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
     }
     state.counters["p99_ms"] = p99Ms(ms);
+    state.counters["bombs_per_s"] = benchmark::Counter(answered - before, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_OneRowWrite)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OneRowWrite)->Arg(0)->Arg(1)->Iterations(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SignIn(benchmark::State& state) {
     const bool flood = state.range(0) != 0;

@@ -6,6 +6,8 @@
 #include "Utils/common.hpp"
 #include "zstream/zstream.hpp"
 
+#include <istream>
+#include <streambuf>
 #include <vector>
 
 namespace server::game {
@@ -27,6 +29,34 @@ std::optional<std::string> qualityOf(const json& itemWithMeta) {
                 return q;
         }
     return std::nullopt;
+}
+
+// Reads a string in place.
+class ViewBuf : public std::streambuf {
+public:
+    explicit ViewBuf(std::string_view data) {
+        char* begin = const_cast<char*>(data.data());
+        setg(begin, begin, begin + data.size());
+    }
+};
+
+// The inflated size of `gz` if it is at most `limit`, counted through a small buffer: a bomb is
+// refused without ever holding its output (growing a 64 MiB string costs far more than the
+// inflate). Throws zstream::Error on broken data.
+std::optional<size_t> inflatedSizeWithin(std::string_view gz, size_t limit) {
+    ViewBuf view(gz);
+    std::istream source(&view);
+    zstream::istream in(source, 256 * 1024);
+    std::vector<char> buf(256 * 1024);
+    size_t total = 0;
+    for (;;) {
+        const std::streamsize got = in.rdbuf()->sgetn(buf.data(), static_cast<std::streamsize>(buf.size()));
+        if (got <= 0)
+            return total;
+        total += static_cast<size_t>(got);
+        if (total > limit)
+            return std::nullopt;
+    }
 }
 
 } // namespace
@@ -61,7 +91,10 @@ std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
         return std::string("Invalid save");
     std::string inflated;
     try {
-        inflated = zstream::decompress(*gz, {.maxOutput = kMaxInflatedSave, .singleGzipMember = true});
+        auto size = inflatedSizeWithin(*gz, kMaxInflatedSave);
+        if (!size)
+            return std::string("Save too large");
+        inflated = zstream::decompress(*gz, {.maxOutput = *size, .singleGzipMember = true});
     } catch (const zstream::TooLarge&) {
         return std::string("Save too large");
     } catch (const zstream::Error&) {
