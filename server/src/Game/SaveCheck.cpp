@@ -6,6 +6,7 @@
 #include "Utils/common.hpp"
 #include "zstream/zstream.hpp"
 
+#include <algorithm>
 #include <istream>
 #include <streambuf>
 #include <vector>
@@ -16,6 +17,8 @@ namespace {
 using nlohmann::json;
 
 constexpr size_t kMaxInflatedSave = 64ull * 1024 * 1024;
+// Nothing in a save lies inside more than this many containers.
+constexpr int kMaxSaveDepth = 64;
 
 std::optional<std::string> qualityOf(const json& itemWithMeta) {
     const json& meta = itemWithMeta["meta_data"];
@@ -62,18 +65,24 @@ std::optional<size_t> inflatedSizeWithin(std::string_view gz, size_t limit) {
 } // namespace
 
 std::optional<uint64_t> warehouseSlotsOfEntities(std::string_view entities) {
-    // Only "c_fromPresetEntity" of each entity is kept while parsing.
-    auto keep = [](int depth, json::parse_event_t event, json& parsed) {
-        return event != json::parse_event_t::key || depth != 2 || parsed == "c_fromPresetEntity";
-    };
-    json list = json::parse(entities, keep, false);
-    if (!list.is_array())
+    // Each entity is scanned on its own and only its "c_fromPresetEntity" is parsed, so the cost
+    // stays linear in the text whatever the number of entities.
+    const jsonscan::Scan list = jsonscan::scan(entities, kMaxSaveDepth);
+    if (!list.valid || !list.isArray)
         return std::nullopt;
     uint64_t slots = 0;
-    for (const json& e : list) {
-        if (!e.is_object() || !e.contains("c_fromPresetEntity") || !e["c_fromPresetEntity"].is_object())
+    for (std::string_view element : list.elements) {
+        if (element.front() != '{')
             continue;
-        const json& from = e["c_fromPresetEntity"];
+        const jsonscan::Scan entity = jsonscan::scan(element, kMaxSaveDepth);
+        // A repeated key counts as its last occurrence.
+        auto it = std::find_if(entity.members.rbegin(), entity.members.rend(),
+                               [](const jsonscan::Member& m) { return m.key == "c_fromPresetEntity"; });
+        if (it == entity.members.rend() || it->value.front() != '{')
+            continue;
+        const json from = json::parse(it->value, nullptr, false);
+        if (from.is_discarded())
+            return std::nullopt;
         if (from.contains("itmd_built_from")) {
             const json& item = from["itmd_built_from"];
             if (item.is_object() && item.contains("item_enum") && item["item_enum"] == "WAREHOUSE")
@@ -103,7 +112,7 @@ std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
     gz.reset();
     // One pass checks the whole text; only the members read here are parsed. Nothing may lie
     // inside more than 64 containers; a repeated key counts as its last occurrence.
-    jsonscan::Scan scan = jsonscan::scan(inflated, 64);
+    jsonscan::Scan scan = jsonscan::scan(inflated, kMaxSaveDepth);
     if (!scan.valid || !scan.isObject)
         return std::string("Invalid save");
     CheckedSave save;
