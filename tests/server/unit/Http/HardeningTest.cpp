@@ -79,6 +79,17 @@ TEST_F(Hardening, ACutOffOrBrokenBodyIsAnswered400AndChangesNothing) {
     EXPECT_EQ(announcedSlots(srv, alice), 4);
 }
 
+TEST_F(Hardening, ARequestWithoutLengthHasAnEmptyBody) {
+    // Neither Content-Length nor Transfer-Encoding: no body, nothing to wait for (curl -X POST).
+    RawConnection conn(srv.gamePort(), true);
+    conn.send(post("/map/get_storage", token, "Connection: close\r\n", ""));
+    const std::string reply = conn.readUntilClosed(30s);
+    EXPECT_EQ(statusOf(reply), 200) << reply;
+    RawConnection slot(srv.gamePort(), true);
+    slot.send(post("/map/add_storage_slot", token, "Connection: close\r\n", ""));
+    EXPECT_EQ(statusOf(slot.readUntilClosed(30s)), 400) << "an empty body is no number";
+}
+
 TEST_F(Hardening, ASecondServerOnTheSamePortFailsNamingIt) {
     const int port = srv.gamePort();
     try {
