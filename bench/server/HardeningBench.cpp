@@ -37,21 +37,29 @@ struct Load {
 
 void BM_OneRowWrite(benchmark::State& state) {
     const bool bombs = state.range(0) != 0;
-    LocalServer srv(LocalServerOptions{true, smallWorld(), 40, 32, {}});
+    LocalServer srv(LocalServerOptions{true, grassDisc(3), 40, 32, {}});
     const std::string token = srv.tokenFor(srv.addAccount("alice@example.org", "Alice"));
-    const std::string bomber = srv.tokenFor(srv.addAccount("bob@example.org", "Bob"));
     Load load;
+    std::atomic<int> answered{0};
     if (bombs) {
-        // About 70 KB of gzip that inflates past the 64 MiB limit.
+        // About 70 KB of gzip that inflates past the 64 MiB limit, from 8 accounts.
         const std::string b64 = base64_encode(zstream::gzip(std::string(65u << 20, ' ')));
         const std::string body = "{\"coo_land\": [1,0],\n\"save\":\"" + b64 + "\"}";
-        for (int i = 0; i < 8; ++i)
-            load.threads.emplace_back([&, body] {
+        for (int i = 0; i < 8; ++i) {
+            const std::string who = "bomber" + std::to_string(i);
+            load.threads.emplace_back([&, body, bomber = srv.tokenFor(srv.addAccount(who + "@example.org", who))] {
                 TestClient c(srv.caFile());
-                for (int n = 0; n < 400 && !load.stop; ++n)
+                for (int n = 0; n < 2000 && !load.stop; ++n) {
                     c.send(srv.host(), srv.gamePort(), "/map/save_map", body, bomber);
+                    ++answered;
+                }
             });
+        }
+        // Measured once the bombs are being inflated.
+        while (answered < 8)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    const int before = answered;
     TestClient client(srv.caFile());
     const std::string demand = R"({"item_enum":"COAL","meta_data":[]})";
     std::vector<double> ms;
@@ -61,30 +69,48 @@ void BM_OneRowWrite(benchmark::State& state) {
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t).count());
     }
     state.counters["p99_ms"] = p99Ms(ms);
+    state.counters["bombs_per_s"] = benchmark::Counter(answered - before, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_OneRowWrite)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OneRowWrite)->Arg(0)->Arg(1)->Iterations(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SignIn(benchmark::State& state) {
     const bool flood = state.range(0) != 0;
     LocalServer srv(LocalServerOptions{true, smallWorld(), 40, 128, [](Config& c) { c.pbkdf2Iterations = 600000; }});
-    srv.addAccount("alice@example.org", "Alice");
+    // As a real account: its password derived as the configuration says.
+    srv.addAccount("alice@example.org", "Alice", "password123", 600000);
     Load load;
+    std::atomic<int> tries{0};
+    std::atomic<int> limited{0};
+    std::atomic<int> refused{0};
     if (flood)
         for (int i = 0; i < 64; ++i)
-            // From another address, through the same dispatcher as HTTPS requests.
+            // Over HTTPS from another loopback address, each attempt at an unknown e-mail.
             load.threads.emplace_back([&, i] {
-                for (int n = 0; n < 200 && !load.stop; ++n)
-                    srv.callFrom("10.0.0.9", "/qm/sign_in",
-                                 "{\"email\":\"x" + std::to_string(i * 1000 + n) + "@example.org\",\"password\":\"g\"}",
-                                 "");
+                TestClient c(srv.caFile());
+                c.setSourceAddress("127.0.0.2");
+                for (int n = 0; n < 100000 && !load.stop; ++n) {
+                    const std::string body =
+                        "{\"email\":\"x" + std::to_string(i * 100000 + n) + "@example.org\",\"password\":\"g\"}";
+                    const long status = c.send(srv.host(), srv.authPort(), "/qm/sign_in", body).status;
+                    ++(status == 429 ? limited : refused);
+                    ++tries;
+                }
             });
+    // Measured once the attempts the address may make have been answered 401, with the flood
+    // going on against the limit.
     if (flood)
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        while (refused < 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int before = tries;
     TestClient client(srv.caFile());
     const std::string right = R"({"email":"alice@example.org","password":"password123"})";
     for (auto _ : state) {
-        benchmark::DoNotOptimize(client.send(srv.host(), srv.authPort(), "/qm/sign_in", right));
+        if (client.send(srv.host(), srv.authPort(), "/qm/sign_in", right).status != 200)
+            state.SkipWithError("the real sign-in failed");
     }
+    state.counters["flood_per_s"] = benchmark::Counter(tries - before, benchmark::Counter::kIsRate);
+    state.counters["flood_401"] = refused.load();
+    state.counters["flood_429"] = limited.load();
 }
 BENCHMARK(BM_SignIn)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -24,10 +24,10 @@ inline double tlsBaselineUs(LocalServer& srv, const std::string& token, const st
 }
 
 // Sends one request per iteration on a kept-alive connection; reports requests per second and the
-// time of one request against the baseline round trip.
+// time of one request against the baseline round trip (and against `otherUs` as x_trivial if given).
 inline void benchRequests(benchmark::State& state, LocalServer& srv, const std::string& token, double baselineUs,
                           const std::string& route, const std::optional<std::string>& body,
-                          const std::function<bool(const HttpReply&)>& ok) {
+                          const std::function<bool(const HttpReply&)>& ok, double otherUs = 0) {
     TestClient client(srv.caFile());
     client.send(srv.host(), srv.gamePort(), route, body, token); // opens the connection
     auto t0 = std::chrono::steady_clock::now();
@@ -43,6 +43,8 @@ inline void benchRequests(benchmark::State& state, LocalServer& srv, const std::
     state.SetItemsProcessed(n);
     state.counters["req_per_s"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
     state.counters["x_baseline"] = benchmark::Counter(perUs / baselineUs, benchmark::Counter::kAvgThreads);
+    if (otherUs > 0)
+        state.counters["x_trivial"] = benchmark::Counter(perUs / otherUs, benchmark::Counter::kAvgThreads);
 }
 
 } // namespace server::test

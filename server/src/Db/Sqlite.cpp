@@ -89,10 +89,26 @@ public:
             m_h = nullptr;
             throw DbError(msg);
         }
+        // SQLite falls back to reading a file it may not write.
+        if (sqlite3_db_readonly(m_h, "main") == 1) {
+            sqlite3_close(m_h);
+            m_h = nullptr;
+            throw DbError("the database " + opt.file + " cannot be written: it opens read-only");
+        }
         sqlite3_busy_timeout(m_h, opt.busyTimeoutMs);
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA foreign_keys=ON");
-        exec(opt.synchronousFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        try {
+            // The write-ahead log is a file next to the database: a folder it may not write fails here.
+            exec("PRAGMA journal_mode=WAL");
+            exec("PRAGMA foreign_keys=ON");
+            exec(opt.synchronousFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+        } catch (const DbError& e) {
+            const bool readOnly = (sqlite3_extended_errcode(m_h) & 0xff) == SQLITE_READONLY;
+            sqlite3_close(m_h);
+            m_h = nullptr;
+            if (readOnly)
+                throw DbError("the database " + opt.file + " cannot be written: " + e.what());
+            throw;
+        }
     }
     ~SqliteConnection() override { sqlite3_close_v2(m_h); }
 
@@ -211,7 +227,14 @@ std::unique_ptr<Database> openSqlite(const SqliteOptions& opt) {
     restrictToOwner(opt.file);
     auto db = std::make_unique<SqliteDatabase>(opt);
     Connection& c = db->connection();
-    c.exec("BEGIN IMMEDIATE");
+    // The first write of the program: a file or folder it may not write stops the start here.
+    try {
+        c.exec("BEGIN IMMEDIATE");
+    } catch (const BusyError&) {
+        throw;
+    } catch (const DbError& e) {
+        throw DbError("the database " + opt.file + " cannot be written: " + e.what());
+    }
     try {
         auto st = c.prepare("PRAGMA user_version");
         st->step();

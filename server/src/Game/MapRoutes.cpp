@@ -9,6 +9,7 @@
 #include "zstream/zstream.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace server::game {
@@ -17,6 +18,8 @@ namespace {
 using nlohmann::json;
 
 constexpr int64_t kFrameUs = 20'000;
+// How long a save waits for its turn to be checked before the server answers 503.
+constexpr std::chrono::milliseconds kSaveCheckWait{10'000};
 
 // The reply with the save spliced in as it stands: Base64 needs no escaping, and the keys before
 // "save" sort first, so the text is the same as the whole object's dump.
@@ -182,10 +185,17 @@ bool isSaveBody(const json& body) {
            readCoo(body["coo_land"]);
 }
 
-// Decoding and checking a save is slow (up to 64 MiB inflated): done before the write lock.
-std::optional<Reply> checkSavePrecheck(ServerContext&, Precall& pre, const json& body) {
+// Decoding and checking a save is slow (up to 64 MiB inflated): done before the write lock, and
+// only by as many requests at once as the gate lets through.
+std::optional<Reply> checkSavePrecheck(ServerContext& s, Precall& pre, const json& body) {
     if (!isSaveBody(body))
         return badRequest();
+    auto pass = s.saveChecks.enter(pre.account, kSaveCheckWait);
+    if (!pass) {
+        LOG_WARNING(logger, "save_map: account {} waited {} s for a save check, answered 503", pre.account,
+                    kSaveCheckWait.count() / 1000);
+        return Reply::code(503);
+    }
     auto checked = checkSave(body["save"].get_ref<const std::string&>());
     if (auto* refusal = std::get_if<std::string>(&checked))
         return Reply::error(*refusal);

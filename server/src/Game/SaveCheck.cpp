@@ -6,6 +6,9 @@
 #include "Utils/common.hpp"
 #include "zstream/zstream.hpp"
 
+#include <algorithm>
+#include <istream>
+#include <streambuf>
 #include <vector>
 
 namespace server::game {
@@ -14,6 +17,8 @@ namespace {
 using nlohmann::json;
 
 constexpr size_t kMaxInflatedSave = 64ull * 1024 * 1024;
+// Nothing in a save lies inside more than this many containers.
+constexpr int kMaxSaveDepth = 64;
 
 std::optional<std::string> qualityOf(const json& itemWithMeta) {
     const json& meta = itemWithMeta["meta_data"];
@@ -29,21 +34,55 @@ std::optional<std::string> qualityOf(const json& itemWithMeta) {
     return std::nullopt;
 }
 
+// Reads a string in place.
+class ViewBuf : public std::streambuf {
+public:
+    explicit ViewBuf(std::string_view data) {
+        char* begin = const_cast<char*>(data.data());
+        setg(begin, begin, begin + data.size());
+    }
+};
+
+// The inflated size of `gz` if it is at most `limit`, counted through a small buffer: a bomb is
+// refused without ever holding its output (growing a 64 MiB string costs far more than the
+// inflate). Throws zstream::Error on broken data.
+std::optional<size_t> inflatedSizeWithin(std::string_view gz, size_t limit) {
+    ViewBuf view(gz);
+    std::istream source(&view);
+    zstream::istream in(source, 256 * 1024);
+    std::vector<char> buf(256 * 1024);
+    size_t total = 0;
+    for (;;) {
+        const std::streamsize got = in.rdbuf()->sgetn(buf.data(), static_cast<std::streamsize>(buf.size()));
+        if (got <= 0)
+            return total;
+        total += static_cast<size_t>(got);
+        if (total > limit)
+            return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::optional<uint64_t> warehouseSlotsOfEntities(std::string_view entities) {
-    // Only "c_fromPresetEntity" of each entity is kept while parsing.
-    auto keep = [](int depth, json::parse_event_t event, json& parsed) {
-        return event != json::parse_event_t::key || depth != 2 || parsed == "c_fromPresetEntity";
-    };
-    json list = json::parse(entities, keep, false);
-    if (!list.is_array())
+    // Each entity is scanned on its own and only its "c_fromPresetEntity" is parsed, so the cost
+    // stays linear in the text whatever the number of entities.
+    const jsonscan::Scan list = jsonscan::scan(entities, kMaxSaveDepth);
+    if (!list.valid || !list.isArray)
         return std::nullopt;
     uint64_t slots = 0;
-    for (const json& e : list) {
-        if (!e.is_object() || !e.contains("c_fromPresetEntity") || !e["c_fromPresetEntity"].is_object())
+    for (std::string_view element : list.elements) {
+        if (element.front() != '{')
             continue;
-        const json& from = e["c_fromPresetEntity"];
+        const jsonscan::Scan entity = jsonscan::scan(element, kMaxSaveDepth);
+        // A repeated key counts as its last occurrence.
+        auto it = std::find_if(entity.members.rbegin(), entity.members.rend(),
+                               [](const jsonscan::Member& m) { return m.key == "c_fromPresetEntity"; });
+        if (it == entity.members.rend() || it->value.front() != '{')
+            continue;
+        const json from = json::parse(it->value, nullptr, false);
+        if (from.is_discarded())
+            return std::nullopt;
         if (from.contains("itmd_built_from")) {
             const json& item = from["itmd_built_from"];
             if (item.is_object() && item.contains("item_enum") && item["item_enum"] == "WAREHOUSE")
@@ -61,7 +100,10 @@ std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
         return std::string("Invalid save");
     std::string inflated;
     try {
-        inflated = zstream::decompress(*gz, {.maxOutput = kMaxInflatedSave, .singleGzipMember = true});
+        auto size = inflatedSizeWithin(*gz, kMaxInflatedSave);
+        if (!size)
+            return std::string("Save too large");
+        inflated = zstream::decompress(*gz, {.maxOutput = *size, .singleGzipMember = true});
     } catch (const zstream::TooLarge&) {
         return std::string("Save too large");
     } catch (const zstream::Error&) {
@@ -70,7 +112,7 @@ std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
     gz.reset();
     // One pass checks the whole text; only the members read here are parsed. Nothing may lie
     // inside more than 64 containers; a repeated key counts as its last occurrence.
-    jsonscan::Scan scan = jsonscan::scan(inflated, 64);
+    jsonscan::Scan scan = jsonscan::scan(inflated, kMaxSaveDepth);
     if (!scan.valid || !scan.isObject)
         return std::string("Invalid save");
     CheckedSave save;

@@ -113,7 +113,10 @@ void install(httplib::SSLServer& srv, ServerContext& ctx, Port port) {
                  std::string body;
                  body.reserve(static_cast<size_t>(declaredLength(req)));
                  bool tooLarge = false;
-                 const bool complete = reader([&](const char* data, size_t len) {
+                 // A request that gives neither length nor chunks has no body: it is not read until
+                 // the timeout.
+                 const bool hasBody = req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
+                 const bool complete = !hasBody || reader([&](const char* data, size_t len) {
                      if (body.size() + len > route->maxBody) {
                          tooLarge = true;
                          return false;

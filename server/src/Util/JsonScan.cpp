@@ -29,7 +29,8 @@ public:
         if (m_p == m_end)
             return false;
         out.isObject = *m_p == '{';
-        if (!value(0, out.isObject ? &out.members : nullptr))
+        out.isArray = *m_p == '[';
+        if (!value(0, out.isObject ? &out.members : nullptr, nullptr, out.isArray ? &out.elements : nullptr))
             return false;
         skipBlanks();
         return m_p == m_end;
@@ -58,7 +59,8 @@ private:
 
     // depth: the containers around this value.
     // plain: set for a string without escapes.
-    bool value(int depth, std::vector<Member>* members = nullptr, bool* plain = nullptr) {
+    bool value(int depth, std::vector<Member>* members = nullptr, bool* plain = nullptr,
+               std::vector<std::string_view>* elements = nullptr) {
         if (depth > m_maxDepth || m_p == m_end)
             return false;
         bool ignored;
@@ -66,7 +68,7 @@ private:
             case '{':
                 return object(depth, members);
             case '[':
-                return array(depth);
+                return array(depth, elements);
             case '"':
                 return string(plain ? *plain : ignored);
             case 't':
@@ -115,14 +117,17 @@ private:
         }
     }
 
-    bool array(int depth) {
+    bool array(int depth, std::vector<std::string_view>* elements) {
         ++m_p;
         skipBlanks();
         if (take(']'))
             return true;
         for (;;) {
+            const unsigned char* start = m_p;
             if (!value(depth + 1))
                 return false;
+            if (elements)
+                elements->push_back(text(start, m_p));
             skipBlanks();
             if (take(','))
                 skipBlanks();
@@ -283,8 +288,10 @@ Scan scan(std::string_view text, int maxDepth) {
     Scan out;
     Scanner s(text, maxDepth);
     out.valid = s.document(out);
-    if (!out.valid)
+    if (!out.valid) {
         out.members.clear();
+        out.elements.clear();
+    }
     return out;
 }
 

@@ -104,8 +104,9 @@ LocalServer::~LocalServer() {
     fs::remove_all(m_dir, ec);
 }
 
-uint64_t LocalServer::addAccount(const std::string& email, const std::string& pseudo, const std::string& password) {
-    auto rec = auth::makePasswordRecord(password, 1000);
+uint64_t LocalServer::addAccount(const std::string& email, const std::string& pseudo, const std::string& password,
+                                 uint32_t iterations) {
+    auto rec = auth::makePasswordRecord(password, iterations);
     return db::withTransaction(ctx().db, db::Mode::Write, [&](db::Transaction& tx) {
         return game::createAccount(ctx(), tx, email, pseudo, rec, m_clock->nowUs());
     });

@@ -44,8 +44,9 @@ public:
     ManualClock& clock() { return *m_clock; }
     const std::filesystem::path& dir() const { return m_dir; }
 
+    // An account whose password is derived with `iterations` rounds of PBKDF2.
     uint64_t addAccount(const std::string& email, const std::string& pseudo,
-                        const std::string& password = "password123");
+                        const std::string& password = "password123", uint32_t iterations = 1000);
     std::string tokenFor(uint64_t account);
 
     // Runs a route through the dispatcher (no HTTP): status and body.

@@ -30,6 +30,9 @@ HttpReply TestClient::send(const std::string& host, int port, const std::string&
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    const std::string source = "host!" + m_source;
+    if (!m_source.empty())
+        curl_easy_setopt(c, CURLOPT_INTERFACE, source.c_str());
     curl_easy_setopt(c, CURLOPT_TIMEOUT, 30L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.body);

@@ -26,8 +26,12 @@ public:
     HttpReply send(const std::string& host, int port, const std::string& route, const std::optional<std::string>& body,
                    const std::string& token = "", const std::string& method = "POST");
 
+    // Connects from this local address (e.g. "127.0.0.2", as another client on loopback).
+    void setSourceAddress(std::string address) { m_source = std::move(address); }
+
 private:
     std::string m_ca;
+    std::string m_source;
     void* m_curl;
 };
 

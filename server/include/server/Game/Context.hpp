@@ -4,6 +4,7 @@
 #include "server/Auth/AttemptLimiter.hpp"
 #include "server/Data/GameData.hpp"
 #include "server/Db/Database.hpp"
+#include "server/Game/SaveCheckGate.hpp"
 #include "server/Util/Clock.hpp"
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,7 @@ struct ServerContext {
     Clock& clock;
     auth::SignInLimits signInLimits{};
     auth::SignInLimits moderationLimits{};
+    game::SaveCheckGate saveChecks{};
 };
 
 // One request inside its transaction.

@@ -16,7 +16,9 @@ struct Member {
 struct Scan {
     bool valid = false;
     bool isObject = false;
-    std::vector<Member> members; // the top-level object's members in text order (duplicates kept)
+    bool isArray = false;
+    std::vector<Member> members;            // the top-level object's members in text order (duplicates kept)
+    std::vector<std::string_view> elements; // the raw text of the top-level array's elements, in order
 };
 
 // Checks a whole text against the JSON grammar with nlohmann's rules (a leading UTF-8 byte order mark

@@ -127,6 +127,8 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
         {"trailing text", saveBody(0, 0, base64_encode(zstream::gzip(doc.dump() + "x"))), 200, "Invalid save"},
         {"negative random word", saveBody(0, 0, encodeSave(badState)), 200, "Invalid save"},
         {"gzip bomb", saveBody(0, 0, bomb), 200, "Save too large"},
+        {"two gzip members", saveBody(0, 0, base64_encode(zstream::gzip(doc.dump()) + zstream::gzip(""))), 200,
+         "Invalid save"},
         {"changed ground", saveBody(0, 0, encodeSave(changedTile)), 200, "The ground of a land can't change"},
         {"save not text", R"({"coo_land":[0,0],"save":5})", 400, "Bad request"},
         {"coordinates floats", R"({"coo_land":[0.5,0],"save":""})", 400, "Bad request"},

@@ -162,7 +162,14 @@ TEST(WarehouseSlotsOfEntities, CountsBuiltAndPresetWarehousesByQuality) {
         {R"([{"c_fromPresetEntity":{"id":1,"itmd_built_from":{"item_enum":"CHEST","meta_data":[]}}},
              {"c_item_container":{"preset_entity":"WAREHOUSE"}}])",
          0},
+        {R"([{"c_fromPresetEntity":{"id":1,"preset_entity":"CHEST"},
+              "c_fromPresetEntity":{"id":1,"preset_entity":"WAREHOUSE"}},
+             {"c_fromPresetEntity":{"id":2,"preset_entity":"WAREHOUSE"},"c_fromPresetEntity":{"id":2}},
+             7, "WAREHOUSE", [{"c_fromPresetEntity":{"id":3,"preset_entity":"WAREHOUSE"}}],
+             {"c_fromPresetEntity":"WAREHOUSE"}])",
+         1},
         {R"({})", std::nullopt},
+        {R"([{"c_fromPresetEntity":{"id":1,"preset_entity":"WAREHOUSE"}},)", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(game::warehouseSlotsOfEntities(c.entities), c.slots) << c.entities;

@@ -4,10 +4,14 @@
 #include "Utils/Logging.hpp"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -73,6 +77,17 @@ TEST_F(Hardening, ACutOffOrBrokenBodyIsAnswered400AndChangesNothing) {
     conn.send(post("/map/add_storage_slot", token, "Content-Length: 2\r\nConnection: close\r\n", "-1"));
     EXPECT_EQ(statusOf(conn.readUntilClosed(30s)), 200);
     EXPECT_EQ(announcedSlots(srv, alice), 4);
+}
+
+TEST_F(Hardening, ARequestWithoutLengthHasAnEmptyBody) {
+    // Neither Content-Length nor Transfer-Encoding: no body, nothing to wait for (curl -X POST).
+    RawConnection conn(srv.gamePort(), true);
+    conn.send(post("/map/get_storage", token, "Connection: close\r\n", ""));
+    const std::string reply = conn.readUntilClosed(30s);
+    EXPECT_EQ(statusOf(reply), 200) << reply;
+    RawConnection slot(srv.gamePort(), true);
+    slot.send(post("/map/add_storage_slot", token, "Connection: close\r\n", ""));
+    EXPECT_EQ(statusOf(slot.readUntilClosed(30s)), 400) << "an empty body is no number";
 }
 
 TEST_F(Hardening, ASecondServerOnTheSamePortFailsNamingIt) {
@@ -223,26 +238,61 @@ TEST(ServerCommand, HelpPrintsTheUsage) {
     EXPECT_NE(out.find("usage: qm-server"), std::string::npos) << out;
 }
 
+// Runs `f` on a thread without the capabilities that let root pass file permissions, so that the
+// thread meets them as any other user would (capabilities belong to each thread on Linux).
+// False when they could not be given up.
+bool runWithoutFileOverrides(const std::function<void()>& f) {
+    bool dropped = false;
+    std::thread t([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (syscall(SYS_capget, &header, data) != 0)
+            return;
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+        if (syscall(SYS_capset, &header, data) != 0)
+            return;
+        dropped = true;
+        f();
+    });
+    t.join();
+    return dropped;
+}
+
 TEST(ServerStart, AReadOnlyDatabaseStopsTheStart) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes to any file";
-    std::filesystem::path dir;
-    {
-        LocalServer first;
-        dir = first.dir() / "copy";
-        std::filesystem::create_directories(dir);
-        std::filesystem::copy_file(first.dir() / "quellmark.db", dir / "quellmark.db");
+    namespace fs = std::filesystem;
+    using fs::perms;
+    LocalServer first;
+    struct Case {
+        const char* what;
+        perms file;
+    };
+    const Case cases[] = {
+        {"read-only file in a read-only folder", perms::owner_read | perms::group_read | perms::others_read},
+        {"writable file in a read-only folder", perms::owner_read | perms::owner_write},
+    };
+    for (const Case& k : cases) {
+        const fs::path dir = first.dir() / "read-only";
+        fs::create_directories(dir);
         Config c = first.ctx().config;
         c.dbFile = dir / "quellmark.db";
-        std::filesystem::permissions(c.dbFile, std::filesystem::perms::owner_read);
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        try {
-            openInstance(c, std::make_unique<ManualClock>(kStartUs));
-            ADD_FAILURE() << "a read-only database was accepted";
-        } catch (const std::exception& e) {
-            EXPECT_NE(std::string(e.what()).find("cannot be written"), std::string::npos) << e.what();
-        }
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+        openInstance(c, std::make_unique<ManualClock>(kStartUs)); // a whole database, closed again
+        ASSERT_TRUE(fs::exists(c.dbFile));
+        fs::permissions(c.dbFile, k.file);
+        fs::permissions(dir, perms::owner_read | perms::owner_exec);
+        std::string error = "nothing";
+        const bool ran = runWithoutFileOverrides([&] {
+            try {
+                openInstance(c, std::make_unique<ManualClock>(kStartUs));
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        });
+        fs::permissions(dir, perms::owner_all);
+        ASSERT_TRUE(ran) << "the file capabilities could not be given up";
+        EXPECT_NE(error.find("the database " + c.dbFile.string() + " cannot be written"), std::string::npos)
+            << k.what << ": " << error;
+        fs::remove_all(dir);
     }
 }
 

@@ -163,6 +163,21 @@ TEST(JsonScan, GivesTopLevelMembersAsTheyStand) {
     EXPECT_TRUE(broken.members.empty());
 }
 
+TEST(JsonScan, GivesTopLevelElementsAsTheyStand) {
+    jsonscan::Scan s = jsonscan::scan(" [ {\"a\" : [1, 2]} ,\"x,]\", [[]],-1.5e3 ,null] ", 64);
+    ASSERT_TRUE(s.valid);
+    EXPECT_TRUE(s.isArray);
+    EXPECT_FALSE(s.isObject);
+    EXPECT_TRUE(s.members.empty());
+    EXPECT_EQ(s.elements, (std::vector<std::string_view>{"{\"a\" : [1, 2]}", "\"x,]\"", "[[]]", "-1.5e3", "null"}));
+
+    EXPECT_TRUE(jsonscan::scan("[]", 64).elements.empty());
+    EXPECT_TRUE(jsonscan::scan("{\"a\":[1]}", 64).elements.empty()) << "only the top level's elements";
+    jsonscan::Scan broken = jsonscan::scan("[1,2,", 64);
+    EXPECT_FALSE(broken.valid);
+    EXPECT_TRUE(broken.elements.empty());
+}
+
 TEST(JsonScan, ChecksALargeSaveLikeTheParser) {
     json doc = {{"tile_map", {{"nb_col", 2}}}, {"belt_paths", json::array()}, {"random_state", {1u, 2u}}};
     json entities = json::array();
