@@ -16,14 +16,13 @@
 
 #include <SFML/Window/Event.hpp>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 double g_homeNs = 0.0;
 
 Encyclopedia& ency() {
@@ -105,12 +104,13 @@ void setUp() {
     manager.applyScaleForDpi(96);
     SoundManager::setPlayHook([](SoundEnum) {});
 
-    // The baseline, in bulk: the home page.
-    constexpr int n = 200;
-    const auto start = Clock::now();
+    // The baseline, in bulk: the home page, in processor time as the counters take it.
+    constexpr int n = 500;
+    ency().loadRoute({});
+    const std::clock_t start = std::clock();
     for (int i = 0; i < n; ++i)
         ency().loadRoute({});
-    g_homeNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / n;
+    g_homeNs = 1e9 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / n;
 }
 
 } // namespace
