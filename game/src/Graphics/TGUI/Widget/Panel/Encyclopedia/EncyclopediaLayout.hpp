@@ -4,6 +4,8 @@
 // Percentages are of the page area: of its width horizontally, of its height vertically.
 
 #include "Core/LanguageManager.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/PictureText.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
@@ -26,6 +28,14 @@ struct MenuChoice {
 // The side of a tile four a row with five gaps of 5 %: 18.75 % of the page's width.
 inline gui::Layout tileSide() {
     return (gui::Layout("100%") - gui::Layout("5%") * (btnPerRow + 1)) / btnPerRow;
+}
+
+// A natural resource's picture alone: its cell of the item sheet over the whole tile, no text.
+inline PictureText resourcePicture(unsigned int index) {
+    PictureText pt;
+    pt.addPicture(pt.getNbLayer(), "", GuiManager::get().getTextureItemsTGUI().getSheet(index), PictureText::POS_CENTER,
+                  {1, 1}, true, 1);
+    return pt;
 }
 
 // A centred column of text buttons, 2 % apart from the top, on an emptied page area. A click appends

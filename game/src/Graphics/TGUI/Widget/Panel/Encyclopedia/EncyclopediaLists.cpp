@@ -185,10 +185,7 @@ void Encyclopedia::loadResources(Route remainingRoute) {
         }
         const std::optional<unsigned int> index = pet->getResourceIndexTextureGui();
         QM_ASSERT(index);
-        PictureText pt;
-        pt.addPicture(pt.getNbLayer(), "", GuiManager::get().getTextureItemsTGUI().getSheet(*index),
-                      PictureText::POS_CENTER, {1, 1}, true, 1);
-        auto tile = PictureTextWidget::create(pt);
+        auto tile = PictureTextWidget::create(encyclopedia::resourcePicture(*index));
         tile->onClick.connect([this, pet] { loadRoute(getRouteFor(pet)); });
         grid.add(tile);
     }

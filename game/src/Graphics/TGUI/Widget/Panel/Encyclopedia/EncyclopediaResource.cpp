@@ -1,6 +1,8 @@
 // The page of one natural resource: its name, its picture and the buildings that collect it.
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 
+#include "EncyclopediaLayout.hpp"
+
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
 #include "DataEntity/EntityType.hpp"
@@ -29,10 +31,7 @@ void Encyclopedia::loadResource(std::shared_ptr<const PresetEntityType> pet) {
 
     const std::optional<unsigned int> index = pet->getResourceIndexTextureGui();
     QM_ASSERT(index);
-    PictureText pt;
-    pt.addPicture(pt.getNbLayer(), "", manager.getTextureItemsTGUI().getSheet(*index), PictureText::POS_CENTER, {1, 1},
-                  true, 1);
-    auto pic = PictureTextWidget::create(pt);
+    auto pic = PictureTextWidget::create(encyclopedia::resourcePicture(*index));
     pic->setOrigin(0.5f, 0.f);
     pic->setSize("35%", gui::bindWidth(pic));
     pic->setPosition("50%", gui::bindBottom(labelName) + gui::Layout("2%"));
