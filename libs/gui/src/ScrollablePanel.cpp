@@ -83,7 +83,12 @@ void ScrollablePanel::rendererChanged(const String& property) {
 }
 
 void ScrollablePanel::setSize(const Layout2d& size) {
+    // The children follow the new size first, and the bars are decided on what they give: a
+    // decision halfway through would lay the rest out against a viewport about to change.
+    const bool wasUpdating = m_updating;
+    m_updating = true;
     Panel::setSize(size);
+    m_updating = wasUpdating;
     updateScrollbars();
 }
 
@@ -164,6 +169,16 @@ void ScrollablePanel::updateScrollbars() {
     if (m_updating || !m_verticalScrollbar)
         return;
     m_updating = true;
+    // Children laid out again for the new viewport can change the content (tiles bound to the
+    // width get shorter when a bar narrows it): decide once more on the content they give. That
+    // second look may add a bar but never removes one, since hiding a bar that only the narrowed
+    // content does without would widen the content back into needing it.
+    decideScrollbars(false);
+    decideScrollbars(true);
+    m_updating = false;
+}
+
+void ScrollablePanel::decideScrollbars(bool onlyAdd) {
     const Vector2f before = getInnerSize();
     const Vector2f content = getContentSize();
     const Vector2f inner = Panel::getInnerSize();
@@ -175,6 +190,10 @@ void ScrollablePanel::updateScrollbars() {
                       (m_horizontalPolicy == P::Automatic && content.x > inner.x - (vertical ? w : 0));
     if (!vertical && horizontal && m_verticalPolicy == P::Automatic && content.y > inner.y - w)
         vertical = true;
+    if (onlyAdd) {
+        vertical = vertical || (m_verticalPolicy != P::Never && m_verticalScrollbar->isShown());
+        horizontal = horizontal || (m_horizontalPolicy != P::Never && m_horizontalScrollbar->isShown());
+    }
     const Vector2f viewport(std::max(0.f, inner.x - (vertical ? w : 0)), std::max(0.f, inner.y - (horizontal ? w : 0)));
 
     auto setUp = [](ScrollbarChildWidget& bar, bool shown, float contentLength, float viewportLength,
@@ -193,7 +212,6 @@ void ScrollablePanel::updateScrollbars() {
     m_horizontalScrollbar->setSize(std::max(0.f, getSize().x - b.getLeft() - b.getRight() - (vertical ? w : 0)), w);
     if (!(getInnerSize() == before))
         innerSizeChanged();
-    m_updating = false;
 }
 
 void ScrollablePanel::setVerticalScrollbarPolicy(Scrollbar::Policy policy) {

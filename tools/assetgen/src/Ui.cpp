@@ -40,13 +40,12 @@ void giftBox(Canvas& c, Color box, Color ribbon) {
 
 void book(Canvas& c, bool open) {
     if (open) {
-        c.fill(polygon({64, 34, 10, 24, 10, 100, 64, 110}), rgb(245, 240, 225));
-        c.fill(polygon({64, 34, 118, 24, 118, 100, 64, 110}), rgb(235, 230, 215));
-        for (int i = 0; i < 5; ++i) {
-            c.fill(line(20, 40 + i * 12.f, 56, 46 + i * 12.f, 2), rgb(120, 120, 130));
-            c.fill(line(72, 46 + i * 12.f, 108, 40 + i * 12.f, 2), rgb(120, 120, 130));
-        }
-        c.stroke(polygon({64, 34, 10, 24, 10, 100, 64, 110, 118, 100, 118, 24}), 3, rgb(100, 60, 30));
+        // The encyclopedia's background, stretched over its whole window: the pages fill the
+        // frame and stay plain, so that the dark text of the pages and the breadcrumb reads on them.
+        c.fill(roundRect(1, 1, 126, 126, 6), rgb(100, 60, 30));
+        c.fill(rect(5, 5, 58, 118), rgb(245, 240, 225));
+        c.fill(rect(65, 5, 58, 118), rgb(235, 230, 215));
+        c.fill(rect(62, 3, 4, 122), rgb(150, 120, 85));
     } else {
         c.fill(roundRect(26, 14, 76, 100, 6), rgb(150, 40, 40));
         c.fill(rect(92, 18, 8, 92), rgb(240, 235, 220));

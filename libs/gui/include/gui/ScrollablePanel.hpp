@@ -76,8 +76,11 @@ public:
 protected:
     void rendererChanged(const String& property) override;
     Vector2f toLocal(Vector2f pos) const override;
-    // Decides the scroll bars once for the current sizes and content.
+    // Decides the scroll bars for the current sizes and content, and once more for the content
+    // that the children give in the new viewport.
     void updateScrollbars();
+    // One decision; with onlyAdd, a bar already shown stays.
+    void decideScrollbars(bool onlyAdd);
     void watch(const Widget::Ptr& widget);
     void unwatch(const Widget* widget);
     // The area holding the children, in the panel's frame.

@@ -3,6 +3,7 @@
 #include "gui/Exception.hpp"
 #include "gui/Group.hpp"
 #include "gui/Panel.hpp"
+#include "gui/ScrollablePanel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,50 @@ TEST(Layout, SelfBoundSquareSettlesAndSignalsOnce) {
     gui.setSize({400, 100});
     EXPECT_EQ(square->getSize(), gui::Vector2f(50, 50));
     EXPECT_FLOAT_EQ(square->getPosition().x, 350);
+}
+
+// A group whose height follows the last of a stack of squares bound to its width (a recipe's
+// display), in a scrollable panel: when the panel is resized the children settle first and the
+// scroll bar is decided on what they give, with no warning and no stale value.
+TEST(Layout, GroupGrowingWithAStackBoundToItsWidthSettles) {
+    std::vector<gui::String> warnings;
+    gui::setWarningHandler([&](const gui::String& w) { warnings.push_back(w); });
+    std::vector<std::string> log;
+    gui::Gui gui;
+    gui.setSize({1000, 1000});
+    auto holder = gui::ScrollablePanel::create({"50%", 400});
+    gui.add(holder);
+    auto group = gui::Group::create({"100%", "100%"});
+    const gui::Layout padding = gui::bindWidth(group) * 0.04f;
+    gui::Widget::Ptr last;
+    for (int i = 0; i < 4; ++i) {
+        auto row = gui::Group::create({"100%", "100%"});
+        row->setPosition(0, last ? gui::bindBottom(last) + padding : padding);
+        const gui::Layout side = (gui::bindWidth(row) - padding * 2) / 3;
+        row->setSize("100%", side);
+        auto tile = LogWidget::create("tile", log);
+        tile->setSize(side, side);
+        tile->setPosition(gui::Layout("50%") - side / 2, 0);
+        row->add(tile);
+        group->add(row);
+        last = row;
+    }
+    group->setSize("100%", gui::bindBottom(last) + padding);
+    holder->add(group);
+    group->setSize("90%", group->getSizeLayout().y);
+    // Taller than the panel: the scroll bar narrows the width that the whole stack follows.
+    const auto expectHeight = [&] {
+        const float w = 0.9f * holder->getInnerSize().x;
+        const float p = 0.04f * w;
+        EXPECT_NEAR(group->getSize().x, w, 0.01f);
+        EXPECT_NEAR(group->getSize().y, 4 * (w - 2 * p) / 3 + 5 * p, 0.01f);
+    };
+    ASSERT_TRUE(holder->isVerticalScrollbarShown());
+    expectHeight();
+    holder->setSize({"25%", 400});
+    expectHeight();
+    EXPECT_TRUE(warnings.empty()) << (warnings.empty() ? "" : warnings.front().toStdString());
+    gui::setWarningHandler(nullptr);
 }
 
 TEST(Layout, CycleTerminatesAndWarns) {
