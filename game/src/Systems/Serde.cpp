@@ -222,8 +222,17 @@ void loadFromJson(C_ItemContainer& c, const json& j) {
     const json& v = j.at("inv");
     if (!v.is_object())
         wrongType(v, "inv", "an inventory object");
-    Inventory inv;
-    from_json(v, inv);
+    const std::vector<ItemStack> stacks = readStackArray(v, "items");
+    // The chest keeps the slot count of its kind at its quality. Filling within it also bounds what a saved
+    // count costs: one huge count of an item of small stacks would otherwise open millions of stacks.
+    std::optional<std::uint32_t> limit = c.m_inv.getMaxSlot();
+    if (v.contains("max_slot") && !v.at("max_slot").is_null()) {
+        const std::uint32_t saved = readU32(v, "max_slot");
+        limit = limit ? std::min(*limit, saved) : saved;
+    }
+    Inventory inv(limit);
+    for (const ItemStack& s : stacks)
+        inv.addItem(s);
     c.m_inv = std::move(inv);
 }
 
