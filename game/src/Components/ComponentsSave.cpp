@@ -25,15 +25,13 @@ using nlohmann::json;
 std::vector<std::uint32_t> readIds(const json& j, const char* key) {
     const json& v = j.at(key);
     if (!v.is_array())
-        throw json::type_error::create(302, std::string("\"") + key + "\" must be an array, not " + v.type_name(),
-                                       &v);
+        throw json::type_error::create(302, std::string("\"") + key + "\" must be an array, not " + v.type_name(), &v);
     std::vector<std::uint32_t> ids;
     ids.reserve(v.size());
     for (const json& id : v) {
         if (!id.is_number_integer())
-            throw json::type_error::create(302, std::string("\"") + key + "\" must hold integers, not " +
-                                                    id.type_name(),
-                                           &id);
+            throw json::type_error::create(
+                302, std::string("\"") + key + "\" must hold integers, not " + id.type_name(), &id);
         ids.push_back(readCountU32(id, key));
     }
     return ids;

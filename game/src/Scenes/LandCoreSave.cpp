@@ -165,7 +165,8 @@ private:
         if (state[0] == 0 && state[1] == 0) {
             // A generator of zeros draws 0 for ever: every quality roll would succeed.
             const sf::Vector2i coo = m_sc.getCooLand();
-            std::uint64_t x = (std::uint64_t{static_cast<std::uint32_t>(coo.x)} << 32) | static_cast<std::uint32_t>(coo.y);
+            std::uint64_t x =
+                (std::uint64_t{static_cast<std::uint32_t>(coo.x)} << 32) | static_cast<std::uint32_t>(coo.y);
             state = {splitmix64(x), splitmix64(x)};
             if (state[0] == 0 && state[1] == 0)
                 state[1] = 1;
@@ -199,7 +200,8 @@ private:
                 continue;
             }
             const json& from = object.at("c_fromPresetEntity");
-            member(object, "c_fromPresetEntity", who, [&](const json& v) { who.id = Systems::Serde::readU32(v, "id"); });
+            member(object, "c_fromPresetEntity", who,
+                   [&](const json& v) { who.id = Systems::Serde::readU32(v, "id"); });
             if (m_sc.m_idIndex.contains(*who.id)) {
                 LOG_ERROR(logger, "Land save: {} skipped: an earlier entity holds that id", who.text());
                 continue;
@@ -260,9 +262,8 @@ private:
         if (auto* c = m_reg.try_get<C_Balancer>(e))
             member(object, "c_balancer", who, [&](const json& v) { Systems::Serde::loadFromJson(*c, v); });
         if (auto* c = m_reg.try_get<C_RecipeProcessing>(e))
-            member(object, "c_recipe_processing", who, [&](const json& v) {
-                Systems::Serde::loadFromJson(*c, c->m_info->getFactorSpeed(quality), v);
-            });
+            member(object, "c_recipe_processing", who,
+                   [&](const json& v) { Systems::Serde::loadFromJson(*c, c->m_info->getFactorSpeed(quality), v); });
         if (auto* c = m_reg.try_get<C_Furnace>(e))
             member(object, "c_furnace", who,
                    [&](const json& v) { Systems::Serde::loadFromJson(*c, c->m_info->getFactorSpeed(quality), v); });
@@ -301,12 +302,14 @@ private:
             return err.what();
         }
         if (orientation && m_reg.all_of<C_Tileable>(e)) {
-            if (const auto* s = m_reg.try_get<C_Sprite>(e); s != nullptr && !s->m_spriteInfo->getNb90RotWithRef(*orientation))
+            if (const auto* s = m_reg.try_get<C_Sprite>(e);
+                s != nullptr && !s->m_spriteInfo->getNb90RotWithRef(*orientation))
                 return "no picture of the kind turns to " + orientation->getString();
         }
         if (const auto* c = m_reg.try_get<C_ResourceCollector>(e); c != nullptr && orientation) {
             const auto area = c->getResourceCollectorInfo()->getParamAreaCollected(quality);
-            if (std::holds_alternative<MatrixResourceCollectorTiled>(area) && !Orientation::S_N.getNb90Rot(*orientation))
+            if (std::holds_alternative<MatrixResourceCollectorTiled>(area) &&
+                !Orientation::S_N.getNb90Rot(*orientation))
                 return "the collection area does not turn to " + orientation->getString();
         }
         return std::nullopt;
@@ -329,15 +332,14 @@ private:
         } else if (const auto* r = m_reg.try_get<C_Resource>(e)) {
             const sf::Vector2f size = m_tm.getFullSize();
             if (!(r->m_pos.x >= 0.f && r->m_pos.y >= 0.f && r->m_pos.x < size.x && r->m_pos.y < size.y))
-                return "position " + tileText(static_cast<std::int64_t>(r->m_pos.x),
-                                              static_cast<std::int64_t>(r->m_pos.y)) +
+                return "position " +
+                       tileText(static_cast<std::int64_t>(r->m_pos.x), static_cast<std::int64_t>(r->m_pos.y)) +
                        " lies outside the map";
         }
         return std::nullopt;
     }
 
-    template <class Machine>
-    void placeMachineVisual(Machine* c, C_Sprite& s, std::optional<QualityEnum> quality) {
+    template <class Machine> void placeMachineVisual(Machine* c, C_Sprite& s, std::optional<QualityEnum> quality) {
         if (c == nullptr)
             return;
         if (c->m_producing) {
@@ -408,7 +410,8 @@ private:
             return "its target tile " + tileText(tileTo.x, tileTo.y) + " holds no building with id " +
                    std::to_string(idTo);
         Systems::Processing::connectInserter(m_reg, e, tileFrom, tileTo, filter, m_tm);
-        member(object, "c_inserter", who, [&](const json& v) { Systems::Serde::loadFromJson(m_reg.get<C_Inserter>(e), v); });
+        member(object, "c_inserter", who,
+               [&](const json& v) { Systems::Serde::loadFromJson(m_reg.get<C_Inserter>(e), v); });
         return std::nullopt;
     }
 

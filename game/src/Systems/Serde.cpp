@@ -267,8 +267,8 @@ void saveToJson(const C_Furnace& c, json& j) {
 }
 
 void loadFromJson(C_Furnace& c, float speedFactor, const json& j) {
-    const auto recipe =
-        readRecipe<FurnaceRecipeEnum>(j, c.m_recipe, [](FurnaceRecipeEnum e) { return DataLoader::getFurnaceRecipe(e); });
+    const auto recipe = readRecipe<FurnaceRecipeEnum>(
+        j, c.m_recipe, [](FurnaceRecipeEnum e) { return DataLoader::getFurnaceRecipe(e); });
     const std::uint32_t energy = readU32(j, "energy");
     readBatch(c, recipe, speedFactor, j);
     c.m_energy = energy;
@@ -285,8 +285,8 @@ void saveToJson(const C_QualityImprover& c, json& j) {
 }
 
 void loadFromJson(C_QualityImprover& c, float speedFactor, const json& j) {
-    const auto recipe =
-        readRecipe<QualityRecipeEnum>(j, c.m_recipe, [](QualityRecipeEnum e) { return DataLoader::getQualityRecipe(e); });
+    const auto recipe = readRecipe<QualityRecipeEnum>(
+        j, c.m_recipe, [](QualityRecipeEnum e) { return DataLoader::getQualityRecipe(e); });
     std::uint32_t nbFrameLeft = 0;
     bool producing = false;
     std::vector<ItemStack> inputs;
@@ -355,9 +355,10 @@ void loadFromJson(C_Belt& c, const json& j) {
     const json& v = j.at("underground_type");
     if (!v.is_number_integer())
         wrongType(v, "underground_type", "a number");
-    const std::int64_t n = v.is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(
-                                                        v.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
-                                                  : v.get<std::int64_t>();
+    const std::int64_t n = v.is_number_unsigned()
+                               ? static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                     v.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
+                               : v.get<std::int64_t>();
     if (n < 0 || n > 2)
         throw std::invalid_argument("\"underground_type\" " + v.dump() + " names no underground type");
     c.m_undergroundType = static_cast<UndergroundType>(n);

@@ -28,10 +28,10 @@ struct MidWorkLand {
     ecs::entity skinnedChest;
     ecs::entity dyedChest;
     ecs::entity rock;
-    ecs::entity entry;              // of the underground pair in a straight path
-    ecs::entity queueFirstBelt;     // first belt of the path whose items queue at its end
-    ecs::entity ringFirstBelt;      // a loop of eight plain belts holding items
-    ecs::entity passageLoopEntry;   // a loop closed through an underground passage, holding items
+    ecs::entity entry;            // of the underground pair in a straight path
+    ecs::entity queueFirstBelt;   // first belt of the path whose items queue at its end
+    ecs::entity ringFirstBelt;    // a loop of eight plain belts holding items
+    ecs::entity passageLoopEntry; // a loop closed through an underground passage, holding items
 };
 
 // Machines mid-batch and blocked, a furnace with energy, quality improvers waiting and rolling, inserters empty,

@@ -633,7 +633,8 @@ std::vector<SavedItem> readItems(const nlohmann::json& bp) {
                                                  &v);
     items.reserve(v.size());
     for (const nlohmann::json& item : v)
-        items.push_back({item.at("itmd").get<ItemTypeMetaData>(), Systems::Serde::readU32(item, "frame_to_forward_item")});
+        items.push_back(
+            {item.at("itmd").get<ItemTypeMetaData>(), Systems::Serde::readU32(item, "frame_to_forward_item")});
     return items;
 }
 
@@ -684,8 +685,9 @@ void loadFromJson(LandCore& sc, ecs::registry& reg, const nlohmann::json& j) {
         if (!beltPathStartsWith(*c_bp, belt)) {
             // Which belt starts a rebuilt loop depends on the order the belts were attached in.
             if (!isBeltPathCircular(*c_bp, reg, sc.getTileMap())) {
-                LOG_WARNING(logger, "saved belt path starting at belt {} does not start its rebuilt path: its {} items "
-                                    "are dropped",
+                LOG_WARNING(logger,
+                            "saved belt path starting at belt {} does not start its rebuilt path: its {} items "
+                            "are dropped",
                             firstId, items.size());
                 continue;
             }
@@ -697,7 +699,8 @@ void loadFromJson(LandCore& sc, ecs::registry& reg, const nlohmann::json& j) {
         std::uint64_t sum = 0;
         for (const SavedItem& saved : items) {
             if (sum + saved.gap > c_bp->m_totalFrameTravel) {
-                LOG_WARNING(logger, "items of the saved belt path starting at belt {} overflow its {} frames: {} dropped",
+                LOG_WARNING(logger,
+                            "items of the saved belt path starting at belt {} overflow its {} frames: {} dropped",
                             firstId, c_bp->m_totalFrameTravel, items.size() - c_bp->m_items.size());
                 break;
             }
