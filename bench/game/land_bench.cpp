@@ -1,8 +1,11 @@
 // The cost of stepping a land, as ratios to the step of an empty land measured in the same run.
 //   build/bench/land_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
-// Every figure carries "per_E": its time per iteration over BM_StepEmptyLand's.
+// Every step figure carries "per_E": its time per iteration over BM_StepEmptyLand's. The land save's figures carry
+// "per_parse" or "per_dump" (over parsing or dumping the same document with nlohmann-json) and, at 20,000
+// entities, "per_10k" (over the same operation at 10,000); bounds: 10, 10 and 2.5.
 
 #include "land/LandFixture.hpp"
+#include "land/SaveFixtures.hpp"
 
 #include "Components/C_Balancer.hpp"
 #include "Components/C_Belt.hpp"
@@ -19,10 +22,14 @@
 #include "Systems/BeltPath/BeltPath.hpp"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -172,6 +179,107 @@ void BM_DestroyMachine10k(benchmark::State& state) {
     reportPerE(state);
 }
 
+// The step benchmark's land at n entities, saved, then reloaded once so that its machines hold the catalogue's
+// recipes: the document of that reloaded land, its text, and the land itself.
+struct SavedFactory {
+    std::unique_ptr<land_support::LandFixture> land;
+    nlohmann::json doc;
+    std::string text;
+};
+
+const SavedFactory& savedFactory(std::size_t n) {
+    static std::map<std::size_t, SavedFactory> cache;
+    auto it = cache.find(n);
+    if (it != cache.end())
+        return it->second;
+    const sf::Vector2i size = land_support::factoryMapSize(n);
+    land_support::LandFixture built(size.x, size.y);
+    built.land.getRandomGen().seed({1, 2});
+    land_support::buildFactory(built, n, 7);
+    built.step(3000);
+    SavedFactory s;
+    s.land = std::make_unique<land_support::LandFixture>(size.x, size.y);
+    s.land->land.loadFromJson(land_support::savedDocument(built.land));
+    s.doc = s.land->land.getJsonSave();
+    s.text = s.doc.dump();
+    return cache.emplace(n, std::move(s)).first->second;
+}
+
+// Median of five timings of f, in nanoseconds.
+double medianNs(const std::function<void()>& f) {
+    std::vector<double> rounds;
+    for (int r = 0; r < 5; ++r) {
+        const auto start = Clock::now();
+        f();
+        rounds.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[2];
+}
+
+struct SaveBaselines {
+    double parse = 0.0;
+    double dump = 0.0;
+    double load = 0.0;
+    double save = 0.0;
+};
+
+// Measured in bulk the first time a benchmark of that size asks, so a filtered run builds no large land.
+const SaveBaselines& saveBaselines(std::size_t n) {
+    static std::map<std::size_t, SaveBaselines> cache;
+    auto it = cache.find(n);
+    if (it != cache.end())
+        return it->second;
+    const SavedFactory& s = savedFactory(n);
+    SaveBaselines b;
+    b.parse = medianNs([&] { benchmark::DoNotOptimize(nlohmann::json::parse(s.text)); });
+    b.dump = medianNs([&] { benchmark::DoNotOptimize(s.doc.dump()); });
+    b.load = medianNs([&] { s.land->land.loadFromJson(s.doc); });
+    b.save = medianNs([&] { benchmark::DoNotOptimize(s.land->land.getJsonSave()); });
+    return cache.emplace(n, b).first->second;
+}
+
+void reportOver(benchmark::State& state, const char* name, double baselineNs) {
+    state.counters[name] =
+        benchmark::Counter(baselineNs * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ParseFactory(benchmark::State& state) {
+    const SavedFactory& s = savedFactory(static_cast<std::size_t>(state.range(0)));
+    state.counters["entities"] = static_cast<double>(s.doc["entities"].size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(s.text));
+}
+
+void BM_DumpFactory(benchmark::State& state) {
+    const SavedFactory& s = savedFactory(static_cast<std::size_t>(state.range(0)));
+    state.counters["bytes"] = static_cast<double>(s.text.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.doc.dump());
+}
+
+// The whole of loadFromJson on the same land each time: clearing the registry, the ground and every pass.
+void BM_LoadFactory(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const SavedFactory& s = savedFactory(n);
+    for (auto _ : state)
+        s.land->land.loadFromJson(s.doc);
+    state.counters["entities"] = static_cast<double>(s.land->reg().alive());
+    reportOver(state, "per_parse", saveBaselines(n).parse);
+    if (n == 20000)
+        reportOver(state, "per_10k", saveBaselines(10000).load);
+}
+
+void BM_SaveFactory(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const SavedFactory& s = savedFactory(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.land->land.getJsonSave());
+    reportOver(state, "per_dump", saveBaselines(n).dump);
+    if (n == 20000)
+        reportOver(state, "per_10k", saveBaselines(10000).save);
+}
+
 } // namespace
 
 BENCHMARK(BM_StepEmptyLand);
@@ -181,6 +289,14 @@ BENCHMARK(BM_StepFactory10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WalkFactory10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildBelt10k)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_DestroyMachine10k)->Unit(benchmark::kMicrosecond)->Iterations(100);
+BENCHMARK(BM_ParseFactory)->Name("BM_ParseFactory10k")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpFactory)->Name("BM_DumpFactory10k")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFactory)->Name("BM_LoadFactory10k")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFactory)->Name("BM_SaveFactory10k")->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFactory)->Name("BM_ParseFactory20k")->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpFactory)->Name("BM_DumpFactory20k")->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFactory)->Name("BM_LoadFactory20k")->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFactory)->Name("BM_SaveFactory20k")->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -221,7 +221,13 @@ private:
                           who.text());
                 continue;
             }
-            const ecs::entity e = m_sc.createEntity(kind);
+            ecs::entity e = ecs::null;
+            try {
+                e = m_sc.createEntity(kind);
+            } catch (const std::runtime_error& err) {
+                LOG_ERROR(logger, "Land save: {} skipped: {}", who.text(), err.what());
+                continue;
+            }
             if (e == ecs::null) {
                 LOG_ERROR(logger, "Land save: {} skipped: its item places no entity", who.text());
                 continue;

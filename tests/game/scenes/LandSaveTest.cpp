@@ -98,6 +98,17 @@ struct Reloaded {
     ecs::entity byId(std::uint32_t id) { return f.land.getEntityById(id); }
 };
 
+ecs::entity pathOf(LandFixture& f, ecs::entity belt) {
+    return f.reg().get<C_Belt>(belt).m_beltPathAssigned;
+}
+
+bool logged(const Logging::Capture& capture, Logging::Level level, const std::string& fragment) {
+    for (const Logging::Record& r : capture.records())
+        if (r.level == level && r.message.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+
 TEST(LandSave, AFactoryMidWorkReloadsExactlyAndStepsTheSame) {
     LandFixture a(side, side);
     const land_support::MidWorkLand m = land_support::buildMidWorkLand(a);
@@ -144,17 +155,6 @@ TEST(LandSave, AFactoryMidWorkReloadsExactlyAndStepsTheSame) {
         EXPECT_EQ(a.land.getRandomGen()(), b.f.land.getRandomGen()());
 }
 
-ecs::entity pathOf(LandFixture& f, ecs::entity belt) {
-    return f.reg().get<C_Belt>(belt).m_beltPathAssigned;
-}
-
-bool logged(const Logging::Capture& capture, Logging::Level level, const std::string& fragment) {
-    for (const Logging::Record& r : capture.records())
-        if (r.level == level && r.message.find(fragment) != std::string::npos)
-            return true;
-    return false;
-}
-
 TEST(LandSave, EntitiesAndPathsGoByAscendingIdAndPreviewsStayOut) {
     LandFixture f(16, 16);
     const json empty = land_support::savedDocument(f.land);
@@ -164,6 +164,7 @@ TEST(LandSave, EntitiesAndPathsGoByAscendingIdAndPreviewsStayOut) {
     ASSERT_EQ(empty["random_state"].size(), 2u);
     EXPECT_TRUE(empty["random_state"][0].is_number_unsigned());
 
+    f.land.getRandomGen().seed({5, 6});
     const ecs::entity seven = f.place(PresetEntity::BELT, {2, 2}, Orientation::W_E);
     const ecs::entity three = f.place(PresetEntity::BELT, {2, 6}, Orientation::W_E);
     f.land.setEntityId(seven, 7);
@@ -179,6 +180,15 @@ TEST(LandSave, EntitiesAndPathsGoByAscendingIdAndPreviewsStayOut) {
     EXPECT_EQ(save["belt_paths"][0], json::parse(R"({"belts":[3],"frame_full_transition":50})"));
     EXPECT_EQ(save["belt_paths"][1]["belts"], json::array({7}));
     EXPECT_EQ(save["belt_paths"][1]["items"].size(), 1u);
+
+    // The length comes from the belts, whatever the save says.
+    json longer = save;
+    longer["belt_paths"][1]["frame_full_transition"] = 999;
+    Reloaded r(longer, 16);
+    const C_BeltPath& p = r.f.reg().get<C_BeltPath>(pathOf(r.f, r.byId(7)));
+    EXPECT_EQ(p.m_totalFrameTravel, 50u);
+    ASSERT_EQ(p.m_items.size(), 1u);
+    EXPECT_EQ(r.f.land.getJsonSave().dump(), save.dump());
 }
 
 TEST(LandSave, MachinesRebuildTheirBatchFromTheirRecipe) {
