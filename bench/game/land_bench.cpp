@@ -240,27 +240,26 @@ const SaveBaselines& saveBaselines(std::size_t n) {
 }
 
 void reportOver(benchmark::State& state, const char* name, double baselineNs) {
-    state.counters[name] =
-        benchmark::Counter(baselineNs * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters[name] = benchmark::Counter(baselineNs * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                                     benchmark::Counter::kInvert);
 }
 
-void BM_ParseFactory(benchmark::State& state) {
-    const SavedFactory& s = savedFactory(static_cast<std::size_t>(state.range(0)));
+void parseFactory(benchmark::State& state, std::size_t n) {
+    const SavedFactory& s = savedFactory(n);
     state.counters["entities"] = static_cast<double>(s.doc["entities"].size());
     for (auto _ : state)
         benchmark::DoNotOptimize(nlohmann::json::parse(s.text));
 }
 
-void BM_DumpFactory(benchmark::State& state) {
-    const SavedFactory& s = savedFactory(static_cast<std::size_t>(state.range(0)));
+void dumpFactory(benchmark::State& state, std::size_t n) {
+    const SavedFactory& s = savedFactory(n);
     state.counters["bytes"] = static_cast<double>(s.text.size());
     for (auto _ : state)
         benchmark::DoNotOptimize(s.doc.dump());
 }
 
 // The whole of loadFromJson on the same land each time: clearing the registry, the ground and every pass.
-void BM_LoadFactory(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
+void loadFactory(benchmark::State& state, std::size_t n) {
     const SavedFactory& s = savedFactory(n);
     for (auto _ : state)
         s.land->land.loadFromJson(s.doc);
@@ -270,14 +269,38 @@ void BM_LoadFactory(benchmark::State& state) {
         reportOver(state, "per_10k", saveBaselines(10000).load);
 }
 
-void BM_SaveFactory(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
+void saveFactory(benchmark::State& state, std::size_t n) {
     const SavedFactory& s = savedFactory(n);
     for (auto _ : state)
         benchmark::DoNotOptimize(s.land->land.getJsonSave());
     reportOver(state, "per_dump", saveBaselines(n).dump);
     if (n == 20000)
         reportOver(state, "per_10k", saveBaselines(10000).save);
+}
+
+void BM_ParseFactory10k(benchmark::State& state) {
+    parseFactory(state, 10000);
+}
+void BM_DumpFactory10k(benchmark::State& state) {
+    dumpFactory(state, 10000);
+}
+void BM_LoadFactory10k(benchmark::State& state) {
+    loadFactory(state, 10000);
+}
+void BM_SaveFactory10k(benchmark::State& state) {
+    saveFactory(state, 10000);
+}
+void BM_ParseFactory20k(benchmark::State& state) {
+    parseFactory(state, 20000);
+}
+void BM_DumpFactory20k(benchmark::State& state) {
+    dumpFactory(state, 20000);
+}
+void BM_LoadFactory20k(benchmark::State& state) {
+    loadFactory(state, 20000);
+}
+void BM_SaveFactory20k(benchmark::State& state) {
+    saveFactory(state, 20000);
 }
 
 } // namespace
@@ -289,14 +312,14 @@ BENCHMARK(BM_StepFactory10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WalkFactory10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildBelt10k)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_DestroyMachine10k)->Unit(benchmark::kMicrosecond)->Iterations(100);
-BENCHMARK(BM_ParseFactory)->Name("BM_ParseFactory10k")->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DumpFactory)->Name("BM_DumpFactory10k")->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFactory)->Name("BM_LoadFactory10k")->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveFactory)->Name("BM_SaveFactory10k")->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseFactory)->Name("BM_ParseFactory20k")->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DumpFactory)->Name("BM_DumpFactory20k")->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFactory)->Name("BM_LoadFactory20k")->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveFactory)->Name("BM_SaveFactory20k")->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFactory10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpFactory10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFactory10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFactory10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFactory20k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpFactory20k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFactory20k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFactory20k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -26,8 +26,8 @@
 
 namespace {
 
-using land_support::LandFixture;
 using land_support::item;
+using land_support::LandFixture;
 using nlohmann::json;
 constexpr int side = land_support::midWorkMapSize;
 
@@ -105,13 +105,24 @@ std::vector<DamageCase> damageCases() {
          "\"tile_map\""},
         {"no generator", [](json& s, Base&) { s.erase("random_state"); }, true, L::Error, "\"random_state\""},
         {"generator of one word", [](json& s, Base&) { s["random_state"] = {1}; }, true, L::Error, "random_state"},
-        {"generator negative", [](json& s, Base&) { s["random_state"] = {-1, 2}; }, true, L::Error, "random_state"},
-        {"generator as text", [](json& s, Base&) { s["random_state"] = {"1", 2}; }, true, L::Error, "random_state"},
+        {"generator negative",
+         [](json& s, Base&) {
+             s["random_state"] = {-1, 2};
+         },
+         true, L::Error, "random_state"},
+        {"generator as text",
+         [](json& s, Base&) {
+             s["random_state"] = {"1", 2};
+         },
+         true, L::Error, "random_state"},
         {"entities not an array", [](json& s, Base&) { s["entities"] = json::object(); }, true, L::Error,
          "\"entities\" is a object"},
         {"paths not an array", [](json& s, Base&) { s["belt_paths"] = "x"; }, true, L::Error, "\"belt_paths\""},
         {"too many entities",
-         [](json& s, Base&) { s["entities"] = json::array(); s["entities"].get_ref<json::array_t&>().resize(ecs::entity::max_slots / 2 + 1); },
+         [](json& s, Base&) {
+             s["entities"] = json::array();
+             s["entities"].get_ref<json::array_t&>().resize(ecs::entity::max_slots / 2 + 1);
+         },
          true, L::Error, "more than"},
         {"a required member missing", [=](json& s, Base& b) { entityById(s, chest(b)).erase("c_tileable"); }, true,
          L::Error, "\"c_tileable\""},
@@ -146,14 +157,17 @@ std::vector<DamageCase> damageCases() {
          [=](json& s, Base& b) { entityById(s, b.id(b.m.carryingInserter)).erase("c_inserter"); }, true, L::Error,
          "\"c_inserter\""},
         {"a queue holding text",
-         [=](json& s, Base& b) { entityById(s, b.id(b.m.batchMachine))["c_processing"]["queue_inputs"] = {"a"}; },
-         true, L::Error, "\"c_processing\""},
+         [=](json& s, Base& b) { entityById(s, b.id(b.m.batchMachine))["c_processing"]["queue_inputs"] = {"a"}; }, true,
+         L::Error, "\"c_processing\""},
         {"collector entries not an array",
-         [=](json& s, Base& b) { entityById(s, b.id(b.m.drill))["c_resource_collector"]["prods"] = 1; }, true,
-         L::Error, "\"c_resource_collector\""},
+         [=](json& s, Base& b) { entityById(s, b.id(b.m.drill))["c_resource_collector"]["prods"] = 1; }, true, L::Error,
+         "\"c_resource_collector\""},
 
-        {"an object without identity", [](json& s, Base&) { s["entities"].push_back({{"c_belt", 1}}); }, false,
-         L::Error, "no \"c_fromPresetEntity\""},
+        {"an object without identity",
+         [](json& s, Base&) {
+             s["entities"].push_back({{"c_belt", 1}});
+         },
+         false, L::Error, "no \"c_fromPresetEntity\""},
         {"a kind that names nothing",
          [](json& s, Base&) {
              s["entities"].push_back({{"c_fromPresetEntity", {{"id", 900}, {"preset_entity", "NOPE"}}}});
@@ -165,12 +179,16 @@ std::vector<DamageCase> damageCases() {
          },
          false, L::Error, "places no entity"},
         {"a tile outside the map",
-         [=](json& s, Base& b) { entityById(s, chest(b))["c_tileable"]["pos_tile"] = {1000, 3}; }, false, L::Error,
-         "outside the map",
+         [=](json& s, Base& b) {
+             entityById(s, chest(b))["c_tileable"]["pos_tile"] = {1000, 3};
+         },
+         false, L::Error, "outside the map",
          [=](LandCore& l, Base& b) { EXPECT_EQ(l.getEntityById(chest(b)), ecs::null); }},
         {"a tile held twice",
-         [=](json& s, Base& b) { entityById(s, chest(b))["c_tileable"]["pos_tile"] = {2, 12}; }, false, L::Error,
-         "already held"},
+         [=](json& s, Base& b) {
+             entityById(s, chest(b))["c_tileable"]["pos_tile"] = {2, 12};
+         },
+         false, L::Error, "already held"},
         {"an id given twice",
          [=](json& s, Base& b) {
              json copy = entityById(s, chest(b));
@@ -178,7 +196,9 @@ std::vector<DamageCase> damageCases() {
              s["entities"].push_back(copy);
          },
          false, L::Error, "an earlier entity holds that id",
-         [](LandCore& l, Base&) { EXPECT_EQ(l.getTileMap().getEntityAt({60, 60}), ecs::null); }},
+         [](LandCore& l, Base&) {
+             EXPECT_EQ(l.getTileMap().getEntityAt({60, 60}), ecs::null);
+         }},
         {"an orientation the kind has no picture for",
          [=](json& s, Base& b) { entityById(s, b.id(b.m.batchMachine))["c_ori"]["orientation"] = "S_W"; }, false,
          L::Error, "skipped",
@@ -187,8 +207,10 @@ std::vector<DamageCase> damageCases() {
          [=](json& s, Base& b) { entityById(s, b.id(b.m.rock))["c_resource"]["num_texture"] = 99; }, false, L::Error,
          "skipped"},
         {"a resource off the map",
-         [=](json& s, Base& b) { entityById(s, b.id(b.m.rock))["c_resource"]["pos"] = {-5.0, 10.0}; }, false,
-         L::Error, "outside the map"},
+         [=](json& s, Base& b) {
+             entityById(s, b.id(b.m.rock))["c_resource"]["pos"] = {-5.0, 10.0};
+         },
+         false, L::Error, "outside the map"},
         {"an inserter whose ends changed",
          [=](json& s, Base& b) { entityById(s, b.id(b.m.carryingInserter))["c_inserter"]["entity_from"] = 9999; },
          false, L::Error, "holds no building with id 9999",
@@ -200,8 +222,11 @@ std::vector<DamageCase> damageCases() {
          "has no belts"},
         {"a path matching nothing", [=](json& s, Base&) { itemPath(s)["belts"] = {9999}; }, false, L::Warning,
          "matches no rebuilt path"},
-        {"a generator of zeros", [](json& s, Base&) { s["random_state"] = {0, 0}; }, false, L::Warning,
-         "all zeros",
+        {"a generator of zeros",
+         [](json& s, Base&) {
+             s["random_state"] = {0, 0};
+         },
+         false, L::Warning, "all zeros",
          [](LandCore& l, Base&) {
              const auto state = l.getRandomGen().getState();
              EXPECT_FALSE(state[0] == 0 && state[1] == 0);
@@ -309,18 +334,30 @@ private:
 
     json randomValue() {
         switch (pick(0, 11)) {
-        case 0: return nullptr;
-        case 1: return true;
-        case 2: return "x";
-        case 3: return -1;
-        case 4: return 4294967296ull;
-        case 5: return 9223372036854775807ll;
-        case 6: return 1e300;
-        case 7: return json::array();
-        case 8: return json::object();
-        case 9: return 0;
-        case 10: return json::array({1, 2});
-        default: return 2147483648ull;
+            case 0:
+                return nullptr;
+            case 1:
+                return true;
+            case 2:
+                return "x";
+            case 3:
+                return -1;
+            case 4:
+                return 4294967296ull;
+            case 5:
+                return 9223372036854775807ll;
+            case 6:
+                return 1e300;
+            case 7:
+                return json::array();
+            case 8:
+                return json::object();
+            case 9:
+                return 0;
+            case 10:
+                return json::array({1, 2});
+            default:
+                return 2147483648ull;
         }
     }
 
@@ -352,30 +389,30 @@ private:
         }
         json& node = *nodes[static_cast<std::size_t>(pick(0, static_cast<int>(nodes.size()) - 1))];
         switch (pick(0, 3)) {
-        case 0:
-            if (node.is_object() && !node.empty()) {
-                auto it = node.begin();
-                std::advance(it, pick(0, static_cast<int>(node.size()) - 1));
-                node.erase(it);
-                return;
-            }
-            [[fallthrough]];
-        case 1:
-            node = randomValue();
-            return;
-        case 2:
-            if (node.is_number()) {
-                const json values[] = {-1, 4294967295u, 4294967296ull, 1e30, 0, 2147483647, -2147483649ll};
-                node = values[pick(0, 6)];
-                return;
-            }
-            node = randomValue();
-            return;
-        default:
-            if (node.is_array())
-                std::shuffle(node.begin(), node.end(), m_gen);
-            else
+            case 0:
+                if (node.is_object() && !node.empty()) {
+                    auto it = node.begin();
+                    std::advance(it, pick(0, static_cast<int>(node.size()) - 1));
+                    node.erase(it);
+                    return;
+                }
+                [[fallthrough]];
+            case 1:
                 node = randomValue();
+                return;
+            case 2:
+                if (node.is_number()) {
+                    const json values[] = {-1, 4294967295u, 4294967296ull, 1e30, 0, 2147483647, -2147483649ll};
+                    node = values[pick(0, 6)];
+                    return;
+                }
+                node = randomValue();
+                return;
+            default:
+                if (node.is_array())
+                    std::shuffle(node.begin(), node.end(), m_gen);
+                else
+                    node = randomValue();
         }
     }
 
