@@ -540,8 +540,14 @@ void updateItems(C_BeltPath& c_bp, const ecs::registry& reg) {
         const std::uint32_t minGap = i == 0 ? 0 : minGapItem;
         if (item.frameToForwardItem > minGap) {
             --item.frameToForwardItem;
-            for (std::size_t j = i; j < n; ++j)
+            for (std::size_t j = i; j < n; ++j) {
+                // The points of each belt are an allocation of their own: ask early for those of an item ahead.
+                if (j + 4 < n) {
+                    const ItemOnBelt& ahead = c_bp.m_items[j + 4];
+                    __builtin_prefetch(c_bp.m_path[ahead.indexBeltOn].absolutePosPath.data() + ahead.indexObj);
+                }
                 increasePosItem(reg, c_bp, c_bp.m_items[j]);
+            }
             ++c_bp.m_frameToFirst;
             c_bp.m_firstMovable = static_cast<std::uint32_t>(i);
             return;
