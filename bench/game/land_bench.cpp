@@ -1,8 +1,9 @@
 // The cost of stepping a land, as ratios to the step of an empty land measured in the same run.
 //   build/bench/land_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
-// Every step figure carries "per_E": its time per iteration over BM_StepEmptyLand's. The land save's figures carry
-// "per_parse" or "per_dump" (over parsing or dumping the same document with nlohmann-json) and, at 20,000
-// entities, "per_10k" (over the same operation at 10,000); bounds: 10, 10 and 2.5.
+// Every step figure carries "per_E": its time per iteration over BM_StepEmptyLand's. BM_StepFactory10k also
+// carries "per_walk": the median ratio of the step to BM_WalkFactory10k's walk (the bound is 10). The land save's
+// figures carry "per_parse" or "per_dump" (over parsing or dumping the same document with nlohmann-json) and, at
+// 20,000 entities, "per_10k" (over the same operation at 10,000); bounds: 10, 10 and 2.5.
 
 #include "land/LandFixture.hpp"
 #include "land/SaveFixtures.hpp"
@@ -81,40 +82,60 @@ void measureEmptyStep() {
     g_emptyStepNs = rounds[2];
 }
 
+std::uint64_t walkFactory(ecs::registry& reg);
+
+// "per_walk": the step over one walk of the same land, interleaved in rounds so that both see the same load.
 void BM_StepFactory10k(benchmark::State& state) {
     auto& f = factory();
     state.counters["entities"] = static_cast<double>(f.reg().alive());
     for (auto _ : state)
         f.land.updateUPS();
     reportPerE(state);
+    std::vector<double> ratios;
+    for (int r = 0; r < 7; ++r) {
+        constexpr int n = 200;
+        const auto start = Clock::now();
+        for (int i = 0; i < n; ++i)
+            f.land.updateUPS();
+        const auto middle = Clock::now();
+        for (int i = 0; i < n; ++i)
+            benchmark::DoNotOptimize(walkFactory(f.reg()));
+        const auto end = Clock::now();
+        ratios.push_back(std::chrono::duration<double>(middle - start).count() /
+                         std::chrono::duration<double>(end - middle).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["per_walk"] = ratios[3];
 }
 
 // One walk of the step's ten views, reading one field of each component.
+std::uint64_t walkFactory(ecs::registry& reg) {
+    std::uint64_t sum = 0;
+    reg.view<C_Sprite>().each([&](C_Sprite& c) { sum += c.m_numFrameAnim; });
+    reg.view<C_Processing>().each([&](C_Processing& c) { sum += c.inputsQueue().size(); });
+    reg.view<C_Processing>().each([&](C_Processing& c) { sum += c.outputsQueue().size(); });
+    reg.view<C_BeltPath>().each([&](C_BeltPath& c) { sum += c.m_frameToFirst; });
+    reg.view<C_ResourceCollector, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_ResourceCollector& c, C_Sprite&) {
+        sum += c.getProds().size();
+    });
+    reg.view<C_RecipeProcessing, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_RecipeProcessing& c, C_Sprite&) {
+        sum += c.m_nbFrameLeft;
+    });
+    reg.view<C_Furnace, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_Furnace& c, C_Sprite&) {
+        sum += c.m_nbFrameLeft;
+    });
+    reg.view<C_QualityImprover, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_QualityImprover& c, C_Sprite&) {
+        sum += c.m_nbFrameLeft;
+    });
+    reg.view<C_Balancer>(ecs::exclude<C_Preview>).each([&](C_Balancer& c) { sum += c.m_nbFrameLeftNewItem; });
+    reg.view<C_Inserter>(ecs::exclude<C_Preview>).each([&](C_Inserter& c) { sum += c.m_nbFrameLeft; });
+    return sum;
+}
+
 void BM_WalkFactory10k(benchmark::State& state) {
-    auto& f = factory();
-    ecs::registry& reg = f.reg();
-    for (auto _ : state) {
-        std::uint64_t sum = 0;
-        reg.view<C_Sprite>().each([&](C_Sprite& c) { sum += c.m_numFrameAnim; });
-        reg.view<C_Processing>().each([&](C_Processing& c) { sum += c.inputsQueue().size(); });
-        reg.view<C_Processing>().each([&](C_Processing& c) { sum += c.outputsQueue().size(); });
-        reg.view<C_BeltPath>().each([&](C_BeltPath& c) { sum += c.m_frameToFirst; });
-        reg.view<C_ResourceCollector, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_ResourceCollector& c, C_Sprite&) {
-            sum += c.getProds().size();
-        });
-        reg.view<C_RecipeProcessing, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_RecipeProcessing& c, C_Sprite&) {
-            sum += c.m_nbFrameLeft;
-        });
-        reg.view<C_Furnace, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_Furnace& c, C_Sprite&) {
-            sum += c.m_nbFrameLeft;
-        });
-        reg.view<C_QualityImprover, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_QualityImprover& c, C_Sprite&) {
-            sum += c.m_nbFrameLeft;
-        });
-        reg.view<C_Balancer>(ecs::exclude<C_Preview>).each([&](C_Balancer& c) { sum += c.m_nbFrameLeftNewItem; });
-        reg.view<C_Inserter>(ecs::exclude<C_Preview>).each([&](C_Inserter& c) { sum += c.m_nbFrameLeft; });
-        benchmark::DoNotOptimize(sum);
-    }
+    ecs::registry& reg = factory().reg();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(walkFactory(reg));
     reportPerE(state);
 }
 

@@ -15,9 +15,12 @@
 
 #include <SFML/System/Vector2.hpp>
 #include <ecs/registry.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <vector>
+
+class LandCore;
 
 namespace Systems::Processing {
 
@@ -28,6 +31,12 @@ void processingHandleOutputs(ecs::registry& reg, C_Processing& c_processing);
 // Wires the inserter between the buildings on the two tiles; it enters both queues at the front.
 void connectInserter(ecs::registry& reg, ecs::entity inserterEntt, sf::Vector2i tileFrom, sf::Vector2i tileTo,
                      const std::optional<ItemTypeMetaData>& itmdAccepted, const TileMapTerrain& tm);
+// Re-links a saved inserter (its "c_inserter" member) between the buildings on its saved tiles, with the saved
+// filter, a full countdown and an empty hand; the saved countdown, cooldown and item in hand are restored after
+// it by the component's reader. Missing or mistyped keys raise the JSON library's error. False, with an Error
+// line and nothing changed, when a tile does not hold a building with the saved persistent id.
+bool loadInserter(LandCore& sc, const nlohmann::json& json, ecs::registry& reg, ecs::entity inserterEntt,
+                  const TileMapTerrain& tm);
 // The items the entity can hand out.
 std::vector<ItemTypeMetaData> getPossibleITMDOutput(const ecs::registry& reg, ecs::entity entt);
 

@@ -390,20 +390,20 @@ private:
                 member(*r.object, "c_processing", r.who, [&](const json& v) { c->loadQueuesFromJson(v); });
     }
 
-    // Links the inserter between the entities on its saved tiles when they carry the saved persistent ids.
+    // Links the inserter between the entities on its saved tiles when they carry the saved persistent ids. Every
+    // member is read and the ends checked here first, so the skip names its reason.
     std::optional<std::string> loadInserter(ecs::entity e, const json& object, const Who& who) {
         sf::Vector2i tileFrom;
         sf::Vector2i tileTo;
         std::uint32_t idFrom = 0;
         std::uint32_t idTo = 0;
-        std::optional<ItemTypeMetaData> filter;
         member(object, "c_inserter", who, [&](const json& v) {
             tileFrom = Systems::Serde::readTile(v, "tile_from");
             tileTo = Systems::Serde::readTile(v, "tile_to");
             idFrom = Systems::Serde::readU32(v, "entity_from");
             idTo = Systems::Serde::readU32(v, "entity_to");
             if (v.contains("itmd_accepted"))
-                filter = v.at("itmd_accepted").get<ItemTypeMetaData>();
+                (void)v.at("itmd_accepted").get<ItemTypeMetaData>();
         });
         const auto endOk = [&](sf::Vector2i tile, std::uint32_t id) {
             const ecs::entity end = m_tm.getEntityAt(tile);
@@ -415,7 +415,11 @@ private:
         if (!endOk(tileTo, idTo))
             return "its target tile " + tileText(tileTo.x, tileTo.y) + " holds no building with id " +
                    std::to_string(idTo);
-        Systems::Processing::connectInserter(m_reg, e, tileFrom, tileTo, filter, m_tm);
+        bool linked = false;
+        member(object, "c_inserter", who,
+               [&](const json& v) { linked = Systems::Processing::loadInserter(m_sc, v, m_reg, e, m_tm); });
+        if (!linked)
+            return "its ends do not match the saved tiles and ids";
         member(object, "c_inserter", who,
                [&](const json& v) { Systems::Serde::loadFromJson(m_reg.get<C_Inserter>(e), v); });
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "Components/C_Belt.hpp"
 #include "Components/C_BeltPath.hpp"
+#include "Components/C_FromPresetEntity.hpp"
 #include "Components/C_Quality.hpp"
 #include "Components/C_ResourceCollector.hpp"
 #include "Components/C_Tileable.hpp"
@@ -10,9 +11,14 @@
 #include "Scenes/LandCore.hpp"
 #include "Scenes/LandPictures.hpp"
 #include "Systems/BeltPath/BeltPath.hpp"
+#include "Systems/RecipeStacks.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/MyMaths.hpp"
+#include "Utils/common.hpp"
+#include "Utils/jsonConverter.hpp"
 #include "Utils/vectorUtils.hpp"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <string>
@@ -46,20 +52,23 @@ Systems::InfoWindowHooks& hooksOf(ecs::registry& reg, ecs::entity building) {
     return reg.get<C_Processing>(building).getScene().getInfoWindowHooks();
 }
 
+// The recipe counts are read from the stored stacks (one per merged entry), so a delivery allocates nothing.
 template <class Machine>
 bool receiveInInputs(Machine& c, const Inventory& recipeInputs, const ItemTypeMetaData& itmd,
                      Systems::InfoWindowHooks& hooks) {
-    const std::vector<ItemStack> merged = recipeInputs.getItemsWithoutConstraint();
-    QM_ASSERT(merged.size() == c.m_inputs.size());
+    QM_ASSERT(Systems::RecipeStacks::mergedSize(recipeInputs) == c.m_inputs.size());
     for (std::size_t i = 0; i < c.m_inputs.size(); ++i) {
         ItemStack& stack = c.m_inputs[i];
-        QM_ASSERT(stack.isStackableWith(merged[i]));
-        if (!(stack.getITMD() == itmd) || stack.getNb() >= merged[i].getNb())
+        if (!(stack.getITMD() == itmd))
+            continue;
+        const std::uint32_t needed = Systems::RecipeStacks::mergedCount(recipeInputs, stack);
+        QM_ASSERT(needed > 0);
+        if (stack.getNb() >= needed)
             continue;
         stack.setNb(stack.getNb() + 1);
         if (c.m_widgetInfoWindow)
             hooks.setTileText(*c.m_widgetInfoWindow, "input" + std::to_string(i), std::to_string(stack.getNb()),
-                              stack.getNb() < merged[i].getNb() ? red : green);
+                              stack.getNb() < needed ? red : green);
         return true;
     }
     return false;
@@ -126,29 +135,80 @@ bool inserterTryGiveItemStack(ecs::registry& reg, C_Inserter& c_inserter) {
     return false;
 }
 
-bool inserterTryReceiveItemStack(ecs::registry& reg, C_Inserter& c_inserter, ecs::entity from) {
+// What a building of the taking queue's owner gives, found once per walk of its queue: the first of its
+// components in the hand-over order.
+class Source {
+public:
+    Source(ecs::registry& reg, ecs::entity from) : m_reg(reg), m_from(from) {}
+
+    std::optional<ItemTypeMetaData> give(const std::optional<ItemTypeMetaData>& filter) {
+        if (!m_resolved)
+            resolve();
+        switch (m_kind) {
+            case Kind::Belt:
+                return Systems::BeltPath::giveItem(*m_beltPath, m_reg, filter);
+            case Kind::Balancer:
+                return Systems::Processing::giveItem(*m_balancer, filter, *m_hooks);
+            case Kind::Container:
+                return Systems::Processing::giveItem(*m_container, filter, *m_hooks);
+            case Kind::Collector:
+                return m_collector->giveItem(filter);
+            case Kind::Assembler:
+                return Systems::Processing::giveItem(*m_assembler, filter, *m_hooks);
+            case Kind::Furnace:
+                return Systems::Processing::giveItem(*m_furnace, filter, *m_hooks);
+            case Kind::Improver:
+                return Systems::Processing::giveItem(*m_improver, filter, *m_hooks);
+            case Kind::None:
+                break;
+        }
+        return std::nullopt;
+    }
+
+private:
+    enum class Kind { None, Belt, Balancer, Container, Collector, Assembler, Furnace, Improver };
+
+    void resolve() {
+        m_resolved = true;
+        m_hooks = &hooksOf(m_reg, m_from);
+        if (auto* belt = m_reg.try_get<C_Belt>(m_from)) {
+            m_beltPath = m_reg.try_get<C_BeltPath>(belt->m_beltPathAssigned);
+            m_kind = m_beltPath != nullptr ? Kind::Belt : Kind::None;
+        } else if ((m_balancer = m_reg.try_get<C_Balancer>(m_from))) {
+            m_kind = Kind::Balancer;
+        } else if ((m_container = m_reg.try_get<C_ItemContainer>(m_from))) {
+            m_kind = Kind::Container;
+        } else if ((m_collector = m_reg.try_get<C_ResourceCollector>(m_from))) {
+            m_kind = Kind::Collector;
+        } else if ((m_assembler = m_reg.try_get<C_RecipeProcessing>(m_from))) {
+            m_kind = Kind::Assembler;
+        } else if ((m_furnace = m_reg.try_get<C_Furnace>(m_from))) {
+            m_kind = Kind::Furnace;
+        } else if ((m_improver = m_reg.try_get<C_QualityImprover>(m_from))) {
+            m_kind = Kind::Improver;
+        }
+    }
+
+    ecs::registry& m_reg;
+    ecs::entity m_from;
+    bool m_resolved = false;
+    Kind m_kind = Kind::None;
+    Systems::InfoWindowHooks* m_hooks = nullptr;
+    C_BeltPath* m_beltPath = nullptr;
+    C_Balancer* m_balancer = nullptr;
+    C_ItemContainer* m_container = nullptr;
+    C_ResourceCollector* m_collector = nullptr;
+    C_RecipeProcessing* m_assembler = nullptr;
+    C_Furnace* m_furnace = nullptr;
+    C_QualityImprover* m_improver = nullptr;
+};
+
+bool inserterTryReceiveItemStack(C_Inserter& c_inserter, ecs::entity from, Source& source) {
     if (c_inserter.m_itmdTransmitting)
         return false;
     QM_ASSERT(from == c_inserter.m_enttInput);
     const std::optional<ItemTypeMetaData>& filter = c_inserter.m_itmdAccepted;
-    std::optional<ItemTypeMetaData> given;
-    Systems::InfoWindowHooks& hooks = hooksOf(reg, from);
-    if (auto* belt = reg.try_get<C_Belt>(from)) {
-        if (auto* bp = reg.try_get<C_BeltPath>(belt->m_beltPathAssigned))
-            given = Systems::BeltPath::giveItem(*bp, reg, filter);
-    } else if (auto* b = reg.try_get<C_Balancer>(from)) {
-        given = Systems::Processing::giveItem(*b, filter, hooks);
-    } else if (auto* ic = reg.try_get<C_ItemContainer>(from)) {
-        given = Systems::Processing::giveItem(*ic, filter, hooks);
-    } else if (auto* rc = reg.try_get<C_ResourceCollector>(from)) {
-        given = rc->giveItem(filter);
-    } else if (auto* rp = reg.try_get<C_RecipeProcessing>(from)) {
-        given = Systems::Processing::giveItem(*rp, filter, hooks);
-    } else if (auto* f = reg.try_get<C_Furnace>(from)) {
-        given = Systems::Processing::giveItem(*f, filter, hooks);
-    } else if (auto* qi = reg.try_get<C_QualityImprover>(from)) {
-        given = Systems::Processing::giveItem(*qi, filter, hooks);
-    }
+    std::optional<ItemTypeMetaData> given = source.give(filter);
     if (!given)
         return false;
     if (!filter)
@@ -202,8 +262,10 @@ void processingHandleInputs(ecs::registry& reg, C_Processing& c_processing) {
 
 void processingHandleOutputs(ecs::registry& reg, C_Processing& c_processing) {
     const ecs::entity owner = c_processing.getEntity();
+    // Nothing in the step adds or removes components, so what the owner gives is found once per walk.
+    Source source(reg, owner);
     walkQueue(c_processing.outputsQueue(), reg,
-              [&](C_Inserter& c) { return inserterTryReceiveItemStack(reg, c, owner); });
+              [&](C_Inserter& c) { return inserterTryReceiveItemStack(c, owner, source); });
 }
 
 void connectInserter(ecs::registry& reg, ecs::entity inserterEntt, sf::Vector2i tileFrom, sf::Vector2i tileTo,
@@ -258,6 +320,32 @@ void connectInserter(ecs::registry& reg, ecs::entity inserterEntt, sf::Vector2i 
 
     reg.get<C_Processing>(source).addOutput(inserterEntt);
     reg.get<C_Processing>(target).addInput(inserterEntt);
+}
+
+bool loadInserter(LandCore& sc, const nlohmann::json& json, ecs::registry& reg, ecs::entity inserterEntt,
+                  const TileMapTerrain& tm) {
+    std::optional<ItemTypeMetaData> itmdAccepted;
+    if (json.contains("itmd_accepted"))
+        itmdAccepted = json.at("itmd_accepted").get<ItemTypeMetaData>();
+    const auto tileFrom = json.at("tile_from").get<sf::Vector2i>();
+    const auto tileTo = json.at("tile_to").get<sf::Vector2i>();
+    const auto idFrom = json.at("entity_from").get<std::uint32_t>();
+    const auto idTo = json.at("entity_to").get<std::uint32_t>();
+
+    // The building on the tile, when it is the one with that id and an inserter can attach to it.
+    const auto holds = [&](sf::Vector2i tile, std::uint32_t id) {
+        const ecs::entity e = tm.getEntityAt(tile);
+        return reg.valid(e) && reg.all_of<C_Processing, C_Tileable>(e) && sc.getEntityById(id) == e;
+    };
+    if (!holds(tileFrom, idFrom) || !holds(tileTo, idTo)) {
+        const auto* c = reg.try_get<C_FromPresetEntity>(inserterEntt);
+        const long long id = c != nullptr && c->m_id ? static_cast<long long>(*c->m_id) : -1;
+        LOG_ERROR(logger, "Inserter {} not linked: tiles [{}, {}] and [{}, {}] do not hold the entities {} and {}", id,
+                  tileFrom.x, tileFrom.y, tileTo.x, tileTo.y, idFrom, idTo);
+        return false;
+    }
+    connectInserter(reg, inserterEntt, tileFrom, tileTo, itmdAccepted, tm);
+    return true;
 }
 
 std::vector<ItemTypeMetaData> getPossibleITMDOutput(const ecs::registry& reg, ecs::entity entt) {

@@ -1,5 +1,6 @@
 #include "land/LandFixture.hpp"
 
+#include "Components/C_FromPresetEntity.hpp"
 #include "Components/C_Inserter.hpp"
 #include "Components/C_ItemContainer.hpp"
 #include "Components/C_Processing.hpp"
@@ -8,6 +9,7 @@
 #include "Systems/Processing.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 using land_support::item;
 using land_support::LandFixture;
@@ -131,6 +133,83 @@ TEST_F(InserterTest, AnInserterWithCooldownZeroShowsItsItemAtTheEnd) {
     c.m_posEndItem = {10, 0};
     Systems::Utils::updateGraphics(c);
     EXPECT_EQ(c.m_spriteItem.getPosition(), sf::Vector2f(10, 0));
+}
+
+// A saved link comes back between the buildings that hold the saved tiles and ids, with the saved filter, a full
+// countdown and an empty hand, at the front of both queues; a save whose tiles hold other buildings links nothing.
+TEST_F(InserterTest, LoadingALinkChecksTheSavedTilesAndIds) {
+    const ecs::entity src = f.place(PresetEntity::CHEST, {0, 5});
+    const ecs::entity dst = f.place(PresetEntity::CHEST, {3, 5});
+    const ecs::entity other = f.place(PresetEntity::CHEST, {6, 5});
+    const auto idOf = [&](ecs::entity e) { return *f.reg().get<C_FromPresetEntity>(e).m_id; };
+    const ecs::entity old = f.connect({6, 5}, {3, 5});
+    const nlohmann::json good = {{"tile_from", {0, 5}},
+                                 {"tile_to", {3, 5}},
+                                 {"entity_from", idOf(src)},
+                                 {"entity_to", idOf(dst)},
+                                 {"itmd_accepted", item("COAL")},
+                                 {"nb_frame_left", 3},
+                                 {"CD_frame", 7}};
+    struct Case {
+        const char* name;
+        nlohmann::json change;
+        bool linked;
+    };
+    const std::vector<Case> cases{
+        {"as saved", nlohmann::json::object(), true},
+        {"ids of the two ends swapped", {{"entity_from", idOf(dst)}, {"entity_to", idOf(src)}}, false},
+        {"source tile holding another chest", {{"tile_from", {6, 5}}}, false},
+        {"empty target tile", {{"tile_to", {4, 5}}}, false},
+        {"target tile outside the map", {{"tile_to", {32, 5}}}, false},
+        {"an id no entity holds", {{"entity_to", 999}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json saved = good;
+        saved.update(c.change);
+        const ecs::entity i = f.land.createEntity(PresetEntity::INSERTER);
+        f.land.buildEntity(i);
+        const bool linked = Systems::Processing::loadInserter(f.land, saved, f.reg(), i, f.land.getTileMap());
+        EXPECT_EQ(linked, c.linked);
+        const C_Inserter& in = ins(i);
+        if (c.linked) {
+            EXPECT_EQ(in.m_enttInput, src);
+            EXPECT_EQ(in.m_enttOutput, dst);
+            EXPECT_EQ(in.m_itmdAccepted, item("COAL"));
+            EXPECT_FALSE(in.m_itmdTransmitting);
+            EXPECT_EQ(in.m_CDFrame, in.m_info->getCDFrame(std::nullopt));
+            EXPECT_EQ(in.m_nbFrameLeft, in.m_CDFrame);
+            EXPECT_EQ(f.reg().get<C_Processing>(src).getOutputs().front(), i);
+            EXPECT_EQ(f.reg().get<C_Processing>(dst).getInputs().front(), i);
+        } else {
+            EXPECT_EQ(in.m_enttInput, ecs::null);
+            EXPECT_EQ(in.m_enttOutput, ecs::null);
+        }
+        f.land.destroyEntity(i);
+    }
+    EXPECT_EQ(f.reg().get<C_Processing>(dst).getInputs(), std::vector<ecs::entity>{old});
+    EXPECT_EQ(f.reg().get<C_Processing>(other).getOutputs(), std::vector<ecs::entity>{old});
+    EXPECT_TRUE(f.reg().get<C_Processing>(src).getOutputs().empty());
+
+    // Without "itmd_accepted" the inserter takes any item; a missing or mistyped required key is the JSON
+    // library's error.
+    nlohmann::json noFilter = good;
+    noFilter.erase("itmd_accepted");
+    const ecs::entity any = f.land.createEntity(PresetEntity::INSERTER);
+    f.land.buildEntity(any);
+    EXPECT_TRUE(Systems::Processing::loadInserter(f.land, noFilter, f.reg(), any, f.land.getTileMap()));
+    EXPECT_FALSE(ins(any).m_itmdAccepted);
+    nlohmann::json missing = good;
+    missing.erase("tile_to");
+    nlohmann::json mistyped = good;
+    mistyped["entity_from"] = "0";
+    for (const nlohmann::json& broken : {missing, mistyped}) {
+        const ecs::entity i = f.land.createEntity(PresetEntity::INSERTER);
+        f.land.buildEntity(i);
+        EXPECT_THROW(Systems::Processing::loadInserter(f.land, broken, f.reg(), i, f.land.getTileMap()),
+                     nlohmann::json::exception);
+        EXPECT_EQ(ins(i).m_enttInput, ecs::null);
+    }
 }
 
 } // namespace

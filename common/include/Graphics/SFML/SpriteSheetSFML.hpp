@@ -16,6 +16,11 @@ public:
     SpriteSheetSFML() = default;
     // Reads no file: the sheet is attached later.
     explicit SpriteSheetSFML(std::filesystem::path path);
+    SpriteSheetSFML(const SpriteSheetSFML&) = default;
+    SpriteSheetSFML& operator=(const SpriteSheetSFML&) = default;
+    // Moves keep a sort of the sprites from copying every path.
+    SpriteSheetSFML(SpriteSheetSFML&&) noexcept = default;
+    SpriteSheetSFML& operator=(SpriteSheetSFML&&) noexcept = default;
     virtual ~SpriteSheetSFML() = default;
 
     // Display size of one cell in pixels, applied when the sheet is attached.

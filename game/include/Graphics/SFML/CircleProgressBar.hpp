@@ -16,21 +16,25 @@ public:
     CircleProgressBar(sf::Vector2f center, float radMin, float radMax, sf::Color bgProgressColor,
                       sf::Color progressColor, sf::Color insideColor, unsigned int pointCount);
 
-    // Clamped to [0, 1].
+    // Clamped to [0, 1]. The segments take their colours when the vertices are next read or drawn.
     void setProgress(float progress);
     float getProgress() const { return m_progress; }
     // Used from the next setProgress.
     void setProgressColor(sf::Color color) { m_progressColor = color; }
     sf::Color getProgressColor() const { return m_progressColor; }
     sf::Vector2f getCenter() const { return m_center; }
-    const sf::VertexArray& getVertices() const { return m_vertices; }
+    const sf::VertexArray& getVertices() const;
 
     bool isMouseOn(sf::Vector2f point) const;
     sf::FloatRect getBounds() const;
     void draw(sf::RenderTarget& target) const;
 
 private:
-    sf::VertexArray m_vertices{sf::Triangles};
+    // Recolours the segments for the last setProgress, only those between the two thresholds when the colour
+    // is the same.
+    void applyColours() const;
+
+    mutable sf::VertexArray m_vertices{sf::Triangles};
     sf::Color m_bgProgressColor;
     sf::Color m_progressColor;
     sf::Color m_insideColor;
@@ -38,6 +42,9 @@ private:
     sf::Vector2f m_center;
     float m_radMax = 0.f;
     float m_radMin = 0.f;
-    // The progress colour of the last recolouring; empty forces a whole recolouring.
-    std::optional<sf::Color> m_colouredWith;
+    // The progress and progress colour of the last recolouring; an empty colour forces a whole recolouring.
+    mutable float m_colouredProgress = 0.f;
+    mutable std::optional<sf::Color> m_colouredWith;
+    // The progress colour the last setProgress asked for.
+    sf::Color m_wantedColor;
 };

@@ -38,25 +38,37 @@ CircleProgressBar::CircleProgressBar(sf::Vector2f center, float radMin, float ra
 }
 
 void CircleProgressBar::setProgress(float progress) {
-    const float previous = m_progress;
     m_progress = std::clamp(progress, 0.f, 1.f);
+    m_wantedColor = m_progressColor;
+}
+
+void CircleProgressBar::applyColours() const {
+    if (m_colouredWith == m_wantedColor && m_colouredProgress == m_progress)
+        return;
     const std::size_t count = m_vertices.getVertexCount();
     const float threshold = static_cast<float>(count) * m_progress;
     // Only the vertices between the two thresholds change, unless the progress colour did.
     std::size_t first = 0;
     std::size_t last = count;
-    if (m_colouredWith == m_progressColor) {
-        const float lo = std::min(previous, m_progress) * static_cast<float>(count);
-        const float hi = std::max(previous, m_progress) * static_cast<float>(count);
+    if (m_colouredWith == m_wantedColor) {
+        const float lo = std::min(m_colouredProgress, m_progress) * static_cast<float>(count);
+        const float hi = std::max(m_colouredProgress, m_progress) * static_cast<float>(count);
         first = static_cast<std::size_t>(std::max(0.f, std::floor(lo)));
         last = std::min(count, static_cast<std::size_t>(std::ceil(hi)) + 1);
     }
-    m_colouredWith = m_progressColor;
+    m_colouredWith = m_wantedColor;
+    m_colouredProgress = m_progress;
+    // Each segment is six ring vertices, then three of the inner disc, which keep their colour.
     for (std::size_t v = first; v < last; ++v) {
         if (v % 9 >= 6)
             continue;
-        m_vertices[v].color = static_cast<float>(v) < threshold ? m_progressColor : m_bgProgressColor;
+        m_vertices[v].color = static_cast<float>(v) < threshold ? m_wantedColor : m_bgProgressColor;
     }
+}
+
+const sf::VertexArray& CircleProgressBar::getVertices() const {
+    applyColours();
+    return m_vertices;
 }
 
 bool CircleProgressBar::isMouseOn(sf::Vector2f point) const {
@@ -68,5 +80,5 @@ sf::FloatRect CircleProgressBar::getBounds() const {
 }
 
 void CircleProgressBar::draw(sf::RenderTarget& target) const {
-    target.draw(m_vertices);
+    target.draw(getVertices());
 }

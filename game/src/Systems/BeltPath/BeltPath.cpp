@@ -57,19 +57,33 @@ std::uint32_t getFrameToFirstItem(const C_BeltPath& c_bp) {
     return c_bp.m_totalFrameTravel - static_cast<std::uint32_t>(sumGaps(c_bp));
 }
 
+// MyMaths::getAngle and MyMaths::getDistance, computed the same way, inline: the walk runs for every moving
+// item at every step.
+float angleTo(sf::Vector2f from, sf::Vector2f to) {
+    return std::atan2(to.y - from.y, to.x - from.x);
+}
+
+float distance(sf::Vector2f a, sf::Vector2f b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+}
+
 // The walk along the path's polyline by d pixels, from the sprite's place towards point indexObj of belt
-// indexBeltOn. Runs at least once, so an item placed on a point heads for the next one.
+// indexBeltOn. Runs at least once, so an item placed on a point heads for the next one. The underground flag
+// is that of the item's belt: read again only when the walk changes belt.
 void walk(const C_BeltPath& c_bp, const ecs::registry& reg, ItemOnBelt& item, float d) {
     sf::Vector2f pos = item.sprite.getPosition();
+    const std::uint32_t beltBefore = item.indexBeltOn;
     do {
         const PosPath& points = c_bp.m_path[item.indexBeltOn].absolutePosPath;
         const sf::Vector2f target = points[item.indexObj];
-        const float a = MyMaths::getAngle(pos, target);
+        const float a = angleTo(pos, target);
         const sf::Vector2f candidate =
             pos + sf::Vector2f(static_cast<float>(std::cos(static_cast<double>(a)) * static_cast<double>(d)),
                                static_cast<float>(std::sin(static_cast<double>(a)) * static_cast<double>(d)));
-        const float dNew = MyMaths::getDistance(pos, candidate);
-        const float dTarget = MyMaths::getDistance(pos, target);
+        const float dNew = distance(pos, candidate);
+        const float dTarget = distance(pos, target);
         if (dNew > dTarget) {
             d = dNew - dTarget;
             pos = target;
@@ -92,8 +106,9 @@ void walk(const C_BeltPath& c_bp, const ecs::registry& reg, ItemOnBelt& item, fl
                 item.indexObj = static_cast<std::uint32_t>(c_bp.m_path.back().absolutePosPath.size() - 1);
             }
         }
-        item.underground = isUnderground(reg, c_bp.m_path[item.indexBeltOn].entity);
     } while (d > 0.f);
+    if (item.indexBeltOn != beltBefore)
+        item.underground = isUnderground(reg, c_bp.m_path[item.indexBeltOn].entity);
     item.sprite.setPosition(pos);
 }
 
@@ -107,6 +122,7 @@ void updateAllItems(const ecs::registry& reg, C_BeltPath& c_bp) {
         const std::uint32_t frames = c_bp.m_totalFrameTravel - cumulFrame;
         item.indexBeltOn = 0;
         item.indexObj = 0;
+        item.underground = isUnderground(reg, c_bp.m_path.front().entity);
         item.sprite.setPosition(c_bp.m_path.front().absolutePosPath.front());
         walk(c_bp, reg, item,
              c_bp.m_totalPxlTravel * (static_cast<float>(frames) / static_cast<float>(c_bp.m_totalFrameTravel)));
@@ -528,8 +544,14 @@ void updateItems(C_BeltPath& c_bp, const ecs::registry& reg) {
         const std::uint32_t minGap = i == 0 ? 0 : minGapItem;
         if (item.frameToForwardItem > minGap) {
             --item.frameToForwardItem;
-            for (std::size_t j = i; j < n; ++j)
+            for (std::size_t j = i; j < n; ++j) {
+                // The points of each belt are an allocation of their own: ask early for those of an item ahead.
+                if (j + 4 < n) {
+                    const ItemOnBelt& ahead = c_bp.m_items[j + 4];
+                    __builtin_prefetch(c_bp.m_path[ahead.indexBeltOn].absolutePosPath.data() + ahead.indexObj);
+                }
                 increasePosItem(reg, c_bp, c_bp.m_items[j]);
+            }
             ++c_bp.m_frameToFirst;
             c_bp.m_firstMovable = static_cast<std::uint32_t>(i);
             return;

@@ -220,16 +220,38 @@ public:
         std::iota(order.begin(), order.end(), std::uint32_t{0});
         std::stable_sort(order.begin(), order.end(), less);
 
-        std::vector<T> data;
-        data.reserve(m_data.size());
-        std::vector<entity> dense;
-        dense.reserve(m_dense.size());
-        for (std::uint32_t pos : order) {
-            data.push_back(std::move(m_data[pos]));
-            dense.push_back(m_dense[pos]);
+        if constexpr (std::is_move_assignable_v<T>) {
+            // In place, one cycle of the permutation at a time: the storage keeps its capacity, so the next
+            // emplace does not reallocate it. order[k] is the old position of what goes to k.
+            for (std::uint32_t start = 0; start < order.size(); ++start) {
+                if (order[start] == start)
+                    continue;
+                T held = std::move(m_data[start]);
+                const entity heldEntity = m_dense[start];
+                std::uint32_t k = start;
+                while (order[k] != start) {
+                    const std::uint32_t from = order[k];
+                    m_data[k] = std::move(m_data[from]);
+                    m_dense[k] = m_dense[from];
+                    order[k] = k;
+                    k = from;
+                }
+                m_data[k] = std::move(held);
+                m_dense[k] = heldEntity;
+                order[k] = k;
+            }
+        } else {
+            std::vector<T> data;
+            data.reserve(m_data.size());
+            std::vector<entity> dense;
+            dense.reserve(m_dense.size());
+            for (std::uint32_t pos : order) {
+                data.push_back(std::move(m_data[pos]));
+                dense.push_back(m_dense[pos]);
+            }
+            m_data.swap(data);
+            m_dense.swap(dense);
         }
-        m_data.swap(data);
-        m_dense.swap(dense);
         reindex_from(0);
         ++m_changes;
     }
