@@ -1,9 +1,12 @@
 // The cost of stepping a land, as ratios to the step of an empty land measured in the same run.
 //   build/bench/land_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
-// Every figure carries "per_E": its time per iteration over BM_StepEmptyLand's. BM_StepFactory10k also
-// carries "per_walk": the median ratio of the step to BM_WalkFactory10k's walk (the bound is 10).
+// Every step figure carries "per_E": its time per iteration over BM_StepEmptyLand's. BM_StepFactory10k also
+// carries "per_walk": the median ratio of the step to BM_WalkFactory10k's walk (the bound is 10). The land save's
+// figures carry "per_parse" or "per_dump" (over parsing or dumping the same document with nlohmann-json) and, at
+// 20,000 entities, "per_10k" (over the same operation at 10,000); bounds: 10, 10 and 2.5.
 
 #include "land/LandFixture.hpp"
+#include "land/SaveFixtures.hpp"
 
 #include "Components/C_Balancer.hpp"
 #include "Components/C_Belt.hpp"
@@ -20,10 +23,14 @@
 #include "Systems/BeltPath/BeltPath.hpp"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -193,6 +200,130 @@ void BM_DestroyMachine10k(benchmark::State& state) {
     reportPerE(state);
 }
 
+// The step benchmark's land at n entities, saved, then reloaded once so that its machines hold the catalogue's
+// recipes: the document of that reloaded land, its text, and the land itself.
+struct SavedFactory {
+    std::unique_ptr<land_support::LandFixture> land;
+    nlohmann::json doc;
+    std::string text;
+};
+
+const SavedFactory& savedFactory(std::size_t n) {
+    static std::map<std::size_t, SavedFactory> cache;
+    auto it = cache.find(n);
+    if (it != cache.end())
+        return it->second;
+    const sf::Vector2i size = land_support::factoryMapSize(n);
+    land_support::LandFixture built(size.x, size.y);
+    built.land.getRandomGen().seed({1, 2});
+    land_support::buildFactory(built, n, 7);
+    built.step(3000);
+    SavedFactory s;
+    s.land = std::make_unique<land_support::LandFixture>(size.x, size.y);
+    s.land->land.loadFromJson(land_support::savedDocument(built.land));
+    s.doc = s.land->land.getJsonSave();
+    s.text = s.doc.dump();
+    return cache.emplace(n, std::move(s)).first->second;
+}
+
+// Median of five timings of f, in nanoseconds.
+double medianNs(const std::function<void()>& f) {
+    std::vector<double> rounds;
+    for (int r = 0; r < 5; ++r) {
+        const auto start = Clock::now();
+        f();
+        rounds.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[2];
+}
+
+struct SaveBaselines {
+    double parse = 0.0;
+    double dump = 0.0;
+    double load = 0.0;
+    double save = 0.0;
+};
+
+// Measured in bulk the first time a benchmark of that size asks, so a filtered run builds no large land.
+const SaveBaselines& saveBaselines(std::size_t n) {
+    static std::map<std::size_t, SaveBaselines> cache;
+    auto it = cache.find(n);
+    if (it != cache.end())
+        return it->second;
+    const SavedFactory& s = savedFactory(n);
+    SaveBaselines b;
+    b.parse = medianNs([&] { benchmark::DoNotOptimize(nlohmann::json::parse(s.text)); });
+    b.dump = medianNs([&] { benchmark::DoNotOptimize(s.doc.dump()); });
+    b.load = medianNs([&] { s.land->land.loadFromJson(s.doc); });
+    b.save = medianNs([&] { benchmark::DoNotOptimize(s.land->land.getJsonSave()); });
+    return cache.emplace(n, b).first->second;
+}
+
+void reportOver(benchmark::State& state, const char* name, double baselineNs) {
+    state.counters[name] = benchmark::Counter(baselineNs * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                                     benchmark::Counter::kInvert);
+}
+
+void parseFactory(benchmark::State& state, std::size_t n) {
+    const SavedFactory& s = savedFactory(n);
+    state.counters["entities"] = static_cast<double>(s.doc["entities"].size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(s.text));
+}
+
+void dumpFactory(benchmark::State& state, std::size_t n) {
+    const SavedFactory& s = savedFactory(n);
+    state.counters["bytes"] = static_cast<double>(s.text.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.doc.dump());
+}
+
+// The whole of loadFromJson on the same land each time: clearing the registry, the ground and every pass.
+void loadFactory(benchmark::State& state, std::size_t n) {
+    const SavedFactory& s = savedFactory(n);
+    for (auto _ : state)
+        s.land->land.loadFromJson(s.doc);
+    state.counters["entities"] = static_cast<double>(s.land->reg().alive());
+    reportOver(state, "per_parse", saveBaselines(n).parse);
+    if (n == 20000)
+        reportOver(state, "per_10k", saveBaselines(10000).load);
+}
+
+void saveFactory(benchmark::State& state, std::size_t n) {
+    const SavedFactory& s = savedFactory(n);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.land->land.getJsonSave());
+    reportOver(state, "per_dump", saveBaselines(n).dump);
+    if (n == 20000)
+        reportOver(state, "per_10k", saveBaselines(10000).save);
+}
+
+void BM_ParseFactory10k(benchmark::State& state) {
+    parseFactory(state, 10000);
+}
+void BM_DumpFactory10k(benchmark::State& state) {
+    dumpFactory(state, 10000);
+}
+void BM_LoadFactory10k(benchmark::State& state) {
+    loadFactory(state, 10000);
+}
+void BM_SaveFactory10k(benchmark::State& state) {
+    saveFactory(state, 10000);
+}
+void BM_ParseFactory20k(benchmark::State& state) {
+    parseFactory(state, 20000);
+}
+void BM_DumpFactory20k(benchmark::State& state) {
+    dumpFactory(state, 20000);
+}
+void BM_LoadFactory20k(benchmark::State& state) {
+    loadFactory(state, 20000);
+}
+void BM_SaveFactory20k(benchmark::State& state) {
+    saveFactory(state, 20000);
+}
+
 } // namespace
 
 BENCHMARK(BM_StepEmptyLand);
@@ -202,6 +333,14 @@ BENCHMARK(BM_StepFactory10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WalkFactory10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildBelt10k)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_DestroyMachine10k)->Unit(benchmark::kMicrosecond)->Iterations(100);
+BENCHMARK(BM_ParseFactory10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpFactory10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFactory10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFactory10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseFactory20k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DumpFactory20k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFactory20k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFactory20k)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

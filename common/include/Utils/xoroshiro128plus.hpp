@@ -38,6 +38,14 @@ private:
     std::array<std::uint64_t, 2> m_state{0, 0};
 };
 
+// One step of splitmix64: advances x and returns the next output. Spreads a seed over the generator's state.
+inline std::uint64_t splitmix64(std::uint64_t& x) {
+    std::uint64_t z = (x += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
 // The uniform real in [0, 1) that one 64-bit output gives: the output rounded to the nearest double
 // (ties to even), divided by 2^64, and the largest double below 1 in place of 1. Written out here
 // rather than left to a standard distribution, so every toolchain draws the same numbers.

@@ -6,6 +6,7 @@
 #include "Utils/Orientation.hpp"
 
 #include <ecs/entity.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,10 @@ public:
     void nextOrientationClockwise();
     void setOrientation(Orientation orientation) { m_orientation = orientation; }
     Orientation getOrientation() const { return m_orientation; }
+
+    // {"orientation": "S_N"}. Reading a text that names no orientation raises std::invalid_argument.
+    void saveToJson(nlohmann::json& j) const;
+    void loadFromJson(const nlohmann::json& j);
 
 private:
     ecs::entity m_entity;

@@ -6,6 +6,7 @@
 #include "DataEntity/GeometryInfo.hpp"
 
 #include <ecs/entity.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,13 @@ public:
     std::vector<ecs::entity>& outputsQueue() { return m_outputs; }
     ecs::entity getEntity() const { return m_entity; }
     LandCore& getScene() const { return m_sc.get(); }
+
+    // {"queue_inputs": [...], "queue_outputs": [...]}: the inserters of both queues as persistent ids.
+    void saveToJson(nlohmann::json& j) const;
+    // Once every inserter is linked: each queue takes the saved order of the inserters linked to this entity in
+    // that role, each once; ids naming anything else are dropped, and linked inserters the save leaves out
+    // follow in the order they were linked.
+    void loadQueuesFromJson(const nlohmann::json& j);
 
 private:
     std::reference_wrapper<LandCore> m_sc;

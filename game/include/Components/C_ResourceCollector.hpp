@@ -11,6 +11,7 @@
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <ecs/entity.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +57,11 @@ public:
     // The rows of the information window, through the land's hooks.
     void updateGUI();
     void reloadGUI();
+
+    // {"prods": [{"itmd", "nb_frame_left", "CD_frame"}, ...]} in list order.
+    void saveToJson(nlohmann::json& j) const;
+    // After the entries were recomputed from the land: restores their progress, never their items or cooldowns.
+    void loadProgressFromJson(const nlohmann::json& j);
 
     ecs::entity getEntity() const { return m_entity; }
     std::optional<QualityEnum> getQuality() const { return m_quality; }

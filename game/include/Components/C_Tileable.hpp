@@ -8,6 +8,7 @@
 
 #include <SFML/System/Vector2.hpp>
 #include <ecs/entity.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,10 @@ public:
     sf::Vector2i getRelativeCooTile(sf::Vector2i absolute) const { return absolute - m_posTile; }
     // 4-neighbours of the footprint outside it, each once: left, right, top, bottom of each offset in turn.
     std::vector<sf::Vector2i> getTilesAround() const;
+
+    // {"pos_tile": [x, y]}: the reference tile only; the footprint follows from the kind and the orientation.
+    void saveToJson(nlohmann::json& j) const;
+    void loadFromJson(const nlohmann::json& j);
 
 private:
     std::reference_wrapper<LandCore> m_sc;

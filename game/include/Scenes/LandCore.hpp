@@ -14,10 +14,12 @@
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <ecs/registry.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -34,6 +36,12 @@ struct SmokeRequest {
     std::vector<sf::Vector2i> tiles;
     std::size_t count = 0;
     sf::Time lifetime = sf::seconds(2.f);
+};
+
+// A save that cannot describe a land: the message names the entity's id (or its place) and the member.
+class LandLoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class LandCore {
@@ -61,6 +69,20 @@ public:
     // Gives the entity its persistent id and records it (the save reader's way in).
     void setEntityId(ecs::entity entity, std::uint32_t id);
 
+    // The land save: "entities" (built entities in ascending persistent id, previews left out), "belt_paths",
+    // "tile_map" and "random_state", all four always written. Sorts the C_FromPresetEntity and C_BeltPath
+    // storages by persistent id.
+    void saveToJson(nlohmann::json& j);
+    nlohmann::json getJsonSave();
+    // Replaces the land by the save's. The save is outside input: a save that cannot describe a land raises
+    // LandLoadError (after an Error log line) and leaves the ground of the save, or the old ground when the
+    // ground itself is refused, with no entity; an entity that cannot stand on this land is skipped with an
+    // Error log line and the rest loads.
+    void loadFromJson(const nlohmann::json& save);
+    // The land's place on the world map; seeds a save's generator whose state is all zeros.
+    void setCooLand(sf::Vector2i cooLand) { m_cooLand = cooLand; }
+    sf::Vector2i getCooLand() const { return m_cooLand; }
+
     virtual void deselectEntity();
     void setEntitySelected(ecs::entity entity) { m_entitySelected = entity; }
     ecs::entity getEntitySelected() const { return m_entitySelected; }
@@ -83,8 +105,12 @@ public:
 
 protected:
     virtual void emitSmoke(const SmokeRequest& request);
+    // After loadFromJson read the ground, before any entity: the scene fits the ground to its view.
+    virtual void onGroundLoaded() {}
 
 private:
+    friend class LandSaveReader;
+
     void emitSmokeOf(ecs::entity entity);
     void clearTiles(ecs::entity entity);
     void releaseId(ecs::entity entity);
@@ -102,6 +128,7 @@ private:
     sf::Time m_timeUPSRelative;
     std::uint32_t m_frameComputed = 0;
     Inventory m_pendingRefund;
+    sf::Vector2i m_cooLand;
     // Persistent id -> entity, and the smallest id below which every id is held.
     std::map<std::uint32_t, ecs::entity> m_idIndex;
     std::uint32_t m_lowestFreeId = 0;

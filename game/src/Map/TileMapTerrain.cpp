@@ -84,17 +84,21 @@ void TileMapTerrain::loadFromJson(const nlohmann::json& j) {
     if (!tiles.is_array())
         throw nlohmann::json::type_error::create(302, std::string("type must be array, but is ") + tiles.type_name(),
                                                  &tiles);
-    m_nbTile = {columns, rows};
     LOG_DEBUG(logger, "m_nbTile: {}, {}", columns, rows);
-    m_tiles.reserve(static_cast<std::size_t>(rows));
+    // Read whole before anything changes: a refused "tile_map" leaves the ground as it was, and a second load
+    // replaces the first.
+    std::vector<std::vector<TileEnum>> grid;
+    grid.reserve(static_cast<std::size_t>(rows));
     for (std::int32_t r = 0; r < rows; ++r) {
-        auto& row = m_tiles.emplace_back();
+        auto& row = grid.emplace_back();
         row.reserve(static_cast<std::size_t>(columns));
         for (std::int32_t c = 0; c < columns; ++c)
             row.push_back(
                 tiles.at(static_cast<std::size_t>(columns) * static_cast<std::size_t>(r) + static_cast<std::size_t>(c))
                     .get<TileEnum>());
     }
+    m_nbTile = {columns, rows};
+    m_tiles = std::move(grid);
     initEntityTileable();
     initGroundVisuals();
     LOG_INFO(logger, "time to init tilemap: {} us", clock.getElapsedTime().asMicroseconds());

@@ -7,6 +7,7 @@
 #include "Map/TileMapTerrain.hpp"
 
 #include <ecs/registry.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -53,5 +54,15 @@ float getTotalDistancePxl(const C_BeltPath& c_bp);
 void increasePosItem(const ecs::registry& reg, const C_BeltPath& c_bp, C_BeltPath::ItemOnBelt& item);
 // The item's picture: the item sheet's cell, 48 x 48 map pixels, origin at its centre.
 void setupItemSprite(C_BeltPath::ItemOnBelt& item);
+
+// The "belt_paths" array of the land save: one object per path, in ascending persistent id of its first belt
+// ("belts", "frame_full_transition", and "items" front first when it holds any). The C_BeltPath storage is
+// sorted in that order.
+void saveToJson(ecs::registry& reg, nlohmann::json& j);
+// Puts the saved items onto the paths rebuilt from the belts, which are still empty. A saved path is matched to
+// the rebuilt path holding its first belt; a circular one is turned so that this belt starts it again. Items
+// that do not fit the rebuilt path are dropped from the first that overflows on; objects without belts, or
+// matching no path, are skipped; each with a Warning. Malformed items raise the JSON library's errors.
+void loadFromJson(LandCore& sc, ecs::registry& reg, const nlohmann::json& j);
 
 } // namespace Systems::BeltPath

@@ -2,14 +2,17 @@
 
 #include "Components/C_Belt.hpp"
 #include "Components/C_Destroyable.hpp"
+#include "Components/C_FromPresetEntity.hpp"
 #include "Components/C_Orientation.hpp"
 #include "Components/C_Outline.hpp"
 #include "Components/C_Sprite.hpp"
 #include "Components/C_Tileable.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
 #include "Item/ItemType.hpp"
+#include "Item/JsonCount.hpp"
 #include "Scenes/LandCore.hpp"
 #include "Systems/Belt/Belt.hpp"
+#include "Systems/Serde.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/MyMaths.hpp"
 #include "Utils/common.hpp"
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace Systems::BeltPath {
 
@@ -608,6 +612,131 @@ Inventory getInvOnBelt(const C_BeltPath& c_bp, ecs::entity belt) {
         if (item.indexBeltOn == index)
             inv.addItem(ItemStack(item.itmd, 1));
     return inv;
+}
+
+} // namespace Systems::BeltPath
+
+namespace Systems::BeltPath {
+
+namespace {
+
+std::optional<std::uint32_t> persistentId(const ecs::registry& reg, ecs::entity e) {
+    const auto* c = reg.try_get<C_FromPresetEntity>(e);
+    return c != nullptr ? c->m_id : std::nullopt;
+}
+
+void savePath(const C_BeltPath& c_bp, const ecs::registry& reg, nlohmann::json& j) {
+    nlohmann::json belts = nlohmann::json::array();
+    for (const C_BeltPath::BeltInBP& b : c_bp.m_path)
+        if (const auto id = persistentId(reg, b.entity))
+            belts.push_back(*id);
+    j["belts"] = std::move(belts);
+    j["frame_full_transition"] = c_bp.m_totalFrameTravel;
+    if (c_bp.m_items.empty())
+        return;
+    nlohmann::json items = nlohmann::json::array();
+    for (const ItemOnBelt& item : c_bp.m_items)
+        items.push_back({{"itmd", item.itmd}, {"frame_to_forward_item", item.frameToForwardItem}});
+    j["items"] = std::move(items);
+}
+
+struct SavedItem {
+    ItemTypeMetaData itmd;
+    std::uint32_t gap = 0;
+};
+
+std::vector<SavedItem> readItems(const nlohmann::json& bp) {
+    std::vector<SavedItem> items;
+    if (!bp.contains("items"))
+        return items;
+    const nlohmann::json& v = bp.at("items");
+    if (!v.is_array())
+        throw nlohmann::json::type_error::create(302, std::string("\"items\" must be an array, not ") + v.type_name(),
+                                                 &v);
+    items.reserve(v.size());
+    for (const nlohmann::json& item : v)
+        items.push_back(
+            {item.at("itmd").get<ItemTypeMetaData>(), Systems::Serde::readU32(item, "frame_to_forward_item")});
+    return items;
+}
+
+} // namespace
+
+void saveToJson(ecs::registry& reg, nlohmann::json& j) {
+    // The persistent id of each path's first belt, by the path's slot.
+    std::vector<std::optional<std::uint32_t>> keys;
+    for (const ecs::entity e : reg.view<C_BeltPath>()) {
+        const C_BeltPath& c_bp = reg.get<C_BeltPath>(e);
+        if (keys.size() <= e.index())
+            keys.resize(e.index() + 1);
+        keys[e.index()] = c_bp.m_path.empty() ? std::nullopt : persistentId(reg, c_bp.m_path.front().entity);
+    }
+    reg.sort<C_BeltPath>([&](ecs::entity a, ecs::entity b) { return keys[a.index()] < keys[b.index()]; });
+    j = nlohmann::json::array();
+    for (const ecs::entity e : reg.view<C_BeltPath>())
+        savePath(reg.get<C_BeltPath>(e), reg, j.emplace_back());
+}
+
+void loadFromJson(LandCore& sc, ecs::registry& reg, const nlohmann::json& j) {
+    // Paths that already took the items of an earlier object, by slot.
+    std::vector<bool> filled;
+    for (std::size_t index = 0; index < j.size(); ++index) {
+        const nlohmann::json& bp = j[index];
+        const nlohmann::json* belts = bp.is_object() && bp.contains("belts") ? &bp["belts"] : nullptr;
+        if (belts == nullptr || !belts->is_array() || belts->empty()) {
+            LOG_WARNING(logger, "belt path {} of the save has no belts: skipped", index);
+            continue;
+        }
+        if (!belts->front().is_number_integer())
+            throw nlohmann::json::type_error::create(
+                302, std::string("\"belts\" must hold integers, not ") + belts->front().type_name(), &belts->front());
+        const std::uint32_t firstId = readCountU32(belts->front(), "belts");
+        const std::vector<SavedItem> items = readItems(bp);
+        if (items.empty())
+            continue;
+
+        const ecs::entity belt = sc.getEntityById(firstId);
+        const auto* c_belt = reg.try_get<C_Belt>(belt);
+        const ecs::entity path = c_belt != nullptr ? c_belt->m_beltPathAssigned : ecs::null;
+        C_BeltPath* c_bp = reg.try_get<C_BeltPath>(path);
+        if (c_bp == nullptr || (path.index() < filled.size() && filled[path.index()])) {
+            LOG_WARNING(logger, "saved belt path starting at belt {} matches no rebuilt path: its {} items are dropped",
+                        firstId, items.size());
+            continue;
+        }
+        if (!beltPathStartsWith(*c_bp, belt)) {
+            // Which belt starts a rebuilt loop depends on the order the belts were attached in.
+            if (!isBeltPathCircular(*c_bp, reg, sc.getTileMap())) {
+                LOG_WARNING(logger,
+                            "saved belt path starting at belt {} does not start its rebuilt path: its {} items "
+                            "are dropped",
+                            firstId, items.size());
+                continue;
+            }
+            const auto it = std::find_if(c_bp->m_path.begin(), c_bp->m_path.end(),
+                                         [&](const C_BeltPath::BeltInBP& b) { return b.entity == belt; });
+            std::rotate(c_bp->m_path.begin(), it, c_bp->m_path.end());
+            recomputeTotals(reg, *c_bp);
+        }
+        std::uint64_t sum = 0;
+        for (const SavedItem& saved : items) {
+            if (sum + saved.gap > c_bp->m_totalFrameTravel) {
+                LOG_WARNING(logger,
+                            "items of the saved belt path starting at belt {} overflow its {} frames: {} dropped",
+                            firstId, c_bp->m_totalFrameTravel, items.size() - c_bp->m_items.size());
+                break;
+            }
+            sum += saved.gap;
+            ItemOnBelt& item = c_bp->m_items.emplace_back();
+            item.itmd = saved.itmd;
+            item.frameToForwardItem = saved.gap;
+            setupItemSprite(item);
+        }
+        recomputeTotals(reg, *c_bp);
+        if (filled.size() <= path.index())
+            filled.resize(path.index() + 1);
+        filled[path.index()] = true;
+    }
 }
 
 } // namespace Systems::BeltPath
