@@ -1,4 +1,4 @@
-#include "SignInTestSupport.hpp"
+#include "../SignInTestSupport.hpp"
 
 #include "Core/LanguageManager.hpp"
 #include "Core/Settings.hpp"

@@ -46,7 +46,7 @@ TEST(LandSaveText, DecodesWithOtherTools) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "upload.txt", std::ios::binary) << text;
     std::ofstream(dir / "expected.json", std::ios::binary) << save.dump();
-    const std::string script = std::string(QM_SOURCE_DIR) + "/tests/game/scenes/decode_save.py";
+    const std::string script = std::string(QM_SOURCE_DIR) + "/tests/game/Scenes/land/decode_save.py";
     const std::string python = "python3 '" + script + "' '" + (dir / "upload.txt").string() + "' '" +
                                (dir / "expected.json").string() + "' '" + (dir / "upload.gz").string() + "'";
     EXPECT_EQ(std::system(python.c_str()), 0);
