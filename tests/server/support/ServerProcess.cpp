@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -42,7 +43,7 @@ std::string run(const std::string& cmd) {
 
 } // namespace
 
-ServerProcess::ServerProcess(int gamePort, int authPort) {
+ServerProcess::ServerProcess(int gamePort, int authPort, const nlohmann::json& config) {
     char tmpl[] = "/tmp/qm-server-proc-XXXXXX";
     if (!mkdtemp(tmpl))
         throw std::runtime_error("mkdtemp failed");
@@ -62,6 +63,7 @@ ServerProcess::ServerProcess(int gamePort, int authPort) {
                           {"threads", 8},
                           {"world", {{"file", "world.json"}}},
                           {"clock_offset_file", "clock_offset"}};
+    cfg.update(config);
     { std::ofstream(m_dir / "config.json") << cfg.dump(); }
     chmod((m_dir / "config.json").c_str(), 0600);
 
@@ -92,7 +94,10 @@ ServerProcess::ServerProcess(int gamePort, int authPort) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    throw std::runtime_error("qm-server did not start within 20 s");
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+    throw std::runtime_error("qm-server did not start within 20 s; see " + (m_dir / "server.log").string());
 }
 
 ServerProcess::~ServerProcess() {
@@ -107,6 +112,17 @@ ServerProcess::~ServerProcess() {
 
 std::string ServerProcess::caFile() const {
     return (m_dir / "ca.pem").string();
+}
+
+std::string ServerProcess::startLog() const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        std::ifstream in(m_dir / "server.log");
+        std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (out.find("\nlistening game=") != std::string::npos || std::chrono::steady_clock::now() > deadline)
+            return out;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::string ServerProcess::addAccount(const std::string& email, const std::string& pseudo) {

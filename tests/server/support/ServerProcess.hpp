@@ -2,6 +2,7 @@
 
 #include "TestClient.hpp"
 
+#include <nlohmann/json.hpp>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -16,7 +17,8 @@ namespace server::test {
 class ServerProcess {
 public:
     // Ports 0 pick free ports; client end-to-end tests pass 3000 and 3001 under a resource lock.
-    explicit ServerProcess(int gamePort = 0, int authPort = 0);
+    // The keys of `config` replace or add to those of the written configuration.
+    explicit ServerProcess(int gamePort = 0, int authPort = 0, const nlohmann::json& config = nlohmann::json::object());
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -26,6 +28,9 @@ public:
     // Signs in over HTTPS and returns the token.
     std::string signIn(const std::string& email, const std::string& password);
     void setClockOffsetUs(int64_t offset);
+    // The child's stdout and stderr so far, once the start is logged in full (the line announcing
+    // the ports comes after the log's flush).
+    std::string startLog() const;
 
     std::string host() const { return "localhost"; }
     int gamePort() const { return m_gamePort; }

@@ -1,5 +1,6 @@
 #include "LocalServer.hpp"
 #include "RawTls.hpp"
+#include "ServerProcess.hpp"
 #include "server/Game/Routes.hpp"
 #include "Utils/Logging.hpp"
 
@@ -236,6 +237,26 @@ TEST(ServerCommand, HelpPrintsTheUsage) {
         out.append(buf, n);
     EXPECT_EQ(pclose(p), 0);
     EXPECT_NE(out.find("usage: qm-server"), std::string::npos) << out;
+}
+
+TEST(ServerCommand, ServeWarnsOfAMissingCaFileAndServesAnyway) {
+    const std::string warning = "does not exist: clients cannot check this server's certificate";
+    struct Case {
+        const char* caFile;
+        bool warns;
+    };
+    for (const Case& c : {Case{"missing-ca.pem", true}, Case{"ca.pem", false}}) {
+        SCOPED_TRACE(c.caFile);
+        ServerProcess proc(0, 0, {{"ca_file", c.caFile}});
+        const std::string log = proc.startLog();
+        ASSERT_NE(log.find("\nlistening game="), std::string::npos) << log;
+        EXPECT_EQ(log.find(warning) != std::string::npos, c.warns) << log;
+        if (c.warns) {
+            EXPECT_NE(log.find((proc.dir() / c.caFile).string()), std::string::npos) << log;
+        }
+        std::string pw = proc.addAccount("ca@example.org", "Checker");
+        EXPECT_FALSE(proc.signIn("ca@example.org", pw).empty());
+    }
 }
 
 // Runs `f` on a thread without the capabilities that let root pass file permissions, so that the
