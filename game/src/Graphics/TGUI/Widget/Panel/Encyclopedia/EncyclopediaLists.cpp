@@ -43,6 +43,24 @@ template <typename E> std::string numberText(E enumValue) {
     return std::to_string(static_cast<unsigned int>(enumValue));
 }
 
+// A recipe kind's tile grid, or the page of the recipe that `next` names.
+template <typename Enums, typename Get, typename Open, typename Click>
+void recipeList(MyScrollablePanel& panel, const std::string& next, const Enums& all, Get get, Open open, Click click) {
+    TileGrid grid(panel, "5%");
+    for (const auto recipeEnum : all) {
+        const auto recipe = get(recipeEnum);
+        QM_ASSERT(recipe);
+        if (numberText(recipeEnum) == next) {
+            open(recipe);
+            return;
+        }
+        auto tile = PictureTextWidget::create(PictureText::fromRecipe(recipe));
+        tile->onClick.connect([click, recipe] { click(recipe); });
+        grid.add(tile);
+    }
+    grid.finish();
+}
+
 } // namespace
 
 void Encyclopedia::loadCategories(Route remainingRoute) {
@@ -96,56 +114,29 @@ void Encyclopedia::loadRecipes(Route remainingRoute) {
 
 void Encyclopedia::loadAssMachRecipes(Route remainingRoute) {
     m_panel->removeAllWidgets();
-    const std::string next = takeNext(remainingRoute);
-    TileGrid grid(*m_panel, "5%");
-    for (const RecipeEnum recipeEnum : allRecipes) {
-        const std::shared_ptr<const Recipe> recipe = DataLoader::getRecipe(recipeEnum);
-        QM_ASSERT(recipe);
-        if (numberText(recipeEnum) == next) {
-            loadAssMachRecipe(recipe);
-            return;
-        }
-        auto tile = PictureTextWidget::create(PictureText::fromRecipe(recipe));
-        tile->onClick.connect([this, recipe] { loadRoute(getRouteFor(recipe)); });
-        grid.add(tile);
-    }
-    grid.finish();
+    recipeList(
+        *m_panel, takeNext(remainingRoute), allRecipes,
+        [](auto recipeEnum) { return DataLoader::getRecipe(recipeEnum); },
+        [this](const auto& recipe) { loadAssMachRecipe(recipe); },
+        [this](const auto& recipe) { loadRoute(getRouteFor(recipe)); });
 }
 
 void Encyclopedia::loadFurnaceRecipes(Route remainingRoute) {
     m_panel->removeAllWidgets();
-    const std::string next = takeNext(remainingRoute);
-    TileGrid grid(*m_panel, "5%");
-    for (const FurnaceRecipeEnum recipeEnum : allFurnaceRecipes) {
-        const std::shared_ptr<const FurnaceRecipe> recipe = DataLoader::getFurnaceRecipe(recipeEnum);
-        QM_ASSERT(recipe);
-        if (numberText(recipeEnum) == next) {
-            loadFurnaceRecipe(recipe);
-            return;
-        }
-        auto tile = PictureTextWidget::create(PictureText::fromRecipe(recipe));
-        tile->onClick.connect([this, recipe] { loadRoute(getRouteFor(recipe)); });
-        grid.add(tile);
-    }
-    grid.finish();
+    recipeList(
+        *m_panel, takeNext(remainingRoute), allFurnaceRecipes,
+        [](auto recipeEnum) { return DataLoader::getFurnaceRecipe(recipeEnum); },
+        [this](const auto& recipe) { loadFurnaceRecipe(recipe); },
+        [this](const auto& recipe) { loadRoute(getRouteFor(recipe)); });
 }
 
 void Encyclopedia::loadQualityRecipes(Route remainingRoute) {
     m_panel->removeAllWidgets();
-    const std::string next = takeNext(remainingRoute);
-    TileGrid grid(*m_panel, "5%");
-    for (const QualityRecipeEnum recipeEnum : allQualityRecipes) {
-        const std::shared_ptr<const QualityRecipe> recipe = DataLoader::getQualityRecipe(recipeEnum);
-        QM_ASSERT(recipe);
-        if (numberText(recipeEnum) == next) {
-            loadQualityRecipe(recipe);
-            return;
-        }
-        auto tile = PictureTextWidget::create(PictureText::fromRecipe(recipe));
-        tile->onClick.connect([this, recipe] { loadRoute(getRouteFor(recipe)); });
-        grid.add(tile);
-    }
-    grid.finish();
+    recipeList(
+        *m_panel, takeNext(remainingRoute), allQualityRecipes,
+        [](auto recipeEnum) { return DataLoader::getQualityRecipe(recipeEnum); },
+        [this](const auto& recipe) { loadQualityRecipe(recipe); },
+        [this](const auto& recipe) { loadRoute(getRouteFor(recipe)); });
 }
 
 void Encyclopedia::loadBuildings(Route remainingRoute) {
