@@ -191,9 +191,15 @@ void GuiManager::removeLayer(const gui::Widget::Ptr& widget) {
 }
 
 void GuiManager::updateAllVisibility() {
-    m_gui.removeAllWidgets();
     // A copy: an unfocus handler below may change the stack (it can only schedule, but stay safe).
     const std::vector<Layer> layers = m_layers;
+    // Taking the layers off unfocuses what they hold: a visible layer gets its focused widget back.
+    std::vector<gui::Widget::Ptr> focusedLeaves;
+    for (const Layer& layer : layers) {
+        const auto container = std::dynamic_pointer_cast<gui::Container>(layer.widget);
+        focusedLeaves.push_back(container ? container->getFocusedLeaf() : nullptr);
+    }
+    m_gui.removeAllWidgets();
     for (const Layer& layer : layers)
         m_gui.add(layer.widget, layer.widgetId);
     bool hidden = false;
@@ -201,6 +207,9 @@ void GuiManager::updateAllVisibility() {
         const bool visible = !hidden;
         it->widget->setVisible(visible);
         it->widget->setFocused(visible);
+        const gui::Widget::Ptr& leaf = focusedLeaves[static_cast<std::size_t>(layers.rend() - it - 1)];
+        if (visible && leaf && leaf->isVisible() && leaf->isEnabled())
+            leaf->setFocused(true);
         if (it->seeOnly)
             hidden = true;
     }

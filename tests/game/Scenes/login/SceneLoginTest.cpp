@@ -190,6 +190,14 @@ TEST_F(SignIn, EmptyTokenFileShowsTheSignInForm) {
     EXPECT_EQ(client.count(), 0u);
 }
 
+TEST_F(SignIn, TheEmailBoxHasTheKeyboardAtStart) {
+    start(false, std::nullopt);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(form(), Form::Signing);
+    type(U'x');
+    EXPECT_EQ(widget<gui::EditBox>(SceneLogin::emailName)->getText().toStdString(), storedEmail + "x");
+}
+
 TEST_F(SignIn, TokenFileBytesAreSentAsReadAndNeverLogged) {
     const std::string token = "eyJ.secret-token.\"x\"\n";
     start(false, token);
