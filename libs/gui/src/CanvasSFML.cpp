@@ -89,12 +89,10 @@ void CanvasSFML::setView(const sf::View& view) {
         m_texture->setView(view);
 }
 
-Vector2f CanvasSFML::mapPixelToCoords(Vector2i pixel) const {
-    // The same arithmetic as sf::RenderTarget::mapPixelToCoords over a target of the texture's size.
-    const sf::View& view = m_viewSet ? m_view : getDefaultView();
+sf::Vector2f mapPixelToCoords(const sf::View& view, sf::Vector2i pixel, sf::Vector2u targetSize) {
     const sf::FloatRect viewport = view.getViewport();
-    const float width = static_cast<float>(m_textureSize.x);
-    const float height = static_cast<float>(m_textureSize.y);
+    const float width = static_cast<float>(targetSize.x);
+    const float height = static_cast<float>(targetSize.y);
     const sf::IntRect port(
         static_cast<int>(0.5f + width * viewport.left), static_cast<int>(0.5f + height * viewport.top),
         static_cast<int>(0.5f + width * viewport.width), static_cast<int>(0.5f + height * viewport.height));
@@ -102,7 +100,12 @@ Vector2f CanvasSFML::mapPixelToCoords(Vector2i pixel) const {
         return {0, 0};
     const sf::Vector2f normalized(-1.f + 2.f * static_cast<float>(pixel.x - port.left) / static_cast<float>(port.width),
                                   1.f - 2.f * static_cast<float>(pixel.y - port.top) / static_cast<float>(port.height));
-    return Vector2f(view.getInverseTransform().transformPoint(normalized));
+    return view.getInverseTransform().transformPoint(normalized);
+}
+
+Vector2f CanvasSFML::mapPixelToCoords(Vector2i pixel) const {
+    // Over a target of the texture's size, which is known before the texture exists.
+    return Vector2f(gui::mapPixelToCoords(m_viewSet ? m_view : getDefaultView(), pixel, m_textureSize));
 }
 
 void CanvasSFML::draw(BackendRenderTarget& target, RenderStates states) const {

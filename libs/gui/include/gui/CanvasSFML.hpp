@@ -15,6 +15,11 @@ struct Vertex;
 } // namespace sf
 
 namespace gui {
+
+// The pixel through the view over a target of that size, as sf::RenderTarget::mapPixelToCoords computes it,
+// without a target; (0, 0) over an empty one.
+sf::Vector2f mapPixelToCoords(const sf::View& view, sf::Vector2i pixel, sf::Vector2u targetSize);
+
 // A widget showing an sf::RenderTexture that the program draws on. The texture is made at the first
 // pixel operation, at the widget's size rounded up, and afterwards only grows (capped at the GPU's
 // limit with a warning); layout and mapping need no display.

@@ -1,22 +1,14 @@
 #include "Graphics/TGUI/Widget/NavigationView.hpp"
 
+#include "gui/CanvasSFML.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace NavigationView {
 
 sf::Vector2f mapPixelToCoords(const sf::View& view, sf::Vector2i pixel, sf::Vector2u targetSize) {
-    const sf::FloatRect viewport = view.getViewport();
-    const float width = static_cast<float>(targetSize.x);
-    const float height = static_cast<float>(targetSize.y);
-    const sf::IntRect port(
-        static_cast<int>(0.5f + width * viewport.left), static_cast<int>(0.5f + height * viewport.top),
-        static_cast<int>(0.5f + width * viewport.width), static_cast<int>(0.5f + height * viewport.height));
-    if (port.width == 0 || port.height == 0)
-        return {0, 0};
-    const sf::Vector2f normalized(-1.f + 2.f * static_cast<float>(pixel.x - port.left) / static_cast<float>(port.width),
-                                  1.f - 2.f * static_cast<float>(pixel.y - port.top) / static_cast<float>(port.height));
-    return view.getInverseTransform().transformPoint(normalized);
+    return gui::mapPixelToCoords(view, pixel, targetSize);
 }
 
 float zoomFactor(float delta) {
