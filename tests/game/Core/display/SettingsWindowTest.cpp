@@ -74,9 +74,10 @@ TEST_F(SettingsWindowTest, PreSceneMakesTheWindowAndAppliesLanguageAndVolumes) {
     // The file keeps what it held.
     EXPECT_EQ(settings.getMusicVolume(), 250);
 
-    const auto found = runCommand("xdotool search --name '^Quellmark$'");
+    // Asked of this window alone: a search of the whole screen trips over other tests' windows closing.
+    const auto found = runCommand("xdotool getwindowname " + std::to_string(window.getSystemHandle()));
     EXPECT_EQ(found.status, 0);
-    EXPECT_FALSE(found.text.empty());
+    EXPECT_EQ(found.text, "Quellmark\n");
 }
 
 TEST_F(SettingsWindowTest, MissingLanguageFileStopsTheStartBeforeTheWindow) {
