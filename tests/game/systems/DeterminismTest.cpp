@@ -1,4 +1,5 @@
 #include "land/LandFixture.hpp"
+#include "land/SaveFixtures.hpp"
 
 #include "Components/C_Balancer.hpp"
 #include "Components/C_BeltPath.hpp"
@@ -7,9 +8,14 @@
 #include "Components/C_Processing.hpp"
 #include "Components/C_RecipeProcessing.hpp"
 #include "Components/C_ResourceCollector.hpp"
+#include "Components/C_Sprite.hpp"
 #include "Item/ItemType.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <bit>
+#include <functional>
 
 #include <string>
 
@@ -97,6 +103,77 @@ TEST(Determinism, TheSameLandSteppedTwiceGivesTheSameState) {
     }
     EXPECT_EQ(hashes[0], hashes[1]);
     EXPECT_EQ(nextDraw[0], nextDraw[1]);
+}
+
+// The save's text, then every float of the simulation and of its pictures bit for bit: the item sprites on the belts,
+// the inserters' carried items and rings, the entities' cells and distortions. The visual offsets drawn from rand are
+// left out.
+std::uint64_t digestLand(LandCore& land) {
+    const std::string save = land.getJsonSave().dump();
+    ecs::registry& reg = land.getRegistry();
+    Hasher h;
+    for (const char c : save)
+        h.addBits(static_cast<unsigned char>(c));
+    const auto addPoint = [&](sf::Vector2f p) {
+        h.addBits(std::bit_cast<std::uint32_t>(p.x));
+        h.addBits(std::bit_cast<std::uint32_t>(p.y));
+    };
+    for (const ecs::entity e : reg.view<C_BeltPath>()) {
+        for (const auto& i : reg.get<C_BeltPath>(e).m_items) {
+            h.add(i.indexBeltOn);
+            h.add(i.indexObj);
+            h.add(i.underground);
+            addPoint(i.sprite.getPosition());
+        }
+    }
+    for (const ecs::entity e : reg.view<C_Inserter>()) {
+        const C_Inserter& c = reg.get<C_Inserter>(e);
+        addPoint(c.m_spriteItem.getPosition());
+        addPoint(c.m_spriteStuck.getPosition());
+        h.addBits(std::bit_cast<std::uint32_t>(c.m_CDDetailedVisu.getProgress()));
+        h.addBits(c.m_CDDetailedVisu.getProgressColor().toInteger());
+    }
+    for (const ecs::entity e : reg.view<C_Sprite>()) {
+        const C_Sprite& s = reg.get<C_Sprite>(e);
+        h.add(s.m_numFrameAnim);
+        h.add(s.m_sprite.getNumFrame());
+        h.add(s.m_sprite.getIndexTexture());
+        h.add(s.m_animation.has_value());
+        addPoint(s.m_sprite.getScale());
+    }
+    return h.h;
+}
+
+// Lands stepped a fixed number of times give the state recorded when the step was last changed on purpose. A
+// change meant to speed the step up must leave these figures alone; a change of the rules records new ones.
+TEST(Determinism, SteppedLandsKeepTheirRecordedState) {
+    struct Case {
+        const char* name;
+        std::function<void(land_support::LandFixture&)> build;
+        sf::Vector2i size;
+        std::uint32_t steps;
+        std::uint64_t digest;
+    };
+    const sf::Vector2i factorySize = land_support::factoryMapSize(2000);
+    const Case cases[] = {
+        {"factory",
+         [](land_support::LandFixture& f) {
+             f.land.getRandomGen().seed({12345, 678});
+             land_support::buildFactory(f, 2000, 7);
+         },
+         factorySize, 3000, 0xb08b0f7724fadaa6ull},
+        {"mid-work land",
+         [](land_support::LandFixture& f) { land_support::buildMidWorkLand(f); },
+         {land_support::midWorkMapSize, land_support::midWorkMapSize},
+         2000,
+         0x592f780da6f8eff3ull},
+    };
+    for (const Case& c : cases) {
+        land_support::LandFixture f(c.size.x, c.size.y);
+        c.build(f);
+        f.step(c.steps);
+        EXPECT_EQ(digestLand(f.land), c.digest) << c.name << ": 0x" << std::hex << digestLand(f.land);
+    }
 }
 
 } // namespace
