@@ -18,14 +18,16 @@ struct C_BeltPath {
         PosPath absolutePosPath;
     };
 
+    // What the step reads and writes at every frame comes first: the counters, then the sprite whose position it
+    // moves, so that a moving item touches as few cache lines as possible.
     struct ItemOnBelt {
         std::uint32_t indexBeltOn = 0;
         std::uint32_t indexObj = 0;
         // Frames to the item ahead, or to the end for the front item.
         std::uint32_t frameToForwardItem = 0;
         bool underground = false;
-        ItemTypeMetaData itmd;
         sf::Sprite sprite;
+        ItemTypeMetaData itmd;
     };
 
     std::vector<BeltInBP> m_path;

@@ -139,7 +139,7 @@ bool inserterTryGiveItemStack(ecs::registry& reg, C_Inserter& c_inserter) {
 // components in the hand-over order.
 class Source {
 public:
-    Source(ecs::registry& reg, ecs::entity from) : m_reg(reg), m_from(from) {}
+    Source(ecs::registry& reg, C_Processing& from) : m_reg(reg), m_processing(from), m_from(from.getEntity()) {}
 
     std::optional<ItemTypeMetaData> give(const std::optional<ItemTypeMetaData>& filter) {
         if (!m_resolved)
@@ -170,7 +170,7 @@ private:
 
     void resolve() {
         m_resolved = true;
-        m_hooks = &hooksOf(m_reg, m_from);
+        m_hooks = &m_processing.getScene().getInfoWindowHooks();
         if (auto* belt = m_reg.try_get<C_Belt>(m_from)) {
             m_beltPath = m_reg.try_get<C_BeltPath>(belt->m_beltPathAssigned);
             m_kind = m_beltPath != nullptr ? Kind::Belt : Kind::None;
@@ -190,6 +190,7 @@ private:
     }
 
     ecs::registry& m_reg;
+    C_Processing& m_processing;
     ecs::entity m_from;
     bool m_resolved = false;
     Kind m_kind = Kind::None;
@@ -263,7 +264,7 @@ void processingHandleInputs(ecs::registry& reg, C_Processing& c_processing) {
 void processingHandleOutputs(ecs::registry& reg, C_Processing& c_processing) {
     const ecs::entity owner = c_processing.getEntity();
     // Nothing in the step adds or removes components, so what the owner gives is found once per walk.
-    Source source(reg, owner);
+    Source source(reg, c_processing);
     walkQueue(c_processing.outputsQueue(), reg,
               [&](C_Inserter& c) { return inserterTryReceiveItemStack(c, owner, source); });
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 #include <string>
 
 namespace Systems::Update {
@@ -102,6 +103,62 @@ void consumeInputs(Machine& c, const Inventory& recipeInputs, InfoWindowHooks& h
     }
 }
 
+// The cell a belt shows at a time, for its sheet's cell count: the same for every belt of one sheet, so the step
+// computes it once per cell count.
+class BeltCell {
+public:
+    explicit BeltCell(sf::Time timeUPSRelative) : m_seconds(timeUPSRelative.asSeconds()) {}
+
+    unsigned int of(unsigned int nbSheet) {
+        if (nbSheet != m_nbSheet) {
+            m_nbSheet = nbSheet;
+            const auto cell = static_cast<std::int32_t>(static_cast<float>(nbSheet) * m_seconds);
+            m_index = static_cast<unsigned int>(cell) % nbSheet;
+        }
+        return m_index;
+    }
+
+private:
+    float m_seconds;
+    std::optional<unsigned int> m_nbSheet;
+    unsigned int m_index = 0;
+};
+
+void updateSprite(C_Sprite& c_sprite, bool isBelt, BeltCell& beltCell) {
+    SpriteSheetSFML& s = c_sprite.m_sprite;
+    if (isBelt) {
+        const TextureSheetSFML* ts = s.getTextureSheetSFML();
+        QM_ASSERT(ts);
+        const unsigned int index = beltCell.of(ts->getNbSheet());
+        if (index != s.getIndexTexture())
+            s.setIndexTexture(index);
+    } else if (c_sprite.m_processing) {
+        s.increaseFrame();
+    }
+    if (!c_sprite.m_animation)
+        return;
+    const C_Sprite::Animation& anim = *c_sprite.m_animation;
+    ++c_sprite.m_numFrameAnim;
+    if (c_sprite.m_numFrameAnim >= anim.framePerCycle)
+        c_sprite.m_numFrameAnim = 0;
+    if (anim.type == C_Sprite::Animation::Type::VIBRATION) {
+        if (c_sprite.m_numFrameAnim != 0)
+            return;
+        const float a = static_cast<float>(std::rand()) / 2147483648.f * 2.f * std::numbers::pi_v<float>;
+        const sf::FloatRect b = s.getGlobalBounds();
+        s.setPosition(c_sprite.m_savePos.x + std::cos(a) * b.width * anim.amplitude,
+                      c_sprite.m_savePos.y + std::sin(a) * b.height * anim.amplitude);
+    } else {
+        const float x = static_cast<float>(c_sprite.m_numFrameAnim) /
+                        static_cast<float>(std::max<std::uint32_t>(1, anim.framePerCycle));
+        const float amplitude = anim.amplitude > 0.f ? anim.amplitude : 0.f;
+        const float twoPiX = 2.f * std::numbers::pi_v<float> * x;
+        const float s1 = std::sin(twoPiX) * amplitude;
+        const float s2 = std::cos(twoPiX + std::numbers::pi_v<float> / 2.f) * amplitude;
+        s.setScale(c_sprite.m_saveScale.x * (1.f + s1), c_sprite.m_saveScale.y * (1.f + s2));
+    }
+}
+
 void startDistortion(C_Sprite& c_sprite, float base, float speed, float amplitude) {
     if (!c_sprite.m_animation)
         Systems::Sprite::setAnimation(c_sprite,
@@ -117,8 +174,9 @@ void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& r
 
 // Nothing in the step adds or removes components, so the loops walk their views with each().
 void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& randomGen, InfoWindowHooks& hooks) {
+    BeltCell beltCell(timeUPSRelative);
     reg.view<C_Sprite>().each(
-        [&](ecs::entity e, C_Sprite& s) { updateUPS(s, reg.try_get<C_Belt>(e), timeUPSRelative); });
+        [&](ecs::entity e, C_Sprite& s) { updateSprite(s, reg.try_get<C_Belt>(e) != nullptr, beltCell); });
     reg.view<C_Processing>().each([&](C_Processing& c) { Systems::Processing::processingHandleInputs(reg, c); });
     reg.view<C_Processing>().each([&](C_Processing& c) { Systems::Processing::processingHandleOutputs(reg, c); });
     reg.view<C_BeltPath>().each([&](C_BeltPath& c) { Systems::BeltPath::updateItems(c, reg); });
@@ -152,40 +210,8 @@ void updateRPS(ecs::registry& reg, sf::Time onlyIncreasingTime, sf::Time elasped
 }
 
 void updateUPS(C_Sprite& c_sprite, const C_Belt* c_belt, sf::Time timeUPSRelative) {
-    SpriteSheetSFML& s = c_sprite.m_sprite;
-    if (c_belt != nullptr) {
-        const TextureSheetSFML* ts = s.getTextureSheetSFML();
-        QM_ASSERT(ts);
-        const unsigned int n = ts->getNbSheet();
-        const auto cell = static_cast<std::int32_t>(static_cast<float>(n) * timeUPSRelative.asSeconds());
-        const unsigned int index = static_cast<unsigned int>(cell) % n;
-        if (index != s.getIndexTexture())
-            s.setIndexTexture(index);
-    } else if (c_sprite.m_processing) {
-        s.increaseFrame();
-    }
-    if (!c_sprite.m_animation)
-        return;
-    const C_Sprite::Animation& anim = *c_sprite.m_animation;
-    ++c_sprite.m_numFrameAnim;
-    if (c_sprite.m_numFrameAnim >= anim.framePerCycle)
-        c_sprite.m_numFrameAnim = 0;
-    if (anim.type == C_Sprite::Animation::Type::VIBRATION) {
-        if (c_sprite.m_numFrameAnim != 0)
-            return;
-        const float a = static_cast<float>(std::rand()) / 2147483648.f * 2.f * std::numbers::pi_v<float>;
-        const sf::FloatRect b = s.getGlobalBounds();
-        s.setPosition(c_sprite.m_savePos.x + std::cos(a) * b.width * anim.amplitude,
-                      c_sprite.m_savePos.y + std::sin(a) * b.height * anim.amplitude);
-    } else {
-        const float x = static_cast<float>(c_sprite.m_numFrameAnim) /
-                        static_cast<float>(std::max<std::uint32_t>(1, anim.framePerCycle));
-        const float amplitude = anim.amplitude > 0.f ? anim.amplitude : 0.f;
-        const float twoPiX = 2.f * std::numbers::pi_v<float> * x;
-        const float s1 = std::sin(twoPiX) * amplitude;
-        const float s2 = std::cos(twoPiX + std::numbers::pi_v<float> / 2.f) * amplitude;
-        s.setScale(c_sprite.m_saveScale.x * (1.f + s1), c_sprite.m_saveScale.y * (1.f + s2));
-    }
+    BeltCell beltCell(timeUPSRelative);
+    updateSprite(c_sprite, c_belt != nullptr, beltCell);
 }
 
 void updateUPS(C_ResourceCollector& c, C_Sprite& c_sprite) {

@@ -19,6 +19,7 @@
 #include "Utils/vectorUtils.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -69,19 +70,37 @@ float distance(sf::Vector2f a, sf::Vector2f b) {
     return static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
 }
 
+// The cosine and sine of the last angle asked: the items of a path mostly head the same way, so one walk of the
+// path's items computes them about once per straight run. Angles are compared bit for bit (the sine of -0 is -0).
+class Heading {
+public:
+    sf::Vector2f step(float angle, float d) {
+        if (!m_known || std::bit_cast<std::uint32_t>(angle) != std::bit_cast<std::uint32_t>(m_angle)) {
+            m_known = true;
+            m_angle = angle;
+            m_cos = std::cos(static_cast<double>(angle));
+            m_sin = std::sin(static_cast<double>(angle));
+        }
+        return {static_cast<float>(m_cos * static_cast<double>(d)), static_cast<float>(m_sin * static_cast<double>(d))};
+    }
+
+private:
+    bool m_known = false;
+    float m_angle = 0.f;
+    double m_cos = 1.0;
+    double m_sin = 0.0;
+};
+
 // The walk along the path's polyline by d pixels, from the sprite's place towards point indexObj of belt
 // indexBeltOn. Runs at least once, so an item placed on a point heads for the next one. The underground flag
 // is that of the item's belt: read again only when the walk changes belt.
-void walk(const C_BeltPath& c_bp, const ecs::registry& reg, ItemOnBelt& item, float d) {
+void walk(const C_BeltPath& c_bp, const ecs::registry& reg, ItemOnBelt& item, float d, Heading& heading) {
     sf::Vector2f pos = item.sprite.getPosition();
     const std::uint32_t beltBefore = item.indexBeltOn;
     do {
         const PosPath& points = c_bp.m_path[item.indexBeltOn].absolutePosPath;
         const sf::Vector2f target = points[item.indexObj];
-        const float a = angleTo(pos, target);
-        const sf::Vector2f candidate =
-            pos + sf::Vector2f(static_cast<float>(std::cos(static_cast<double>(a)) * static_cast<double>(d)),
-                               static_cast<float>(std::sin(static_cast<double>(a)) * static_cast<double>(d)));
+        const sf::Vector2f candidate = pos + heading.step(angleTo(pos, target), d);
         const float dNew = distance(pos, candidate);
         const float dTarget = distance(pos, target);
         if (dNew > dTarget) {
@@ -116,6 +135,7 @@ void updateAllItems(const ecs::registry& reg, C_BeltPath& c_bp) {
     if (c_bp.m_path.empty())
         return;
     std::uint32_t cumulFrame = 0;
+    Heading heading;
     for (ItemOnBelt& item : c_bp.m_items) {
         cumulFrame += item.frameToForwardItem;
         QM_ASSERT(c_bp.m_totalFrameTravel >= cumulFrame);
@@ -125,7 +145,8 @@ void updateAllItems(const ecs::registry& reg, C_BeltPath& c_bp) {
         item.underground = isUnderground(reg, c_bp.m_path.front().entity);
         item.sprite.setPosition(c_bp.m_path.front().absolutePosPath.front());
         walk(c_bp, reg, item,
-             c_bp.m_totalPxlTravel * (static_cast<float>(frames) / static_cast<float>(c_bp.m_totalFrameTravel)));
+             c_bp.m_totalPxlTravel * (static_cast<float>(frames) / static_cast<float>(c_bp.m_totalFrameTravel)),
+             heading);
     }
 }
 
@@ -532,7 +553,8 @@ void removeBelt(LandCore& sc, ecs::registry& reg, ecs::entity e) {
 }
 
 void increasePosItem(const ecs::registry& reg, const C_BeltPath& c_bp, ItemOnBelt& item) {
-    walk(c_bp, reg, item, c_bp.m_totalPxlTravel / static_cast<float>(c_bp.m_totalFrameTravel));
+    Heading heading;
+    walk(c_bp, reg, item, c_bp.m_totalPxlTravel / static_cast<float>(c_bp.m_totalFrameTravel), heading);
 }
 
 void updateItems(C_BeltPath& c_bp, const ecs::registry& reg) {
@@ -544,13 +566,15 @@ void updateItems(C_BeltPath& c_bp, const ecs::registry& reg) {
         const std::uint32_t minGap = i == 0 ? 0 : minGapItem;
         if (item.frameToForwardItem > minGap) {
             --item.frameToForwardItem;
+            const float d = c_bp.m_totalPxlTravel / static_cast<float>(c_bp.m_totalFrameTravel);
+            Heading heading;
             for (std::size_t j = i; j < n; ++j) {
                 // The points of each belt are an allocation of their own: ask early for those of an item ahead.
                 if (j + 4 < n) {
                     const ItemOnBelt& ahead = c_bp.m_items[j + 4];
                     __builtin_prefetch(c_bp.m_path[ahead.indexBeltOn].absolutePosPath.data() + ahead.indexObj);
                 }
-                increasePosItem(reg, c_bp, c_bp.m_items[j]);
+                walk(c_bp, reg, c_bp.m_items[j], d, heading);
             }
             ++c_bp.m_frameToFirst;
             c_bp.m_firstMovable = static_cast<std::uint32_t>(i);
