@@ -172,11 +172,13 @@ void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& r
     updateUPS(reg, timeUPSRelative, randomGen, noHooks());
 }
 
-// Nothing in the step adds or removes components, so the loops walk their views with each().
+// Nothing in the step adds or removes components, so the loops walk their views with each(). The belts' sprites
+// are walked apart from the others: a belt never has an animation, so the other sprites still draw from rand in
+// their storage order.
 void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& randomGen, InfoWindowHooks& hooks) {
     BeltCell beltCell(timeUPSRelative);
-    reg.view<C_Sprite>().each(
-        [&](ecs::entity e, C_Sprite& s) { updateSprite(s, reg.try_get<C_Belt>(e) != nullptr, beltCell); });
+    reg.view<C_Sprite, C_Belt>().each([&](C_Sprite& s, C_Belt&) { updateSprite(s, true, beltCell); });
+    reg.view<C_Sprite>(ecs::exclude<C_Belt>).each([&](C_Sprite& s) { updateSprite(s, false, beltCell); });
     reg.view<C_Processing>().each([&](C_Processing& c) { Systems::Processing::processingHandleInputs(reg, c); });
     reg.view<C_Processing>().each([&](C_Processing& c) { Systems::Processing::processingHandleOutputs(reg, c); });
     reg.view<C_BeltPath>().each([&](C_BeltPath& c) { Systems::BeltPath::updateItems(c, reg); });
