@@ -1,9 +1,11 @@
 // Child process of the core tests. "return", "runtime", "assert", "ecs" and "null" run
 // runClient with an application that does that; "density" prints the measured screen density;
 // "nested" aborts with a log output that crashes while the trace is written; "play" plays one success sound from the
-// working directory's data and waits for its end.
+// working directory's data and waits for its end. Under runClient too: "sounds" loads and starts every sound service
+// once.
 
 #include "Core/Entry.hpp"
+#include "Core/MusicManager.hpp"
 #include "Core/Settings.hpp"
 #include "Core/SoundManager.hpp"
 #include "Utils/Assert.hpp"
@@ -36,6 +38,19 @@ protected:
     }
     void flush_() override {}
 };
+
+void startEverySound() {
+    SoundManager::loadSoundBuffers();
+    SoundManager::setVolume(100);
+    SoundManager::playRandom(SoundEnum::SUCCESS);
+    MusicManager::init();
+    MusicManager::setAmbientVolume(50);
+    MusicManager::setMusicVolume(50);
+    MusicManager::playAmbient();
+    MusicManager::stopAmbient();
+    MusicManager::release();
+    SoundManager::release();
+}
 
 int playOneSound() {
     SoundManager::loadSoundBuffers();
@@ -74,5 +89,7 @@ int main(int argc, char** argv) {
             logger->sinks().push_back(std::make_shared<CrashingSink>());
             std::abort();
         }
+        if (mode == "sounds")
+            startEverySound();
     });
 }
