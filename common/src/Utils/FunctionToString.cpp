@@ -24,6 +24,19 @@ Units splitUnits(const sf::Time& time) {
     u.seconds = wholeSeconds % 60;
     return u;
 }
+
+// Appended piece by piece: "[" + std::string makes GCC 12 at -O3 warn (-Wrestrict) about an overlap
+// that cannot happen.
+std::string bracketed(const std::string& x, const std::string& y) {
+    std::string text;
+    text.reserve(x.size() + y.size() + 4);
+    text += '[';
+    text += x;
+    text += ", ";
+    text += y;
+    text += ']';
+    return text;
+}
 } // namespace
 
 std::string timeToStringAll(const sf::Time& time) {
@@ -56,11 +69,11 @@ std::string timeToStringBigger(const sf::Time& time) {
 }
 
 std::string vector2iToString(const sf::Vector2i& vec) {
-    return "[" + std::to_string(vec.x) + ", " + std::to_string(vec.y) + "]";
+    return bracketed(std::to_string(vec.x), std::to_string(vec.y));
 }
 
 std::string vector2fToString(const sf::Vector2f& vec) {
-    return "[" + to_string_with_precision(vec.x, 6) + ", " + to_string_with_precision(vec.y, 6) + "]";
+    return bracketed(to_string_with_precision(vec.x, 6), to_string_with_precision(vec.y, 6));
 }
 
 std::vector<std::string> split(const std::string& s, const std::string& delimiter) {

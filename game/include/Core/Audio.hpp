@@ -3,6 +3,9 @@
 // MP3 decoding through libmpg123 (SFML 2.5 reads no MP3): whole files for sound buffers and a
 // stream for the ambient track. Both decode to signed 16-bit samples at the file's own rate and
 // channel count, gapless; neither needs an audio device to decode.
+//
+// Every SFML sound object opens the audio device when made: without a device SFML writes errors
+// for each of them, so the music and sound services first ask audioDeviceAvailable().
 
 #include <SFML/Audio/SoundStream.hpp>
 
@@ -13,6 +16,10 @@
 #include <vector>
 
 struct mpg123_handle_struct;
+
+// Whether the default audio device can be opened. Tried once per process (the device is closed
+// again at once); the first answer "no" logs one Warning.
+bool audioDeviceAvailable();
 
 struct PcmData {
     std::vector<std::int16_t> samples; // interleaved

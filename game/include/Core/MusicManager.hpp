@@ -2,6 +2,7 @@
 
 // The looping ambient track of the lands and the music volume. Main thread only; the audio
 // library streams on its own thread.
+// Without an audio device (audioDeviceAvailable) every call but release does nothing.
 
 #include "Core/Audio.hpp"
 

@@ -2,6 +2,7 @@
 
 // Short sound effects by kind: one of the kind's recordings chosen at random, played on the
 // first idle voice (a new voice only when none is idle). Main thread only.
+// Without an audio device (audioDeviceAvailable) nothing is loaded and nothing plays.
 
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>

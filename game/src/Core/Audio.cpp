@@ -1,5 +1,8 @@
 #include "Core/Audio.hpp"
 
+#include "Utils/common.hpp"
+
+#include <AL/alc.h>
 #include <mpg123.h>
 
 #include <memory>
@@ -63,7 +66,25 @@ bool readInto(mpg123_handle* h, std::vector<std::int16_t>& out, std::size_t byte
     return false;
 }
 
+bool openAndCloseDefaultDevice() {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (device == nullptr)
+        return false;
+    alcCloseDevice(device);
+    return true;
+}
+
 } // namespace
+
+bool audioDeviceAvailable() {
+    static const bool available = [] {
+        const bool opened = openAndCloseDefaultDevice();
+        if (!opened)
+            LOG_WARNING(logger, "No audio device: music and sounds are off");
+        return opened;
+    }();
+    return available;
+}
 
 DecodedMp3 decodeMp3File(const std::filesystem::path& path) {
     DecodedMp3 result;

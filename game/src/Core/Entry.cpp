@@ -10,6 +10,7 @@
 #include <backward.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +20,14 @@
 #include <string>
 #include <system_error>
 
+#include <X11/Xlib.h>
+#include <unistd.h>
+
 namespace {
 
 std::atomic_flag crashing = ATOMIC_FLAG_INIT;
+volatile std::sig_atomic_t crashSignal = 0;
+constexpr unsigned int crashReportSeconds = 5;
 
 [[noreturn]] void endBy(int signal) {
     std::signal(signal, SIG_DFL);
@@ -39,6 +45,20 @@ int failBeforeLogging(const std::string& what, const std::string& reason) {
     return 2;
 }
 
+// A trace that hangs (a full log queue, a lock held by the crashed thread) must not keep the
+// process alive.
+void endCrashReport(int) {
+    endBy(crashSignal);
+}
+
+// Xlib's default exits through the atexit handlers, whose window and context destructors then
+// talk to the lost server.
+int endOnLostDisplay(Display*) {
+    LOG_ERROR(logger, "Lost the connection to the X display");
+    Logging::flush(std::chrono::seconds(2));
+    std::_Exit(1);
+}
+
 void installCrashHandler() {
     // SIGIOT is SIGABRT's number on Linux; it is listed anyway.
     for (int signal : {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGIOT, SIGQUIT, SIGSEGV, SIGSYS, SIGTRAP, SIGXCPU, SIGXFSZ})
@@ -51,6 +71,9 @@ void installCrashHandler() {
 void printStack(int signal) {
     if (crashing.test_and_set())
         endBy(signal);
+    crashSignal = signal;
+    std::signal(SIGALRM, endCrashReport);
+    alarm(crashReportSeconds);
     {
         backward::StackTrace trace;
         trace.load_here(32);
@@ -89,6 +112,7 @@ int runClient(const std::function<void(const std::filesystem::path& cacheFolder)
 
     try {
         installCrashHandler();
+        XSetIOErrorHandler(endOnLostDisplay);
         runApplication(cacheFolder);
     } catch (const std::runtime_error& e) {
         LOG_ERROR(logger, "{}", e.what());

@@ -24,6 +24,8 @@ Mp3Stream& MusicManager::music() {
 }
 
 void MusicManager::init() {
+    if (!audioDeviceAvailable())
+        return;
     ambient().setLoop(true);
     if (!ambient().openFromFile(ambientPath))
         LOG_WARNING(logger, "Can't open {}: no ambient track", ambientPath);
@@ -35,19 +37,27 @@ void MusicManager::release() {
 }
 
 void MusicManager::playAmbient() {
+    if (!audioDeviceAvailable())
+        return;
     // A track that failed to open has no channels and stays silent.
     if (ambient().getChannelCount() > 0 && ambient().getStatus() == sf::SoundSource::Stopped)
         ambient().play();
 }
 
 void MusicManager::stopAmbient() {
+    if (!audioDeviceAvailable())
+        return;
     ambient().stop();
 }
 
 void MusicManager::setAmbientVolume(float volume) {
+    if (!audioDeviceAvailable())
+        return;
     ambient().setVolume(std::clamp(volume, 0.f, 100.f));
 }
 
 void MusicManager::setMusicVolume(float volume) {
+    if (!audioDeviceAvailable())
+        return;
     music().setVolume(std::clamp(volume, 0.f, 100.f));
 }

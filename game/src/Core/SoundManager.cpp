@@ -62,6 +62,8 @@ bool loadInto(sf::SoundBuffer& buffer, const std::string& path) {
 } // namespace
 
 void SoundManager::loadSoundBuffers() {
+    if (!audioDeviceAvailable())
+        return;
     for (const SoundFiles& entry : soundTable()) {
         std::deque<sf::SoundBuffer>& buffers = m_soundBuffers[entry.kind];
         buffers.clear();
@@ -83,6 +85,8 @@ void SoundManager::playRandom(SoundEnum kind) {
         m_playHook(kind);
         return;
     }
+    if (!audioDeviceAvailable())
+        return;
     const auto it = m_soundBuffers.find(kind);
     QM_ASSERT(it != m_soundBuffers.end() && !it->second.empty());
     const std::deque<sf::SoundBuffer>& buffers = it->second;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -162,6 +163,26 @@ TEST_F(ItemList, AbsentIdThrowsAndAddsNothing) {
     EXPECT_FALSE(DataLoader::getCategorieType("Dyes"));
     EXPECT_FALSE(DataLoader::getCategorieType("Weapons"));
     EXPECT_EQ(DataLoader::getCategories().size(), 1u);
+}
+
+// Item types and categories must not keep each other alive: the leak checker would report every
+// catalogue a test program loads.
+TEST_F(ItemList, ClearFreesTheItemTypesAndTheirCategories) {
+    DataLoader::loadAllItemType(listOf({row("LOG", "Raw materials"), row("GEAR", "Industry")}));
+    const std::weak_ptr<const ItemType> gear = DataLoader::getItemType("GEAR");
+    const std::weak_ptr<const CategorieType> industry = DataLoader::getCategorieType("Industry");
+    ASSERT_FALSE(gear.expired());
+    ASSERT_FALSE(industry.expired());
+    DataLoader::clear();
+    EXPECT_TRUE(gear.expired());
+    EXPECT_TRUE(industry.expired());
+
+    // An item type kept past the clear outlives its category.
+    DataLoader::loadAllItemType(listOf({row("LOG", "Raw materials")}));
+    const auto log = DataLoader::getItemType("LOG");
+    DataLoader::clear();
+    EXPECT_FALSE(log->getCate());
+    EXPECT_FALSE(log->is(DataLoader::getCategorieType("Raw materials")));
 }
 
 // The shared list: 100 ids, cells 17 to 116 in file order, grouped by category rank.

@@ -235,6 +235,29 @@ TEST_F(SoundTest, AmbientGoesOnWhenStartedAgainAndRestartsAfterAStop) {
     EXPECT_EQ(MusicManager::getAmbient().getPlayingOffset(), sf::Time::Zero);
 }
 
+// "nosuch" names no output, so OpenAL Soft finds no device, as on a machine without sound.
+TEST(NoAudioDevice, SoundsAndMusicAreSkippedWithOneWarning) {
+    struct Case {
+        const char* drivers;
+        std::size_t warnings;
+    };
+    for (const Case c : {Case{"nosuch", 1}, Case{"null", 0}}) {
+        SCOPED_TRACE(c.drivers);
+        const auto folder = freshFolder("NoAudioDevice");
+        std::filesystem::create_directory_symlink(runFolder / "data", folder / "data");
+        const auto errors = folder / "stderr";
+        const auto run = runCommand("cd " + quoted(folder.string()) + " && ALSOFT_DRIVERS=" + c.drivers + " " +
+                                    quoted(QM_CORE_PROBE) + " sounds >/dev/null 2>" + quoted(errors.string()));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(readFile(errors), "");
+        std::size_t warnings = 0;
+        for (const auto& line : logLines(folder / "cache"))
+            warnings += line.find(" WARNING ") != std::string::npos &&
+                        line.find("No audio device: music and sounds are off") != std::string::npos;
+        EXPECT_EQ(warnings, c.warnings);
+    }
+}
+
 // OpenAL Soft's WAVE writer records what a player would hear (a child process: the file is
 // complete once its audio device closes).
 TEST(Playback, SuccessSoundIsWrittenByTheWaveOutput) {

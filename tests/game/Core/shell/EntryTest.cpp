@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <regex>
 #include <string>
@@ -15,11 +16,12 @@ struct ProbeRun {
     std::string standardError;
 };
 
-// Runs the probe in `folder` (no core files), with its standard output thrown away.
+// Runs the probe in `folder` (no core files), with its standard output thrown away. A probe that
+// hangs is killed after a minute (timeout passes on the probe's own ending signal).
 ProbeRun runProbe(const std::filesystem::path& folder, const std::string& mode) {
     const auto errors = folder.parent_path() / (folder.filename().string() + ".stderr");
-    const std::string command = "cd " + quoted(folder.string()) + " && ulimit -c 0 && exec " + quoted(QM_CORE_PROBE) +
-                                " " + mode + " >/dev/null 2>" + quoted(errors.string());
+    const std::string command = "cd " + quoted(folder.string()) + " && ulimit -c 0 && exec timeout -s KILL 60 " +
+                                quoted(QM_CORE_PROBE) + " " + mode + " >/dev/null 2>" + quoted(errors.string());
     const int status = std::system(command.c_str());
     return {status, readFile(errors)};
 }
@@ -119,6 +121,38 @@ TEST(Entry, RuntimeErrorIsAnOrderlyStopWithoutTrace) {
     EXPECT_NE(lines.back().find(" ERROR "), std::string::npos) << lines.back();
     EXPECT_NE(lines.back().find("Couldn't load data/ui/lock.png"), std::string::npos) << lines.back();
     EXPECT_EQ(logText(folder).find("Stack trace"), std::string::npos);
+}
+
+// The trace waits on a full log queue that never drains: the watchdog ends the report.
+TEST(Entry, CrashReportThatHangsStillEndsTheProcessByItsSignal) {
+    const auto folder = freshFolder("EntryStalled");
+    const ProbeRun run = runProbe(folder, "stalled");
+    EXPECT_TRUE(endedBy(run.status, SIGABRT)) << run.status << " " << run.standardError;
+}
+
+// The probe's window loses its own X server.
+TEST(Entry, LostDisplayIsLoggedAndEndsWithStatusOne) {
+    const auto folder = freshFolder("EntryLostDisplay");
+    const std::string script = "cd " + quoted(folder.string()) + R"( && ulimit -c 0
+Xvfb -displayfd 3 -nolisten tcp -screen 0 320x240x24 3>display 2>xvfb.log & xvfb=$!
+i=0; while [ ! -s display ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done
+DISPLAY=:$(cat display) timeout -s KILL 60 )" +
+                               quoted(QM_CORE_PROBE) +
+                               R"( window >out 2>err & probe=$!
+i=0; while ! grep -qx open out && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done
+kill $xvfb; wait $xvfb
+wait $probe; echo $?)";
+    const auto run = runCommand("sh -c " + quoted(script));
+    // The log writes to standard output too.
+    const auto out = linesOf(readFile(folder / "out"));
+    ASSERT_NE(std::find(out.begin(), out.end(), "open"), out.end())
+        << readFile(folder / "err") << readFile(folder / "xvfb.log");
+    EXPECT_EQ(run.text, "1\n") << readFile(folder / "err");
+    EXPECT_EQ(readFile(folder / "err").find("XIO"), std::string::npos) << readFile(folder / "err");
+    const auto lines = logLines(folder / "cache");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(" ERROR "), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("Lost the connection to the X display"), std::string::npos) << lines.back();
 }
 
 // CI runs as root, so the folders are blocked by files rather than by permissions.
