@@ -3,6 +3,7 @@
 #include "Utils/Base64.hpp"
 #include "zstream/zstream.hpp"
 
+#include <future>
 #include <thread>
 
 namespace server::test {
@@ -146,6 +147,42 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
     auto after = json::parse(call("/map/get_map", json::parse("[0,0]"), aliceToken).body);
     EXPECT_EQ(after["save"], good);
     EXPECT_EQ(after["nb_frame_offline"], 0); // the last save time moved to now
+}
+
+// A save being decoded and checked holds no write lock: another player's one-row write is done
+// and seen while the check is held, and the save is stored once it goes on.
+TEST_F(RouteTest, ASaveBeingCheckedLetsOtherWritesThrough) {
+    const std::string original = json::parse(call("/map/get_map", json::parse("[0,0]"), aliceToken).body)["save"];
+    json moved = decodeSave(original);
+    moved["entities"][0]["c_resource"]["pos"][0] = 100.5;
+    const std::string good = encodeSave(moved);
+
+    std::promise<void> checking, release;
+    std::shared_future<void> released = release.get_future().share();
+    srv.ctx().onSaveCheck = [&, released](uint64_t account) {
+        if (account != alice)
+            return;
+        checking.set_value();
+        released.wait();
+    };
+    Reply saved;
+    std::thread saver(
+        [&] { saved = call("/map/save_map", std::optional<std::string>(saveBody(0, 0, good)), aliceToken); });
+    checking.get_future().wait();
+    const json coal = {{"item_enum", "COAL"}, {"meta_data", json::array()}};
+    const Reply demand = call("/market/set_public_demand", coal, bobToken);
+    const Reply seen = call("/market/get_public_demand", std::nullopt, aliceToken);
+    release.set_value();
+    saver.join();
+    srv.ctx().onSaveCheck = nullptr;
+
+    EXPECT_EQ(demand.status, 200);
+    EXPECT_EQ(demand.body, "");
+    ASSERT_EQ(seen.status, 200);
+    EXPECT_EQ(json::parse(seen.body)["public_demand"], json::array({coal}));
+    EXPECT_EQ(saved.status, 200);
+    EXPECT_EQ(saved.body, "");
+    EXPECT_EQ(json::parse(call("/map/get_map", json::parse("[0,0]"), aliceToken).body)["save"], good);
 }
 
 TEST_F(RouteTest, StorageRemoveAndAddAreWhole) {
