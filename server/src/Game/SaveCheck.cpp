@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <limits>
 #include <streambuf>
 #include <vector>
 
@@ -62,6 +63,17 @@ std::optional<size_t> inflatedSizeWithin(std::string_view gz, size_t limit) {
     }
 }
 
+// The size a gzip member's trailer gives (its last four bytes, little-endian); the most a size
+// can be when there is no trailer.
+size_t declaredSize(std::string_view gz) {
+    if (gz.size() < 4)
+        return std::numeric_limits<size_t>::max();
+    size_t n = 0;
+    for (size_t i = 0; i < 4; ++i)
+        n |= size_t(static_cast<unsigned char>(gz[gz.size() - 4 + i])) << (8 * i);
+    return n;
+}
+
 } // namespace
 
 std::optional<uint64_t> warehouseSlotsOfEntities(std::string_view entities) {
@@ -72,7 +84,9 @@ std::optional<uint64_t> warehouseSlotsOfEntities(std::string_view entities) {
         return std::nullopt;
     uint64_t slots = 0;
     for (std::string_view element : list.elements) {
-        if (element.front() != '{')
+        // Only an entity whose text names a warehouse, or escapes a character that might, can be one.
+        if (element.front() != '{' ||
+            (element.find("WAREHOUSE") == std::string_view::npos && element.find('\\') == std::string_view::npos))
             continue;
         const jsonscan::Scan entity = jsonscan::scan(element, kMaxSaveDepth);
         // A repeated key counts as its last occurrence.
@@ -100,10 +114,23 @@ std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
         return std::string("Invalid save");
     std::string inflated;
     try {
-        auto size = inflatedSizeWithin(*gz, kMaxInflatedSave);
-        if (!size)
-            return std::string("Save too large");
-        inflated = zstream::decompress(*gz, {.maxOutput = *size, .singleGzipMember = true});
+        // A whole member ends with its inflated size, so an honest save is inflated once, held up
+        // to that size at most. A trailer past the limit, or output past the trailer, is counted
+        // through the small buffer without being held.
+        const size_t declared = declaredSize(*gz);
+        if (declared <= kMaxInflatedSave) {
+            try {
+                inflated = zstream::decompress(*gz, {.maxOutput = declared, .singleGzipMember = true});
+            } catch (const zstream::TooLarge&) {
+                // More than its trailer says is never a valid member; past the limit it is too large.
+                return std::string(inflatedSizeWithin(*gz, kMaxInflatedSave) ? "Invalid save" : "Save too large");
+            }
+        } else {
+            auto size = inflatedSizeWithin(*gz, kMaxInflatedSave);
+            if (!size)
+                return std::string("Save too large");
+            inflated = zstream::decompress(*gz, {.maxOutput = *size, .singleGzipMember = true});
+        }
     } catch (const zstream::TooLarge&) {
         return std::string("Save too large");
     } catch (const zstream::Error&) {

@@ -106,7 +106,16 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
     for (int i = 0; i < 70; ++i)
         nest = json::array({nest});
     tooDeep["belt_paths"] = nest;
-    std::string bomb = base64_encode(zstream::gzip(std::string(65u << 20, ' ')));
+    const std::string bombGz = zstream::gzip(std::string(65u << 20, ' '));
+    const std::string bomb = base64_encode(bombGz);
+    // The same gzip data with another size in its trailer.
+    auto withTrailer = [](std::string gz, uint32_t size) {
+        for (size_t i = 0; i < 4; ++i)
+            gz[gz.size() - 4 + i] = static_cast<char>(size >> (8 * i));
+        return base64_encode(gz);
+    };
+    const std::string goodGz = zstream::gzip(moved.dump());
+    const auto goodSize = static_cast<uint32_t>(moved.dump().size());
 
     struct Case {
         const char* what;
@@ -128,6 +137,9 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
         {"trailing text", saveBody(0, 0, base64_encode(zstream::gzip(doc.dump() + "x"))), 200, "Invalid save"},
         {"negative random word", saveBody(0, 0, encodeSave(badState)), 200, "Invalid save"},
         {"gzip bomb", saveBody(0, 0, bomb), 200, "Save too large"},
+        {"gzip bomb with a small trailer", saveBody(0, 0, withTrailer(bombGz, 100)), 200, "Save too large"},
+        {"trailer above the content", saveBody(0, 0, withTrailer(goodGz, goodSize + 1)), 200, "Invalid save"},
+        {"trailer below the content", saveBody(0, 0, withTrailer(goodGz, goodSize - 1)), 200, "Invalid save"},
         {"two gzip members", saveBody(0, 0, base64_encode(zstream::gzip(doc.dump()) + zstream::gzip(""))), 200,
          "Invalid save"},
         {"changed ground", saveBody(0, 0, encodeSave(changedTile)), 200, "The ground of a land can't change"},
