@@ -74,16 +74,12 @@ size_t declaredSize(std::string_view gz) {
     return n;
 }
 
-} // namespace
-
-std::optional<uint64_t> warehouseSlotsOfEntities(std::string_view entities) {
-    // Each entity is scanned on its own and only its "c_fromPresetEntity" is parsed, so the cost
-    // stays linear in the text whatever the number of entities.
-    const jsonscan::Scan list = jsonscan::scan(entities, kMaxSaveDepth);
-    if (!list.valid || !list.isArray)
-        return std::nullopt;
+// The slots that the entities give, from their texts, already checked against the grammar.
+// Each entity is scanned on its own and only its "c_fromPresetEntity" is parsed, so the cost
+// stays linear in the text whatever the number of entities.
+std::optional<uint64_t> warehouseSlotsOf(const std::vector<std::string_view>& entities) {
     uint64_t slots = 0;
-    for (std::string_view element : list.elements) {
+    for (std::string_view element : entities) {
         // Only an entity whose text names a warehouse, or escapes a character that might, can be one.
         if (element.front() != '{' ||
             (element.find("WAREHOUSE") == std::string_view::npos && element.find('\\') == std::string_view::npos))
@@ -106,6 +102,15 @@ std::optional<uint64_t> warehouseSlotsOfEntities(std::string_view entities) {
         }
     }
     return slots;
+}
+
+} // namespace
+
+std::optional<uint64_t> warehouseSlotsOfEntities(std::string_view entities) {
+    const jsonscan::Scan list = jsonscan::scan(entities, kMaxSaveDepth);
+    if (!list.valid || !list.isArray)
+        return std::nullopt;
+    return warehouseSlotsOf(list.elements);
 }
 
 std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
@@ -138,18 +143,19 @@ std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
     }
     gz.reset();
     // One pass checks the whole text; only the members read here are parsed. Nothing may lie
-    // inside more than 64 containers; a repeated key counts as its last occurrence.
-    jsonscan::Scan scan = jsonscan::scan(inflated, kMaxSaveDepth);
+    // inside more than 64 containers; a repeated key counts as its last occurrence. The same
+    // pass splits the entities.
+    jsonscan::Scan scan = jsonscan::scan(inflated, kMaxSaveDepth, "entities");
     if (!scan.valid || !scan.isObject)
         return std::string("Invalid save");
     CheckedSave save;
-    std::optional<std::string_view> entities;
+    bool entities = false;
     json randomState;
     bool beltPaths = false;
     try {
         for (const jsonscan::Member& m : scan.members) {
             if (m.key == "entities")
-                entities = m.value.front() == '[' ? std::optional(m.value) : std::nullopt;
+                entities = m.value.front() == '[';
             else if (m.key == "belt_paths")
                 beltPaths = m.value.front() == '[';
             else if (m.key == "tile_map")
@@ -164,7 +170,7 @@ std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
     if (!entities || !beltPaths || !save.tileMap.is_object() || !rs.is_array() || rs.size() != 2 ||
         !rs[0].is_number_unsigned() || !rs[1].is_number_unsigned())
         return std::string("Invalid save");
-    auto slots = warehouseSlotsOfEntities(*entities);
+    auto slots = warehouseSlotsOf(scan.elements);
     if (!slots)
         return std::string("Invalid save");
     save.warehouseSlots = *slots;
