@@ -196,6 +196,8 @@ std::optional<Reply> checkSavePrecheck(ServerContext& s, Precall& pre, const jso
                     kSaveCheckWait.count() / 1000);
         return Reply::code(503);
     }
+    if (s.onSaveCheck)
+        s.onSaveCheck(pre.account);
     auto checked = checkSave(body["save"].get_ref<const std::string&>());
     if (auto* refusal = std::get_if<std::string>(&checked))
         return Reply::error(*refusal);

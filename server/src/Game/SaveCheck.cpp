@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <istream>
+#include <limits>
 #include <streambuf>
 #include <vector>
 
@@ -62,17 +63,26 @@ std::optional<size_t> inflatedSizeWithin(std::string_view gz, size_t limit) {
     }
 }
 
-} // namespace
+// The size a gzip member's trailer gives (its last four bytes, little-endian); the most a size
+// can be when there is no trailer.
+size_t declaredSize(std::string_view gz) {
+    if (gz.size() < 4)
+        return std::numeric_limits<size_t>::max();
+    size_t n = 0;
+    for (size_t i = 0; i < 4; ++i)
+        n |= size_t(static_cast<unsigned char>(gz[gz.size() - 4 + i])) << (8 * i);
+    return n;
+}
 
-std::optional<uint64_t> warehouseSlotsOfEntities(std::string_view entities) {
-    // Each entity is scanned on its own and only its "c_fromPresetEntity" is parsed, so the cost
-    // stays linear in the text whatever the number of entities.
-    const jsonscan::Scan list = jsonscan::scan(entities, kMaxSaveDepth);
-    if (!list.valid || !list.isArray)
-        return std::nullopt;
+// The slots that the entities give, from their texts, already checked against the grammar.
+// Each entity is scanned on its own and only its "c_fromPresetEntity" is parsed, so the cost
+// stays linear in the text whatever the number of entities.
+std::optional<uint64_t> warehouseSlotsOf(const std::vector<std::string_view>& entities) {
     uint64_t slots = 0;
-    for (std::string_view element : list.elements) {
-        if (element.front() != '{')
+    for (std::string_view element : entities) {
+        // Only an entity whose text names a warehouse, or escapes a character that might, can be one.
+        if (element.front() != '{' ||
+            (element.find("WAREHOUSE") == std::string_view::npos && element.find('\\') == std::string_view::npos))
             continue;
         const jsonscan::Scan entity = jsonscan::scan(element, kMaxSaveDepth);
         // A repeated key counts as its last occurrence.
@@ -94,16 +104,38 @@ std::optional<uint64_t> warehouseSlotsOfEntities(std::string_view entities) {
     return slots;
 }
 
+} // namespace
+
+std::optional<uint64_t> warehouseSlotsOfEntities(std::string_view entities) {
+    const jsonscan::Scan list = jsonscan::scan(entities, kMaxSaveDepth);
+    if (!list.valid || !list.isArray)
+        return std::nullopt;
+    return warehouseSlotsOf(list.elements);
+}
+
 std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
     auto gz = base64_decode_strict(base64);
     if (!gz)
         return std::string("Invalid save");
     std::string inflated;
     try {
-        auto size = inflatedSizeWithin(*gz, kMaxInflatedSave);
-        if (!size)
-            return std::string("Save too large");
-        inflated = zstream::decompress(*gz, {.maxOutput = *size, .singleGzipMember = true});
+        // A whole member ends with its inflated size, so an honest save is inflated once, held up
+        // to that size at most. A trailer past the limit, or output past the trailer, is counted
+        // through the small buffer without being held.
+        const size_t declared = declaredSize(*gz);
+        if (declared <= kMaxInflatedSave) {
+            try {
+                inflated = zstream::decompress(*gz, {.maxOutput = declared, .singleGzipMember = true});
+            } catch (const zstream::TooLarge&) {
+                // More than its trailer says is never a valid member; past the limit it is too large.
+                return std::string(inflatedSizeWithin(*gz, kMaxInflatedSave) ? "Invalid save" : "Save too large");
+            }
+        } else {
+            auto size = inflatedSizeWithin(*gz, kMaxInflatedSave);
+            if (!size)
+                return std::string("Save too large");
+            inflated = zstream::decompress(*gz, {.maxOutput = *size, .singleGzipMember = true});
+        }
     } catch (const zstream::TooLarge&) {
         return std::string("Save too large");
     } catch (const zstream::Error&) {
@@ -111,18 +143,19 @@ std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
     }
     gz.reset();
     // One pass checks the whole text; only the members read here are parsed. Nothing may lie
-    // inside more than 64 containers; a repeated key counts as its last occurrence.
-    jsonscan::Scan scan = jsonscan::scan(inflated, kMaxSaveDepth);
+    // inside more than 64 containers; a repeated key counts as its last occurrence. The same
+    // pass splits the entities.
+    jsonscan::Scan scan = jsonscan::scan(inflated, kMaxSaveDepth, "entities");
     if (!scan.valid || !scan.isObject)
         return std::string("Invalid save");
     CheckedSave save;
-    std::optional<std::string_view> entities;
+    bool entities = false;
     json randomState;
     bool beltPaths = false;
     try {
         for (const jsonscan::Member& m : scan.members) {
             if (m.key == "entities")
-                entities = m.value.front() == '[' ? std::optional(m.value) : std::nullopt;
+                entities = m.value.front() == '[';
             else if (m.key == "belt_paths")
                 beltPaths = m.value.front() == '[';
             else if (m.key == "tile_map")
@@ -137,7 +170,7 @@ std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
     if (!entities || !beltPaths || !save.tileMap.is_object() || !rs.is_array() || rs.size() != 2 ||
         !rs[0].is_number_unsigned() || !rs[1].is_number_unsigned())
         return std::string("Invalid save");
-    auto slots = warehouseSlotsOfEntities(*entities);
+    auto slots = warehouseSlotsOf(scan.elements);
     if (!slots)
         return std::string("Invalid save");
     save.warehouseSlots = *slots;

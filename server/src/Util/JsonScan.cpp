@@ -19,8 +19,9 @@ constexpr std::array<bool, 256> kPlain = [] {
 
 class Scanner {
 public:
-    Scanner(std::string_view text, int maxDepth)
-        : m_p(reinterpret_cast<const unsigned char*>(text.data())), m_end(m_p + text.size()), m_maxDepth(maxDepth) {}
+    Scanner(std::string_view text, int maxDepth, std::string_view elementsOf)
+        : m_p(reinterpret_cast<const unsigned char*>(text.data())), m_end(m_p + text.size()), m_maxDepth(maxDepth),
+          m_elementsOf(elementsOf) {}
 
     bool document(Scan& out) {
         if (m_end - m_p >= 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
@@ -30,6 +31,7 @@ public:
             return false;
         out.isObject = *m_p == '{';
         out.isArray = *m_p == '[';
+        m_memberElements = out.isObject && !m_elementsOf.empty() ? &out.elements : nullptr;
         if (!value(0, out.isObject ? &out.members : nullptr, nullptr, out.isArray ? &out.elements : nullptr))
             return false;
         skipBlanks();
@@ -40,6 +42,8 @@ private:
     const unsigned char* m_p;
     const unsigned char* m_end;
     const int m_maxDepth;
+    const std::string_view m_elementsOf;
+    std::vector<std::string_view>* m_memberElements = nullptr; // where the asked member's elements go
 
     static std::string_view text(const unsigned char* from, const unsigned char* to) {
         return {reinterpret_cast<const char*>(from), static_cast<size_t>(to - from)};
@@ -100,15 +104,23 @@ private:
                 return false;
             skipBlanks();
             const unsigned char* valueStart = m_p;
-            bool plainValue = false;
-            if (!value(depth + 1, nullptr, &plainValue))
-                return false;
+            std::string key;
+            std::vector<std::string_view>* elements = nullptr;
             if (members) {
                 std::string_view rawKey = text(keyStart, keyEnd);
-                std::string key = plainKey ? std::string(rawKey.substr(1, rawKey.size() - 2))
-                                           : nlohmann::json::parse(rawKey).get<std::string>();
-                members->push_back({std::move(key), text(valueStart, m_p), plainValue});
+                key = plainKey ? std::string(rawKey.substr(1, rawKey.size() - 2))
+                               : nlohmann::json::parse(rawKey).get<std::string>();
+                // A repeated member counts as its last occurrence.
+                if (m_memberElements && key == m_elementsOf) {
+                    m_memberElements->clear();
+                    elements = m_memberElements;
+                }
             }
+            bool plainValue = false;
+            if (!value(depth + 1, nullptr, &plainValue, elements))
+                return false;
+            if (members)
+                members->push_back({std::move(key), text(valueStart, m_p), plainValue});
             skipBlanks();
             if (take(','))
                 skipBlanks();
@@ -284,9 +296,9 @@ private:
 
 } // namespace
 
-Scan scan(std::string_view text, int maxDepth) {
+Scan scan(std::string_view text, int maxDepth, std::string_view elementsOf) {
     Scan out;
-    Scanner s(text, maxDepth);
+    Scanner s(text, maxDepth, elementsOf);
     out.valid = s.document(out);
     if (!out.valid) {
         out.members.clear();

@@ -101,13 +101,18 @@ ServerProcess::ServerProcess(int gamePort, int authPort, const nlohmann::json& c
 }
 
 ServerProcess::~ServerProcess() {
+    stop();
+    std::error_code ec;
+    fs::remove_all(m_dir, ec);
+}
+
+void ServerProcess::stop() {
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         int status = 0;
         waitpid(m_pid, &status, 0);
+        m_pid = -1;
     }
-    std::error_code ec;
-    fs::remove_all(m_dir, ec);
 }
 
 std::string ServerProcess::caFile() const {

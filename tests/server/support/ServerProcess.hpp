@@ -31,6 +31,8 @@ public:
     // The child's stdout and stderr so far, once the start is logged in full (the line announcing
     // the ports comes after the log's flush).
     std::string startLog() const;
+    // Stops the child as SIGTERM does and waits for it: its log ("server.log" in dir()) is then whole.
+    void stop();
 
     std::string host() const { return "localhost"; }
     int gamePort() const { return m_gamePort; }

@@ -29,6 +29,8 @@ struct ServerContext {
     auth::SignInLimits signInLimits{};
     auth::SignInLimits moderationLimits{};
     game::SaveCheckGate saveChecks{};
+    // Test seam: called with the account whose save is being checked, on the checking thread.
+    std::function<void(uint64_t account)> onSaveCheck{};
 };
 
 // One request inside its transaction.

@@ -3,6 +3,7 @@
 #include "Utils/Base64.hpp"
 #include "zstream/zstream.hpp"
 
+#include <future>
 #include <thread>
 
 namespace server::test {
@@ -105,7 +106,16 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
     for (int i = 0; i < 70; ++i)
         nest = json::array({nest});
     tooDeep["belt_paths"] = nest;
-    std::string bomb = base64_encode(zstream::gzip(std::string(65u << 20, ' ')));
+    const std::string bombGz = zstream::gzip(std::string(65u << 20, ' '));
+    const std::string bomb = base64_encode(bombGz);
+    // The same gzip data with another size in its trailer.
+    auto withTrailer = [](std::string gz, uint32_t size) {
+        for (size_t i = 0; i < 4; ++i)
+            gz[gz.size() - 4 + i] = static_cast<char>(size >> (8 * i));
+        return base64_encode(gz);
+    };
+    const std::string goodGz = zstream::gzip(moved.dump());
+    const auto goodSize = static_cast<uint32_t>(moved.dump().size());
 
     struct Case {
         const char* what;
@@ -127,6 +137,9 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
         {"trailing text", saveBody(0, 0, base64_encode(zstream::gzip(doc.dump() + "x"))), 200, "Invalid save"},
         {"negative random word", saveBody(0, 0, encodeSave(badState)), 200, "Invalid save"},
         {"gzip bomb", saveBody(0, 0, bomb), 200, "Save too large"},
+        {"gzip bomb with a small trailer", saveBody(0, 0, withTrailer(bombGz, 100)), 200, "Save too large"},
+        {"trailer above the content", saveBody(0, 0, withTrailer(goodGz, goodSize + 1)), 200, "Invalid save"},
+        {"trailer below the content", saveBody(0, 0, withTrailer(goodGz, goodSize - 1)), 200, "Invalid save"},
         {"two gzip members", saveBody(0, 0, base64_encode(zstream::gzip(doc.dump()) + zstream::gzip(""))), 200,
          "Invalid save"},
         {"changed ground", saveBody(0, 0, encodeSave(changedTile)), 200, "The ground of a land can't change"},
@@ -146,6 +159,42 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
     auto after = json::parse(call("/map/get_map", json::parse("[0,0]"), aliceToken).body);
     EXPECT_EQ(after["save"], good);
     EXPECT_EQ(after["nb_frame_offline"], 0); // the last save time moved to now
+}
+
+// A save being decoded and checked holds no write lock: another player's one-row write is done
+// and seen while the check is held, and the save is stored once it goes on.
+TEST_F(RouteTest, ASaveBeingCheckedLetsOtherWritesThrough) {
+    const std::string original = json::parse(call("/map/get_map", json::parse("[0,0]"), aliceToken).body)["save"];
+    json moved = decodeSave(original);
+    moved["entities"][0]["c_resource"]["pos"][0] = 100.5;
+    const std::string good = encodeSave(moved);
+
+    std::promise<void> checking, release;
+    std::shared_future<void> released = release.get_future().share();
+    srv.ctx().onSaveCheck = [&, released](uint64_t account) {
+        if (account != alice)
+            return;
+        checking.set_value();
+        released.wait();
+    };
+    Reply saved;
+    std::thread saver(
+        [&] { saved = call("/map/save_map", std::optional<std::string>(saveBody(0, 0, good)), aliceToken); });
+    checking.get_future().wait();
+    const json coal = {{"item_enum", "COAL"}, {"meta_data", json::array()}};
+    const Reply demand = call("/market/set_public_demand", coal, bobToken);
+    const Reply seen = call("/market/get_public_demand", std::nullopt, aliceToken);
+    release.set_value();
+    saver.join();
+    srv.ctx().onSaveCheck = nullptr;
+
+    EXPECT_EQ(demand.status, 200);
+    EXPECT_EQ(demand.body, "");
+    ASSERT_EQ(seen.status, 200);
+    EXPECT_EQ(json::parse(seen.body)["public_demand"], json::array({coal}));
+    EXPECT_EQ(saved.status, 200);
+    EXPECT_EQ(saved.body, "");
+    EXPECT_EQ(json::parse(call("/map/get_map", json::parse("[0,0]"), aliceToken).body)["save"], good);
 }
 
 TEST_F(RouteTest, StorageRemoveAndAddAreWhole) {

@@ -150,6 +150,7 @@ TEST(WarehouseSlotsOfEntities, CountsBuiltAndPresetWarehousesByQuality) {
         {R"([])", 0},
         {R"([{"c_fromPresetEntity":{"id":1,"preset_entity":"WAREHOUSE"}}])", 1},
         {R"([{"c_fromPresetEntity":{"id":1,"preset_entity":"CHEST"}}])", 0},
+        {R"([{"c_fromPresetEntity":{"id":1,"preset_entity":"\u0057AREHOUSE"}}])", 1},
         {R"([{"c_fromPresetEntity":{"id":1,"itmd_built_from":{"item_enum":"WAREHOUSE","meta_data":[]}}}])", 1},
         {R"([{"c_fromPresetEntity":{"id":1,"itmd_built_from":{"item_enum":"WAREHOUSE","meta_data":
              [{"Quality":{"quality":"SILVER"}}]}},"c_ori":"S_N"},

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -257,6 +258,37 @@ TEST(ServerCommand, ServeWarnsOfAMissingCaFileAndServesAnyway) {
         std::string pw = proc.addAccount("ca@example.org", "Checker");
         EXPECT_FALSE(proc.signIn("ca@example.org", pw).empty());
     }
+}
+
+// A write that fails inside the served process answers 500, and the log names the route and the cause.
+TEST(ServerCommand, A500IsLoggedWithItsRouteAndCause) {
+    ServerProcess proc;
+    const std::string password = proc.addAccount("fault@example.org", "Faulty");
+    const std::string token = proc.signIn("fault@example.org", password);
+    {
+        auto db = db::openSqlite({(proc.dir() / "quellmark.db").string()});
+        db::withTransaction(*db, db::Mode::Write, [](db::Transaction& tx) {
+            tx.conn().exec("CREATE TRIGGER refuse_demand BEFORE INSERT ON public_demand "
+                           "BEGIN SELECT RAISE(ABORT, 'demand refused by a trigger'); END");
+        });
+    }
+    TestClient client(proc.caFile());
+    const json coal = {{"item_enum", "COAL"}, {"meta_data", json::array()}};
+    EXPECT_EQ(client.send(proc.host(), proc.gamePort(), "/market/set_public_demand", coal.dump(), token).status, 500);
+    proc.stop();
+
+    std::ifstream in(proc.dir() / "server.log");
+    std::string line, error, access;
+    while (std::getline(in, line)) {
+        if (line.find("ERROR") != std::string::npos && line.find("/market/set_public_demand") != std::string::npos)
+            error = line;
+        if (line.find("access /market/set_public_demand ") != std::string::npos)
+            access = line;
+    }
+    EXPECT_NE(error.find("/market/set_public_demand: internal error: step: demand refused by a trigger"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(access.find(" status=500 "), std::string::npos) << access;
 }
 
 // Runs `f` on a thread without the capabilities that let root pass file permissions, so that the

@@ -173,6 +173,10 @@ TEST(JsonScan, GivesTopLevelElementsAsTheyStand) {
 
     EXPECT_TRUE(jsonscan::scan("[]", 64).elements.empty());
     EXPECT_TRUE(jsonscan::scan("{\"a\":[1]}", 64).elements.empty()) << "only the top level's elements";
+    // The elements of a named member: its last occurrence at the top level, only when an array.
+    jsonscan::Scan named = jsonscan::scan(R"({"e":[1],"x":[2],"e":[3, {"e":[4]}]})", 64, "e");
+    EXPECT_EQ(named.elements, (std::vector<std::string_view>{"3", "{\"e\":[4]}"}));
+    EXPECT_TRUE(jsonscan::scan(R"({"e":[1],"e":5})", 64, "e").elements.empty());
     jsonscan::Scan broken = jsonscan::scan("[1,2,", 64);
     EXPECT_FALSE(broken.valid);
     EXPECT_TRUE(broken.elements.empty());
