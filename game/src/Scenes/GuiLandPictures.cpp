@@ -2,30 +2,19 @@
 
 #include "Graphics/GuiManager.hpp"
 
+#include <cstddef>
+#include <iterator>
+
 namespace {
 
-TextureGUIEnum textureOf(LandPicture picture) {
-    switch (picture) {
-        case LandPicture::NoRecipe:
-            return TextureGUIEnum::NO_RECIPE;
-        case LandPicture::RedCross:
-            return TextureGUIEnum::RED_CROSS;
-        case LandPicture::AllItmd:
-            return TextureGUIEnum::ALL_ITMD;
-        case LandPicture::BronzeStar:
-            return TextureGUIEnum::BRONZE_STAR;
-        case LandPicture::SilverStar:
-            return TextureGUIEnum::SILVER_STAR;
-        case LandPicture::GoldStar:
-            return TextureGUIEnum::GOLD_STAR;
-        case LandPicture::Arrow:
-            return TextureGUIEnum::ARROW;
-    }
-    return TextureGUIEnum::NO_RECIPE;
-}
+// By LandPicture, in its order.
+constexpr TextureGUIEnum textures[] = {
+    TextureGUIEnum::NO_RECIPE,   TextureGUIEnum::RED_CROSS, TextureGUIEnum::ALL_ITMD, TextureGUIEnum::BRONZE_STAR,
+    TextureGUIEnum::SILVER_STAR, TextureGUIEnum::GOLD_STAR, TextureGUIEnum::ARROW};
+static_assert(std::size(textures) == static_cast<std::size_t>(LandPicture::Arrow) + 1);
 
 } // namespace
 
 void GuiLandPictures::show(sf::Sprite& sprite, LandPicture picture) {
-    sprite.setTexture(*GuiManager::get().getTextureSFML(textureOf(picture)), true);
+    sprite.setTexture(*GuiManager::get().getTextureSFML(textures[static_cast<std::size_t>(picture)]), true);
 }

@@ -10,7 +10,7 @@
 namespace land_support {
 
 Application& testApplication() {
-    static Application& appli = [] () -> Application& {
+    static Application& appli = []() -> Application& {
         prepareProcess();
         std::random_device seed;
         const std::filesystem::path cache =

@@ -21,9 +21,9 @@
 
 namespace {
 
-using nlohmann::json;
 using land_support::item;
 using land_support::SceneFixture;
+using nlohmann::json;
 
 const std::string routeSave = "/map/save_map";
 const std::string routeRefund = "/map/add_available_items_in_storage";
@@ -124,8 +124,8 @@ TEST_F(CloudSave, ARefusedSaveIsShownAndKeepsTheRefundPending) {
     };
     const std::vector<Case> cases{
         {"refusal", R"({"error": "Invalid save"})", translated("Invalid save"), "Cloud save refused: Invalid save"},
-        {"ground", R"({"error": "The ground of a land can't change"})",
-         translated("The ground of a land can't change"), "Cloud save refused: The ground of a land can't change"},
+        {"ground", R"({"error": "The ground of a land can't change"})", translated("The ground of a land can't change"),
+         "Cloud save refused: The ground of a land can't change"},
         {"not JSON", "<html>", translated("Error when requesting"), ""},
         {"not an object", "[1]", translated("Error when requesting"), ""},
     };
@@ -187,8 +187,9 @@ TEST_F(CloudSave, RepliesAfterTheSceneWasReleasedNeedNoScene) {
     EXPECT_EQ(client.count(), 3u);
     bool logged = false;
     for (const Logging::Record& r : capture.records())
-        logged = logged || (r.level == Logging::Level::Error &&
-                            r.message.find("not returned, the land is closed: " + text(refundOfTwo())) != std::string::npos);
+        logged =
+            logged || (r.level == Logging::Level::Error &&
+                       r.message.find("not returned, the land is closed: " + text(refundOfTwo())) != std::string::npos);
     EXPECT_TRUE(logged);
 }
 

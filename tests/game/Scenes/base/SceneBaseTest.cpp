@@ -14,8 +14,8 @@
 
 namespace {
 
-using nlohmann::json;
 using land_support::SceneFixture;
+using nlohmann::json;
 
 // A land whose factory changes at every step.
 const json& midWorkSave() {
@@ -40,11 +40,14 @@ struct FixedStepCase {
 
 TEST(FixedStep, CarriesTheRemainderDropsPausedTimeAndRunsEveryDueStep) {
     const std::vector<FixedStepCase> cases{
-        {"50 ms then 10 ms", {{sf::milliseconds(50), false, 2, sf::milliseconds(10)}, {sf::milliseconds(60), false, 1, {}}}},
+        {"50 ms then 10 ms",
+         {{sf::milliseconds(50), false, 2, sf::milliseconds(10)}, {sf::milliseconds(60), false, 1, {}}}},
         {"10 s paused, then resumed",
          {{sf::seconds(10), true, 0, {}}, {sf::seconds(10) + sf::milliseconds(5), false, 0, sf::milliseconds(5)}}},
         {"a 3 s opening", {{sf::seconds(3), false, 150, {}}}},
-        {"19 ms frames", {{sf::milliseconds(19), false, 0, sf::milliseconds(19)}, {sf::milliseconds(38), false, 1, sf::milliseconds(18)}}},
+        {"19 ms frames",
+         {{sf::milliseconds(19), false, 0, sf::milliseconds(19)},
+          {sf::milliseconds(38), false, 1, sf::milliseconds(18)}}},
     };
     for (const FixedStepCase& c : cases) {
         SCOPED_TRACE(c.name);

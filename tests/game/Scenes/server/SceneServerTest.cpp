@@ -75,7 +75,8 @@ TEST(SceneServer, AStarterLandLoadsAndTheServerKeepsExactlyTheUploadedSave) {
     ASSERT_GT(count, 0u);
     EXPECT_EQ(f.scene->getJsonSave().at("entities").size(), count);
     // A change, so that the land differs from what the server holds; and some steps.
-    f.scene->destroyEntity(f.scene->getEntityById(save["entities"][0]["c_fromPresetEntity"]["id"].get<std::uint32_t>()));
+    f.scene->destroyEntity(
+        f.scene->getEntityById(save["entities"][0]["c_fromPresetEntity"]["id"].get<std::uint32_t>()));
     f.frame(sf::seconds(2));
     const std::string uploaded = encodeLandSave(f.scene->getJsonSave());
     f.scene->cloudSaveLand();
