@@ -9,6 +9,7 @@
 #include "../server/support/LocalServer.hpp" // server::test::kModerationPassword
 #include "ServerProcess.hpp"
 
+#include <chrono>
 #include <filesystem>
 
 namespace client::test {
@@ -29,5 +30,9 @@ private:
     std::filesystem::path m_settings;
     std::filesystem::path m_settingsWithoutCa;
 };
+
+// Runs GameClient's queue until it is empty, pausing 2 ms between passes; false when it was not empty after
+// `limit` (a broken server).
+bool runQueue(std::chrono::seconds limit = std::chrono::seconds(60));
 
 } // namespace client::test

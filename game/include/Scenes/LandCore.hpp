@@ -102,6 +102,8 @@ public:
     // Items of paid inserters that building a belt made useless, waiting to go back to the cloud storage.
     const Inventory& getPendingRefund() const { return m_pendingRefund; }
     Inventory takePendingRefund();
+    // Puts a refund that did not reach the cloud storage back, to travel with the next save.
+    void returnPendingRefund(const Inventory& refund);
 
 protected:
     virtual void emitSmoke(const SmokeRequest& request);

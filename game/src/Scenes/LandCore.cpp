@@ -382,6 +382,10 @@ Inventory LandCore::takePendingRefund() {
     return refund;
 }
 
+void LandCore::returnPendingRefund(const Inventory& refund) {
+    m_pendingRefund.addItems(refund);
+}
+
 void LandCore::sortSpriteProcessing() {
     // Bottom edge, then left edge, of each sprite's bounds, computed once per sort.
     m_spriteSortKeys.clear();

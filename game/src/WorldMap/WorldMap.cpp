@@ -13,3 +13,8 @@ void WorldMap::initLoading(StableVector<LoadingTask>& tasks, const nlohmann::jso
                                 QM_TEXT_ID("World map init")})
         tasks.push_back(LoadingTask{[](LoadingTask& task) { task.fnFinished = true; }, message});
 }
+
+void WorldMap::setEnabled(bool enabled, SceneBase& scene) {
+    (void)scene;
+    m_enabled = enabled;
+}

@@ -77,14 +77,7 @@ protected:
     }
 
     // Runs the queue until it is empty; the limit only keeps a broken server from hanging the test.
-    void runQueue() {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (GameClient::get()->hasPendingRequest()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), limit) << "no reply within 60 s";
-            GameClient::get()->handleReplies();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
+    void runQueue() { ASSERT_TRUE(client::test::runQueue()) << "no reply within 60 s"; }
 
     // One in-game request: expected status 200, the reply handed back.
     http::Response send(const char* route, http::PendingResponse pending) {

@@ -98,7 +98,10 @@ TEST_F(Snapshots, SignInAndLoadingScreens) {
     ASSERT_EQ(barText(), "55.56%");
     capture("loading_land.png");
 
-    const json save = {{"entities", json::array({1, 2, 3})}};
+    const json save = {{"belt_paths", json::array()},
+                       {"entities", json::array()},
+                       {"random_state", {1, 2}},
+                       {"tile_map", {{"nb_col", 2}, {"nb_row", 1}, {"tiles", {"Grass", "Grass"}}}}};
     const json land = {{"nb_frame_offline", 500},
                        {"offline_sold_items", json{{"items", json::array()}}},
                        {"offline_sold_price", 0},

@@ -12,6 +12,11 @@
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Systems/BeltPath/BeltPath.hpp"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
 namespace land_support {
 
 namespace {
@@ -183,6 +188,21 @@ MidWorkLand buildMidWorkLand(LandFixture& f) {
 
 nlohmann::json savedDocument(LandCore& land) {
     return nlohmann::json::parse(land.getJsonSave().dump());
+}
+
+bool decodesWithOtherTools(const std::string& upload, const std::string& expected) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qm_save_decode_" + std::to_string(std::random_device()()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "upload.txt", std::ios::binary) << upload;
+    std::ofstream(dir / "expected.json", std::ios::binary) << expected;
+    const std::string script = QM_SUPPORT_SOURCE_DIR "/tests/game/Scenes/land/decode_save.py";
+    const std::string python = "python3 '" + script + "' '" + (dir / "upload.txt").string() + "' '" +
+                               (dir / "expected.json").string() + "' '" + (dir / "upload.gz").string() + "'";
+    const bool decoded = std::system(python.c_str()) == 0;
+    const bool tested = decoded && std::system(("gzip -t '" + (dir / "upload.gz").string() + "'").c_str()) == 0;
+    fs::remove_all(dir);
+    return tested;
 }
 
 } // namespace land_support

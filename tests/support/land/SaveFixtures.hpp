@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 namespace land_support {
 
 // The map side of buildMidWorkLand's land.
@@ -42,5 +44,9 @@ MidWorkLand buildMidWorkLand(LandFixture& f);
 
 // The save as the server hands it back: dumped compactly and parsed again.
 nlohmann::json savedDocument(LandCore& land);
+
+// Decodes `upload` (the uploaded text, or a whole "/map/save_map" body) with python3's Base64, gzip and JSON:
+// true when it gives exactly `expected` in one gzip member that gzip -t accepts.
+bool decodesWithOtherTools(const std::string& upload, const std::string& expected);
 
 } // namespace land_support

@@ -146,29 +146,30 @@ protected:
             for (const char* m : {"World map loading textures", "World map loading tiles", "World map init"})
                 tasks.push_back(LoadingTask{[](LoadingTask& t) { t.fnFinished = true; }, m});
         };
-        seams.makeLandScene = [this](Application& appli, WorldMap&, sf::RenderWindow& window, sf::Vector2i cooLand,
-                                     const VisitParam&) {
-            landCoordinates.push_back(cooLand);
-            auto scene = std::make_shared<TestLandScene>(window);
-            landScenes.push_back(scene);
-            return Application::LandScene{
-                scene, [this, &appli](StableVector<LoadingTask>& tasks, const json& save, std::uint32_t steps,
-                                      const std::pair<std::uint64_t, Inventory>& sales) {
-                    sceneSteps = steps;
-                    sceneSoldPrice = sales.first;
-                    tasks.push_back(LoadingTask{[](LoadingTask& t) { t.fnFinished = true; }, "Scene main loading"});
-                    // The base scene's rule for a save it cannot load.
-                    tasks.push_back(LoadingTask{[save, &appli](LoadingTask& t) {
-                                                    if (!save.contains("entities")) {
-                                                        appli.failLoading("Error in getting land");
-                                                        return;
-                                                    }
-                                                    t.fnFinished = true;
-                                                },
-                                                "Loading save file"});
-                    tasks.push_back(LoadingTask{[](LoadingTask& t) { t.fnFinished = true; }, "Load settings"});
-                }};
-        };
+        if (!realScene)
+            seams.makeLandScene = [this](Application& appli, WorldMap&, sf::RenderWindow& window, sf::Vector2i cooLand,
+                                         const VisitParam&) {
+                landCoordinates.push_back(cooLand);
+                auto scene = std::make_shared<TestLandScene>(window);
+                landScenes.push_back(scene);
+                return Application::LandScene{
+                    scene, [this, &appli](StableVector<LoadingTask>& tasks, const json& save, std::uint32_t steps,
+                                          const std::pair<std::uint64_t, Inventory>& sales) {
+                        sceneSteps = steps;
+                        sceneSoldPrice = sales.first;
+                        tasks.push_back(LoadingTask{[](LoadingTask& t) { t.fnFinished = true; }, "Scene main loading"});
+                        // The base scene's rule for a save it cannot load.
+                        tasks.push_back(LoadingTask{[save, &appli](LoadingTask& t) {
+                                                        if (!save.contains("entities")) {
+                                                            appli.failLoading("Error in getting land");
+                                                            return;
+                                                        }
+                                                        t.fnFinished = true;
+                                                    },
+                                                    "Loading save file"});
+                        tasks.push_back(LoadingTask{[](LoadingTask& t) { t.fnFinished = true; }, "Load settings"});
+                    }};
+            };
         app->setSeams(std::move(seams));
         app->startUp();
     }
@@ -220,6 +221,8 @@ protected:
         return out;
     }
 
+    // The program's own land scene instead of the stand-in.
+    bool realScene = false;
     std::shared_ptr<Computation> computation = std::make_shared<Computation>();
     std::vector<json> worldMapReplies;
     std::vector<sf::Vector2i> landCoordinates;
@@ -270,6 +273,36 @@ TEST_F(PipelineTest, FirstAndLaterOpeningsRunTheirTasksInOrder) {
     EXPECT_EQ(tasksSince(later), expected);
     EXPECT_EQ(sent(routeItems).size(), 1u);
     EXPECT_EQ(computation->calls.load(), 2);
+}
+
+// The program's own scene: a save that describes a land opens it as it stands; one without ground is refused
+// with "Error in getting land", back at sign-in.
+TEST_F(PipelineTest, TheBaseSceneOpensALandAndRefusesASaveWithoutGround) {
+    realScene = true;
+    const json land = {{"belt_paths", json::array()},
+                       {"entities", json::array()},
+                       {"random_state", {1, 2}},
+                       {"tile_map", {{"nb_col", 2}, {"nb_row", 1}, {"tiles", {"Grass", "Water"}}}}};
+    client.answer(routeMap, client::test::reply(200, landReply(3, packSave(land.dump()))));
+    startSignedIn();
+    const auto shownScene = [&] {
+        return app->isLoading() ? nullptr : dynamic_cast<SceneBase*>(app->getActiveScene().get());
+    };
+    ASSERT_TRUE(runUntil([&] { return shownScene() != nullptr; })) << "the land never opened";
+    ASSERT_TRUE(runUntil([&] { return shownScene()->getFrameComputed() > 0; }));
+    EXPECT_EQ(shownScene()->getCooWorldMap(), sf::Vector2i(4, -2));
+    EXPECT_EQ(shownScene()->getTileMap().getNbTile(), sf::Vector2i(2, 1));
+    EXPECT_FALSE(shownScene()->isVisiting());
+    EXPECT_EQ(shownScene()->getJsonSave(), land);
+
+    json noGround = land;
+    noGround.erase("tile_map");
+    client.answer(routeMap, client::test::reply(200, landReply(3, packSave(noGround.dump()))));
+    const auto before = toasts();
+    app->launchSceneLogin();
+    ASSERT_TRUE(runUntil([&] { return signInFormShown(); }, 300)) << "no sign-in form; form " << form();
+    EXPECT_EQ(toastTextsExcept(before), std::vector<std::string>{"Error in getting land"});
+    EXPECT_FALSE(tokenFile().has_value());
 }
 
 TEST_F(PipelineTest, UncompressedSaveAndZeroStepsStillGoThroughTheWorker) {

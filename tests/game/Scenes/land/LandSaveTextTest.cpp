@@ -7,9 +7,6 @@
 #include <nlohmann/json.hpp>
 #include <zstream/zstream.hpp>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -42,16 +39,7 @@ TEST(LandSaveText, IsTheCompactDocumentInOneGzipMemberInStandardBase64) {
 TEST(LandSaveText, DecodesWithOtherTools) {
     json save;
     const std::string text = uploadOfMidWorkLand(save);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qm_land_save_text";
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "upload.txt", std::ios::binary) << text;
-    std::ofstream(dir / "expected.json", std::ios::binary) << save.dump();
-    const std::string script = std::string(QM_SOURCE_DIR) + "/tests/game/Scenes/land/decode_save.py";
-    const std::string python = "python3 '" + script + "' '" + (dir / "upload.txt").string() + "' '" +
-                               (dir / "expected.json").string() + "' '" + (dir / "upload.gz").string() + "'";
-    EXPECT_EQ(std::system(python.c_str()), 0);
-    EXPECT_EQ(std::system(("gzip -t '" + (dir / "upload.gz").string() + "'").c_str()), 0);
-    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(land_support::decodesWithOtherTools(text, save.dump()));
 }
 
 } // namespace

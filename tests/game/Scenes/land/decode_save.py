@@ -1,6 +1,7 @@
 """Decodes an uploaded land save with Python's own Base64, gzip and JSON, as the server would.
 
 decode_save.py <uploaded text file> <expected compact document file> <decoded gzip output file>
+The uploaded text file holds either the text itself or the whole "/map/save_map" request body.
 Exits 0 when the text decodes to exactly the expected bytes in one gzip member and the document has the
 four keys the server checks.
 """
@@ -11,6 +12,8 @@ import sys
 import zlib
 
 text = open(sys.argv[1], "rb").read()
+if text.lstrip().startswith(b"{"):
+    text = json.loads(text)["save"]
 expected = open(sys.argv[2], "rb").read()
 raw = base64.b64decode(text, validate=True)
 open(sys.argv[3], "wb").write(raw)

@@ -1,0 +1,119 @@
+// The cloud save: the upload of the whole land, and the refund of paid inserters the land removed.
+#include "Scenes/SceneBase.hpp"
+
+#include "Core/LanguageManager.hpp"
+#include "Network/GameClient.hpp"
+#include "Network/LinkedRequests.hpp"
+#include "Network/MapService.hpp"
+#include "Network/Reply.hpp"
+#include "Scenes/LandSaveText.hpp"
+#include "Utils/TextId.h"
+#include "Utils/common.hpp"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace {
+
+// The items a save carries back to the cloud storage. Settled once they reached it or went back to the land;
+// destroyed unsettled (its chain dropped), they are logged as lost.
+class RefundInFlight {
+public:
+    RefundInFlight(Inventory items, sf::Vector2i cooLand) : m_items(std::move(items)), m_cooLand(cooLand) {}
+    RefundInFlight(const RefundInFlight&) = delete;
+    RefundInFlight& operator=(const RefundInFlight&) = delete;
+    ~RefundInFlight() {
+        if (!m_settled && !empty())
+            LOG_ERROR(logger, "Refund of removed inserters of the land ({}, {}) never sent: {}", m_cooLand.x,
+                      m_cooLand.y, text());
+    }
+
+    bool empty() const { return m_items.getItemsWithConstraint().empty(); }
+    const Inventory& items() const { return m_items; }
+    std::string text() const { return nlohmann::json(m_items).dump(); }
+
+    void settle() { m_settled = true; }
+    // Back into the land's pending refund, or logged when the land is gone.
+    void giveBack(const std::weak_ptr<SceneBase>& weak) {
+        if (m_settled || empty())
+            return;
+        m_settled = true;
+        if (const std::shared_ptr<SceneBase> scene = weak.lock())
+            scene->returnPendingRefund(m_items);
+        else
+            LOG_ERROR(logger, "Refund of removed inserters of the land ({}, {}) not returned, the land is closed: {}",
+                      m_cooLand.x, m_cooLand.y, text());
+    }
+
+private:
+    Inventory m_items;
+    sf::Vector2i m_cooLand;
+    bool m_settled = false;
+};
+
+void toastError(const std::string& id) {
+    if (I_ClientHost* host = GameClient::get()->getApplication())
+        host->broadcastError(tr(id));
+}
+
+// An empty body or an object without "error" accepts; a refusal is shown translated, anything else as
+// "Error when requesting". `what` leads the Error line of a refusal.
+bool accepted(const std::string& body, const char* what, const std::string& detail = {}) {
+    const Reply::Body reply = Reply::classify(body);
+    switch (reply.kind) {
+        case Reply::Kind::Empty:
+        case Reply::Kind::Object:
+            return true;
+        case Reply::Kind::Refusal:
+            LOG_ERROR(logger, "{} refused: {}{}", what, reply.detail, detail);
+            toastError(reply.detail);
+            return false;
+        case Reply::Kind::Value:
+        case Reply::Kind::Malformed:
+            break;
+    }
+    LOG_ERROR(logger, "{} refused: unusable reply {}{}", what, reply.detail.empty() ? body : reply.detail, detail);
+    toastError(QM_TEXT_ID("Error when requesting"));
+    return false;
+}
+
+} // namespace
+
+http::PendingResponse SceneBase::postLandSave() {
+    return MapService::saveMap(getCooLand(), encodeLandSave(getJsonSave()));
+}
+
+void SceneBase::cloudSaveLand() {
+    LOG_INFO(logger, "Cloud save");
+    const std::weak_ptr<SceneBase> weak = weak_from_this();
+    // The refund leaves the land with this save, so that two saves in flight never carry the same items.
+    auto refund = std::make_shared<RefundInFlight>(takePendingRefund(), getCooLand());
+
+    LinkedRequests lr;
+    lr.addAsyncTask(
+        postLandSave(),
+        [weak, refund](const http::Response& r) {
+            if (accepted(r.text, "Cloud save"))
+                return true;
+            refund->giveBack(weak);
+            return false;
+        },
+        200);
+    if (!refund->empty()) {
+        // Sent only once the chain reaches it, that is once the save was accepted; it needs no scene.
+        lr.addAsyncTask([refund] { return MapService::addAvailableItemsInCloudStorage(refund->items()); },
+                        [weak, refund](const http::Response& r) {
+                            if (!accepted(r.text, "Refund", ", items " + refund->text())) {
+                                refund->giveBack(weak);
+                                return false;
+                            }
+                            refund->settle();
+                            if (I_ClientHost* host = GameClient::get()->getApplication())
+                                host->broadcastAnnounce(tr("Removed inserters were returned to your cloud storage"));
+                            return true;
+                        },
+                        200);
+    }
+    GameClient::get()->request(lr);
+}

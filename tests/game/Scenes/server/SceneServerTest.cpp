@@ -1,0 +1,93 @@
+// A new player's starter land from the local server, opened in a base scene and saved back with cloudSaveLand:
+// the server stores exactly the uploaded text.
+
+#include "land/SceneFixture.hpp"
+
+#include "support/FakeClientHost.hpp"
+#include "support/LocalServer.hpp"
+#include "support/ScriptedClient.hpp"
+
+#include "Network/ConnectionService.hpp"
+#include "Network/GameClient.hpp"
+#include "Network/MapService.hpp"
+#include "Network/Reply.hpp"
+#include "Network/WorldMapService.hpp"
+#include "Scenes/LandSaveText.hpp"
+#include "Utils/Base64.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <zstream/zstream.hpp>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using nlohmann::json;
+
+void runQueue() {
+    ASSERT_TRUE(client::test::runQueue()) << "no reply within 60 s";
+}
+
+// One request expecting 200; its body.
+std::string send(http::PendingResponse pending) {
+    std::string body;
+    LinkedRequests lr;
+    lr.addAsyncTask(
+        std::move(pending),
+        [&body](const http::Response& r) {
+            body = r.text;
+            return true;
+        },
+        200);
+    GameClient::get()->request(lr);
+    runQueue();
+    return body;
+}
+
+TEST(SceneServer, AStarterLandLoadsAndTheServerKeepsExactlyTheUploadedSave) {
+    land_support::prepareProcess();
+    client::test::LocalServer server;
+    client::test::TempDir dir;
+    client::test::FakeClientHost host(dir.path() / "cache");
+    GameClient::get()->resetForTests();
+    GameClient::get()->setApplication(host);
+    GameClient::get()->loadServerSettings(server.settingsFile());
+
+    const std::string password = server.process().addAccount("sam@example.org", "Sam");
+    const std::string firstToken = server.process().signIn("sam@example.org", password);
+    const json signedIn = Reply::parseObject(send(ConnectionService::SignInWithJwt(firstToken)));
+    GameClient::get()->setAuthData(Reply::u64(signedIn, "user_id"), Reply::text(signedIn, "jwt"));
+    const sf::Vector2i mainLand =
+        Reply::vector2i(Reply::parseObject(send(WorldMapService::getMainMapCoo())), "main_land");
+
+    const auto unpack = [](const std::string& reply) {
+        const auto bytes = base64_decode_strict(Reply::text(Reply::parseObject(reply), "save"));
+        EXPECT_TRUE(bytes);
+        return bytes ? zstream::decompress(*bytes) : std::string();
+    };
+    const json save = json::parse(unpack(send(MapService::getMap(mainLand))));
+
+    land_support::SceneFixture f(VisitParam{}, mainLand);
+    f.open(save);
+    const std::size_t count = save.at("entities").size();
+    ASSERT_GT(count, 0u);
+    EXPECT_EQ(f.scene->getJsonSave().at("entities").size(), count);
+    // A change, so that the land differs from what the server holds; and some steps.
+    f.scene->destroyEntity(
+        f.scene->getEntityById(save["entities"][0]["c_fromPresetEntity"]["id"].get<std::uint32_t>()));
+    f.frame(sf::seconds(2));
+    const std::string uploaded = encodeLandSave(f.scene->getJsonSave());
+    f.scene->cloudSaveLand();
+    runQueue();
+    EXPECT_TRUE(host.errors().empty());
+    EXPECT_EQ(host.loginReturns(), 0);
+
+    const std::string stored = send(MapService::getMap(mainLand));
+    EXPECT_EQ(Reply::text(Reply::parseObject(stored), "save"), uploaded);
+    EXPECT_LT(json::parse(unpack(stored)).at("entities").size(), count);
+    GameClient::get()->resetForTests();
+}
+
+} // namespace

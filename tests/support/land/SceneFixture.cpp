@@ -1,0 +1,55 @@
+#include "land/SceneFixture.hpp"
+
+#include "Core/Settings.hpp"
+#include "Graphics/GuiManager.hpp"
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace land_support {
+
+Application& testApplication() {
+    static Application& appli = []() -> Application& {
+        prepareProcess();
+        std::random_device seed;
+        const std::filesystem::path cache =
+            std::filesystem::temp_directory_path() / ("qm_scene_tests_" + std::to_string(seed()));
+        std::filesystem::create_directories(cache);
+        Settings::get().loadSettings(cache);
+        // The theme and the fonts the scene's texts use; no display needed.
+        GuiManager::get().loadEssentials();
+        static Application instance(cache);
+        return instance;
+    }();
+    return appli;
+}
+
+sf::RenderWindow& testWindow() {
+    static sf::RenderWindow& window = []() -> sf::RenderWindow& {
+        static sf::RenderWindow instance;
+        GuiManager::get().setRenderWindow(instance);
+        return instance;
+    }();
+    return window;
+}
+
+SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand) : worldMap(testApplication()) {
+    scene_detail::SceneServices services;
+    services.clock = clock;
+    services.pictures = std::make_shared<HeadlessLandPictures>();
+    services.animateGround = [this](SceneBase&, sf::Time, sf::Time) { ++groundAnimations; };
+    scene = std::make_shared<SceneBase>(testApplication(), worldMap, window, cooLand, visit, std::move(services));
+}
+
+void SceneFixture::open(const nlohmann::json& save) {
+    scene->load({0, Inventory()});
+    scene->loadSaveFile(save);
+}
+
+void SceneFixture::frame(sf::Time time) {
+    clock->advance(time);
+    scene->loopIteration();
+}
+
+} // namespace land_support

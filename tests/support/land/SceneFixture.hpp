@@ -1,0 +1,41 @@
+#pragma once
+
+// A base scene for tests: the process's application (never started), the provisional world map, a window never
+// opened, headless pictures and a scene clock moved by hand. Frames, loading tasks and saves run as in the program.
+
+#include "land/LandFixture.hpp"
+
+#include "Core/Application.hpp"
+#include "Scenes/FixedStep.hpp"
+#include "Scenes/SceneBase.hpp"
+#include "WorldMap/WorldMap.hpp"
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace land_support {
+
+// The scenes' owner, made once per process in a temporary cache folder; the settings take their defaults there
+// and the GUI manager loads its essentials.
+Application& testApplication();
+// The one window of the scenes of a process, never opened; the GUI manager draws into it.
+sf::RenderWindow& testWindow();
+
+struct SceneFixture {
+    explicit SceneFixture(const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2});
+
+    // load(), then loadSaveFile(save).
+    void open(const nlohmann::json& save);
+    // The clock moves on by `time`, then one frame runs.
+    void frame(sf::Time time);
+
+    std::shared_ptr<ManualSceneClock> clock = std::make_shared<ManualSceneClock>();
+    int groundAnimations = 0;
+    sf::RenderWindow& window = testWindow();
+    WorldMap worldMap;
+    std::shared_ptr<SceneBase> scene;
+};
+
+} // namespace land_support
