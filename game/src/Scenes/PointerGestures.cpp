@@ -44,8 +44,7 @@ bool PointerGestures::moveHandler(const sf::Event::MouseMoveEvent& e) {
     const ClickEvent current = at({e.x, e.y});
     if (m_dragging)
         return m_handler.onDragMoved({*m_saveFirstClick, current});
-    if (!m_saveFirstClick ||
-        length(toFloat(current.cooScreen - m_saveFirstClick->cooScreen)) < mouseDragThreshold)
+    if (!m_saveFirstClick || length(toFloat(current.cooScreen - m_saveFirstClick->cooScreen)) < mouseDragThreshold)
         return false;
     return startDrag(current);
 }

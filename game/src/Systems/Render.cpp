@@ -90,17 +90,17 @@ sf::Vector2f centerOf(const sf::FloatRect& r) {
 
 void setShaderUniforms(sf::Shader& shader, DyeEnum dye, sf::Time timeClock) {
     switch (dye) {
-    case DyeEnum::RED:
-    case DyeEnum::MULTICOLOR:
-        return;
-    case DyeEnum::DISTORTION:
-        shader.setUniform("time", timeClock.asSeconds());
-        shader.setUniform("amplitude", 0.01f);
-        shader.setUniform("frequency", 2.0f);
-        return;
-    case DyeEnum::GLITCHY:
-        shader.setUniform("time", timeClock.asSeconds());
-        return;
+        case DyeEnum::RED:
+        case DyeEnum::MULTICOLOR:
+            return;
+        case DyeEnum::DISTORTION:
+            shader.setUniform("time", timeClock.asSeconds());
+            shader.setUniform("amplitude", 0.01f);
+            shader.setUniform("frequency", 2.0f);
+            return;
+        case DyeEnum::GLITCHY:
+            shader.setUniform("time", timeClock.asSeconds());
+            return;
     }
 }
 

@@ -111,8 +111,9 @@ TEST_F(InfoWindowWidgetsTest, machine_tiles_bar_energy_and_chest_follow_the_simu
     fc.m_widgetInfoWindow = furnaceGroup;
     ASSERT_TRUE(Systems::Processing::receiveItem(fc, item("COAL"), hooks));
     EXPECT_EQ(energy->getText().toStdString(), Systems::energyText(fc.m_energy, furnaceRecipe->getConsumedEnergy()));
-    EXPECT_NE(energy->getText().toStdString().find(fc.m_energy < furnaceRecipe->getConsumedEnergy() ? "#ff0000" : "#00ff00"),
-              std::string::npos);
+    EXPECT_NE(
+        energy->getText().toStdString().find(fc.m_energy < furnaceRecipe->getConsumedEnergy() ? "#ff0000" : "#00ff00"),
+        std::string::npos);
     EXPECT_EQ(Systems::energyText(3, 10), "Energy: <color=#ff0000>3</color>/10");
     EXPECT_EQ(Systems::energyText(10, 10), "Energy: <color=#00ff00>10</color>/10");
 
@@ -179,8 +180,9 @@ TEST_F(InfoWindowWidgetsTest, collector_rows_show_bar_name_and_rate) {
     ASSERT_TRUE(q.itemWidget);
     char expected[32];
     std::snprintf(expected, sizeof expected, "%.1f/min", 3000.0 / q.CDFrame);
-    EXPECT_EQ(std::get<PictureText::Text>(q.itemWidget->getPictureText().getLayers()[1]).m_text.getString().toStdString(),
-              expected);
+    EXPECT_EQ(
+        std::get<PictureText::Text>(q.itemWidget->getPictureText().getLayers()[1]).m_text.getString().toStdString(),
+        expected);
     f.step();
     EXPECT_EQ(q.progressBar->getMaximum(), q.CDFrame);
     EXPECT_EQ(q.progressBar->getValue(), q.CDFrame - q.nbFrameLeft);

@@ -61,7 +61,11 @@ std::optional<QualityEnum> qualityOf(ecs::registry& reg, ecs::entity e) {
 
 } // namespace
 
-void HeadlessLandPictures::show(sf::Sprite& sprite, LandPicture) {
+void HeadlessLandPictures::show(sf::Sprite& sprite, LandPicture picture) {
+    if (next) {
+        next->show(sprite, picture);
+        return;
+    }
     sprite.setTextureRect(sf::IntRect(0, 0, 64, 64));
 }
 

@@ -21,9 +21,10 @@
 
 namespace land_support {
 
-// Sets a 64 x 64 rectangle and no texture.
+// Sets a 64 x 64 rectangle and no texture, or asks `next` when set (real pictures under a display).
 class HeadlessLandPictures : public LandPictures {
 public:
+    LandPictures* next = nullptr;
     void show(sf::Sprite& sprite, LandPicture picture) override;
 };
 

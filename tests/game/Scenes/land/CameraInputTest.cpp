@@ -132,8 +132,8 @@ TEST_F(Gestures, mouse_clicks_and_drags) {
     EXPECT_TRUE(g.isDragging());
     g.moveHandler(mouseAt(30, 40));
     g.clickHandler(false, button(30, 40));
-    EXPECT_EQ(handler.log, (std::vector<std::string>{"start 10,10", "move 10,10>12,10", "move 10,10>30,40",
-                                                     "end 30,40"}));
+    EXPECT_EQ(handler.log,
+              (std::vector<std::string>{"start 10,10", "move 10,10>12,10", "move 10,10>30,40", "end 30,40"}));
     EXPECT_FALSE(g.isDragging());
 
     // A release without a press and a move without a press change nothing.
@@ -222,7 +222,15 @@ TEST(GestureRouting, each_gesture_goes_to_the_first_owner_that_applies) {
          {"click 0,0", "start 0,0", "move 0,0>0,0", "end 0,0"},
          {"zoom 90"},
          {true, true, true, true, true}},
-        {"a critical request pending", false, false, false, true, {}, {}, {"zoom 90"}, {false, false, false, false, true}},
+        {"a critical request pending",
+         false,
+         false,
+         false,
+         true,
+         {},
+         {},
+         {"zoom 90"},
+         {false, false, false, false, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

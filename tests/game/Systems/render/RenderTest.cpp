@@ -27,7 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,12 +40,6 @@ const sf::Color ground(40, 40, 40);
 
 bool hasDisplay() {
     return std::getenv("DISPLAY") != nullptr;
-}
-
-std::filesystem::path snapshotDir() {
-    const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 // A repeating one-colour texture per colour, shared by the sprites a test repaints.
@@ -87,8 +80,12 @@ public:
     }
 };
 
+// Real textures, before the first land is made; without a display the tests skip.
 struct DisplayProcess {
-    DisplayProcess() { prepareDisplayProcess(); }
+    DisplayProcess() {
+        if (hasDisplay())
+            prepareDisplayProcess();
+    }
 };
 
 class render_display : public ::testing::Test, protected DisplayProcess {
@@ -154,8 +151,8 @@ TEST_F(render_display, hidden_ore_shows_only_while_it_or_a_collector_is_selected
     ASSERT_NE(drill, ecs::null);
     paint(spriteOf(ore), sf::Color::Yellow);
     paint(spriteOf(chest), sf::Color::Blue);
-    const sf::Vector2f probe = center(sf::FloatRect(static_cast<float>(tile.x) * 96.f, static_cast<float>(tile.y) * 96.f,
-                                                    96.f, 96.f));
+    const sf::Vector2f probe =
+        center(sf::FloatRect(static_cast<float>(tile.x) * 96.f, static_cast<float>(tile.y) * 96.f, 96.f, 96.f));
 
     // The hidden ore is drawn half transparent: shown, it mixes its yellow into the chest's blue.
     const struct {
@@ -176,15 +173,13 @@ TEST_F(render_display, hidden_ore_shows_only_while_it_or_a_collector_is_selected
             EXPECT_EQ(got, sf::Color::Blue);
         }
     }
-
-    render(drill);
-    ASSERT_TRUE(m_target.getTexture().copyToImage().saveToFile((snapshotDir() / "land_drill_selected_probe.png").string()));
 }
 
 TEST_F(render_display, previews_are_left_out_except_inserters) {
     const ecs::entity chest = m_f.prepare(m_f.land.createEntity(PresetEntity::CHEST), {3, 3}, Orientation::S_N);
     m_f.reg().emplace<C_Preview>(chest);
-    const ecs::entity machine = m_f.prepare(m_f.land.createEntity(PresetEntity::BUILDING_ASS), {8, 2}, Orientation::S_N);
+    const ecs::entity machine =
+        m_f.prepare(m_f.land.createEntity(PresetEntity::BUILDING_ASS), {8, 2}, Orientation::S_N);
     m_f.reg().emplace<C_Preview>(machine);
     const ecs::entity belt = m_f.prepare(m_f.land.createEntity(PresetEntity::BELT), {1, 8}, Orientation::W_E);
     m_f.reg().emplace<C_Preview>(belt);
@@ -305,8 +300,8 @@ TEST_F(render_display, signs_rings_stars_and_highlights_are_drawn_on_top) {
     EXPECT_EQ(at(render(), centerOf(machine)), noRecipe);
 
     // A highlighted outline shows with nothing selected; an outline not highlighted only for the selection.
-    m_f.reg().get<C_Outline>(machine).m_lines = {Line({0.f, 850.f}, {1600.f, 850.f}, Line::Tip::Rect, 10.f,
-                                                      sf::Color::Magenta)};
+    m_f.reg().get<C_Outline>(machine).m_lines = {
+        Line({0.f, 850.f}, {1600.f, 850.f}, Line::Tip::Rect, 10.f, sf::Color::Magenta)};
     EXPECT_NE(at(render(), {800.f, 850.f}), sf::Color::Magenta);
     EXPECT_EQ(at(render(machine), {800.f, 850.f}), sf::Color::Magenta);
     m_f.reg().get<C_Outline>(machine).m_highlighted = true;
