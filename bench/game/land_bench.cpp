@@ -360,24 +360,31 @@ void drawFrame(sf::RenderTexture& target, const ecs::registry& reg) {
     glFinish();
 }
 
-bool prepareTarget(benchmark::State& state, sf::RenderTexture& target, sf::Vector2f landSize) {
-    if (std::getenv("DISPLAY") == nullptr || !target.create(1600, 900)) {
-        state.SkipWithError("needs a display (xvfb-run)");
-        return false;
+// Made only under a display: a render texture needs one from its construction on.
+std::unique_ptr<sf::RenderTexture> prepareTarget(benchmark::State& state, sf::Vector2f landSize) {
+    std::unique_ptr<sf::RenderTexture> target;
+    if (std::getenv("DISPLAY") != nullptr) {
+        target = std::make_unique<sf::RenderTexture>();
+        if (!target->create(1600, 900))
+            target.reset();
     }
-    target.setView(sf::View(sf::FloatRect(0.f, 0.f, landSize.x, landSize.y)));
-    return true;
+    if (!target) {
+        state.SkipWithError("needs a display (xvfb-run)");
+        return target;
+    }
+    target->setView(sf::View(sf::FloatRect(0.f, 0.f, landSize.x, landSize.y)));
+    return target;
 }
 
 void BM_DrawEmptyLand(benchmark::State& state) {
     const sf::Vector2i size = land_support::factoryMapSize(10000);
     static auto f = std::make_unique<land_support::LandFixture>(size.x, size.y);
-    sf::RenderTexture target;
-    if (!prepareTarget(state, target, f->land.getTileMap().getFullSize()))
+    const auto target = prepareTarget(state, f->land.getTileMap().getFullSize());
+    if (!target)
         return;
     const auto start = Clock::now();
     for (auto _ : state)
-        drawFrame(target, f->reg());
+        drawFrame(*target, f->reg());
     g_emptyDrawNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
                     static_cast<double>(state.iterations());
 }
@@ -385,12 +392,12 @@ void BM_DrawEmptyLand(benchmark::State& state) {
 void BM_DrawFactory10k(benchmark::State& state) {
     auto& f = factory();
     state.counters["entities"] = static_cast<double>(f.reg().alive());
-    sf::RenderTexture target;
-    if (!prepareTarget(state, target, f.land.getTileMap().getFullSize()))
+    const auto target = prepareTarget(state, f.land.getTileMap().getFullSize());
+    if (!target)
         return;
     const auto start = Clock::now();
     for (auto _ : state)
-        drawFrame(target, f.reg());
+        drawFrame(*target, f.reg());
     const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
                       static_cast<double>(state.iterations());
     if (g_emptyDrawNs > 0.0)

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace land_support;
@@ -93,16 +94,18 @@ protected:
     void SetUp() override {
         if (!hasDisplay())
             GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
-        ASSERT_TRUE(m_target.create(screen.x, screen.y));
-        m_target.setView(sf::View(sf::FloatRect(0.f, 0.f, 1600.f, 900.f)));
+        // A render texture needs a display from its construction on.
+        m_target.emplace();
+        ASSERT_TRUE(m_target->create(screen.x, screen.y));
+        m_target->setView(sf::View(sf::FloatRect(0.f, 0.f, 1600.f, 900.f)));
     }
 
     sf::Image render(ecs::entity selected = ecs::null, bool detailed = false, bool debug = false,
                      sf::Time clock = sf::Time::Zero) {
-        m_target.clear(ground);
-        Systems::Render::renderOnTarget(m_f.reg(), m_target, selected, clock, detailed, debug);
-        m_target.display();
-        return m_target.getTexture().copyToImage();
+        m_target->clear(ground);
+        Systems::Render::renderOnTarget(m_f.reg(), *m_target, selected, clock, detailed, debug);
+        m_target->display();
+        return m_target->getTexture().copyToImage();
     }
     static sf::Color at(const sf::Image& image, sf::Vector2f p) {
         return image.getPixel(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y));
@@ -111,7 +114,7 @@ protected:
     sf::Vector2f centerOf(ecs::entity e) { return center(spriteOf(e).getGlobalBounds()); }
 
     LandFixture m_f{17, 10};
-    sf::RenderTexture m_target;
+    std::optional<sf::RenderTexture> m_target;
 };
 
 TEST_F(render_display, layers_stack_items_over_belts_and_lower_buildings_over_higher_ones) {
@@ -337,11 +340,11 @@ TEST_F(render_display, dye_uniforms_reach_a_real_shader) {
         sf::Shader shader;
         ASSERT_TRUE(shader.loadFromMemory(probe, sf::Shader::Fragment));
         Systems::Render::setShaderUniforms(shader, c.dye, sf::seconds(0.25f));
-        m_target.clear(ground);
+        m_target->clear(ground);
         sf::RectangleShape quad({50.f, 50.f});
-        m_target.draw(quad, sf::RenderStates(&shader));
-        m_target.display();
-        const sf::Color got = at(m_target.getTexture().copyToImage(), {25.f, 25.f});
+        m_target->draw(quad, sf::RenderStates(&shader));
+        m_target->display();
+        const sf::Color got = at(m_target->getTexture().copyToImage(), {25.f, 25.f});
         EXPECT_NEAR(got.r, c.expected.r, 1);
         EXPECT_NEAR(got.g, c.expected.g, 1);
         EXPECT_NEAR(got.b, c.expected.b, 1);

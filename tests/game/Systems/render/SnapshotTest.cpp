@@ -94,8 +94,8 @@ protected:
         f.placeItem(gold, {4, 9});
         f.place(PresetEntity::BALANCER, {6, 9});
 
-        for (const auto& [kind, tile] : {std::pair{PresetEntity::CHEST, sf::Vector2i{9, 9}},
-                                         std::pair{PresetEntity::BELT, sf::Vector2i{10, 9}}}) {
+        for (const auto& [kind, tile] :
+             {std::pair{PresetEntity::CHEST, sf::Vector2i{9, 9}}, std::pair{PresetEntity::BELT, sf::Vector2i{10, 9}}}) {
             const ecs::entity p = f.prepare(f.land.createEntity(kind), tile, Orientation::W_E);
             f.reg().emplace<C_Preview>(p);
         }
@@ -140,7 +140,8 @@ TEST_F(land_snapshots, the_fixture_land_in_each_mode) {
     snapshot("land_plain.png", ecs::null, false, false);
     snapshot("land_detailed.png", ecs::null, true, false);
     snapshot("land_debug.png", ecs::null, false, true);
-    Systems::Outline::recreateOutlines(m_drill, sf::Color::Blue, m_f->reg(), m_f->land.getTileMap(), {1600, 900}, view());
+    Systems::Outline::recreateOutlines(m_drill, sf::Color::Blue, m_f->reg(), m_f->land.getTileMap(), {1600, 900},
+                                       view());
     snapshot("land_drill_selected.png", m_drill, false, false);
 }
 
