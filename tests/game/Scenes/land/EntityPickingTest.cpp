@@ -76,8 +76,8 @@ TEST_F(EntityPickingTest, clicks_pick_paths_belts_inserters_and_resources) {
     }
 
     // A queue entry that is no inserter is skipped.
-    f.reg().get<C_Processing>(m_target).inputsQueue().insert(
-        f.reg().get<C_Processing>(m_target).inputsQueue().begin(), m_lone);
+    f.reg().get<C_Processing>(m_target).inputsQueue().insert(f.reg().get<C_Processing>(m_target).inputsQueue().begin(),
+                                                             m_lone);
     EXPECT_EQ(pick(ring, m_target), m_inserter);
 }
 
