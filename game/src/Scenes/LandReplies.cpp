@@ -27,14 +27,14 @@ Outcome unusable() {
 Outcome readSaveOnS(const std::string& text) {
     const Reply::Body body = Reply::classify(text);
     switch (body.kind) {
-    case Reply::Kind::Empty:
-    case Reply::Kind::Object:
-        return {true, false, tr("Map saved on server"), std::nullopt};
-    case Reply::Kind::Refusal:
-        return refusal(body);
-    case Reply::Kind::Value:
-    case Reply::Kind::Malformed:
-        break;
+        case Reply::Kind::Empty:
+        case Reply::Kind::Object:
+            return {true, false, tr("Map saved on server"), std::nullopt};
+        case Reply::Kind::Refusal:
+            return refusal(body);
+        case Reply::Kind::Value:
+        case Reply::Kind::Malformed:
+            break;
     }
     LOG_ERROR(logger, "Unusable reply to /map/save_map: {}", body.detail);
     return unusable();
