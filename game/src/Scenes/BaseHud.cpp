@@ -76,8 +76,8 @@ BaseHud BaseHud::build(const std::optional<std::string>& ownerPseudo, const std:
             hud.buyButton->setPosition("50%", gui::bindBottom(hud.priceLabel) + gui::Layout("2%"));
             group->add(hud.buyButton);
         }
-        hud.homeButton = ComboButton::create(gui::String(tr("Go back home")), TextureGUIEnum::GO_BACK_HOME, 0.07f,
-                                             noOffset);
+        hud.homeButton =
+            ComboButton::create(gui::String(tr("Go back home")), TextureGUIEnum::GO_BACK_HOME, 0.07f, noOffset);
         if (actions.home)
             hud.homeButton->onClick.connect([home = actions.home] { home(); });
         hud.homeButton->setSize(l.large * 1.2f, l.large);
@@ -127,7 +127,8 @@ BaseHud BaseHud::build(const std::optional<std::string>& ownerPseudo, const std:
     auto successes = pictureButton(TextureGUIEnum::MEDAL, 0.07f, actions.successes);
     successes->setSize(l.extraSmall, l.extraSmall);
     successes->setOrigin(0.5f, 0.5f);
-    successes->setPosition(gui::bindPosX(leaderboards) - l.extraSmall - gui::Layout("2%"), gui::bindHeight(leaderboards));
+    successes->setPosition(gui::bindPosX(leaderboards) - l.extraSmall - gui::Layout("2%"),
+                           gui::bindHeight(leaderboards));
     group->add(successes);
     hud.successBadge = badgeOn(group, successes);
     hud.successBadge->setString("!");

@@ -14,6 +14,7 @@
 #include "Components/C_Sprite.hpp"
 #include "Components/C_Tileable.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
+#include "Scenes/LandDrawing.hpp"
 #include "Systems/BeltPath/BeltPath.hpp"
 #include "Systems/Outline.hpp"
 #include "Systems/Render.hpp"
@@ -363,6 +364,42 @@ TEST_F(render_display, dyed_entities_draw_through_their_shader_unless_shaders_ar
     TextureLoader::get().setShaderAvailability([] { return false; });
     EXPECT_EQ(at(render(), p), plain);
     TextureLoader::get().setShaderAvailability(&sf::Shader::isAvailable);
+}
+
+// The land shown blurred under a sharp GUI while a window asks for it, and sharp again on the next frame.
+TEST_F(render_display, the_land_is_blurred_under_a_sharp_gui_only_while_asked) {
+    LandSurfaces surfaces;
+    ASSERT_TRUE(surfaces.create(screen));
+    EXPECT_FALSE(surfaces.create({0, 900}));
+    EXPECT_FALSE(surfaces.create({1600, 0}));
+    EXPECT_EQ(surfaces.getSize(), screen);
+
+    const auto frame = [&](bool blurred) {
+        sf::RenderTexture& map = surfaces.beginMap();
+        // One-pixel stripes: the reduction to a quarter averages them away.
+        for (int x = 0; x < 200; x += 2) {
+            sf::RectangleShape stripe({1.f, 200.f});
+            stripe.setPosition(static_cast<float>(x), 0.f);
+            map.draw(stripe);
+        }
+        map.display();
+        m_target->clear(ground);
+        surfaces.present(*m_target, blurred);
+        sf::RectangleShape gui({1.f, 50.f});
+        gui.setPosition(101.f, 300.f);
+        gui.setFillColor(sf::Color::Red);
+        m_target->draw(gui);
+        m_target->display();
+        return m_target->getTexture().copyToImage();
+    };
+    const sf::Image blurred = frame(true);
+    EXPECT_NE(at(blurred, {100.f, 100.f}), sf::Color::White);
+    EXPECT_NE(at(blurred, {101.f, 100.f}), sf::Color::Black);
+    EXPECT_EQ(at(blurred, {101.f, 320.f}), sf::Color::Red);
+    EXPECT_EQ(at(blurred, {102.f, 320.f}), sf::Color::Black);
+    const sf::Image sharp = frame(false);
+    EXPECT_EQ(at(sharp, {100.f, 100.f}), sf::Color::White);
+    EXPECT_EQ(at(sharp, {101.f, 100.f}), sf::Color::Black);
 }
 
 } // namespace

@@ -13,11 +13,13 @@
 #include "DataEntity/RecipeEnum.hpp"
 #include "Graphics/GuiLandPictures.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Scenes/LandDrawing.hpp"
 #include "Systems/Outline.hpp"
 #include "Systems/Render.hpp"
 #include "Systems/Update.hpp"
 
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
 #include <gtest/gtest.h>
@@ -143,6 +145,29 @@ TEST_F(land_snapshots, the_fixture_land_in_each_mode) {
     Systems::Outline::recreateOutlines(m_drill, sf::Color::Blue, m_f->reg(), m_f->land.getTileMap(), {1600, 900},
                                        view());
     snapshot("land_drill_selected.png", m_drill, false, false);
+
+    // Blurred under a window standing for the GUI, which stays sharp.
+    LandSurfaces surfaces;
+    ASSERT_TRUE(surfaces.create({1600, 900}));
+    sf::RenderTexture& map = surfaces.beginMap();
+    map.setView(view());
+    map.clear(sf::Color(70, 110, 60));
+    Systems::Render::renderOnTarget(m_f->reg(), map, ecs::null, sf::seconds(2.f), false, false);
+    map.display();
+    sf::RenderTexture window;
+    ASSERT_TRUE(window.create(1600, 900));
+    surfaces.present(window, true);
+    sf::RectangleShape panel({800.f, 450.f});
+    panel.setOrigin(400.f, 225.f);
+    panel.setPosition(800.f, 450.f);
+    panel.setFillColor(sf::Color(90, 90, 90));
+    panel.setOutlineColor(sf::Color::White);
+    panel.setOutlineThickness(4.f);
+    window.draw(panel);
+    window.display();
+    const sf::Image image = window.getTexture().copyToImage();
+    EXPECT_TRUE(
+        image.saveToFile((std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots" / "land_blurred.png").string()));
 }
 
 } // namespace
