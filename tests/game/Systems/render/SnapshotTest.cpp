@@ -1,5 +1,6 @@
 // A small land with every kind of drawn thing, rendered with its real pictures into build/snapshots/ for
-// reviewers: plain, detailed, debug and with the drill selected.
+// reviewers: plain, detailed, debug, with the drill selected, blurred under a window, and under the HUD of an own
+// and of a visited land.
 #include "land/LandFixture.hpp"
 
 #include "Components/C_Belt.hpp"
@@ -13,6 +14,7 @@
 #include "DataEntity/RecipeEnum.hpp"
 #include "Graphics/GuiLandPictures.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Scenes/BaseHud.hpp"
 #include "Scenes/LandDrawing.hpp"
 #include "Systems/Outline.hpp"
 #include "Systems/Render.hpp"
@@ -21,6 +23,10 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
+
+#include <gui/BackendRenderTargetSFML.hpp>
+#include <gui/Font.hpp>
+#include <gui/Gui.hpp>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +122,38 @@ protected:
     // The whole 17 x 10 land in a 16:9 picture.
     static sf::View view() { return sf::View(sf::FloatRect(0.f, 0.f, 960.f * 16.f / 9.f, 960.f)); }
 
+    // The land plain under the HUD of an own land or of a visited one for sale.
+    void hudSnapshot(const std::string& name, const std::optional<std::string>& pseudo,
+                     const std::optional<std::uint64_t>& price) {
+        gui::Font::setGlobalFont(*GuiManager::get().getFontTGUI(FontEnum::DEJA_VU));
+        gui::Gui root;
+        root.setSize({1600, 900});
+        root.setDrawingUpdatesTime(false);
+        BaseHud hud = BaseHud::build(pseudo, price, 1.f, {});
+        root.add(hud.group);
+        hud.setUnseenChat(7);
+        sf::RenderTexture target;
+        ASSERT_TRUE(target.create(1600, 900));
+        target.setView(view());
+        target.clear(sf::Color(70, 110, 60));
+        Systems::Render::renderOnTarget(m_f->reg(), target, ecs::null, sf::seconds(2.f), false, false);
+        target.setView(target.getDefaultView());
+        {
+            gui::BackendRenderTargetSFML backend(target);
+            root.draw(backend);
+        }
+        target.display();
+        save(name, target);
+    }
+
+    static void save(const std::string& name, const sf::RenderTexture& target) {
+        const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+        std::filesystem::create_directories(dir);
+        const sf::Image image = target.getTexture().copyToImage();
+        EXPECT_EQ(image.getSize(), sf::Vector2u(1600, 900));
+        EXPECT_TRUE(image.saveToFile((dir / name).string()));
+    }
+
     void snapshot(const std::string& name, ecs::entity selected, bool detailed, bool debug) {
         sf::RenderTexture target;
         ASSERT_TRUE(target.create(1600, 900));
@@ -123,11 +161,7 @@ protected:
         target.clear(sf::Color(70, 110, 60));
         Systems::Render::renderOnTarget(m_f->reg(), target, selected, sf::seconds(2.f), detailed, debug);
         target.display();
-        const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
-        std::filesystem::create_directories(dir);
-        const sf::Image image = target.getTexture().copyToImage();
-        EXPECT_EQ(image.getSize(), sf::Vector2u(1600, 900));
-        EXPECT_TRUE(image.saveToFile((dir / name).string()));
+        save(name, target);
     }
 
     std::optional<LandFixture> m_f;
@@ -165,9 +199,10 @@ TEST_F(land_snapshots, the_fixture_land_in_each_mode) {
     panel.setOutlineThickness(4.f);
     window.draw(panel);
     window.display();
-    const sf::Image image = window.getTexture().copyToImage();
-    EXPECT_TRUE(
-        image.saveToFile((std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots" / "land_blurred.png").string()));
+    save("land_blurred.png", window);
+
+    hudSnapshot("hud_own.png", std::nullopt, std::nullopt);
+    hudSnapshot("hud_visited.png", std::string("Pseudo"), 1500u);
 }
 
 } // namespace
