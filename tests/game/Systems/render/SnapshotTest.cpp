@@ -12,7 +12,6 @@
 #include "Components/C_Resource.hpp"
 #include "DataEntity/Recipe.hpp"
 #include "DataEntity/RecipeEnum.hpp"
-#include "Graphics/GuiLandPictures.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Scenes/BaseHud.hpp"
 #include "Scenes/LandDrawing.hpp"
@@ -37,6 +36,35 @@
 using namespace land_support;
 
 namespace {
+
+// The land's pictures from the GUI manager's SFML copies, as a scene shows them.
+class GuiPictures : public LandPictures {
+public:
+    void show(sf::Sprite& sprite, LandPicture picture) override {
+        sprite.setTexture(*GuiManager::get().getTextureSFML(textureOf(picture)), true);
+    }
+
+private:
+    static TextureGUIEnum textureOf(LandPicture picture) {
+        switch (picture) {
+            case LandPicture::NoRecipe:
+                return TextureGUIEnum::NO_RECIPE;
+            case LandPicture::RedCross:
+                return TextureGUIEnum::RED_CROSS;
+            case LandPicture::AllItmd:
+                return TextureGUIEnum::ALL_ITMD;
+            case LandPicture::BronzeStar:
+                return TextureGUIEnum::BRONZE_STAR;
+            case LandPicture::SilverStar:
+                return TextureGUIEnum::SILVER_STAR;
+            case LandPicture::GoldStar:
+                return TextureGUIEnum::GOLD_STAR;
+            case LandPicture::Arrow:
+                break;
+        }
+        return TextureGUIEnum::ARROW;
+    }
+};
 
 struct DisplayProcess {
     DisplayProcess() {
@@ -165,7 +193,7 @@ protected:
     }
 
     std::optional<LandFixture> m_f;
-    GuiLandPictures m_pictures;
+    GuiPictures m_pictures;
     ecs::entity m_machine = ecs::null;
     ecs::entity m_stuck = ecs::null;
     ecs::entity m_drill = ecs::null;
