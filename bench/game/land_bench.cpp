@@ -4,6 +4,8 @@
 // carries "per_walk": the median ratio of the step to BM_WalkFactory10k's walk (the bound is 10). The land save's
 // figures carry "per_parse" or "per_dump" (over parsing or dumping the same document with nlohmann-json) and, at
 // 20,000 entities, "per_10k" (over the same operation at 10,000); bounds: 10, 10 and 2.5.
+// Under a display (xvfb-run), BM_DrawFactory10k draws the factory into a 1600 x 900 render texture, the view
+// over the whole land, and carries "per_empty": its time over BM_DrawEmptyLand's (the same land size, no entity).
 
 #include "land/LandFixture.hpp"
 #include "land/SaveFixtures.hpp"
@@ -21,12 +23,16 @@
 #include "Components/C_Sprite.hpp"
 #include "Components/C_Tileable.hpp"
 #include "Systems/BeltPath/BeltPath.hpp"
+#include "Systems/Render.hpp"
 
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/OpenGL.hpp>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -342,10 +348,74 @@ BENCHMARK(BM_DumpFactory20k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFactory20k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFactory20k)->Unit(benchmark::kMillisecond);
 
+namespace {
+
+double g_emptyDrawNs = 0.0;
+
+// One frame of the land into the texture, waited for so that the GPU's (or the software renderer's) work counts.
+void drawFrame(sf::RenderTexture& target, const ecs::registry& reg) {
+    target.clear(sf::Color::Black);
+    Systems::Render::renderOnTarget(reg, target, ecs::null, sf::seconds(1.f), false, false);
+    target.display();
+    glFinish();
+}
+
+// Made only under a display: a render texture needs one from its construction on.
+std::unique_ptr<sf::RenderTexture> prepareTarget(benchmark::State& state, sf::Vector2f landSize) {
+    std::unique_ptr<sf::RenderTexture> target;
+    if (std::getenv("DISPLAY") != nullptr) {
+        target = std::make_unique<sf::RenderTexture>();
+        if (!target->create(1600, 900))
+            target.reset();
+    }
+    if (!target) {
+        state.SkipWithError("needs a display (xvfb-run)");
+        return target;
+    }
+    target->setView(sf::View(sf::FloatRect(0.f, 0.f, landSize.x, landSize.y)));
+    return target;
+}
+
+void BM_DrawEmptyLand(benchmark::State& state) {
+    const sf::Vector2i size = land_support::factoryMapSize(10000);
+    static auto f = std::make_unique<land_support::LandFixture>(size.x, size.y);
+    const auto target = prepareTarget(state, f->land.getTileMap().getFullSize());
+    if (!target)
+        return;
+    const auto start = Clock::now();
+    for (auto _ : state)
+        drawFrame(*target, f->reg());
+    g_emptyDrawNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                    static_cast<double>(state.iterations());
+}
+
+void BM_DrawFactory10k(benchmark::State& state) {
+    auto& f = factory();
+    state.counters["entities"] = static_cast<double>(f.reg().alive());
+    const auto target = prepareTarget(state, f.land.getTileMap().getFullSize());
+    if (!target)
+        return;
+    const auto start = Clock::now();
+    for (auto _ : state)
+        drawFrame(*target, f.reg());
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                      static_cast<double>(state.iterations());
+    if (g_emptyDrawNs > 0.0)
+        state.counters["per_empty"] = ns / g_emptyDrawNs;
+}
+
+} // namespace
+
+BENCHMARK(BM_DrawEmptyLand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawFactory10k)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // Real textures when a display can draw them; the first land made decides.
+    if (std::getenv("DISPLAY") != nullptr)
+        land_support::prepareDisplayProcess();
     measureEmptyStep();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,6 +9,7 @@
 
 #include <SFML/Graphics/CircleShape.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <ecs/entity.hpp>
 #include <nlohmann/json_fwd.hpp>
@@ -25,7 +26,9 @@ class FrameProgressBar;
 class PictureTextWidget;
 namespace gui {
 class Label;
-}
+class Panel;
+class Widget;
+} // namespace gui
 
 class C_ResourceCollector {
 public:
@@ -37,6 +40,15 @@ public:
         std::shared_ptr<FrameProgressBar> progressBar;
         std::shared_ptr<PictureTextWidget> itemWidget;
         std::shared_ptr<gui::Label> label;
+
+        // Fills one row of the window and keeps its widgets.
+        void loadGUI(const std::shared_ptr<gui::Panel>& row);
+        // The same row, keeping nothing.
+        void loadGuiForPreview(const std::shared_ptr<gui::Panel>& row) const;
+        // Drops the bar and the tile; the label stays.
+        void unloadGUI();
+        // Maximum and value of the bar, when the row's widgets are kept.
+        void updateGUI();
     };
 
     C_ResourceCollector(std::shared_ptr<const ResourceCollectorInfo> info, std::optional<QualityEnum> quality,
@@ -57,6 +69,17 @@ public:
     // The rows of the information window, through the land's hooks.
     void updateGUI();
     void reloadGUI();
+    // The window's scrollable panel, made and filled; unloading empties and releases it.
+    std::shared_ptr<gui::Widget> loadInfoWindow();
+    void unloadInfoWindow();
+    // One row per entry in the panel, or the "No resource collected" label; the panel must exist.
+    void createGUI();
+    void deleteGUI();
+    // A new panel listing the entries for build mode; size (0, 0) without entries.
+    std::shared_ptr<gui::Widget> getGuiForPreview() const;
+    // The zone (circle or squares), and the outlines of what the zone holds, red under green.
+    void drawResourceCollectorZone(sf::RenderTarget& target) const;
+    void drawResourceCollected(sf::RenderTarget& target) const;
 
     // {"prods": [{"itmd", "nb_frame_left", "CD_frame"}, ...]} in list order.
     void saveToJson(nlohmann::json& j) const;

@@ -61,42 +61,63 @@ std::optional<QualityEnum> qualityOf(ecs::registry& reg, ecs::entity e) {
 
 } // namespace
 
-void HeadlessLandPictures::show(sf::Sprite& sprite, LandPicture) {
+void HeadlessLandPictures::show(sf::Sprite& sprite, LandPicture picture) {
+    if (next) {
+        next->show(sprite, picture);
+        return;
+    }
     sprite.setTextureRect(sf::IntRect(0, 0, 64, 64));
 }
 
-void RecordingHooks::setProgressBar(gui::Group&, std::uint32_t value, std::uint32_t maximum, sf::Color fill) {
+void RecordingHooks::setProgressBar(gui::Group& g, std::uint32_t value, std::uint32_t maximum, sf::Color fill) {
     calls.push_back("pb " + std::to_string(value) + "/" + std::to_string(maximum) + " " + colorText(fill));
+    if (next)
+        next->setProgressBar(g, value, maximum, fill);
 }
-void RecordingHooks::setTileText(gui::Group&, const std::string& name, const std::string& text,
+void RecordingHooks::setTileText(gui::Group& g, const std::string& name, const std::string& text,
                                  std::optional<sf::Color> color) {
     calls.push_back(name + " text '" + text + "' " + colorText(color));
+    if (next)
+        next->setTileText(g, name, text, color);
 }
-void RecordingHooks::setTileImageOpacity(gui::Group&, const std::string& name, float opacity) {
+void RecordingHooks::setTileImageOpacity(gui::Group& g, const std::string& name, float opacity) {
     std::ostringstream s;
     s << name << " opacity " << opacity;
     calls.push_back(s.str());
+    if (next)
+        next->setTileImageOpacity(g, name, opacity);
 }
-void RecordingHooks::showStack(gui::Group&, const std::string& name, const std::optional<ItemStack>& stack) {
+void RecordingHooks::showStack(gui::Group& g, const std::string& name, const std::optional<ItemStack>& stack) {
     calls.push_back(name + " stack " +
                     (stack ? stack->getIT()->getTypeEnum() + " x" + std::to_string(stack->getNb()) : "none"));
+    if (next)
+        next->showStack(g, name, stack);
 }
-void RecordingHooks::showItemKind(gui::Group&, const std::string& name, const ItemTypeMetaData& itmd, float opacity) {
+void RecordingHooks::showItemKind(gui::Group& g, const std::string& name, const ItemTypeMetaData& itmd, float opacity) {
     std::ostringstream s;
     s << name << " kind " << itmd.getIT()->getTypeEnum() << " " << opacity;
     calls.push_back(s.str());
+    if (next)
+        next->showItemKind(g, name, itmd, opacity);
 }
-void RecordingHooks::setEnergy(gui::Group&, std::uint32_t energy, std::uint32_t consumed) {
+void RecordingHooks::setEnergy(gui::Group& g, std::uint32_t energy, std::uint32_t consumed) {
     calls.push_back("energy " + std::to_string(energy) + "/" + std::to_string(consumed));
+    if (next)
+        next->setEnergy(g, energy, consumed);
 }
-void RecordingHooks::resyncContainer(gui::Group&, const Inventory& inv) {
+void RecordingHooks::resyncContainer(gui::Group& g, const Inventory& inv) {
     calls.push_back("itemContainer " + std::to_string(inv.getItemsWithConstraint().size()));
+    if (next)
+        next->resyncContainer(g, inv);
 }
 
-void prepareProcess() {
-    static const bool done = [] {
+namespace {
+
+// The first call decides whether the process has real textures.
+void prepareOnce(bool headless) {
+    static const bool done = [headless] {
         std::filesystem::current_path(QM_SUPPORT_BINARY_DIR "/run");
-        TextureLoader::get().setHeadless(true);
+        TextureLoader::get().setHeadless(headless);
         std::ifstream file(QM_SUPPORT_SOURCE_DIR "/server/data/item_types.json");
         if (!file)
             throw std::runtime_error("cannot open server/data/item_types.json");
@@ -105,6 +126,25 @@ void prepareProcess() {
         return true;
     }();
     (void)done;
+}
+
+} // namespace
+
+void RecordingHooks::updateCollectorGUI(C_ResourceCollector& collector) {
+    if (next)
+        next->updateCollectorGUI(collector);
+}
+void RecordingHooks::reloadCollectorGUI(C_ResourceCollector& collector) {
+    if (next)
+        next->reloadCollectorGUI(collector);
+}
+
+void prepareProcess() {
+    prepareOnce(true);
+}
+
+void prepareDisplayProcess() {
+    prepareOnce(false);
 }
 
 LandFixture::LandFixture(int nbCol, int nbRow, const std::vector<sf::Vector2i>& water) : land(pictures, hooks) {

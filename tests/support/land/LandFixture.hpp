@@ -21,16 +21,18 @@
 
 namespace land_support {
 
-// Sets a 64 x 64 rectangle and no texture.
+// Sets a 64 x 64 rectangle and no texture, or asks `next` when set (real pictures under a display).
 class HeadlessLandPictures : public LandPictures {
 public:
+    LandPictures* next = nullptr;
     void show(sf::Sprite& sprite, LandPicture picture) override;
 };
 
-// Records every hook call as one text line.
+// Records every hook call as one text line, then passes it on to `next` when set.
 class RecordingHooks : public Systems::InfoWindowHooks {
 public:
     std::vector<std::string> calls;
+    Systems::InfoWindowHooks* next = nullptr;
     void setProgressBar(gui::Group&, std::uint32_t value, std::uint32_t maximum, sf::Color fill) override;
     void setTileText(gui::Group&, const std::string& name, const std::string& text,
                      std::optional<sf::Color> color) override;
@@ -39,10 +41,15 @@ public:
     void showItemKind(gui::Group&, const std::string& name, const ItemTypeMetaData& itmd, float opacity) override;
     void setEnergy(gui::Group&, std::uint32_t energy, std::uint32_t consumed) override;
     void resyncContainer(gui::Group&, const Inventory& inv) override;
+    // Passed on only.
+    void updateCollectorGUI(C_ResourceCollector& collector) override;
+    void reloadCollectorGUI(C_ResourceCollector& collector) override;
 };
 
 // Changes into the run folder, makes the texture cache headless, loads the catalogue and the item sheet.
 void prepareProcess();
+// The same with real textures and shaders, for drawing under a display; called before the first land, it wins.
+void prepareDisplayProcess();
 
 // A land core that records smoke requests.
 class TestLand : public LandCore {
