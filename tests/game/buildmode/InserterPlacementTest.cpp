@@ -140,6 +140,20 @@ TEST_F(InserterPlacement, RefusalsComeInTheirOrderWithTheirTexts) {
     EXPECT_EQ(f.reg().view<C_Inserter>().size(), 1u);
 }
 
+TEST_F(InserterPlacement, AQualityInserterReachesFarther) {
+    f.place(PresetEntity::CHEST, {0, 0});
+    f.place(PresetEntity::CHEST, {3, 1});
+    f.place(PresetEntity::CHEST, {2, 2});
+    ItemTypeMetaData bronze = land_support::item("INSERTER");
+    bronze.m_metaData.m_quality = MetaDataItem::Quality{QualityEnum::BRONZE};
+    const ecs::entity inserter = f.land.createEntity(bronze);
+    ASSERT_EQ(IP::checkPair(f.land, {0, 0}, {3, 1}).result, IP::PairResult::Accepted);
+    const auto far = IP::checkLink(f.land, {0, 0}, {3, 1}, inserter);
+    ASSERT_TRUE(far.has_value());
+    EXPECT_EQ(IP::describe(*far), "The max distance of this inserter is 2");
+    EXPECT_FALSE(IP::checkLink(f.land, {0, 0}, {2, 2}, inserter).has_value());
+}
+
 TEST_F(InserterPlacement, AnEmptyEndTileIsNoRefusalAndMakesNoPreview) {
     f.place(PresetEntity::CHEST, {0, 0});
     IP::PairResult pair = IP::PairResult::Accepted;
