@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TileMapTerrain : public sf::Drawable, public sf::Transformable {
@@ -37,11 +38,13 @@ public:
     struct Layer {
         std::uint32_t numLayer = 0;
         TileEnum tileEnum = TileEnum::WATER;
-        sf::VertexBuffer vertexBuffer{sf::Triangles, sf::VertexBuffer::Static};
+        // Graphics resources need a display: the buffers exist only where the ground is built on a graphics
+        // card that has vertex buffers.
+        std::optional<sf::VertexBuffer> vertexBuffer;
         // Drawn before vertexBuffer; holds vertices only for a TileOutline.
-        sf::VertexBuffer vertexBufferOutline{sf::Triangles, sf::VertexBuffer::Static};
+        std::optional<sf::VertexBuffer> vertexBufferOutline;
         // Stays empty: drawing uses the handler's texture.
-        sf::Texture texture;
+        std::shared_ptr<const sf::Texture> texture;
         TileHandler tileHandler;
         // Filled instead of the buffers in headless processes and where the graphics card has no vertex buffers.
         sf::VertexArray vertexArray{sf::Triangles};
@@ -101,7 +104,8 @@ private:
     std::vector<std::vector<ecs::entity>> m_listEntityTileable;
     std::vector<Layer> m_listLayer;
     std::vector<std::vector<TileEnum>> m_tiles;
-    sf::Texture m_outTerrainCloudsTexture;
+    // Made only where textures can be: not in headless processes.
+    std::optional<sf::Texture> m_outTerrainCloudsTexture;
     sf::Sprite m_outTerrainCloudsSprite;
     sf::Sprite m_outTerrainGrassSprite;
     std::vector<Line> m_lines;

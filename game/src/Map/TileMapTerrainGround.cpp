@@ -59,10 +59,11 @@ std::shared_ptr<const sf::Texture> loadRepeatedTexture(const GroundPicture& pict
     return texture;
 }
 
-void fill(sf::VertexBuffer& buffer, const std::vector<sf::Vertex>& list) {
-    buffer.create(list.size());
+void fill(std::optional<sf::VertexBuffer>& buffer, const std::vector<sf::Vertex>& list) {
+    buffer.emplace(sf::Triangles, sf::VertexBuffer::Static);
+    buffer->create(list.size());
     if (!list.empty())
-        buffer.update(list.data());
+        buffer->update(list.data());
 }
 
 void fill(sf::VertexArray& array, const std::vector<sf::Vertex>& list) {
@@ -90,11 +91,12 @@ void TileMapTerrain::initGroundVisuals() {
             throw std::runtime_error(cloudsError);
         m_cloudsTextureSize = clouds.getSize();
     } else {
-        if (!m_outTerrainCloudsTexture.loadFromFile(cloudsPath))
+        sf::Texture& clouds = m_outTerrainCloudsTexture.emplace();
+        if (!clouds.loadFromFile(cloudsPath))
             throw std::runtime_error(cloudsError);
-        m_outTerrainCloudsTexture.setRepeated(true);
-        m_cloudsTextureSize = m_outTerrainCloudsTexture.getSize();
-        m_outTerrainCloudsSprite.setTexture(m_outTerrainCloudsTexture, true);
+        clouds.setRepeated(true);
+        m_cloudsTextureSize = clouds.getSize();
+        m_outTerrainCloudsSprite.setTexture(clouds, true);
         m_outTerrainGrassSprite.setTexture(*textureOf(TileEnum::GRASS), true);
     }
 
@@ -128,10 +130,10 @@ void TileMapTerrain::updateVertices(Layer& layer) const {
         return;
     }
     fill(layer.vertexBufferOutline, lists.outline);
-    LOG_DEBUG(logger, "nb vertices outline for : {} ({})", layer.vertexBufferOutline.getVertexCount(),
+    LOG_DEBUG(logger, "nb vertices outline for : {} ({})", layer.vertexBufferOutline->getVertexCount(),
               lists.outline.size());
     fill(layer.vertexBuffer, lists.main);
-    LOG_DEBUG(logger, "nb vertices for : {} ({})", layer.vertexBuffer.getVertexCount(), lists.main.size());
+    LOG_DEBUG(logger, "nb vertices for : {} ({})", layer.vertexBuffer->getVertexCount(), lists.main.size());
 }
 
 void TileMapTerrain::draw(sf::RenderTarget& target, sf::RenderStates states) const {
@@ -145,13 +147,13 @@ void TileMapTerrain::draw(sf::RenderTarget& target, sf::RenderStates states) con
         const sf::Texture* texture = getHandlerTexture(layer.tileHandler);
         // An outline band is drawn untextured.
         layerStates.texture = std::holds_alternative<TileOutline>(layer.tileHandler) ? nullptr : texture;
-        if (layer.vertexBufferOutline.getVertexCount() > 0)
-            target.draw(layer.vertexBufferOutline, layerStates);
+        if (layer.vertexBufferOutline && layer.vertexBufferOutline->getVertexCount() > 0)
+            target.draw(*layer.vertexBufferOutline, layerStates);
         else if (layer.vertexArrayOutline.getVertexCount() > 0)
             target.draw(layer.vertexArrayOutline, layerStates);
         layerStates.texture = texture;
-        if (layer.vertexBuffer.getVertexCount() > 0)
-            target.draw(layer.vertexBuffer, layerStates);
+        if (layer.vertexBuffer && layer.vertexBuffer->getVertexCount() > 0)
+            target.draw(*layer.vertexBuffer, layerStates);
         else if (layer.vertexArray.getVertexCount() > 0)
             target.draw(layer.vertexArray, layerStates);
     }

@@ -53,7 +53,7 @@ TEST_F(BuildModeStorage, TheStripShowsAvailablePlaceableStacksMerged) {
          {{"MINERAL_DRILL", 5}}},
         {"equal stacks merge", {availableAt(0, "CHEST", 2), availableAt(500, "CHEST", 4)}, {{"CHEST", 6}}},
         {"a later stack is hidden", {availableAt(0, "BELT", 10), availableAt(2000, "CHEST", 1)}, {{"BELT", 10}}},
-        {"nothing placeable", {availableAt(0, "IRON_PLATE", 9)}, {}},
+        {"nothing placeable", json::array({availableAt(0, "IRON_PLATE", 9)}), {}},
     };
     for (const Case& c : cases) {
         const BS::StorageReply r = BS::readStorageReply("/map/get_storage", storageReply(1000, c.stacks));
@@ -66,7 +66,7 @@ TEST_F(BuildModeStorage, RefusedAndUnusableRepliesAreToldApart) {
     const BS::StorageReply refused = BS::readStorageReply("/map/get_storage", R"({"error":"Not enough items"})");
     EXPECT_EQ(refused.kind, BS::StorageReply::Kind::Refused);
     EXPECT_EQ(refused.errorId, "Not enough items");
-    const std::string good = storageReply(0, {availableAt(0, "CHEST", 1)});
+    const std::string good = storageReply(0, json::array({availableAt(0, "CHEST", 1)}));
     ASSERT_EQ(BS::readStorageReply("/map/get_storage", good).kind, BS::StorageReply::Kind::Storage);
     std::string unknownItem = good;
     unknownItem.replace(unknownItem.find("CHEST"), 5, "NOT_AN_ITEM");

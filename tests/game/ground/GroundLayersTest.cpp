@@ -39,8 +39,9 @@ TEST_F(GroundLayers, HeadlessLoadBuildsEveryLayerAndBorderWithoutTexturesOrBuffe
         const auto& fade = std::get<TileFade>(layer.tileHandler);
         EXPECT_FLOAT_EQ(fade.fadeThickness, layer.tileEnum == TileEnum::SAND ? 40.f : 30.f);
         EXPECT_EQ(fade.texture, nullptr);
-        EXPECT_EQ(layer.vertexBuffer.getNativeHandle(), 0u);
-        EXPECT_EQ(layer.vertexBufferOutline.getNativeHandle(), 0u);
+        EXPECT_FALSE(layer.vertexBuffer.has_value());
+        EXPECT_FALSE(layer.vertexBufferOutline.has_value());
+        EXPECT_EQ(layer.texture, nullptr);
         EXPECT_EQ(layer.vertexArrayOutline.getVertexCount(), 0u);
     }
     EXPECT_EQ(tm.getLayers()[3].vertexArray.getVertexCount(), 138u);
@@ -115,6 +116,8 @@ TEST_F(GroundLayers, CloudsDriftHalfAPixelPerFrameAndJumpBackOneTextureWidth) {
     const float start = -tm.getMaxSizeBackground().x / 2.f;
     const float y = tm.getCloudsSprite().getPosition().y;
     const sf::Time frame = sf::seconds(1.f / 60.f);
+    const float move = 30.f * frame.asSeconds();
+    ASSERT_NEAR(move, 0.5f, 1e-3f);
     float x = tm.getCloudsSprite().getPosition().x;
     int jumps = 0;
     for (int i = 0; i < 8000; ++i) {
@@ -122,11 +125,12 @@ TEST_F(GroundLayers, CloudsDriftHalfAPixelPerFrameAndJumpBackOneTextureWidth) {
         const float now = tm.getCloudsSprite().getPosition().x;
         if (now > x) {
             ++jumps;
+            // Put back from where this frame's move took them: one texture width plus at most one move.
             EXPECT_FLOAT_EQ(now, start);
-            EXPECT_GE(now - x, 1024.f);
-            EXPECT_LE(now - x, 1024.5f + 0.01f);
+            EXPECT_GE(now - (x - move), 1024.f - 1e-3f);
+            EXPECT_LE(now - (x - move), 1024.f + move + 1e-3f);
         } else {
-            EXPECT_NEAR(x - now, 0.5f, 1e-3f);
+            EXPECT_NEAR(x - now, move, 1e-3f);
             EXPECT_GT(now, start - 1024.f - 0.01f);
         }
         EXPECT_FLOAT_EQ(tm.getCloudsSprite().getPosition().y, y);
