@@ -104,8 +104,9 @@ private:
     std::vector<std::vector<ecs::entity>> m_listEntityTileable;
     std::vector<Layer> m_listLayer;
     std::vector<std::vector<TileEnum>> m_tiles;
-    // Made only where textures can be: not in headless processes.
-    std::optional<sf::Texture> m_outTerrainCloudsTexture;
+    // Made only where textures can be: not in headless processes. Shared, like the ground textures, so that a
+    // copy's sprites keep a living texture.
+    std::shared_ptr<sf::Texture> m_outTerrainCloudsTexture;
     sf::Sprite m_outTerrainCloudsSprite;
     sf::Sprite m_outTerrainGrassSprite;
     std::vector<Line> m_lines;

@@ -91,7 +91,8 @@ void TileMapTerrain::initGroundVisuals() {
             throw std::runtime_error(cloudsError);
         m_cloudsTextureSize = clouds.getSize();
     } else {
-        sf::Texture& clouds = m_outTerrainCloudsTexture.emplace();
+        m_outTerrainCloudsTexture = std::make_shared<sf::Texture>();
+        sf::Texture& clouds = *m_outTerrainCloudsTexture;
         if (!clouds.loadFromFile(cloudsPath))
             throw std::runtime_error(cloudsError);
         clouds.setRepeated(true);

@@ -41,8 +41,7 @@ void rotatePreview(LandCore& land, ecs::entity preview, ecs::entity previousPrev
     bool linked = false;
     const auto* belt = reg.try_get<C_Belt>(preview);
     if (belt != nullptr && belt->m_undergroundType == UndergroundType::NONE && reg.all_of<C_Tileable>(preview)) {
-        const int cycle =
-            orientation->getOrientationInfo()->getOrientationType() == OrientationType::T_4 ? 4 : 12;
+        const int cycle = orientation->getOrientationInfo()->getOrientationType() == OrientationType::T_4 ? 4 : 12;
         for (int turns = 0; !linked && turns < cycle; ++turns) {
             orientation->nextOrientationClockwise();
             linked = isLinked(land, reg, preview, previousPreview);
