@@ -24,8 +24,7 @@ InserterDragPreview::InserterDragPreview() : startTileRect({0.f, 0.f}), endTileR
 
 void InserterDragPreview::update(sf::Vector2i startTile, sf::Vector2f pointer, bool entityAtEnd) {
     frame(startTileRect, startTile, sf::Color::Blue);
-    const sf::Vector2f start = MyMaths::getMiddle(
-        sf::FloatRect(startTileRect.getPosition(), startTileRect.getSize()));
+    const sf::Vector2f start = MyMaths::getMiddle(sf::FloatRect(startTileRect.getPosition(), startTileRect.getSize()));
     const float headLength = std::min(0.3f * MyMaths::getDistance(start, pointer), 45.f);
     arrow = Arrow(start, pointer, 45, headLength, 8.f, sf::Color::White, 4.f, sf::Color::Black);
     if (entityAtEnd)
