@@ -5,6 +5,7 @@
 #include "Components/C_Orientation.hpp"
 #include "Components/C_Tileable.hpp"
 #include "Systems/Belt/Belt.hpp"
+#include "Systems/BuildModeRules.hpp"
 
 #include <algorithm>
 
@@ -31,7 +32,58 @@ bool isLinked(const LandCore& land, const ecs::registry& reg, ecs::entity belt, 
     return false;
 }
 
+bool isBelt(const ecs::registry& reg, ecs::entity e) {
+    return reg.valid(e) && reg.all_of<C_Belt, C_Tileable, C_Orientation>(e);
+}
+
+Orientation orientationOf(const ecs::registry& reg, ecs::entity e) {
+    return reg.get<C_Orientation>(e).getOrientation();
+}
+
+// e continues `before` straight; an underground e alternates with it.
+void continueFrom(ecs::registry& reg, ecs::entity before, ecs::entity e) {
+    C_Belt& belt = reg.get<C_Belt>(e);
+    belt.m_undergroundType = Systems::BuildModeRules::alternateUnderground(reg.get<C_Belt>(before).m_undergroundType,
+                                                                           belt.m_undergroundType);
+    reg.get<C_Orientation>(e).setOrientation(Systems::BuildModeRules::continueBelt(orientationOf(reg, before)));
+}
+
 } // namespace
+
+ecs::entity orientNewPreview(LandCore& land, const std::vector<ecs::entity>& previews, ecs::entity lastPlaced,
+                             sf::Vector2i t) {
+    ecs::registry& reg = land.getRegistry();
+    const std::size_t n = previews.size();
+    if (n == 0)
+        return ecs::null;
+    const ecs::entity e = previews[n - 1];
+    if (n == 1) {
+        if (!reg.valid(lastPlaced))
+            return ecs::null;
+        if (isBelt(reg, e) && isBelt(reg, lastPlaced))
+            continueFrom(reg, lastPlaced, e);
+        else if (reg.all_of<C_Orientation>(e) && reg.all_of<C_Orientation>(lastPlaced))
+            reg.get<C_Orientation>(e).setOrientation(orientationOf(reg, lastPlaced));
+        return ecs::null;
+    }
+    const ecs::entity q = previews[n - 2];
+    if (!isBelt(reg, q) || !isBelt(reg, e))
+        return ecs::null;
+    const sf::Vector2i qTile = reg.get<C_Tileable>(q).getPosTile();
+    ecs::entity turned = ecs::null;
+    if (n == 2) {
+        reg.get<C_Orientation>(q).setOrientation(
+            Systems::BuildModeRules::turnFirstBelt(orientationOf(reg, q), qTile, t));
+        turned = q;
+    } else if (const ecs::entity r = previews[n - 3]; isBelt(reg, r)) {
+        if (const auto o = Systems::BuildModeRules::turnMiddleBelt(orientationOf(reg, r), qTile, t)) {
+            reg.get<C_Orientation>(q).setOrientation(*o);
+            turned = q;
+        }
+    }
+    continueFrom(reg, q, e);
+    return turned;
+}
 
 void rotatePreview(LandCore& land, ecs::entity preview, ecs::entity previousPreview) {
     ecs::registry& reg = land.getRegistry();

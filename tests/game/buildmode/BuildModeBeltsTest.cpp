@@ -85,3 +85,63 @@ TEST_F(BuildModeBelts, AClickOnAPathSelectsItThenTheBeltAlone) {
 }
 
 } // namespace
+
+namespace {
+
+class BeltChain : public ::testing::Test {
+protected:
+    LandFixture f{16, 16};
+
+    ecs::entity preview(PresetEntity kind, sf::Vector2i tile, Orientation ori) {
+        return f.prepare(f.land.createEntity(kind), tile, ori);
+    }
+    Orientation ori(ecs::entity e) { return f.reg().get<C_Orientation>(e).getOrientation(); }
+    UndergroundType type(ecs::entity e) { return f.reg().get<C_Belt>(e).m_undergroundType; }
+};
+
+TEST_F(BeltChain, TheFirstBeltTurnsAndTheNextContinuesStraight) {
+    // The second belt on the first one's input side: its input moves to the other side.
+    const ecs::entity a = preview(PresetEntity::BELT, {5, 5}, Orientation::S_N);
+    const ecs::entity b = preview(PresetEntity::BELT, {5, 6}, Orientation::S_N);
+    EXPECT_EQ(BB::orientNewPreview(f.land, {a, b}, ecs::null, {5, 6}), a);
+    EXPECT_EQ(ori(a), Orientation::N_S);
+    EXPECT_EQ(ori(b), Orientation::N_S);
+    // A third belt to the right: the middle one takes its input from the first and turns east.
+    const ecs::entity c = preview(PresetEntity::BELT, {6, 6}, Orientation::S_N);
+    EXPECT_EQ(BB::orientNewPreview(f.land, {a, b, c}, ecs::null, {6, 6}), b);
+    EXPECT_EQ(ori(b), Orientation::N_E);
+    EXPECT_EQ(ori(c), Orientation::W_E);
+}
+
+TEST_F(BeltChain, UndergroundPreviewsAlternateInTheChainAndAfterTheLastBuilt) {
+    const ecs::entity entry = preview(PresetEntity::UNDERGROUND_BELT, {5, 9}, Orientation::S_N);
+    const ecs::entity next = preview(PresetEntity::UNDERGROUND_BELT, {5, 8}, Orientation::S_N);
+    ASSERT_EQ(type(entry), UndergroundType::ENTRY);
+    ASSERT_EQ(type(next), UndergroundType::ENTRY);
+    BB::orientNewPreview(f.land, {entry, next}, ecs::null, {5, 8});
+    EXPECT_EQ(type(next), UndergroundType::EXIT);
+
+    const ecs::entity built = f.placeUnderground({9, 9}, Orientation::W_E, UndergroundType::EXIT);
+    const ecs::entity lone = preview(PresetEntity::UNDERGROUND_BELT, {3, 3}, Orientation::S_N);
+    EXPECT_EQ(BB::orientNewPreview(f.land, {lone}, built, {3, 3}), ecs::null);
+    EXPECT_EQ(type(lone), UndergroundType::ENTRY);
+    EXPECT_EQ(ori(lone), Orientation::W_E);
+}
+
+TEST_F(BeltChain, ALonePreviewFollowsTheLastBuiltWhileItLives) {
+    const ecs::entity furnace = f.place(PresetEntity::FURNACE, {5, 5}, Orientation::E_W);
+    const ecs::entity next = preview(PresetEntity::FURNACE, {10, 5}, Orientation::S_N);
+    ASSERT_TRUE(f.reg().all_of<C_Orientation>(next));
+    BB::orientNewPreview(f.land, {next}, furnace, {10, 5});
+    EXPECT_EQ(ori(next), Orientation::E_W);
+    f.land.destroyEntity(furnace);
+    const ecs::entity belt = preview(PresetEntity::BELT, {9, 9}, Orientation::S_N);
+    BB::orientNewPreview(f.land, {belt}, furnace, {9, 9});
+    EXPECT_EQ(ori(belt), Orientation::S_N);
+    // Two previews that are not both belts change nothing.
+    const ecs::entity chest = f.land.createEntity(PresetEntity::CHEST);
+    EXPECT_EQ(BB::orientNewPreview(f.land, {chest, belt}, ecs::null, {9, 9}), ecs::null);
+    EXPECT_EQ(ori(belt), Orientation::S_N);
+}
+
+} // namespace
