@@ -19,7 +19,8 @@ TEST(BuildModeEncyclopedia, TheChosenItemThenTheOneSelectedBuildingThenTheFirstP
 
     EXPECT_EQ(Systems::buildModeEncyclopediaRoute(ItemStack(item("BELT"), 7), f.reg(), {fromItem}), belt);
     EXPECT_EQ(Systems::buildModeEncyclopediaRoute(std::nullopt, f.reg(), {fromItem}), chestItem);
-    const Encyclopedia::Route chestKind = Encyclopedia::getRouteFor(DataLoader::getPresetEntityType(PresetEntity::CHEST));
+    const Encyclopedia::Route chestKind =
+        Encyclopedia::getRouteFor(DataLoader::getPresetEntityType(PresetEntity::CHEST));
     ASSERT_NE(chestKind, chestItem);
     EXPECT_EQ(Systems::buildModeEncyclopediaRoute(std::nullopt, f.reg(), {fromKind}), chestKind);
     EXPECT_TRUE(Systems::buildModeEncyclopediaRoute(std::nullopt, f.reg(), {fromItem, fromKind}).empty());
