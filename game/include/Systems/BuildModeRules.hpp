@@ -7,6 +7,9 @@
 #include "DataEntity/GeometryInfo.hpp"
 #include "Utils/Orientation.hpp"
 
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <array>
@@ -30,6 +33,16 @@ std::optional<Orientation> turnMiddleBelt(Orientation r, sf::Vector2i qTile, sf:
 Orientation continueBelt(Orientation q);
 // An underground preview after another: an entry after an entry becomes an exit, an exit after an exit an entry.
 UndergroundType alternateUnderground(UndergroundType previous, UndergroundType next);
+
+// A preview is drawn translucent over a green square per footprint tile where it can be built, red where not.
+inline const sf::Color previewSpriteColor(255, 255, 255, 150);
+inline const sf::Color previewBuildableColor(0, 255, 0, 75);
+inline const sf::Color previewBlockedColor(255, 0, 0, 75);
+// One 96 x 96 square per footprint tile, in the footprint's order.
+std::vector<sf::RectangleShape> previewBackgrounds(sf::Vector2i referenceTile,
+                                                   const std::vector<sf::Vector2i>& relativeTiles, bool buildable);
+// The one square of a preview without tiles (a resource): its sprite's bounds.
+sf::RectangleShape previewBackground(sf::FloatRect spriteBounds, bool buildable);
 
 // The bar's buttons in their placing order.
 enum BarButton { Rotate = 0, Swap = 1, Validate = 2 };

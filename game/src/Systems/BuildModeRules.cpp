@@ -12,6 +12,26 @@ constexpr float tilePx = 96.f;
 
 } // namespace
 
+std::vector<sf::RectangleShape> previewBackgrounds(sf::Vector2i referenceTile,
+                                                   const std::vector<sf::Vector2i>& relativeTiles, bool buildable) {
+    std::vector<sf::RectangleShape> squares;
+    squares.reserve(relativeTiles.size());
+    for (const sf::Vector2i& r : relativeTiles) {
+        sf::RectangleShape& square = squares.emplace_back(sf::Vector2f(tilePx, tilePx));
+        square.setPosition(tilePx * static_cast<float>(referenceTile.x + r.x),
+                           tilePx * static_cast<float>(referenceTile.y + r.y));
+        square.setFillColor(buildable ? previewBuildableColor : previewBlockedColor);
+    }
+    return squares;
+}
+
+sf::RectangleShape previewBackground(sf::FloatRect spriteBounds, bool buildable) {
+    sf::RectangleShape square({spriteBounds.width, spriteBounds.height});
+    square.setPosition(spriteBounds.left, spriteBounds.top);
+    square.setFillColor(buildable ? previewBuildableColor : previewBlockedColor);
+    return square;
+}
+
 sf::Vector2i previewReferenceTile(sf::Vector2i pointerTile, const std::vector<sf::Vector2i>& relativeTiles) {
     if (relativeTiles.empty())
         return pointerTile;

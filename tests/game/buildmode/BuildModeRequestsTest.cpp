@@ -22,10 +22,11 @@ using json = nlohmann::json;
 namespace {
 
 std::string storageBody(const std::string& id, std::uint32_t nb) {
-    return json{{"server_time", {{"us", 100}}},
-                {"storage",
-                 {{"nb_slot", 10},
-                  {"stacks", json::array({{{"is", ItemStack(item(id), nb)}, {"status", {{"AvailableAt", {{"us", 0}}}}}}})}}}}
+    return json{
+        {"server_time", {{"us", 100}}},
+        {"storage",
+         {{"nb_slot", 10},
+          {"stacks", json::array({{{"is", ItemStack(item(id), nb)}, {"status", {{"AvailableAt", {{"us", 0}}}}}}})}}}}
         .dump();
 }
 
@@ -74,10 +75,14 @@ TEST_F(BuildModeRequests, RepliesFillTheStripOrShowTheRequestsRefusal) {
         {"taken", true, storageBody("BELT", 95), 1, {}},
         {"take refused", true, R"({"error":"Not enough items"})", 0, {"Item not available anymore"}},
         {"take without storage", true, R"({"server_time":{"us":1}})", 0, {"Item not available anymore"}},
-        {"take of an unknown item", true, [] {
+        {"take of an unknown item",
+         true,
+         [] {
              std::string b = storageBody("BELT", 1);
              return b.replace(b.find("BELT"), 4, "NOT_AN_ITEM");
-         }(), 0, {"Item not available anymore"}},
+         }(),
+         0,
+         {"Item not available anymore"}},
     };
     for (const Case& c : cases) {
         sc.host().clear();
@@ -102,8 +107,7 @@ TEST_F(BuildModeRequests, RepliesFillTheStripOrShowTheRequestsRefusal) {
 
 TEST_F(BuildModeRequests, AReplyAfterBuildModeWasLeftOnlyToastsAndLogs) {
     sc.hold("/map/remove_available_items_from_storage");
-    GameClient::get()->request(
-        BR::takeItems(Inventory({ItemStack(item("BELT"), 1)}, std::nullopt), token, handlers()));
+    GameClient::get()->request(BR::takeItems(Inventory({ItemStack(item("BELT"), 1)}, std::nullopt), token, handlers()));
     GameClient::get()->handleReplies();
     token.reset();
     sc.complete(0, 200, storageBody("BELT", 4));

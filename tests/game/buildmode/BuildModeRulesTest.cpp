@@ -27,6 +27,22 @@ TEST(BuildModeRules, FootprintsAreCentredOnThePointersTile) {
     EXPECT_EQ(R::previewReferenceTile({0, 0}, {{-1, 0}, {0, 0}, {1, 0}}), sf::Vector2i(0, 0));
 }
 
+TEST(BuildModeRules, PreviewBackgroundsCoverTheFootprintInItsColour) {
+    const auto squares = R::previewBackgrounds({4, 2}, {{0, 0}, {1, 0}, {0, 1}}, true);
+    ASSERT_EQ(squares.size(), 3u);
+    EXPECT_EQ(squares[1].getPosition(), sf::Vector2f(5 * 96.f, 2 * 96.f));
+    EXPECT_EQ(squares[2].getPosition(), sf::Vector2f(4 * 96.f, 3 * 96.f));
+    for (const auto& s : squares) {
+        EXPECT_EQ(s.getSize(), sf::Vector2f(96.f, 96.f));
+        EXPECT_EQ(s.getFillColor(), sf::Color(0, 255, 0, 75));
+    }
+    EXPECT_EQ(R::previewBackgrounds({4, 2}, {{0, 0}}, false)[0].getFillColor(), sf::Color(255, 0, 0, 75));
+    const sf::RectangleShape resource = R::previewBackground({10.f, 20.f, 30.f, 40.f}, false);
+    EXPECT_EQ(resource.getPosition(), sf::Vector2f(10.f, 20.f));
+    EXPECT_EQ(resource.getSize(), sf::Vector2f(30.f, 40.f));
+    EXPECT_EQ(resource.getFillColor(), sf::Color(255, 0, 0, 75));
+}
+
 TEST(BuildModeRules, TheChainsFirstBeltTurnsTowardTheSecond) {
     struct Case {
         const char* name;
