@@ -2,24 +2,54 @@
 
 // The ground of one land: a grid of ground kinds with the entity occupying each tile, and the "tile_map"
 // object of the land save. Tile (x, y) = (column, row) covers the map pixels [96x, 96x + 96) x [96y, 96y + 96).
+//
+// Drawn as one layer of textured triangles per ground kind, built once at load into static vertex buffers, over
+// a grass background with drifting clouds, framed by four dark green lines. In the texture cache's headless mode
+// the same geometry is built into vertex arrays and no texture is loaded.
 
+#include "Graphics/SFML/Line.hpp"
+#include "Map/TileHandler.hpp"
 #include "Map/TileType.hpp"
 
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/Transformable.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
+#include <SFML/Graphics/VertexBuffer.hpp>
+#include <SFML/Graphics/View.hpp>
+#include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <ecs/entity.hpp>
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TileMapTerrain : public sf::Drawable, public sf::Transformable {
 public:
     // Largest column or row count a "tile_map" may hold.
     static constexpr std::int32_t maxNbTilePerSide = 1024;
+
+    // One ground kind's geometry, drawn in list order so that later kinds' fades lie over earlier kinds.
+    struct Layer {
+        std::uint32_t numLayer = 0;
+        TileEnum tileEnum = TileEnum::WATER;
+        // Graphics resources need a display: the buffers exist only where the ground is built on a graphics
+        // card that has vertex buffers.
+        std::optional<sf::VertexBuffer> vertexBuffer;
+        // Drawn before vertexBuffer; holds vertices only for a TileOutline.
+        std::optional<sf::VertexBuffer> vertexBufferOutline;
+        // Stays empty: drawing uses the handler's texture.
+        std::shared_ptr<const sf::Texture> texture;
+        TileHandler tileHandler;
+        // Filled instead of the buffers in headless processes and where the graphics card has no vertex buffers.
+        sf::VertexArray vertexArray{sf::Triangles};
+        sf::VertexArray vertexArrayOutline{sf::Triangles};
+    };
 
     TileMapTerrain() = default;
     ~TileMapTerrain() override = default;
@@ -46,14 +76,39 @@ public:
     void loadFromJson(const nlohmann::json& j);
     void saveToJson(nlohmann::json& j) const;
 
+    // Rebuilds both geometries of the layer from the kind grid.
+    void updateVertices(Layer& layer) const;
+    // Fits the background to the map view: 2.5 times the map's limiting side, with the view's aspect ratio,
+    // centred on the map.
+    void resizedEventHandler(const sf::View& view);
+    // Moves the clouds 30 map pixels per second to the left, wrapping by one texture width.
+    void updateRPS(sf::Time sceneTime, sf::Time elapsed);
+
+    const std::vector<Layer>& getLayers() const { return m_listLayer; }
+    const std::vector<Line>& getBorderLines() const { return m_lines; }
+    sf::Vector2f getMaxSizeBackground() const { return m_maxSizeBackground; }
+    const sf::Sprite& getCloudsSprite() const { return m_outTerrainCloudsSprite; }
+    const sf::Sprite& getGrassSprite() const { return m_outTerrainGrassSprite; }
+    // The clouds picture's size, known also in headless processes.
+    sf::Vector2u getCloudsTextureSize() const { return m_cloudsTextureSize; }
+
 protected:
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
-    // The ground's textures, layers and border lines; filled in by the ground drawing.
-    virtual void initGroundVisuals() {}
 
 private:
+    // Textures, sprites, border lines and layers; raises std::runtime_error when a picture cannot be loaded.
+    void initGroundVisuals();
+
     sf::Vector2f m_maxSizeBackground;
     sf::Vector2i m_nbTile;
     std::vector<std::vector<ecs::entity>> m_listEntityTileable;
+    std::vector<Layer> m_listLayer;
     std::vector<std::vector<TileEnum>> m_tiles;
+    // Made only where textures can be: not in headless processes. Shared, like the ground textures, so that a
+    // copy's sprites keep a living texture.
+    std::shared_ptr<sf::Texture> m_outTerrainCloudsTexture;
+    sf::Sprite m_outTerrainCloudsSprite;
+    sf::Sprite m_outTerrainGrassSprite;
+    std::vector<Line> m_lines;
+    sf::Vector2u m_cloudsTextureSize;
 };

@@ -112,5 +112,3 @@ void TileMapTerrain::saveToJson(nlohmann::json& j) const {
         for (const TileEnum t : row)
             j["tiles"].push_back(t);
 }
-
-void TileMapTerrain::draw(sf::RenderTarget&, sf::RenderStates) const {}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The geometry of one ground layer, built from the kind grid alone so that it can be checked without a display.
+// Both lists hold independent triangles in map pixels. Where a tile of the layer's kind borders another kind
+// inside the map, its handler adds border pieces reaching past the tile's edge: fading strips with rounded
+// corners, solid outline bands, or 9-slice pieces. The map's outer edge never gets one.
+
+#include "Map/TileHandler.hpp"
+#include "Map/TileType.hpp"
+
+#include <SFML/Graphics/Vertex.hpp>
+
+#include <vector>
+
+struct GroundVertices {
+    // Drawn first and untextured for a TileOutline; empty for the other handlers.
+    std::vector<sf::Vertex> outline;
+    std::vector<sf::Vertex> main;
+};
+
+// tiles is indexed [row][column].
+GroundVertices buildGroundVertices(const std::vector<std::vector<TileEnum>>& tiles, TileEnum kind,
+                                   const TileHandler& handler);

@@ -1,0 +1,186 @@
+#include "Map/TileMapTerrain.hpp"
+
+#include "Core/TextureLoader/TextureLoader.hpp"
+#include "Map/GroundVertices.hpp"
+#include "Utils/common.hpp"
+
+#include <SFML/Graphics/Image.hpp>
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct GroundPicture {
+    TileEnum kind;
+    const char* path;
+    const char* error;
+};
+
+// In loading order.
+constexpr std::array<GroundPicture, 6> groundPictures{{
+    {TileEnum::WATER, "data/map/water.png", "Couldn't load water texture"},
+    {TileEnum::POLAR, "data/map/polar.png", "Couldn't load ice texture"},
+    {TileEnum::DIRT, "data/map/dirt.png", "Couldn't load dirt texture"},
+    {TileEnum::GRASS, "data/map/grass.png", "Couldn't load grass texture"},
+    {TileEnum::SAND, "data/map/sand.png", "Couldn't load sand texture"},
+    {TileEnum::STONE, "data/map/stone.png", "Couldn't load stone texture"},
+}};
+
+constexpr const char* cloudsPath = "data/map/clouds.png";
+constexpr const char* cloudsError = "Couldn't load clouds texture";
+
+struct LayerRow {
+    TileEnum kind;
+    float fadeThickness;
+};
+
+// Drawing order: sand last, over every other kind.
+constexpr std::array<LayerRow, 6> layerRows{{
+    {TileEnum::WATER, 30.f},
+    {TileEnum::POLAR, 30.f},
+    {TileEnum::DIRT, 30.f},
+    {TileEnum::GRASS, 30.f},
+    {TileEnum::STONE, 30.f},
+    {TileEnum::SAND, 40.f},
+}};
+
+constexpr float borderLineThickness = 20.f;
+const sf::Color borderLineColor(0, 100, 0, 255);
+// Map pixels per second, to the left.
+constexpr float cloudsSpeed = 30.f;
+
+std::shared_ptr<const sf::Texture> loadRepeatedTexture(const GroundPicture& picture) {
+    auto texture = std::make_shared<sf::Texture>();
+    if (!texture->loadFromFile(picture.path))
+        throw std::runtime_error(picture.error);
+    texture->setRepeated(true);
+    return texture;
+}
+
+void fill(std::optional<sf::VertexBuffer>& buffer, const std::vector<sf::Vertex>& list) {
+    buffer.emplace(sf::Triangles, sf::VertexBuffer::Static);
+    buffer->create(list.size());
+    if (!list.empty())
+        buffer->update(list.data());
+}
+
+void fill(sf::VertexArray& array, const std::vector<sf::Vertex>& list) {
+    array.clear();
+    array.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        array[i] = list[i];
+}
+
+} // namespace
+
+void TileMapTerrain::initGroundVisuals() {
+    const bool headless = TextureLoader::get().isHeadless();
+
+    std::array<std::shared_ptr<const sf::Texture>, 6> textures{};
+    if (!headless)
+        for (const GroundPicture& picture : groundPictures)
+            textures[static_cast<std::size_t>(picture.kind)] = loadRepeatedTexture(picture);
+    const auto textureOf = [&](TileEnum kind) { return textures[static_cast<std::size_t>(kind)]; };
+
+    if (headless) {
+        // The clouds' wrap needs the picture's width.
+        sf::Image clouds;
+        if (!clouds.loadFromFile(cloudsPath))
+            throw std::runtime_error(cloudsError);
+        m_cloudsTextureSize = clouds.getSize();
+    } else {
+        m_outTerrainCloudsTexture = std::make_shared<sf::Texture>();
+        sf::Texture& clouds = *m_outTerrainCloudsTexture;
+        if (!clouds.loadFromFile(cloudsPath))
+            throw std::runtime_error(cloudsError);
+        clouds.setRepeated(true);
+        m_cloudsTextureSize = clouds.getSize();
+        m_outTerrainCloudsSprite.setTexture(clouds, true);
+        m_outTerrainGrassSprite.setTexture(*textureOf(TileEnum::GRASS), true);
+    }
+
+    const sf::Vector2f size = getFullSize();
+    m_lines.clear();
+    const std::array<sf::Vector2f, 4> corners{sf::Vector2f(0.f, 0.f), sf::Vector2f(size.x, 0.f), size,
+                                              sf::Vector2f(0.f, size.y)};
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        m_lines.emplace_back(corners[i], corners[(i + 1) % corners.size()], Line::Tip::Round, borderLineThickness,
+                             borderLineColor, 0.f, sf::Color::Black);
+
+    m_listLayer.clear();
+    for (const LayerRow& row : layerRows) {
+        Layer& layer = m_listLayer.emplace_back();
+        layer.numLayer = 0;
+        layer.tileEnum = row.kind;
+        layer.tileHandler = TileFade{textureOf(row.kind), row.fadeThickness};
+    }
+    for (Layer& layer : m_listLayer)
+        updateVertices(layer);
+}
+
+void TileMapTerrain::updateVertices(Layer& layer) const {
+    const GroundVertices lists = buildGroundVertices(m_tiles, layer.tileEnum, layer.tileHandler);
+    if (TextureLoader::get().isHeadless() || !sf::VertexBuffer::isAvailable()) {
+        fill(layer.vertexArrayOutline, lists.outline);
+        fill(layer.vertexArray, lists.main);
+        LOG_DEBUG(logger, "nb vertices outline for : {} ({})", layer.vertexArrayOutline.getVertexCount(),
+                  lists.outline.size());
+        LOG_DEBUG(logger, "nb vertices for : {} ({})", layer.vertexArray.getVertexCount(), lists.main.size());
+        return;
+    }
+    fill(layer.vertexBufferOutline, lists.outline);
+    LOG_DEBUG(logger, "nb vertices outline for : {} ({})", layer.vertexBufferOutline->getVertexCount(),
+              lists.outline.size());
+    fill(layer.vertexBuffer, lists.main);
+    LOG_DEBUG(logger, "nb vertices for : {} ({})", layer.vertexBuffer->getVertexCount(), lists.main.size());
+}
+
+void TileMapTerrain::draw(sf::RenderTarget& target, sf::RenderStates states) const {
+    states.transform *= getTransform();
+    target.draw(m_outTerrainGrassSprite, states);
+    target.draw(m_outTerrainCloudsSprite, states);
+    for (const Line& line : m_lines)
+        line.draw(target);
+    for (const Layer& layer : m_listLayer) {
+        sf::RenderStates layerStates = states;
+        const sf::Texture* texture = getHandlerTexture(layer.tileHandler);
+        // An outline band is drawn untextured.
+        layerStates.texture = std::holds_alternative<TileOutline>(layer.tileHandler) ? nullptr : texture;
+        if (layer.vertexBufferOutline && layer.vertexBufferOutline->getVertexCount() > 0)
+            target.draw(*layer.vertexBufferOutline, layerStates);
+        else if (layer.vertexArrayOutline.getVertexCount() > 0)
+            target.draw(layer.vertexArrayOutline, layerStates);
+        layerStates.texture = texture;
+        if (layer.vertexBuffer && layer.vertexBuffer->getVertexCount() > 0)
+            target.draw(*layer.vertexBuffer, layerStates);
+        else if (layer.vertexArray.getVertexCount() > 0)
+            target.draw(layer.vertexArray, layerStates);
+    }
+}
+
+void TileMapTerrain::resizedEventHandler(const sf::View& view) {
+    const sf::Vector2f map = getFullSize();
+    const sf::Vector2f v = view.getSize();
+    // An empty map or view has no proportions to follow, and no background.
+    if (map.x <= 0.f || map.y <= 0.f || v.x <= 0.f || v.y <= 0.f)
+        m_maxSizeBackground = {0.f, 0.f};
+    else if (const float ratio = v.y / v.x; v.x / map.x > v.y / map.y)
+        m_maxSizeBackground = {2.f * 1.25f * map.y / ratio, 2.f * 1.25f * map.y};
+    else
+        m_maxSizeBackground = {2.f * 1.25f * map.x, 2.f * 1.25f * map.x * ratio};
+    const sf::IntRect rect(0, 0, static_cast<int>(m_maxSizeBackground.x), static_cast<int>(m_maxSizeBackground.y));
+    const sf::Vector2f position(map.x / 2.f - m_maxSizeBackground.x / 2.f, map.y / 2.f - m_maxSizeBackground.y / 2.f);
+    for (sf::Sprite* sprite : {&m_outTerrainGrassSprite, &m_outTerrainCloudsSprite}) {
+        sprite->setTextureRect(rect);
+        sprite->setPosition(position);
+    }
+}
+
+void TileMapTerrain::updateRPS(sf::Time, sf::Time elapsed) {
+    m_outTerrainCloudsSprite.move(-cloudsSpeed * elapsed.asSeconds(), 0.f);
+    const float start = -m_maxSizeBackground.x / 2.f;
+    if (m_outTerrainCloudsSprite.getPosition().x <= start - static_cast<float>(m_cloudsTextureSize.x))
+        m_outTerrainCloudsSprite.setPosition(start, m_outTerrainCloudsSprite.getPosition().y);
+}

@@ -1,0 +1,77 @@
+#include "Systems/BuildModeRequests.hpp"
+
+#include "Core/LanguageManager.hpp"
+#include "Network/GameClient.hpp"
+#include "Network/MapService.hpp"
+#include "Network/Reply.hpp"
+#include "Systems/BuildModeStorage.hpp"
+#include "Utils/TextId.h"
+#include "Utils/common.hpp"
+
+#include <string>
+#include <utility>
+
+namespace Systems::BuildModeRequests {
+
+namespace {
+
+constexpr long statusOk = 200;
+
+void toast(const std::string& text) {
+    if (I_ClientHost* host = GameClient::get()->getApplication())
+        host->broadcastError(text);
+}
+
+ReplyCallback storageCallback(const char* route, const char* failureText, std::weak_ptr<const void> token,
+                              StorageHandlers handlers) {
+    return [route, failureText, token = std::move(token), handlers = std::move(handlers)](const http::Response& r) {
+        const BuildModeStorage::StorageReply reply = BuildModeStorage::readStorageReply(route, r.text);
+        const bool alive = !token.expired();
+        if (alive && handlers.enableGui)
+            handlers.enableGui();
+        if (reply.kind == BuildModeStorage::StorageReply::Kind::Storage) {
+            if (alive && handlers.onStorage)
+                handlers.onStorage(reply.content);
+            return true;
+        }
+        if (reply.kind == BuildModeStorage::StorageReply::Kind::Refused)
+            LOG_ERROR(logger, "Error: {}", reply.errorId);
+        toast(tr(failureText));
+        return false;
+    };
+}
+
+} // namespace
+
+LinkedRequests fetchStorage(std::weak_ptr<const void> token, StorageHandlers handlers) {
+    LinkedRequests lr;
+    lr.addAsyncTask([] { return MapService::getStorage(); },
+                    storageCallback("/map/get_storage", QM_TEXT_ID("Error in getting storage"), std::move(token),
+                                    std::move(handlers)),
+                    statusOk);
+    return lr;
+}
+
+LinkedRequests takeItems(const Inventory& items, std::weak_ptr<const void> token, StorageHandlers handlers) {
+    LinkedRequests lr;
+    lr.addAsyncTask([items] { return MapService::removeAvailableItemsFromCloudStorage(items); },
+                    storageCallback("/map/remove_available_items_from_storage",
+                                    QM_TEXT_ID("Item not available anymore"), std::move(token), std::move(handlers)),
+                    statusOk);
+    return lr;
+}
+
+LinkedRequests addSlots(std::uint32_t slots) {
+    LinkedRequests lr;
+    lr.addAsyncTask([slots] { return MapService::addStorageSlot(static_cast<int>(slots)); },
+                    [](const http::Response& r) {
+                        const Reply::Body body = Reply::classify(r.text);
+                        if (body.kind == Reply::Kind::Refusal)
+                            Reply::toastRefusal(body.detail);
+                        return true;
+                    },
+                    statusOk);
+    return lr;
+}
+
+} // namespace Systems::BuildModeRequests
