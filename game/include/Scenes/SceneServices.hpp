@@ -40,7 +40,8 @@ struct SceneServices {
     std::shared_ptr<SceneClock> clock;
 };
 
-// The program's services, every member filled (the do-nothing hooks included).
+// The program's services: the land's ground and entities, the information window's widgets, the GUI's
+// pictures and a real clock. The outlines are drawn with the entities.
 SceneServices defaultServices();
 // The members of `services` left empty take the program's.
 SceneServices completed(SceneServices services);

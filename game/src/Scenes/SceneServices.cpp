@@ -1,12 +1,30 @@
 #include "Scenes/SceneServices.hpp"
 
 #include "Scenes/GuiLandPictures.hpp"
+#include "Scenes/SceneBase.hpp"
+#include "Systems/InfoWindowWidgets.hpp"
+#include "Systems/Render.hpp"
 
 namespace scene_detail {
 
 SceneServices defaultServices() {
     SceneServices services;
-    services.infoWindowHooks = std::make_shared<Systems::InfoWindowHooks>();
+    services.drawGround = [](SceneBase& scene, sf::RenderTarget& target, const sf::View&) {
+        target.draw(scene.getTileMap());
+    };
+    services.animateGround = [](SceneBase& scene, sf::Time currentTime, sf::Time frameTime) {
+        scene.getTileMap().updateRPS(currentTime, frameTime);
+    };
+    services.resized = [](SceneBase& scene, sf::Vector2u) {
+        scene.getTileMap().resizedEventHandler(scene.getViewMap());
+    };
+    services.groundLoaded = [](SceneBase& scene) { scene.getTileMap().resizedEventHandler(scene.getViewMap()); };
+    services.drawEntities = [](SceneBase& scene, sf::RenderTarget& target, const sf::View&) {
+        Systems::Render::renderOnTarget(scene.getRegistry(), target, scene.getEntitySelected(),
+                                        scene.getClock().getElapsedTime(), scene.isDetailedMode(),
+                                        scene.isDebugMode());
+    };
+    services.infoWindowHooks = std::make_shared<Systems::InfoWindowWidgets>();
     services.pictures = std::make_shared<GuiLandPictures>();
     services.clock = std::make_shared<RealSceneClock>();
     return services;
