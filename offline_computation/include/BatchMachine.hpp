@@ -51,7 +51,7 @@ protected:
     void consumeInputs();
     // Writes "producing", "nb_frame_left" (one more while a craft is counting) and "inputs".
     void saveCraft(nlohmann::json& record);
-    // The defaults of a machine without a recipe.
+    // What the land writes for a machine without a recipe: its loader sets the countdown to 0.
     static void saveIdle(nlohmann::json& record);
 
     // The recipe's inputs in merged form, matched with m_inputs by index.

@@ -76,7 +76,7 @@ void BatchMachine::saveCraft(nlohmann::json& record) {
 
 void BatchMachine::saveIdle(nlohmann::json& record) {
     record["producing"] = false;
-    record["nb_frame_left"] = 1;
+    record["nb_frame_left"] = 0;
     record["inputs"] = nlohmann::json::array();
 }
 
