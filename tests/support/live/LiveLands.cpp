@@ -91,27 +91,27 @@ public:
     // A straight west-to-east run of belts; turns down and back east once when `turn`, and crosses two tiles
     // underground when `underground`. Returns the first and the last belt's tiles.
     std::pair<sf::Vector2i, sf::Vector2i> belts(sf::Vector2i start, int count, bool turn, bool underground) {
+        const int turnAt = turn && count >= 4 ? count / 2 - 1 : -1;
+        const int undergroundAt = underground && count >= turnAt + 4 ? turnAt + 2 : -1;
         sf::Vector2i t = start;
-        int left = count;
-        const int straight = turn ? std::max(1, count / 2) : count;
-        for (int i = 0; i < straight - (turn ? 1 : 0) && left > 0; ++i, --left)
-            f.place(PresetEntity::BELT, t, Orientation::W_E), ++t.x;
-        if (turn && left >= 2) {
-            f.place(PresetEntity::BELT, t, Orientation::W_S);
-            ++t.y;
-            f.place(PresetEntity::BELT, t, Orientation::N_E);
-            ++t.x;
-            left -= 2;
+        for (int i = 0; i < count; ++i) {
+            if (i == turnAt) {
+                f.place(PresetEntity::BELT, t, Orientation::W_S);
+                ++t.y;
+            } else if (i == turnAt + 1 && turnAt >= 0) {
+                f.place(PresetEntity::BELT, t, Orientation::N_E);
+                ++t.x;
+            } else if (i == undergroundAt) {
+                f.placeUnderground(t, Orientation::W_E, UndergroundType::ENTRY);
+                t.x += 3;
+            } else if (i == undergroundAt + 1 && undergroundAt >= 0) {
+                f.placeUnderground(t, Orientation::W_E, UndergroundType::EXIT);
+                ++t.x;
+            } else {
+                f.place(PresetEntity::BELT, t, Orientation::W_E);
+                ++t.x;
+            }
         }
-        if (underground && left >= 2) {
-            f.placeUnderground(t, Orientation::W_E, UndergroundType::ENTRY);
-            t.x += 3;
-            f.placeUnderground(t, Orientation::W_E, UndergroundType::EXIT);
-            ++t.x;
-            left -= 2;
-        }
-        for (; left > 0; --left)
-            f.place(PresetEntity::BELT, t, Orientation::W_E), ++t.x;
         return {start, {t.x - 1, t.y}};
     }
 
@@ -297,7 +297,6 @@ Module improvers() {
                 const Quality qualities[] = {{}, QualityEnum::SILVER};
                 int x = 0;
                 for (int k = 0; k < 2; ++k) {
-                    Inventory stock;
                     const ecs::entity source = b.chest({x, y + 2}, {{"STEEL", b.draw.count(45, 0, 90)}});
                     Inventory& inv = b.f.reg().get<C_ItemContainer>(source).m_inv;
                     inv.addItem(ItemStack(itemOf("CHEST", {}), 1));
@@ -339,8 +338,8 @@ Module smeltingLine() {
                 setFurnace(b, furnace, FurnaceRecipeEnum::IRON, 0);
                 b.link({6, y + 5}, {8, y + 5});
                 b.link({16, y + 5}, {11, y + 5}, QualityEnum::BRONZE);
-                b.chest({10, y + 7});
-                b.link({10, y + 6}, {10, y + 7});
+                b.chest({12, y + 6});
+                b.link({11, y + 6}, {12, y + 6});
             }};
 }
 
