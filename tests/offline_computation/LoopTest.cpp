@@ -263,4 +263,34 @@ TEST_F(OfflineLoop, BeltPathsServeTheQueuesOfTheirEndBelts) {
     EXPECT_EQ(entity(belts.back()).at("c_processing"), queues({}, {takerA, takerB}));
 }
 
+// The land counts a craft's last frame down before it looks at the outputs: a countdown that has just ended
+// is saved as 1, one already found blocked at 0 as 0.
+TEST_F(OfflineLoop, ASavedCountdownFollowsTheLandAroundTheEndOfACraft) {
+    struct Case {
+        std::uint32_t saved;
+        bool outputsFull;
+        unsigned steps;
+        bool producing;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {2, false, 1, true, 1}, {2, false, 2, false, 15000}, {1, false, 1, false, 15000}, {2, true, 1, true, 1},
+        {2, true, 2, true, 0},  {1, true, 1, true, 0},       {0, true, 1, true, 0},       {3, true, 2, true, 1},
+    };
+    for (const Case& c : cases) {
+        LandBuilder b;
+        Machine m;
+        m.recipe = "GEAR";
+        m.producing = true;
+        m.nbFrameLeft = c.saved;
+        if (c.outputsFull)
+            m.outputs = {{"GEAR", 3}};
+        b.assembler(m);
+        const auto out = offlineComp::compute(b.save, c.steps);
+        const auto& record = out.at("entities")[0].at("c_recipe_processing");
+        EXPECT_EQ(record.at("producing"), c.producing) << c.saved << " " << c.outputsFull << " " << c.steps;
+        EXPECT_EQ(record.at("nb_frame_left"), c.expected) << c.saved << " " << c.outputsFull << " " << c.steps;
+    }
+}
+
 } // namespace

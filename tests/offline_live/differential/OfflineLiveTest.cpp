@@ -41,18 +41,23 @@ TEST_P(OfflineLiveTable, OfflineEqualsLiveAtEveryStepCount) {
 INSTANTIATE_TEST_SUITE_P(Lands, OfflineLiveTable, ::testing::ValuesIn(live_support::liveLandNames()),
                          [](const auto& info) { return info.param; });
 
-TEST(OfflineLiveRandom, HundredSeededLandsAgree) {
-    for (std::uint64_t seed = 1; seed <= 100; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
+// A hundred seeded lands in ten blocks, so that the blocks run side by side.
+class OfflineLiveRandom : public ::testing::TestWithParam<int> {};
+
+TEST_P(OfflineLiveRandom, SeededLandsAgree) {
+    const auto block = static_cast<std::uint64_t>(GetParam());
+    for (std::uint64_t seed = 10 * block + 1; seed <= 10 * block + 10; ++seed) {
         const json canonical = live_support::canonicalSave(live_support::randomLiveLand(seed));
         std::vector<unsigned> counts = stepCounts;
         std::mt19937_64 gen(seed);
         counts.push_back(std::uniform_int_distribution<unsigned>(180001, 200000)(gen));
-        compareAlong("random:" + std::to_string(seed), canonical, counts);
+        compareAlong("random, seed " + std::to_string(seed), canonical, counts);
         if (HasFatalFailure())
             return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, OfflineLiveRandom, ::testing::Range(0, 10));
 
 // A canonical save reads back as itself, and the live loader kept every entity and path the builder made.
 TEST(OfflineLiveCanonical, CanonicalSavesAreFixedPoints) {
