@@ -297,14 +297,16 @@ Module improvers() {
                 const Quality qualities[] = {{}, QualityEnum::SILVER};
                 int x = 0;
                 for (int k = 0; k < 2; ++k) {
-                    const ecs::entity source = b.chest({x, y + 2}, {{"STEEL", b.draw.count(45, 0, 90)}});
-                    Inventory& inv = b.f.reg().get<C_ItemContainer>(source).m_inv;
+                    b.chest({x, y + 2}, {{"STEEL", b.draw.count(45, 0, 90)}});
+                    const ecs::entity things = b.chest({x, y + 4});
+                    Inventory& inv = b.f.reg().get<C_ItemContainer>(things).m_inv;
                     inv.addItem(ItemStack(itemOf("CHEST", {}), 1));
                     inv.addItem(ItemStack(itemOf("CHEST", QualityEnum::BRONZE), 1));
                     inv.addItem(ItemStack(itemOf("CHEST", QualityEnum::GOLD), 1));
                     const ecs::entity qi = b.put("QUALITY_IMPROVER", {x + 1, y}, b.draw.quality(qualities[k]));
                     land_support::setRecipeOf(b.f.reg(), qi, DataLoader::getQualityRecipe(QualityRecipeEnum::CHEST));
                     b.link({x, y + 2}, {x + 1, y + 2}, QualityEnum::GOLD);
+                    b.link({x, y + 4}, {x + 1, y + 4});
                     if (k == 0) {
                         b.chest({x + 10, y + 2});
                         b.link({x + 9, y + 2}, {x + 10, y + 2});
@@ -389,6 +391,15 @@ void patchBeltFeeders(nlohmann::json& save, std::uint32_t cdFrame) {
             e["c_inserter"]["CD_frame"] = cdFrame;
 }
 
+// The saved countdowns of the producing machines of one kind ("c_recipe_processing", ...), taken in turn
+// from `values`: crafts that end in the first steps, one of them at the very first.
+void patchCountdowns(nlohmann::json& save, const char* key, const std::vector<std::uint32_t>& values) {
+    std::size_t k = 0;
+    for (auto& e : save["entities"])
+        if (e.contains(key) && e[key].value("producing", false))
+            e[key]["nb_frame_left"] = values[k++ % values.size()];
+}
+
 LandPlan planOf(const std::string& name) {
     if (name == "chest_pair")
         return {{chestPair()}, 700, {}};
@@ -403,11 +414,14 @@ LandPlan planOf(const std::string& name) {
     if (name == "belt_shared_ends")
         return {{beltSharedEnds()}, 1200, {}};
     if (name == "furnaces")
-        return {{furnaces()}, 20000, {}};
+        return {{furnaces()}, 20000, [](nlohmann::json& s) { patchCountdowns(s, "c_furnace", {2, 1, 0}); }};
     if (name == "assemblers")
-        return {{assemblers()}, 16000, {}};
+        return {{assemblers()}, 16000, [](nlohmann::json& s) {
+                    patchCountdowns(s, "c_recipe_processing", {0, 1, 2, 26});
+                }};
     if (name == "improvers")
-        return {{improvers()}, 5000, {}};
+        // Both finish in the same step: their quality rolls follow one another on the land's generator.
+        return {{improvers()}, 5000, [](nlohmann::json& s) { patchCountdowns(s, "c_quality_improver", {25}); }};
     if (name == "balancers")
         return {{balancers()}, 333, {}};
     if (name == "saturating_live")
