@@ -35,6 +35,8 @@ constexpr int mapWidth = 64;
 struct Draw {
     std::mt19937_64 gen;
     bool random = false;
+    // Sinks of endless sources (drills) start with all slots but one held, so that the land blocks.
+    bool nearlyFullSinks = false;
 
     std::uint32_t between(std::uint32_t lo, std::uint32_t hi) {
         return std::uniform_int_distribution<std::uint32_t>(lo, hi)(gen);
@@ -80,6 +82,12 @@ public:
                 left -= n;
             }
         return e;
+    }
+    // The chest a drill fills.
+    ecs::entity sink(sf::Vector2i tile) {
+        if (!draw.nearlyFullSinks)
+            return chest(tile);
+        return chest(tile, {{"PLANK", 29 * 100}});
     }
     void link(sf::Vector2i from, sf::Vector2i to, Quality quality = {},
               const std::optional<std::string>& filter = std::nullopt) {
@@ -149,14 +157,14 @@ Module drills() {
                 // Iron only, emptied by a plain inserter.
                 b.resource(PresetEntity::IRON, {0, y + 8});
                 b.put("MINERAL_DRILL", {0, y}, b.draw.quality({}));
-                b.chest({7, y});
+                b.sink({7, y});
                 b.link({6, y}, {7, y});
                 // Iron and coal, one filtered taker per kind.
                 b.resource(PresetEntity::IRON, {10, y + 8});
                 b.resource(PresetEntity::COAL, {12, y + 8});
                 b.put("MINERAL_DRILL", {10, y}, b.draw.quality(QualityEnum::BRONZE));
-                b.chest({17, y});
-                b.chest({17, y + 2});
+                b.sink({17, y});
+                b.sink({17, y + 2});
                 b.link({16, y}, {17, y}, QualityEnum::SILVER, std::string("COAL"));
                 b.link({16, y + 2}, {17, y + 2}, {}, std::string("IRON_ORE"));
                 // Copper and rock, nobody takes.
@@ -166,7 +174,7 @@ Module drills() {
                 // Trees for a vegetal drill.
                 b.resource(PresetEntity::TREE, {30, y + 8});
                 b.put("VEGETAL_DRILL", {30, y}, b.draw.quality({}));
-                b.chest({37, y + 3});
+                b.sink({37, y + 3});
                 b.link({36, y + 3}, {37, y + 3}, QualityEnum::GOLD);
             }};
 }
@@ -178,7 +186,7 @@ Module beltLine() {
                 b.put("MINERAL_DRILL", {0, y});
                 auto [first, last] = b.belts({7, y}, 3, false, false);
                 b.link({6, y}, first);
-                b.chest({last.x + 1, last.y});
+                b.sink({last.x + 1, last.y});
                 b.link(last, {last.x + 1, last.y});
 
                 b.chest({12, y}, {{"IRON_PLATE", b.draw.count(300, 20, 600)}});
@@ -400,7 +408,7 @@ void patchCountdowns(nlohmann::json& save, const char* key, const std::vector<st
             e[key]["nb_frame_left"] = values[k++ % values.size()];
 }
 
-LandPlan planOf(const std::string& name) {
+LandPlan planOf(const std::string& name, Draw& draw) {
     if (name == "chest_pair")
         return {{chestPair()}, 700, {}};
     if (name == "drills")
@@ -424,8 +432,10 @@ LandPlan planOf(const std::string& name) {
         return {{improvers()}, 5000, [](nlohmann::json& s) { patchCountdowns(s, "c_quality_improver", {25}); }};
     if (name == "balancers")
         return {{balancers()}, 333, {}};
-    if (name == "saturating_live")
+    if (name == "saturating_live") {
+        draw.nearlyFullSinks = true;
         return {factoryMix(false), 12000, {}};
+    }
     if (name == "busy_live")
         return {factoryMix(true), 12000, {}};
     throw std::invalid_argument("unknown live land \"" + name + "\"");
@@ -442,7 +452,7 @@ const std::vector<std::string>& liveLandNames() {
 
 nlohmann::json buildLiveLand(const std::string& name) {
     Draw draw{std::mt19937_64(1), false};
-    return build(planOf(name), draw);
+    return build(planOf(name, draw), draw);
 }
 
 nlohmann::json randomLiveLand(std::uint64_t seed) {
