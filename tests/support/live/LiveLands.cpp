@@ -203,14 +203,14 @@ Module beltLine() {
             }};
 }
 
-// chest -> inserter -> 3-belt path -> inserter -> chest; with `blocked` the taker only starts later.
-Module beltEntry(bool blocked) {
-    return {2, [blocked](Builder& b, int y) {
-                b.chest({0, y}, {{"IRON_PLATE", b.draw.count(200, 10, 400)}});
+// chest -> inserter -> 3-belt path -> inserter -> chest; with `blocked` the taker waits for an item nobody
+// delivers, so the path fills and stays full.
+Module beltEntry(bool blocked, std::uint32_t stock = 200) {
+    return {2, [blocked, stock](Builder& b, int y) {
+                b.chest({0, y}, {{"IRON_PLATE", b.draw.count(stock, 10, 400)}});
                 auto [first, last] = b.belts({1, y}, 3, false, false);
                 b.link({0, y}, first);
                 b.chest({last.x + 1, last.y});
-                // The blocked variant's taker waits for an item nobody delivers until the filter is met.
                 b.link(last, {last.x + 1, last.y}, QualityEnum::GOLD,
                        blocked ? std::optional<std::string>("COPPER_PLATE") : std::nullopt);
             }};
@@ -387,16 +387,24 @@ nlohmann::json build(LandPlan plan, Draw& draw) {
     return save;
 }
 
-// The saved cooldown of the inserters that deliver onto a belt.
-void patchBeltFeeders(nlohmann::json& save, std::uint32_t cdFrame) {
+// The saved cooldown of the inserters that deliver onto a belt, and of those that take from one.
+void patchBeltInserters(nlohmann::json& save, std::uint32_t feederCdFrame, std::optional<std::uint32_t> takerCdFrame) {
     std::vector<std::uint32_t> belts;
     for (const auto& e : save["entities"])
         if (e.contains("c_belt"))
             belts.push_back(e["c_fromPresetEntity"]["id"].get<std::uint32_t>());
-    for (auto& e : save["entities"])
-        if (e.contains("c_inserter") &&
-            std::find(belts.begin(), belts.end(), e["c_inserter"]["entity_to"].get<std::uint32_t>()) != belts.end())
-            e["c_inserter"]["CD_frame"] = cdFrame;
+    const auto isBelt = [&belts](const nlohmann::json& id) {
+        return std::find(belts.begin(), belts.end(), id.get<std::uint32_t>()) != belts.end();
+    };
+    for (auto& e : save["entities"]) {
+        if (!e.contains("c_inserter"))
+            continue;
+        auto& inserter = e["c_inserter"];
+        if (isBelt(inserter["entity_to"]))
+            inserter["CD_frame"] = feederCdFrame;
+        else if (takerCdFrame && isBelt(inserter["entity_from"]))
+            inserter["CD_frame"] = *takerCdFrame;
+    }
 }
 
 // The saved countdowns of the producing machines of one kind ("c_recipe_processing", ...), taken in turn
@@ -416,9 +424,10 @@ LandPlan planOf(const std::string& name, Draw& draw) {
     if (name == "belt_line")
         return {{beltLine()}, 4000, {}};
     if (name == "belt_entry")
-        return {{beltEntry(false)}, 0, [](nlohmann::json& s) { patchBeltFeeders(s, 10); }};
+        return {{beltEntry(false)}, 0, [](nlohmann::json& s) { patchBeltInserters(s, 10, std::nullopt); }};
     if (name == "belt_entry_blocked")
-        return {{beltEntry(true)}, 1500, {}};
+        // A taker of cooldown 3000: the path fills and closes up, and drains once the 20 items have passed.
+        return {{beltEntry(false, 20)}, 0, [](nlohmann::json& s) { patchBeltInserters(s, 10, 3000); }};
     if (name == "belt_shared_ends")
         return {{beltSharedEnds()}, 1200, {}};
     if (name == "furnaces")
