@@ -89,8 +89,11 @@ public:
             return chest(tile);
         return chest(tile, {{"PLANK", 29 * 100}});
     }
-    void link(sf::Vector2i from, sf::Vector2i to, Quality quality = {},
-              const std::optional<std::string>& filter = std::nullopt) {
+    void link(sf::Vector2i from, sf::Vector2i to, Quality quality = {}, std::optional<std::string> filter = {}) {
+        // A random land sets a filter on one inserter in four that has none.
+        static const char* const filters[] = {"IRON_PLATE", "COPPER_PLATE", "IRON_ORE", "COAL", "GEAR", "STEEL"};
+        if (draw.random && !filter && draw.between(0, 3) == 0)
+            filter = filters[draw.between(0, std::size(filters) - 1)];
         f.connect(from, to, filter ? std::optional(item(*filter)) : std::nullopt, draw.quality(quality));
     }
     void resource(PresetEntity kind, sf::Vector2i tile) {
