@@ -1,6 +1,7 @@
 #pragma once
 
 // Offline against live from one canonical save: the first difference of the normalised documents, or none.
+// The whole documents are compared; no key is left out.
 
 #include "live/LiveStepper.hpp"
 #include "offline.hpp"
