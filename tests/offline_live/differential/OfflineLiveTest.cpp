@@ -84,8 +84,11 @@ TEST(OfflineLiveCanonical, ASaveBetweenStepsChangesNothing) {
     run.step(3000);
     const json middle = run.save();
     run.step(3001);
-    EXPECT_EQ(live_support::normalise(run.save()), live_support::normalise(live_support::liveAdvance(middle, 3001)));
-    EXPECT_EQ(live_support::normalise(run.save()), live_support::normalise(live_support::liveAdvance(canonical, 6001)));
+    const json continued = live_support::normalise(run.save());
+    for (const json& fresh : {live_support::liveAdvance(middle, 3001), live_support::liveAdvance(canonical, 6001)}) {
+        const auto d = live_support::firstDifference(continued, live_support::normalise(fresh));
+        EXPECT_FALSE(d) << d->pointer << ": " << d->left << " / " << d->right;
+    }
 }
 
 std::uint64_t itemsIn(const json& save, std::uint32_t id) {
