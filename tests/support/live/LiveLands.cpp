@@ -52,6 +52,12 @@ struct Draw {
         return random ? between(lo, hi) : fixed;
     }
     bool flag(bool fixed) { return random ? between(0, 1) == 1 : fixed; }
+    // The table's stock, or for random lands each count drawn from 0 to `factor` times it.
+    Stock stock(Stock base, std::uint32_t factor) {
+        for (auto& s : base)
+            s.second = count(s.second, 0, s.second * factor);
+        return base;
+    }
 };
 
 ItemTypeMetaData itemOf(const std::string& id, Quality quality) {
@@ -256,10 +262,7 @@ Module furnaces() {
                 };
                 int x = 0;
                 for (const Row& row : rows) {
-                    Stock stock = row.stock;
-                    for (auto& s : stock)
-                        s.second = b.draw.count(s.second, 0, s.second * 3);
-                    b.chest({x, y + 5}, stock);
+                    b.chest({x, y + 5}, b.draw.stock(row.stock, 3));
                     const ecs::entity furnace = b.put("FURNACE", {x + 1, y}, b.draw.quality(row.quality));
                     setFurnace(b, furnace, row.recipe, b.draw.count(row.energy, 0, 300));
                     b.link({x, y + 5}, {x + 1, y + 5});
@@ -287,10 +290,7 @@ Module assemblers() {
                 };
                 int x = 0;
                 for (const Row& row : rows) {
-                    Stock stock = row.stock;
-                    for (auto& s : stock)
-                        s.second = b.draw.count(s.second, 0, s.second * 2);
-                    b.chest({x, y + 3}, stock);
+                    b.chest({x, y + 3}, b.draw.stock(row.stock, 2));
                     const ecs::entity m = b.put("PARTS_ASS", {x + 1, y}, b.draw.quality(row.quality));
                     if (row.recipe)
                         land_support::setRecipeOf(b.f.reg(), m, DataLoader::getRecipe(*row.recipe));
