@@ -1,10 +1,15 @@
 // The offline computation on generated lands. For each scenario and step count: the jump engine, and the
 // frame-by-frame reference ("/reference") whose output hash must equal the jump engine's.
+// Against the live factory ("<land>/S:<S>" and "<land>/S:<S>/live" on lands built live): the offline engine
+// and the live land stepped frame by frame from the same canonical save; both labels are the hash of the
+// normalised result, and the live case reports live_over_offline.
 // Counters: setup_us, loop_us, writeback_us, nb_loop, loops_per_step, ns_per_iteration, ns_per_visit,
 // last_frame_before_jump_to_end, peak_heap_bytes, allocations, save_bytes; the label is the output hash.
 
-#include "Core/DataLoader/DataLoader.hpp"
 #include "OfflineLands.hpp"
+#include "land/LandFixture.hpp"
+#include "live/LiveLands.hpp"
+#include "live/LiveStepper.hpp"
 #include "offline.hpp"
 
 #include <benchmark/benchmark.h>
@@ -12,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <new>
 #include <string>
@@ -171,6 +176,67 @@ void add(const std::string& name, const offlineLands::ScenarioParams& params, un
             ->Iterations(1);
 }
 
+// ---- against the live factory ----
+
+const nlohmann::json& liveCanonical(const std::string& name) {
+    static std::map<std::string, nlohmann::json> cache;
+    auto it = cache.find(name);
+    if (it == cache.end())
+        it = cache.emplace(name, live_support::canonicalSave(live_support::buildLiveLand(name))).first;
+    return it->second;
+}
+
+struct OfflineRun {
+    std::string hash;
+    double seconds = 0;
+};
+
+// The offline engine on a live land, timed once; shared by the pair's two cases.
+const OfflineRun& offlineRun(const std::string& name, unsigned steps) {
+    static std::map<std::pair<std::string, unsigned>, OfflineRun> cache;
+    const auto key = std::make_pair(name, steps);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        const auto start = std::chrono::steady_clock::now();
+        const nlohmann::json out = offlineComp::compute(liveCanonical(name), steps);
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        it =
+            cache.emplace(key, OfflineRun{offlineLands::outputHash(live_support::normalise(out)), taken.count()}).first;
+    }
+    return it->second;
+}
+
+void runLiveCase(benchmark::State& state, std::string name, unsigned steps, bool live) {
+    const nlohmann::json& save = liveCanonical(name);
+    nlohmann::json out;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        out = live ? live_support::liveAdvance(save, steps) : offlineComp::compute(save, steps);
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        seconds = taken.count();
+        benchmark::DoNotOptimize(out);
+    }
+    const std::string hash = offlineLands::outputHash(live_support::normalise(out));
+    const OfflineRun& offline = offlineRun(name, steps);
+    if (hash != offline.hash) {
+        state.SkipWithError(("hash " + hash + " differs from the offline engine's " + offline.hash).c_str());
+        return;
+    }
+    state.counters["seconds"] = seconds;
+    if (live)
+        state.counters["live_over_offline"] = seconds / offline.seconds;
+    state.SetLabel(hash);
+}
+
+void addLive(const std::string& name, unsigned steps) {
+    const std::string base = name + "/S:" + std::to_string(steps);
+    benchmark::RegisterBenchmark(base.c_str(), runLiveCase, name, steps, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((base + "/live").c_str(), runLiveCase, name, steps, true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+}
+
 void registerAll() {
     using offlineLands::Phases;
     for (const unsigned steps : {hour, week, 4294967295u})
@@ -187,13 +253,17 @@ void registerAll() {
     for (const std::uint32_t inserters : {1000u, 2000u, 4000u, 8000u})
         add("queues_setup/" + std::to_string(inserters), {"queues_setup", 1, inserters}, 1, true);
     add("belt_entry", {"belt_entry"}, hour, true);
+    for (const unsigned steps : {hour, week})
+        addLive("saturating_live", steps);
+    for (const unsigned steps : {day, week})
+        addLive("busy_live", steps);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::ifstream items(QM_SOURCE_DIR "/server/data/item_types.json");
-    DataLoader::loadAll(nlohmann::json::parse(items));
+    // The catalogue, and the run folder and headless textures the live lands need.
+    land_support::prepareProcess();
     registerAll();
     CountingMemoryManager memoryManager;
     benchmark::RegisterMemoryManager(&memoryManager);

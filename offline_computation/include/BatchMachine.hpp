@@ -22,6 +22,7 @@ struct Where;
 class BatchMachine : public Processable {
 public:
     void progress(unsigned nbFrame) {
+        m_countdownJustEnded = m_producing && m_nbFrameLeft != 0 && nbFrame >= m_nbFrameLeft;
         if (m_producing)
             m_nbFrameLeft -= nbFrame < m_nbFrameLeft ? nbFrame : m_nbFrameLeft;
     }
@@ -32,6 +33,9 @@ public:
     std::uint32_t m_nbFrameProduction = 1;
     bool m_producing = false;
     std::uint32_t m_nbFrameLeft = 1;
+    // The countdown reached 0 in the last progress and no state change has looked at it since: the land
+    // still counts that frame (it saves 1), where a machine already found blocked at 0 saves 0.
+    bool m_countdownJustEnded = false;
     // One stack per distinct recipe input, in recipe order: what is buffered.
     std::vector<ItemStack> m_inputs;
     unsigned m_id;
@@ -51,7 +55,7 @@ protected:
     void consumeInputs();
     // Writes "producing", "nb_frame_left" (one more while a craft is counting) and "inputs".
     void saveCraft(nlohmann::json& record);
-    // The defaults of a machine without a recipe.
+    // What the land writes for a machine without a recipe: its loader sets the countdown to 0.
     static void saveIdle(nlohmann::json& record);
 
     // The recipe's inputs in merged form, matched with m_inputs by index.

@@ -11,6 +11,7 @@ namespace offlineComp {
 void BatchMachine::loadCraft(const nlohmann::json& record, const AbstractRecipe& recipe, const Where& where) {
     m_producing = readBool(record, "producing", where);
     m_nbFrameLeft = readU32(record, "nb_frame_left", where);
+    m_countdownJustEnded = m_producing && m_nbFrameLeft == 1;
     if (m_producing && m_nbFrameLeft != 0)
         --m_nbFrameLeft;
     m_recipeInputs = recipe.getInputs().getItemsWithoutConstraint();
@@ -67,7 +68,7 @@ void BatchMachine::consumeInputs() {
 }
 
 void BatchMachine::saveCraft(nlohmann::json& record) {
-    if (m_producing && m_nbFrameLeft != 0)
+    if (m_producing && (m_nbFrameLeft != 0 || m_countdownJustEnded))
         ++m_nbFrameLeft;
     record["producing"] = m_producing;
     record["nb_frame_left"] = m_nbFrameLeft;
@@ -76,7 +77,7 @@ void BatchMachine::saveCraft(nlohmann::json& record) {
 
 void BatchMachine::saveIdle(nlohmann::json& record) {
     record["producing"] = false;
-    record["nb_frame_left"] = 1;
+    record["nb_frame_left"] = 0;
     record["inputs"] = nlohmann::json::array();
 }
 

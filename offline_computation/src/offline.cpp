@@ -101,7 +101,10 @@ bool isU32Number(const nlohmann::json& value) {
     return isUnsignedInteger(value) && value.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max();
 }
 
-void buildEntities(nlohmann::json& entities, Land& land, std::unordered_set<std::uint32_t>& belts) {
+// Belt entities by persistent id: a path's queues live on its end belts.
+using Belts = std::unordered_map<std::uint32_t, nlohmann::json*>;
+
+void buildEntities(nlohmann::json& entities, Land& land, Belts& belts) {
     std::unordered_set<std::uint32_t> ids;
     ids.reserve(entities.size());
     for (std::size_t index = 0; index < entities.size(); ++index) {
@@ -133,7 +136,7 @@ void buildEntities(nlohmann::json& entities, Land& land, std::unordered_set<std:
         if (type.getItemContainerInfo())
             land.itemContainers.emplace_back(id, entity);
         if (type.getBeltInfo())
-            belts.insert(id);
+            belts.emplace(id, &entity);
         if (type.getBalancerInfo())
             land.balancers.emplace_back(id, entity);
         if (type.getInserterInfo())
@@ -146,8 +149,7 @@ void buildEntities(nlohmann::json& entities, Land& land, std::unordered_set<std:
 }
 
 // Builds the paths that can run; returns, by last belt, the first belt of the first path ending there.
-std::unordered_map<std::uint32_t, std::uint32_t> buildBeltPaths(nlohmann::json& save, Land& land,
-                                                                const std::unordered_set<std::uint32_t>& belts) {
+std::unordered_map<std::uint32_t, std::uint32_t> buildBeltPaths(nlohmann::json& save, Land& land, const Belts& belts) {
     std::unordered_map<std::uint32_t, std::uint32_t> firstByLast;
     if (!save.contains("belt_paths"))
         return firstByLast;
@@ -197,7 +199,7 @@ std::unordered_map<std::uint32_t, std::uint32_t> buildBeltPaths(nlohmann::json& 
     return firstByLast;
 }
 
-void connectInserters(Land& land, const std::unordered_set<std::uint32_t>& belts,
+void connectInserters(Land& land, const Belts& belts,
                       const std::unordered_map<std::uint32_t, std::uint32_t>& firstByLast) {
     std::unordered_map<std::uint32_t, Processable*> processables;
     land.forProcessables([&processables](auto& list) {
@@ -228,7 +230,19 @@ bool hasSavedQueues(const nlohmann::json& record) {
     return record.contains("c_fromPresetEntity") && record.contains("c_processing");
 }
 
-void initQueues(Land& land) {
+// The saved "c_processing" of a path's first belt (its delivering queue) and of its last (its taking queue).
+std::pair<nlohmann::json*, nlohmann::json*> beltEnds(const BeltPath& path, const Belts& belts) {
+    const auto processing = [&belts](const nlohmann::json& id) -> nlohmann::json* {
+        const auto it = belts.find(id.get<std::uint32_t>());
+        if (it == belts.end() || !hasSavedQueues(*it->second))
+            return nullptr;
+        return &it->second->at("c_processing");
+    };
+    const auto& ids = path.m_mutableJson->at("belts");
+    return {processing(ids.front()), processing(ids.back())};
+}
+
+void initQueues(Land& land, const Belts& belts) {
     std::unordered_map<std::uint32_t, Inserter*> inserterById;
     inserterById.reserve(land.inserters.size());
     for (auto& inserter : land.inserters)
@@ -251,9 +265,17 @@ void initQueues(Land& land) {
             restore(processing, "queue_outputs", object.m_queueOutputs, where);
         }
     });
+    for (auto& path : land.beltPaths) {
+        const auto [first, last] = beltEnds(path, belts);
+        const Where where{"belt path of first belt", path.m_id};
+        if (first)
+            restore(*first, "queue_inputs", path.m_queueInputs, where);
+        if (last)
+            restore(*last, "queue_outputs", path.m_queueOutputs, where);
+    }
 }
 
-void saveQueues(Land& land) {
+void saveQueues(Land& land, const Belts& belts) {
     const auto ids = [](const std::vector<Inserter*>& queue) {
         auto array = nlohmann::json::array();
         for (const Inserter* inserter : queue)
@@ -269,6 +291,13 @@ void saveQueues(Land& land) {
             processing.at("queue_outputs") = ids(object.m_queueOutputs);
         }
     });
+    for (auto& path : land.beltPaths) {
+        const auto [first, last] = beltEnds(path, belts);
+        if (first)
+            first->at("queue_inputs") = ids(path.m_queueInputs);
+        if (last)
+            last->at("queue_outputs") = ids(path.m_queueOutputs);
+    }
 }
 
 } // namespace
@@ -293,11 +322,11 @@ Result computeWithStats(const nlohmann::json& saveMap, unsigned nbFrameSimu, con
     randomGen.seed(randomState);
 
     Land land;
-    std::unordered_set<std::uint32_t> belts;
+    Belts belts;
     buildEntities(modifiedSaveFile.at("entities"), land, belts);
     const auto firstByLast = buildBeltPaths(modifiedSaveFile, land, belts);
     connectInserters(land, belts, firstByLast);
-    initQueues(land);
+    initQueues(land, belts);
 
     stats.nbAssMachs = land.assMachs.size();
     stats.nbBalancers = land.balancers.size();
@@ -371,7 +400,7 @@ Result computeWithStats(const nlohmann::json& saveMap, unsigned nbFrameSimu, con
         for (auto& object : list)
             object.saveToJson();
     });
-    saveQueues(land);
+    saveQueues(land, belts);
     const auto state = randomGen.getState();
     modifiedSaveFile["random_state"] = nlohmann::json::array({state[0], state[1]});
     stats.writeBack = microsecondsSince(writeStart);

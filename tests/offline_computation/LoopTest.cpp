@@ -228,4 +228,69 @@ TEST_F(OfflineLoop, WriteBackChangesOnlyWhatTheObjectsOwn) {
     EXPECT_EQ(result, expected);
 }
 
+// A path's inserters wait in the queues of its end belts, as the land keeps them: the first belt's
+// "queue_inputs" decides who delivers first, the last belt's "queue_outputs" who takes first, and both are
+// written back rotated.
+TEST_F(OfflineLoop, BeltPathsServeTheQueuesOfTheirEndBelts) {
+    LandBuilder b;
+    const auto iron = b.chest({{"IRON_PLATE", 5}});
+    const auto copper = b.chest({{"COPPER_PLATE", 5}});
+    const auto belts = b.beltPath(3, 30, {{0, "GEAR"}});
+    const auto ironIn = b.inserter(iron, belts.front(), 50, 0, "IRON_PLATE");
+    const auto copperIn = b.inserter(copper, belts.front(), 50, 0, "COPPER_PLATE");
+    const auto sinkA = b.chest({});
+    const auto sinkB = b.chest({});
+    const auto takerA = b.inserter(belts.back(), sinkA, 50, 50);
+    const auto takerB = b.inserter(belts.back(), sinkB, 50, 50);
+    const auto queues = [](std::vector<std::uint32_t> inputs, std::vector<std::uint32_t> outputs) {
+        return nlohmann::json{{"queue_inputs", inputs}, {"queue_outputs", outputs}};
+    };
+    // Saved the other way round from the order of connection.
+    b.entity(belts.front())["c_processing"] = queues({copperIn, ironIn}, {});
+    b.entity(belts.back())["c_processing"] = queues({}, {takerB, takerA});
+    const auto out = offlineComp::compute(b.save, 1);
+    const auto entity = [&out](std::uint32_t id) {
+        for (const auto& e : out.at("entities"))
+            if (e.at("c_fromPresetEntity").at("id") == id)
+                return e;
+        throw std::logic_error("no entity " + std::to_string(id));
+    };
+    ASSERT_EQ(out.at("belt_paths")[0].at("items").size(), 1u);
+    EXPECT_EQ(out.at("belt_paths")[0].at("items")[0].at("itmd"), nlohmann::json(item("COPPER_PLATE")));
+    EXPECT_EQ(entity(takerB).at("c_inserter").at("itmd_inside"), nlohmann::json(item("GEAR")));
+    EXPECT_FALSE(entity(takerA).at("c_inserter").contains("itmd_inside"));
+    EXPECT_EQ(entity(belts.front()).at("c_processing"), queues({ironIn, copperIn}, {}));
+    EXPECT_EQ(entity(belts.back()).at("c_processing"), queues({}, {takerA, takerB}));
+}
+
+// The land counts a craft's last frame down before it looks at the outputs: a countdown that has just ended
+// is saved as 1, one already found blocked at 0 as 0.
+TEST_F(OfflineLoop, ASavedCountdownFollowsTheLandAroundTheEndOfACraft) {
+    struct Case {
+        std::uint32_t saved;
+        bool outputsFull;
+        unsigned steps;
+        bool producing;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {2, false, 1, true, 1}, {2, false, 2, false, 15000}, {1, false, 1, false, 15000}, {2, true, 1, true, 1},
+        {2, true, 2, true, 0},  {1, true, 1, true, 0},       {0, true, 1, true, 0},       {3, true, 2, true, 1},
+    };
+    for (const Case& c : cases) {
+        LandBuilder b;
+        Machine m;
+        m.recipe = "GEAR";
+        m.producing = true;
+        m.nbFrameLeft = c.saved;
+        if (c.outputsFull)
+            m.outputs = {{"GEAR", 3}};
+        b.assembler(m);
+        const auto out = offlineComp::compute(b.save, c.steps);
+        const auto& record = out.at("entities")[0].at("c_recipe_processing");
+        EXPECT_EQ(record.at("producing"), c.producing) << c.saved << " " << c.outputsFull << " " << c.steps;
+        EXPECT_EQ(record.at("nb_frame_left"), c.expected) << c.saved << " " << c.outputsFull << " " << c.steps;
+    }
+}
+
 } // namespace

@@ -391,7 +391,7 @@ TEST_F(OfflineObjects, MachineWithoutAKnownRecipeIdlesWithItsDefaults) {
         EXPECT_FALSE(machine.changeState());
         machine.saveToJson();
         auto expected = nlohmann::json{{"producing", false},
-                                       {"nb_frame_left", 1},
+                                       {"nb_frame_left", 0},
                                        {"inputs", nlohmann::json::array()},
                                        {"outputs", nlohmann::json::array()}};
         if (recipe)
@@ -479,7 +479,7 @@ TEST_F(OfflineObjects, FurnaceWithoutRecipeKeepsItsEnergy) {
     furnace.saveToJson();
     EXPECT_EQ(b.entity(id).at("c_furnace"), nlohmann::json({{"energy", 42},
                                                             {"producing", false},
-                                                            {"nb_frame_left", 1},
+                                                            {"nb_frame_left", 0},
                                                             {"inputs", nlohmann::json::array()},
                                                             {"outputs", nlohmann::json::array()}}));
 }
@@ -583,7 +583,7 @@ TEST_F(OfflineObjects, ImproverWithoutRecipeWritesItsDefaults) {
     offlineComp::QualityImprover improver(id, b.entity(id));
     improver.saveToJson();
     EXPECT_EQ(b.entity(id).at("c_quality_improver"),
-              nlohmann::json({{"producing", false}, {"nb_frame_left", 1}, {"inputs", nlohmann::json::array()}}));
+              nlohmann::json({{"producing", false}, {"nb_frame_left", 0}, {"inputs", nlohmann::json::array()}}));
 }
 
 // ---- queues ----
