@@ -46,16 +46,20 @@ TEST_F(ItemPages, BlocksFollowTheRecordsOfTheKind) {
                                   repeat(9, row),
                                   {"Area collected: ", groupToken("Circle of radius")},
                                   shape})},
-        {"VEGETAL_DRILL",
-         concat({{groupToken("Speed factor"), "Collected resources: "}, row, {"Area collected: ", groupToken("Circle of radius")}, shape})},
+        {"VEGETAL_DRILL", concat({{groupToken("Speed factor"), "Collected resources: "},
+                                  row,
+                                  {"Area collected: ", groupToken("Circle of radius")},
+                                  shape})},
         {"TERRAIN_DRILL", concat({{groupToken("Speed factor"), "Collected tiles: "},
                                   repeat(2, row),
                                   {"Area collected: ", groupToken("Circle of radius")},
                                   shape})},
-        {"WATER_PUMP", concat({{groupToken("Speed factor"), "Collected tiles: "}, row, {"Area collected: ", "shape"}, shape})},
-        {"PETROL_PUMP", concat({{groupToken("Speed factor"), "Collected resources: "}, row, {"Area collected: ", "shape"}, shape})},
-        {"QUALITY_IMPROVER", concat({{"[Improvement probabilities]", groupToken("Speed factor"), groupToken("Chance factor"),
-                                      "Available recipes: ", "tiles"},
+        {"WATER_PUMP",
+         concat({{groupToken("Speed factor"), "Collected tiles: "}, row, {"Area collected: ", "shape"}, shape})},
+        {"PETROL_PUMP",
+         concat({{groupToken("Speed factor"), "Collected resources: "}, row, {"Area collected: ", "shape"}, shape})},
+        {"QUALITY_IMPROVER", concat({{"[Improvement probabilities]", groupToken("Speed factor"),
+                                      groupToken("Chance factor"), "Available recipes: ", "tiles"},
                                      shape})},
         {"FURNACE", concat({{groupToken("Speed factor"), "Available recipes: ", "tiles"}, shape})},
         {"PAINTER", assembling},
@@ -104,8 +108,8 @@ TEST_F(ItemPages, SectionsInOrderUnderTheTitleAndPicture) {
     const std::vector<Row> rows = {
         {"a fuel: its energy right under the picture",
          itemRoute("COAL"),
-         {tr("COAL"), "tiles", energy("COAL"), "This item is produced by:", "tiles", "This item is produced in:",
-          "tiles", "This item is used for:", "tiles"}},
+         {tr("COAL"), "tiles", energy("COAL"), "This item is produced by:", "tiles",
+          "This item is produced in:", "tiles", "This item is used for:", "tiles"}},
         {"a ground tile's product",
          itemRoute("SAND"),
          {tr("SAND"), "tiles", "This item is produced by:", "tiles", "This item is produced in: (hidden)",
@@ -207,7 +211,8 @@ TEST_F(ItemPages, GroupsAndShapesOfTheImproverAndTheDrills) {
     ASSERT_NE(table, groups.end());
     const auto lines = (*table)->getWidgetsRef();
     EXPECT_EQ(std::dynamic_pointer_cast<gui::Label>(lines[1])->getText().toStdString(), "No quality => Gold : 5%");
-    EXPECT_EQ(std::dynamic_pointer_cast<gui::Label>(lines[4])->getText().toStdString(), "No quality => No quality : 50%");
+    EXPECT_EQ(std::dynamic_pointer_cast<gui::Label>(lines[4])->getText().toStdString(),
+              "No quality => No quality : 50%");
 
     // Footprint: 5 % of the width per tile, the height in proportion, beside the "Shape: " label.
     for (const char* id : {"TERRAIN_DRILL", "WATER_PUMP", "CHEST"}) {
@@ -217,7 +222,8 @@ TEST_F(ItemPages, GroupsAndShapesOfTheImproverAndTheDrills) {
         ASSERT_FALSE(shapes.empty());
         const auto footprint = shapes.back();
         const auto pet = DataLoader::tryGetPresetEntityTypeFromItemType(DataLoader::getItemType(id));
-        const sf::Vector2u extent = MyMaths::getTileSizeAbs(pet->getTileableInfo()->getRefTileSheet().getRelativesTiles());
+        const sf::Vector2u extent =
+            MyMaths::getTileSizeAbs(pet->getTileableInfo()->getRefTileSheet().getRelativesTiles());
         const gui::Vector2f area = ency->getPageArea()->getInnerSize();
         EXPECT_NEAR(footprint->getSize().x, 0.05f * area.x * static_cast<float>(extent.x), 0.05f);
         EXPECT_NEAR(footprint->getSize().y,
@@ -238,7 +244,8 @@ TEST_F(ItemPages, CollectionRowsInCatalogueOrder) {
         const auto texts = tileTexts(*tile);
         if (tile->getPictureText().getLayerIndexById("stats"))
             yields.push_back(texts.back());
-        else if (tile->getPictureText().getLayerIndexById("name") && tile->getSize().x < 0.16f * ency->getPageArea()->getInnerSize().x)
+        else if (tile->getPictureText().getLayerIndexById("name") &&
+                 tile->getSize().x < 0.16f * ency->getPageArea()->getInnerSize().x)
             sources.push_back(texts.back());
     }
     Tokens resources;
@@ -251,7 +258,8 @@ TEST_F(ItemPages, CollectionRowsInCatalogueOrder) {
     open(itemRoute("TERRAIN_DRILL"));
     sources.clear();
     for (const auto& tile : tiles())
-        if (!tile->getPictureText().getLayerIndexById("stats") && tile->getSize().x < 0.16f * ency->getPageArea()->getInnerSize().x)
+        if (!tile->getPictureText().getLayerIndexById("stats") &&
+            tile->getSize().x < 0.16f * ency->getPageArea()->getInnerSize().x)
             sources.push_back(tileTexts(*tile).back());
     EXPECT_EQ(sources, (Tokens{tr("Sand"), tr("Stone")}));
 }

@@ -41,8 +41,8 @@ TEST(QualityStatsText, GettersWriteTheirValuesPerQuality) {
     const auto balancer0 = std::make_shared<const BalancerInfo>(0);
     const auto balancer1 = std::make_shared<const BalancerInfo>(1);
     const auto balancer150 = std::make_shared<const BalancerInfo>(150);
-    const auto improver = std::make_shared<const QualityImproverInfo>(std::vector<std::shared_ptr<const QualityRecipe>>{},
-                                                                      1.f, 1.f);
+    const auto improver =
+        std::make_shared<const QualityImproverInfo>(std::vector<std::shared_ptr<const QualityRecipe>>{}, 1.f, 1.f);
     const auto collector = std::make_shared<const ResourceCollectorInfo>(
         0.5f, ResourceCollectorInfo::ResourcesCollected{}, ResourceCollectorInfo::TilesCollected{}, 64.f);
     struct Row {
@@ -114,13 +114,17 @@ struct ProbTable {
 const ProbTable probTables[] = {
     {1.f, {{{"5", "15", "30", "50"}, {"20", "30", "50", "0"}, {"50", "50", "0", "0"}, {"100", "0", "0", "0"}}}},
     {1.25f,
-     {{{"6.25", "18.75", "37.5", "62.5"}, {"25", "37.5", "62.5", "0"}, {"62.5", "62.5", "0", "0"}, {"100", "0", "0", "0"}}}},
+     {{{"6.25", "18.75", "37.5", "62.5"},
+       {"25", "37.5", "62.5", "0"},
+       {"62.5", "62.5", "0", "0"},
+       {"100", "0", "0", "0"}}}},
     {1.5f, {{{"7.5", "22.5", "45", "75"}, {"30", "45", "75", "0"}, {"75", "75", "0", "0"}, {"100", "0", "0", "0"}}}},
     {2.f, {{{"10", "30", "60", "100"}, {"40", "60", "100", "0"}, {"100", "100", "0", "0"}, {"100", "0", "0", "0"}}}},
     // Nothing moves without chance, and every line is still there.
     {0.f, {{{"0", "0", "0", "0"}, {"0", "0", "0", "0"}, {"0", "0", "0", "0"}, {"0", "0", "0", "0"}}}},
     // Each line is capped on its own, never rescaled.
-    {10.f, {{{"50", "100", "100", "100"}, {"100", "100", "100", "0"}, {"100", "100", "0", "0"}, {"100", "0", "0", "0"}}}},
+    {10.f,
+     {{{"50", "100", "100", "100"}, {"100", "100", "100", "0"}, {"100", "100", "0", "0"}, {"100", "0", "0", "0"}}}},
 };
 
 TEST(QualityStatsText, ImprovementLinesForEachChanceFactor) {

@@ -60,19 +60,25 @@ TEST_F(StackPages, FiguresAtTheStackQuality) {
         {"BALANCER", QualityEnum::GOLD, {"Time per item: 1.00s"}},
         {"WAREHOUSE", QualityEnum::BRONZE, {tr("Number storage slot added") + ": 2"}},
         {"FURNACE", std::nullopt, {"Speed factor: 1.00", "Available recipes: "}},
-        {"QUALITY_IMPROVER", std::nullopt,
-         {"Improvement probabilities", "No quality => Gold : 5%", "No quality => No quality : 50%", "Speed factor: 1.00", "Chance factor: 1.00"}},
-        {"QUALITY_IMPROVER", QualityEnum::SILVER,
+        {"QUALITY_IMPROVER",
+         std::nullopt,
+         {"Improvement probabilities", "No quality => Gold : 5%", "No quality => No quality : 50%",
+          "Speed factor: 1.00", "Chance factor: 1.00"}},
+        {"QUALITY_IMPROVER",
+         QualityEnum::SILVER,
          {"No quality => Gold : 7.5%", "Gold => Gold : 100%", "Speed factor: 1.50", "Chance factor: 1.50"}},
         // The table at the factor 2: both lines reach 100.
-        {"QUALITY_IMPROVER", QualityEnum::GOLD,
+        {"QUALITY_IMPROVER",
+         QualityEnum::GOLD,
          {"No quality => No quality : 100%", "Bronze => Bronze : 100%", "Speed factor: 2.00", "Chance factor: 2.00"}},
         {"MINERAL_DRILL", QualityEnum::BRONZE, {"Speed factor: 1.25", "Area collected: ", "Circle of radius: 825.00"}},
         {"MINERAL_DRILL", QualityEnum::GOLD, {"Speed factor: 2.00", "Area collected: ", "Circle of radius: 1500.00"}},
         {"PARTS_ASS", QualityEnum::BRONZE, {"Speed factor: 1.10", "Available recipes: "}},
         {"JET", QualityEnum::GOLD, {"Time per pixel: " + timeToStringAll(jetBase / 2.f)}},
-        {"JET", std::nullopt, {"Slot number: " + std::to_string(jet->getNbSlotMax(std::nullopt)),
-                               "Time per pixel: " + timeToStringAll(jetBase)}},
+        {"JET",
+         std::nullopt,
+         {"Slot number: " + std::to_string(jet->getNbSlotMax(std::nullopt)),
+          "Time per pixel: " + timeToStringAll(jetBase)}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.item) + " " + std::to_string(row.quality ? int(*row.quality) : -1));
@@ -110,8 +116,8 @@ void describeTree(const gui::Container& c, std::ostringstream& out, std::size_t 
     for (std::size_t i = 0; i < w.size(); ++i) {
         if (i == skip)
             continue;
-        out << token(*w[i]) << " @" << w[i]->getPosition().x << "," << w[i]->getPosition().y << " "
-            << w[i]->getSize().x << "x" << w[i]->getSize().y << (w[i]->isVisible() ? "" : " hidden") << "\n";
+        out << token(*w[i]) << " @" << w[i]->getPosition().x << "," << w[i]->getPosition().y << " " << w[i]->getSize().x
+            << "x" << w[i]->getSize().y << (w[i]->isVisible() ? "" : " hidden") << "\n";
         if (const auto* group = dynamic_cast<const gui::Group*>(w[i].get());
             group && !dynamic_cast<const PictureTextWidget*>(w[i].get()))
             describeTree(*group, out, static_cast<std::size_t>(-1));

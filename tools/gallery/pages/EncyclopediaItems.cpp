@@ -3,6 +3,7 @@
 #include "Encyclopedia.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
+#include "Core/LanguageManager.hpp"
 #include "DataEntity/EntityType.hpp"
 #include "DataEntity/FurnaceRecipe.hpp"
 #include "DataEntity/GeometryInfo.hpp"
@@ -11,12 +12,15 @@
 #include "DataEntity/FurnaceRecipeEnum.hpp"
 #include "DataEntity/Recipe.hpp"
 #include "DataEntity/RecipeEnum.hpp"
+#include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 #include "Graphics/TGUI/Widget/ShapeVisu.hpp"
 #include "Item/Inventory.hpp"
 #include "Item/ItemStack.hpp"
 #include "Item/ItemType.hpp"
 #include "Item/MetaDataItem.hpp"
 #include "Utils/MyMaths.hpp"
+
+#include <gui/Label.hpp>
 
 #include <algorithm>
 #include <functional>
@@ -78,28 +82,80 @@ std::shared_ptr<const PresetEntityType> kind(PresetEntity pe) {
     return DataLoader::getPresetEntityType(pe);
 }
 
-void itemPage(const std::string& name, std::function<Encyclopedia::Route()> route,
-              std::function<void(PageContext&, const Encyclopedia&)> probes = {},
-              Language language = Language::English) {
-    for (const bool toEnd : {false, true})
-        gallery::PageRegistration((name + (toEnd ? "-end" : "")).c_str(),
-                                  [route, probes, toEnd, language](PageContext& context) {
-                                      loadCatalogue();
-                                      auto ency = place(context, {route(), language});
-                                      if (!toEnd)
-                                          return;
-                                      // Far enough for the last block, whatever the page size.
-                                      scrollPage(context, *ency, -1, 2000);
-                                      if (probes)
-                                          probes(context, *ency);
-                                  });
+// The first block of the page: the first widget below the recipes that use the item.
+std::shared_ptr<const gui::Widget> firstBlock(const Encyclopedia& ency, Language language) {
+    LanguageManager::loadLanguage(language == Language::French ? "french" : "english");
+    const std::string usedFor = tr("This item is used for") + ":";
+    LanguageManager::loadLanguage("english");
+    bool below = false;
+    for (const auto& w : ency.getPageArea()->getWidgetsRef()) {
+        const auto label = std::dynamic_pointer_cast<const gui::Label>(w);
+        if (label && label->getText().toStdString() == usedFor)
+            below = true;
+        else if (below && !std::dynamic_pointer_cast<const PictureTextWidget>(w))
+            return w;
+    }
+    return nullptr;
 }
 
-void stackPage(const char* name, std::function<ItemStack()> stack) {
-    gallery::PageRegistration(name, [stack](PageContext& context) {
-        loadCatalogue();
-        place(context, {Encyclopedia::getRouteFor(stack())});
-    });
+// One notch at a time until the first block is at the top of the page area, or the page ends.
+void scrollToBlocks(PageContext& context, const Encyclopedia& ency, Language language) {
+    const auto block = firstBlock(ency, language);
+    if (!block)
+        throw std::runtime_error("the page has no block");
+    const float top = ency.getPageArea()->getAbsolutePosition().y;
+    for (int i = 0; i < 2000 && block->getAbsolutePosition().y > top + 10; ++i) {
+        const float before = block->getAbsolutePosition().y;
+        scrollPage(context, ency, -1, 1);
+        if (block->getAbsolutePosition().y == before)
+            break;
+        // One notch too far hides the block's first line: one back.
+        if (block->getAbsolutePosition().y < top) {
+            scrollPage(context, ency, 1, 1);
+            break;
+        }
+    }
+}
+
+enum class Scroll { Top, Blocks, End };
+
+// The page at its top; with blocks, scrolled to them; with end, scrolled to its end, where the probes
+// are made.
+void itemPage(const std::string& name, std::function<Encyclopedia::Route()> route,
+              std::function<void(PageContext&, const Encyclopedia&)> probes = {}, Language language = Language::English,
+              bool blocks = false) {
+    for (const Scroll scroll : {Scroll::Top, Scroll::Blocks, Scroll::End}) {
+        if (scroll == Scroll::Blocks && !blocks)
+            continue;
+        const char* suffix = scroll == Scroll::Top ? "" : scroll == Scroll::Blocks ? "-blocks" : "-end";
+        gallery::PageRegistration((name + suffix).c_str(), [route, probes, scroll, language](PageContext& context) {
+            loadCatalogue();
+            auto ency = place(context, {route(), language});
+            if (scroll == Scroll::Blocks)
+                scrollToBlocks(context, *ency, language);
+            if (scroll != Scroll::End)
+                return;
+            // Far enough for the last block, whatever the page size.
+            scrollPage(context, *ency, -1, 2000);
+            if (probes)
+                probes(context, *ency);
+        });
+    }
+}
+
+// The stack's page at its top, and for a building scrolled to its blocks.
+void stackPage(const char* name, std::function<ItemStack()> stack, bool withBlocks = true) {
+    for (const bool blocks : {false, true}) {
+        if (blocks && !withBlocks)
+            continue;
+        gallery::PageRegistration((std::string(name) + (blocks ? "-blocks" : "")).c_str(),
+                                  [stack, blocks](PageContext& context) {
+                                      loadCatalogue();
+                                      auto ency = place(context, {Encyclopedia::getRouteFor(stack())});
+                                      if (blocks)
+                                          scrollToBlocks(context, *ency, Language::English);
+                                  });
+    }
 }
 
 std::function<Encyclopedia::Route()> item(const char* id) {
@@ -124,7 +180,8 @@ Encyclopedia::Route busiestIntermediate() {
         const ItemStack plain(it, 1);
         const auto holds = [&plain](const Inventory& inventory) {
             const auto& stacks = inventory.getItemsWithConstraint();
-            return std::any_of(stacks.begin(), stacks.end(), [&](const ItemStack& s) { return s.isStackableWith(plain); });
+            return std::any_of(stacks.begin(), stacks.end(),
+                               [&](const ItemStack& s) { return s.isStackableWith(plain); });
         };
         std::size_t made = 0, used = 0;
         for (const RecipeEnum e : allRecipes) {
@@ -152,24 +209,26 @@ const bool registered = [] {
     itemPage("ency-item-balancer", item("BALANCER"));
     itemPage("ency-item-warehouse", item("WAREHOUSE"));
     itemPage("ency-item-furnace", item("FURNACE"));
-    itemPage("ency-item-inserter", item("INSERTER"));
+    itemPage("ency-item-inserter", item("INSERTER"), {}, Language::English, true);
     itemPage("ency-item-chest", item("CHEST"));
-    itemPage("ency-item-quality-improver", item("QUALITY_IMPROVER"));
+    itemPage("ency-item-quality-improver", item("QUALITY_IMPROVER"), {}, Language::English, true);
     itemPage("ency-item-parts-ass", item("PARTS_ASS"));
-    itemPage("ency-item-mineral-drill", item("MINERAL_DRILL"));
+    itemPage("ency-item-mineral-drill", item("MINERAL_DRILL"), {}, Language::English, true);
     itemPage("ency-item-terrain-drill", item("TERRAIN_DRILL"), [](PageContext& context, const Encyclopedia& ency) {
-        const auto& footprint = kind(PresetEntity::TERRAIN_DRILL)->getTileableInfo()->getRefTileSheet().getRelativesTiles();
+        const auto& footprint =
+            kind(PresetEntity::TERRAIN_DRILL)->getTileableInfo()->getRefTileSheet().getRelativesTiles();
         probeShape(context, ency, {0, firstCell(footprint, true), {0, 255, 0}}, footprint);
         probeShape(context, ency, {0, firstCell(footprint, false), {255, 0, 0}}, footprint);
     });
     itemPage("ency-item-water-pump", item("WATER_PUMP"), [](PageContext& context, const Encyclopedia& ency) {
-        const auto area = kind(PresetEntity::WATER_PUMP)->getResourceCollectorInfo()->getParamAreaCollected(std::nullopt);
+        const auto area =
+            kind(PresetEntity::WATER_PUMP)->getResourceCollectorInfo()->getParamAreaCollected(std::nullopt);
         const auto& tiles = std::get<MatrixResourceCollectorTiled>(area).relativeCoos;
         probeShape(context, ency, {0, firstCell(tiles, true), {0, 255, 0}}, tiles);
     });
     itemPage("ency-item-belt", item("BELT"));
-    itemPage("ency-item-jet", item("JET"));
-    itemPage("ency-item-raft-fr", item("RAFT"), {}, Language::French);
+    itemPage("ency-item-jet", item("JET"), {}, Language::English, true);
+    itemPage("ency-item-raft-fr", item("RAFT"), {}, Language::French, true);
     itemPage("ency-item-skin", item("SKIN_GOLD"));
     itemPage("ency-item-dye", item("DYE_MULTICOLOR"));
 
@@ -182,10 +241,11 @@ const bool registered = [] {
         md.m_unsalable = MetaDataItem::Unsalable{};
         return stackOf("CHEST", 12, md);
     });
-    stackPage("ency-stack-count-0", [] { return stackOf("IRON_PLATE", 0); });
-    stackPage("ency-stack-over-max", [] {
-        return stackOf("IRON_PLATE", DataLoader::getItemType("IRON_PLATE")->getMaxStack() + 1000);
-    });
+    stackPage(
+        "ency-stack-count-0", [] { return stackOf("IRON_PLATE", 0); }, false);
+    stackPage(
+        "ency-stack-over-max",
+        [] { return stackOf("IRON_PLATE", DataLoader::getItemType("IRON_PLATE")->getMaxStack() + 1000); }, false);
     // A target no item places: the tile leaves that mark out.
     stackPage("ency-stack-resource-target", [] {
         MetaDataItem md;

@@ -56,10 +56,10 @@ inline float improvementPercent(std::size_t row, std::size_t column, float chanc
 }
 
 // The text ids of the entering qualities (rows) and of the results (columns) of the table.
-inline constexpr std::array<const char*, 4> improvementRows{QM_TEXT_ID("_"), QM_TEXT_ID("Bronze"),
-                                                               QM_TEXT_ID("Silver"), QM_TEXT_ID("Gold")};
+inline constexpr std::array<const char*, 4> improvementRows{QM_TEXT_ID("_"), QM_TEXT_ID("Bronze"), QM_TEXT_ID("Silver"),
+                                                            QM_TEXT_ID("Gold")};
 inline constexpr std::array<const char*, 4> improvementColumns{QM_TEXT_ID("Gold"), QM_TEXT_ID("Silver"),
-                                                                  QM_TEXT_ID("Bronze"), QM_TEXT_ID("_")};
+                                                               QM_TEXT_ID("Bronze"), QM_TEXT_ID("_")};
 
 // One line of the table, the quality names translated: "_ => Gold : 5%".
 std::string improvementLine(std::size_t row, std::size_t column, float chanceFactor);
