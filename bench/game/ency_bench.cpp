@@ -9,6 +9,11 @@
 #include "Core/SoundManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
+#include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Item/CategorieType.hpp"
+#include "Item/ItemStack.hpp"
+#include "Item/ItemType.hpp"
+#include "Item/MetaDataItem.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +21,16 @@
 
 #include <SFML/Window/Event.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,14 +61,64 @@ const Encyclopedia::Route routes[] = {
 };
 const char* const routeNames[] = {"home", "assembling list (235 tiles)", "recipe page", "resource page"};
 
+// The item pages that walk the most: the Industry item whose page shows the most recipe tiles, the
+// quality improver's page with its groups and table, and a GOLD improver's stack page. Found once
+// the catalogue is loaded.
+std::vector<std::pair<Encyclopedia::Route, std::string>> itemRoutes;
+
+void findItemRoutes() {
+    std::shared_ptr<const ItemType> busiest;
+    std::size_t mostTiles = 0;
+    for (const auto& it : DataLoader::getCategories().at("Industry")->getChildrenItems()) {
+        ency().loadRoute(Encyclopedia::getRouteFor(it));
+        std::size_t tiles = 0;
+        for (const auto& w : ency().getPageArea()->getWidgetsRef())
+            tiles += std::dynamic_pointer_cast<PictureTextWidget>(w) != nullptr;
+        if (tiles > mostTiles) {
+            mostTiles = tiles;
+            busiest = it;
+        }
+    }
+    itemRoutes.emplace_back(Encyclopedia::getRouteFor(busiest),
+                            busiest->getTypeEnum() + " page (" + std::to_string(mostTiles) + " tiles)");
+    itemRoutes.emplace_back(Encyclopedia::getRouteFor(DataLoader::getItemType("QUALITY_IMPROVER")),
+                            "QUALITY_IMPROVER page");
+    MetaDataItem gold;
+    gold.m_quality = MetaDataItem::Quality{QualityEnum::GOLD};
+    itemRoutes.emplace_back(
+        Encyclopedia::getRouteFor(ItemStack(ItemTypeMetaData(DataLoader::getItemType("QUALITY_IMPROVER"), gold), 1)),
+        "GOLD QUALITY_IMPROVER stack page");
+}
+
 void BM_EncyNavigate(benchmark::State& state) {
-    const Encyclopedia::Route& route = routes[state.range(0)];
-    state.SetLabel(routeNames[state.range(0)]);
+    const auto i = static_cast<std::size_t>(state.range(0));
+    const Encyclopedia::Route& route = i < std::size(routes) ? routes[i] : itemRoutes.at(i - std::size(routes)).first;
+    state.SetLabel(i < std::size(routes) ? routeNames[i] : itemRoutes.at(i - std::size(routes)).second);
     for (auto _ : state)
         ency().loadRoute(route);
     reportPerHome(state);
 }
-BENCHMARK(BM_EncyNavigate)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncyNavigate)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+
+// Every item type page in turn, one per iteration; "slowest_ms" is the longest single build seen.
+void BM_EncyEveryItemPage(benchmark::State& state) {
+    std::vector<Encyclopedia::Route> all;
+    for (const auto& [id, it] : DataLoader::getItemTypes())
+        all.push_back(Encyclopedia::getRouteFor(it));
+    std::size_t next = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ency().loadRoute(all[next]);
+        slowest = std::max(slowest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        next = (next + 1) % all.size();
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.SetLabel(std::to_string(all.size()) + " item pages");
+    reportPerHome(state);
+}
+BENCHMARK(BM_EncyEveryItemPage)->Unit(benchmark::kMillisecond);
 
 // Back from a recipe page to the assembling list scrolled half-way, through the back button.
 void BM_EncyBack(benchmark::State& state) {
@@ -111,6 +172,7 @@ void setUp() {
     for (int i = 0; i < n; ++i)
         ency().loadRoute({});
     g_homeNs = 1e9 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / n;
+    findItemRoutes();
 }
 
 } // namespace

@@ -199,17 +199,22 @@ TEST_F(Lists, EntryRoutesBuildTheEntrysPage) {
         std::vector<std::string> labels;
     };
     const std::vector<Row> rows = {
-        {{"items", "Industry", "IRON_PLATE"}, {tr("IRON_PLATE")}},
-        {{"items", "Industry", "IRON_PLATE", "extra"}, {tr("IRON_PLATE")}},
+        {{"items", "Industry", "IRON_PLATE"}, {tr("IRON_PLATE"), "This item is produced by:"}},
+        {{"items", "Industry", "IRON_PLATE", "extra"}, {tr("IRON_PLATE"), "This item is produced by:"}},
         {{"buildings", "VEH_ASS"},
-         {tr(DataLoader::tryGetItemTypeFromPresetEntity(PresetEntity::VEH_ASS)->getTypeEnum())}},
-        {{"vehicles", "aerial", "JET"}, {tr("JET")}},
+         {tr(DataLoader::tryGetItemTypeFromPresetEntity(PresetEntity::VEH_ASS)->getTypeEnum()),
+          "This item is produced by:"}},
+        {{"vehicles", "aerial", "JET"}, {tr("JET"), "This item is produced by:"}},
         {{"resources", "IRON_ORE"}, {tr("IRON_ORE"), tr("This resource can be exploited by") + ":"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(describe(row.route));
         open(row.route);
-        EXPECT_EQ(labelTexts(), row.labels);
+        // The page's first labels: an item page goes on below them.
+        const std::vector<std::string> labels = labelTexts();
+        ASSERT_GE(labels.size(), row.labels.size());
+        EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + static_cast<long>(row.labels.size())),
+                  row.labels);
     }
 }
 

@@ -307,8 +307,11 @@ TEST_F(Nav, BadRoutesBuildNothingOrTheMenu) {
                     EXPECT_EQ(crumbTexts().at(0), "/" + gui::RichTextLabel::escape(row.route[0]).toStdString());
                     break;
                 case Page::Stack:
-                    EXPECT_EQ(labelTexts(), std::vector<std::string>{tr("INSERTER")});
-                    EXPECT_EQ(tiles().size(), 1u);
+                    // The stack's page: its title, then its maximum stack under the picture.
+                    ASSERT_GE(labelTexts().size(), 2u);
+                    EXPECT_EQ(labelTexts().at(0), tr("INSERTER"));
+                    EXPECT_EQ(labelTexts().at(1), "Number per stack: 50");
+                    EXPECT_FALSE(tiles().empty());
                     EXPECT_EQ(crumbTexts().at(0), "/custom item");
                     break;
                 case Page::CategoryMenu:
@@ -356,8 +359,9 @@ TEST_F(Nav, LinksReadByAnotherTool) {
     EXPECT_EQ(pythonLink, link);
 
     open({pythonLink});
-    EXPECT_EQ(labelTexts(), std::vector<std::string>{tr("INSERTER")});
-    EXPECT_EQ(tiles().size(), 1u);
+    ASSERT_GE(labelTexts().size(), 2u);
+    EXPECT_EQ(labelTexts().at(0), tr("INSERTER"));
+    EXPECT_EQ(labelTexts().at(1), "Number per stack: 50");
     EXPECT_EQ(nlohmann::json::parse(base64_decode(pythonLink)).get<ItemStack>().getITMD(), stack.getITMD());
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 
@@ -75,24 +76,38 @@ void addProbes(PageContext& context, const Encyclopedia& ency, bool embedded) {
     const float besideX = embedded ? pos.x + size.x + 40 : pos.x / 2;
     context.probes.push_back({static_cast<int>(besideX), static_cast<int>(context.size.y / 2), {40, 44, 52}});
 
-    // The book inside the page area, in its left margin where no page puts a widget: the first
-    // flat spot from the bottom up.
+    // The book inside the page area, where no page widget covers it: the first flat spot from the
+    // bottom up (item pages start some grids at the left edge and fill their rows).
     static const sf::Image book = loadImage("data/ui/open_book.png");
     const auto area = ency.getPageArea();
     const gui::Vector2f areaPos = area->getAbsolutePosition() - pos;
     const gui::Vector2f areaSize = area->getSize();
+    const auto covered = [&area, &pos](float x, float y) {
+        for (const auto& w : area->getWidgetsRef()) {
+            const gui::Vector2f wPos = w->getAbsolutePosition() - pos;
+            if (w->isVisible() && x >= wPos.x - 5 && x <= wPos.x + w->getSize().x + 5 && y >= wPos.y - 5 &&
+                y <= wPos.y + w->getSize().y + 5)
+                return true;
+        }
+        return false;
+    };
     bool found = false;
-    for (float fy = 0.95f; fy > 0.2f && !found; fy -= 0.01f) {
-        const float rx = (areaPos.x + 0.01f * areaSize.x) / size.x;
+    // The left margin first, then the right one, then the gaps between the columns of a grid.
+    constexpr float columns[] = {0.01f, 0.985f, 0.235f, 0.48f, 0.725f};
+    constexpr int rows = 150;
+    for (int i = 0; i < rows * static_cast<int>(std::size(columns)) && !found; ++i) {
+        const float fx = columns[i / rows];
+        const float fy = 0.95f - 0.005f * static_cast<float>(i % rows);
+        const float rx = (areaPos.x + fx * areaSize.x) / size.x;
         const float ry = (areaPos.y + fy * areaSize.y) / size.y;
         const std::optional<Local> local = localColour(book, rx, ry);
-        if (local && local->spread == 0 && local->colour.a == 255) {
+        if (local && local->spread == 0 && local->colour.a == 255 && !covered(rx * size.x, ry * size.y)) {
             probePicture(context, ency, *local, rx, ry);
             found = true;
         }
     }
     if (!found)
-        throw std::runtime_error("no flat spot of the book in the page area's margin");
+        throw std::runtime_error("no flat spot of the book in the page area's margins");
 
     // The red of the close button, over the top right corner of the page area.
     if (!embedded) {
@@ -134,6 +149,10 @@ void scrollPage(PageContext& context, const Encyclopedia& ency, float delta, int
         e.mouseWheelScroll = {sf::Mouse::VerticalWheel, delta, static_cast<int>(c.x), static_cast<int>(c.y)};
         send(context, e);
     }
+    // The book's probe looks again for a margin spot that the scrolled page leaves free.
+    const bool embedded = !area->getParent()->getWidgetsRef().back()->isVisible();
+    context.probes.clear();
+    addProbes(context, ency, embedded);
 }
 
 } // namespace gallery::ency

@@ -26,7 +26,8 @@ void loadCatalogue();
 // and adds the probes.
 Encyclopedia::Ptr place(PageContext& context, const Options& options);
 
-// Mouse wheel notches over the page area (negative: down the page).
+// Mouse wheel notches over the page area (negative: down the page); the window's probes are made
+// again for the scrolled page, so a page adds its own probes after scrolling.
 void scrollPage(PageContext& context, const Encyclopedia& ency, float delta, int notches);
 
 } // namespace gallery::ency
