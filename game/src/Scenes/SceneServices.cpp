@@ -21,8 +21,7 @@ SceneServices defaultServices() {
     services.groundLoaded = [](SceneBase& scene) { scene.getTileMap().resizedEventHandler(scene.getViewMap()); };
     services.drawEntities = [](SceneBase& scene, sf::RenderTarget& target, const sf::View&) {
         Systems::Render::renderOnTarget(scene.getRegistry(), target, scene.getEntitySelected(),
-                                        scene.getClock().getElapsedTime(), scene.isDetailedMode(),
-                                        scene.isDebugMode());
+                                        scene.getClock().getElapsedTime(), scene.isDetailedMode(), scene.isDebugMode());
     };
     services.infoWindowHooks = std::make_shared<Systems::InfoWindowWidgets>();
     services.pictures = std::make_shared<GuiLandPictures>();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,10 +68,15 @@ ServerProcess::ServerProcess(int gamePort, int authPort, const nlohmann::json& c
     { std::ofstream(m_dir / "config.json") << cfg.dump(); }
     chmod((m_dir / "config.json").c_str(), 0600);
 
+    const pid_t parent = getpid();
     m_pid = fork();
     if (m_pid < 0)
         throw std::runtime_error("fork failed");
     if (m_pid == 0) {
+        // A test program that crashes or aborts takes its server with it, so the ports are free for the next.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
         std::string log = (m_dir / "server.log").string();
         freopen(log.c_str(), "w", stdout);
         freopen(log.c_str(), "a", stderr);
