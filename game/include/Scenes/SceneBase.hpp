@@ -13,6 +13,7 @@
 #include "Scenes/FixedStep.hpp"
 #include "Scenes/I_Scene.hpp"
 #include "Scenes/LandCore.hpp"
+#include "Scenes/LandDrawing.hpp"
 #include "Scenes/SceneServices.hpp"
 #include "Systems/InfoWindow.hpp"
 #include "Systems/Toolbox.hpp"
@@ -20,9 +21,7 @@
 #include "Utils/StableVector.hpp"
 #include "http/AsyncResponse.hpp"
 
-#include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
-#include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Text.hpp>
 #include <SFML/Graphics/View.hpp>
 #include <SFML/System/Vector2.hpp>
@@ -107,7 +106,6 @@ public:
     sf::Vector2i getCooWorldMap() const { return getCooLand(); }
     WorldMap& getWorldMap() { return m_worldMap; }
     const SceneClock& getClock() const { return *m_services.clock; }
-    const sf::RenderTexture& getRenderTextureMap() const { return m_renderTextureMap; }
     sf::RenderWindow& getRenderWindow() override { return m_renderWindow; }
     const sf::RenderWindow& getRenderWindow() const { return m_renderWindow; }
     Application& getApplication() { return m_appli; }
@@ -126,8 +124,6 @@ private:
     void draw();
     void drawDebugTexts(const sf::Time (&durations)[6]);
 
-    bool m_dragging = false;
-    bool m_zooming = false;
     VisitParam m_visitParam;
     Application& m_appli;
     sf::RenderWindow& m_renderWindow;
@@ -144,10 +140,6 @@ private:
     bool m_debugMode = false;
     sf::View m_viewScreen;
     sf::View m_viewMap;
-    sf::RenderTexture m_renderTextureMap;
-    sf::RenderTexture m_renderTextureBluredMap;
-    int m_divBlur = 4;
-    sf::Sprite m_spriteMap;
-    sf::Sprite m_spriteBluredMap;
+    LandSurfaces m_surfaces;
     sf::Text m_textCamera;
 };

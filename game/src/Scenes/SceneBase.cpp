@@ -83,26 +83,13 @@ void SceneBase::load(const std::pair<std::uint64_t, Inventory>& offlineSales) {
     // The dialog of the items sold while away belongs to the HUD.
     (void)offlineSales;
     const sf::Vector2u size = m_renderWindow.getSize();
-    m_divBlur = 4;
-    // A window that was never opened has no size and nothing to draw into.
-    if (size.x > 0 && size.y > 0 && m_renderTextureMap.create(size.x, size.y)) {
-        m_renderTextureMap.setSmooth(true);
-        m_spriteMap.setTexture(m_renderTextureMap.getTexture(), true);
-        const sf::Vector2u blurred(size.x / static_cast<unsigned>(m_divBlur),
-                                   size.y / static_cast<unsigned>(m_divBlur));
-        if (blurred.x > 0 && blurred.y > 0 && m_renderTextureBluredMap.create(blurred.x, blurred.y)) {
-            m_renderTextureBluredMap.setSmooth(true);
-            m_spriteBluredMap.setTexture(m_renderTextureBluredMap.getTexture(), true);
-            m_spriteBluredMap.setScale(static_cast<float>(m_divBlur), static_cast<float>(m_divBlur));
-        }
-    }
+    // A window that was never opened has no size and nothing to draw into: create() then makes nothing.
+    m_surfaces.create(size);
     m_debugMode = false;
     m_detailedIO = false;
     const sf::FloatRect whole(0.f, 0.f, static_cast<float>(size.x), static_cast<float>(size.y));
     m_viewScreen.reset(whole);
     m_viewMap.reset(whole);
-    m_zooming = false;
-    m_dragging = false;
     if (const std::shared_ptr<const sf::Font> font = GuiManager::get().getFontSFML(FontEnum::DEJA_VU))
         m_textCamera.setFont(*font);
     m_textCamera.setCharacterSize(24);

@@ -74,8 +74,7 @@ bool accepted(const std::string& body, const char* what, const std::string& deta
             break;
     }
     LOG_ERROR(logger, "{} refused: unusable reply {}{}", what, reply.detail.empty() ? body : reply.detail, detail);
-    toastError(QM_TEXT_ID("Error when requesting"));
-    return false;
+    return Reply::failInGame();
 }
 
 } // namespace

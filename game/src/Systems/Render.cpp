@@ -19,6 +19,7 @@
 #include <SFML/Graphics/CircleShape.hpp>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace Systems::Render {
@@ -155,17 +156,21 @@ void draw(const C_Inserter& inserter, sf::RenderTarget& target, bool detailed) {
 }
 
 void drawItems(const C_BeltPath& path, sf::RenderTarget& target, bool debugMode) {
-    sf::CircleShape circle(24.f, 30);
-    circle.setOrigin(24.f, 24.f);
-    circle.setFillColor(sf::Color::Transparent);
-    circle.setOutlineColor(blue);
-    circle.setOutlineThickness(1.f);
+    // The circle's points cost 30 sines and cosines: made only in debug mode.
+    std::optional<sf::CircleShape> circle;
+    if (debugMode) {
+        circle.emplace(24.f, 30);
+        circle->setOrigin(24.f, 24.f);
+        circle->setFillColor(sf::Color::Transparent);
+        circle->setOutlineColor(blue);
+        circle->setOutlineThickness(1.f);
+    }
     for (const C_BeltPath::ItemOnBelt& item : path.m_items) {
         if (!item.underground)
             target.draw(item.sprite);
-        if (debugMode) {
-            circle.setPosition(item.sprite.getPosition());
-            target.draw(circle);
+        if (circle) {
+            circle->setPosition(item.sprite.getPosition());
+            target.draw(*circle);
         }
     }
 }

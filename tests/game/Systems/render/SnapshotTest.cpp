@@ -14,6 +14,7 @@
 #include "DataEntity/RecipeEnum.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Scenes/BaseHud.hpp"
+#include "Scenes/GuiLandPictures.hpp"
 #include "Scenes/LandDrawing.hpp"
 #include "Systems/Outline.hpp"
 #include "Systems/Render.hpp"
@@ -36,35 +37,6 @@
 using namespace land_support;
 
 namespace {
-
-// The land's pictures from the GUI manager's SFML copies, as a scene shows them.
-class GuiPictures : public LandPictures {
-public:
-    void show(sf::Sprite& sprite, LandPicture picture) override {
-        sprite.setTexture(*GuiManager::get().getTextureSFML(textureOf(picture)), true);
-    }
-
-private:
-    static TextureGUIEnum textureOf(LandPicture picture) {
-        switch (picture) {
-            case LandPicture::NoRecipe:
-                return TextureGUIEnum::NO_RECIPE;
-            case LandPicture::RedCross:
-                return TextureGUIEnum::RED_CROSS;
-            case LandPicture::AllItmd:
-                return TextureGUIEnum::ALL_ITMD;
-            case LandPicture::BronzeStar:
-                return TextureGUIEnum::BRONZE_STAR;
-            case LandPicture::SilverStar:
-                return TextureGUIEnum::SILVER_STAR;
-            case LandPicture::GoldStar:
-                return TextureGUIEnum::GOLD_STAR;
-            case LandPicture::Arrow:
-                break;
-        }
-        return TextureGUIEnum::ARROW;
-    }
-};
 
 struct DisplayProcess {
     DisplayProcess() {
@@ -193,7 +165,7 @@ protected:
     }
 
     std::optional<LandFixture> m_f;
-    GuiPictures m_pictures;
+    GuiLandPictures m_pictures;
     ecs::entity m_machine = ecs::null;
     ecs::entity m_stuck = ecs::null;
     ecs::entity m_drill = ecs::null;

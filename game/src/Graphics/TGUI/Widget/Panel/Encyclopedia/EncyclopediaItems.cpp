@@ -69,8 +69,7 @@ gui::Text plainText(const std::string& string) {
 class ItemPage {
 public:
     ItemPage(Encyclopedia& ency, MyScrollablePanel& panel, std::shared_ptr<const ItemType> it, StatPresenter presenter)
-        : m_ency(ency), m_panel(panel), m_it(std::move(it)), m_presenter(presenter),
-          m_labelBlack(GuiManager::get().getTheme().getRenderer("LabelBlack")) {}
+        : m_ency(ency), m_panel(panel), m_it(std::move(it)), m_presenter(presenter) {}
 
     // The item's translated name at the top, centred.
     void addTitle() {
@@ -117,11 +116,7 @@ public:
     }
 
 private:
-    gui::Label::Ptr label(const std::string& text) const {
-        auto l = gui::Label::create(gui::String(text));
-        l->setRenderer(m_labelBlack);
-        return l;
-    }
+    static gui::Label::Ptr label(const std::string& text) { return encyclopedia::blackLabel(text); }
 
     // 2 % from the left, 2 % below the running anchor, which it becomes.
     void stacked(const gui::Widget::Ptr& widget) {
@@ -270,10 +265,7 @@ private:
         stacked(anchor);
         for (unsigned int j = 0; j < recipes.size(); ++j) {
             auto tile = PictureTextWidget::create(PictureText::fromRecipe(recipes[j]));
-            tile->setSize(encyclopedia::tileSide(), gui::bindWidth(tile));
-            tile->setPosition(gui::Layout("5%") + (gui::bindWidth(tile) + gui::Layout("5%")) * (j % btnPerRow),
-                              gui::bindBottom(anchor) + gui::Layout("2%") +
-                                  (gui::bindWidth(tile) + gui::Layout("2%")) * (j / btnPerRow));
+            encyclopedia::placeUnder(*tile, anchor, j);
             openOnClick(*tile, recipes[j]);
             m_panel.add(tile, "");
             m_lastWidget = tile;
@@ -378,7 +370,6 @@ private:
     MyScrollablePanel& m_panel;
     std::shared_ptr<const ItemType> m_it;
     StatPresenter m_presenter;
-    std::shared_ptr<gui::RendererData> m_labelBlack;
     gui::Widget::Ptr m_lastWidget;
 };
 

@@ -11,6 +11,7 @@
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 
 #include <gui/Group.hpp>
+#include <gui/Label.hpp>
 #include <gui/Layout.hpp>
 
 #include <string>
@@ -28,6 +29,21 @@ struct MenuChoice {
 // The side of a tile four a row with five gaps of 5 %: 18.75 % of the page's width.
 inline gui::Layout tileSide() {
     return (gui::Layout("100%") - gui::Layout("5%") * (btnPerRow + 1)) / btnPerRow;
+}
+
+// Every text of a page takes the book's dark section: the theme's plain one is for dark windows.
+inline gui::Label::Ptr blackLabel(const std::string& text) {
+    auto label = gui::Label::create(gui::String(text));
+    label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelBlack"));
+    return label;
+}
+
+// Tile i of a grid four a row under anchor: square, 5 % gaps across, 2 % gaps down.
+inline void placeUnder(gui::Widget& tile, const gui::Widget::Ptr& anchor, unsigned int i) {
+    tile.setSize(tileSide(), gui::bindWidth(tile));
+    tile.setPosition(gui::Layout("5%") + (gui::bindWidth(tile) + gui::Layout("5%")) * (i % btnPerRow),
+                     gui::bindBottom(anchor) + gui::Layout("2%") +
+                         (gui::bindWidth(tile) + gui::Layout("2%")) * (i / btnPerRow));
 }
 
 // A natural resource's picture alone: its cell of the item sheet over the whole tile, no text.

@@ -62,12 +62,7 @@ void buildRecipePage(Encyclopedia& ency, MyScrollablePanel& panel, const std::sh
         if (!it)
             continue;
         auto tile = PictureTextWidget::create(PictureText::fromItemTypeMetaData(ItemTypeMetaData(it)));
-        tile->setSize(encyclopedia::tileSide(), gui::bindWidth(tile));
-        const unsigned int column = i % encyclopedia::btnPerRow;
-        const unsigned int row = i / encyclopedia::btnPerRow;
-        tile->setPosition(gui::Layout("5%") + (gui::bindWidth(tile) + gui::Layout("5%")) * column,
-                          gui::bindBottom(labelBuilding) + gui::Layout("2%") +
-                              (gui::bindWidth(tile) + gui::Layout("2%")) * row);
+        encyclopedia::placeUnder(*tile, labelBuilding, i);
         tile->onClick.connect([ency = &ency, pet] { ency->loadRoute(Encyclopedia::getRouteFor(pet)); });
         panel.add(tile);
         ++i;

@@ -1,6 +1,8 @@
 // The quality groups and the improvement probability table of the item pages.
 #include "EncyclopediaStats.hpp"
 
+#include "EncyclopediaLayout.hpp"
+
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
 
@@ -9,17 +11,6 @@
 #include <gui/Picture.hpp>
 
 namespace encyclopedia {
-
-namespace {
-
-// Every text of the page takes the book's dark section: the theme's plain one is for dark windows.
-gui::Label::Ptr blackLabel(const std::string& text) {
-    auto label = gui::Label::create(gui::String(text));
-    label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelBlack"));
-    return label;
-}
-
-} // namespace
 
 std::string improvementLine(std::size_t row, std::size_t column, float chanceFactor) {
     return tr(improvementRows[row]) + " => " + tr(improvementColumns[column]) + " : " +
