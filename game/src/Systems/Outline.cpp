@@ -50,19 +50,18 @@ Line tileEdge(sf::Vector2i tile, Side side, float width, sf::Color color) {
 
 void outlineBeltPath(const C_BeltPath& path, const ecs::registry& reg, const TileMapTerrain& tm, float width,
                      sf::Color color, std::vector<Line>& lines) {
-    std::vector<ecs::entity> belts;
-    for (const C_BeltPath::BeltInBP& b : path.m_path)
-        belts.push_back(b.entity);
-    for (const ecs::entity belt : belts) {
-        const auto* tileable = reg.valid(belt) ? reg.try_get<C_Tileable>(belt) : nullptr;
+    const auto inPath = [&path](ecs::entity e) {
+        return std::any_of(path.m_path.begin(), path.m_path.end(),
+                           [e](const C_BeltPath::BeltInBP& b) { return b.entity == e; });
+    };
+    for (const C_BeltPath::BeltInBP& b : path.m_path) {
+        const auto* tileable = reg.valid(b.entity) ? reg.try_get<C_Tileable>(b.entity) : nullptr;
         if (tileable == nullptr)
             continue;
         const sf::Vector2i tile = tileable->getPosTile();
-        for (const auto& [side, offset] : neighbours) {
-            const ecs::entity next = tm.getEntityAt(tile + offset);
-            if (std::find(belts.begin(), belts.end(), next) == belts.end())
+        for (const auto& [side, offset] : neighbours)
+            if (!inPath(tm.getEntityAt(tile + offset)))
                 lines.push_back(tileEdge(tile, side, width, color));
-        }
     }
 }
 

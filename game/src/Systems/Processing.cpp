@@ -139,7 +139,7 @@ bool inserterTryGiveItemStack(ecs::registry& reg, C_Inserter& c_inserter) {
 // components in the hand-over order.
 class Source {
 public:
-    Source(ecs::registry& reg, C_Processing& from) : m_reg(reg), m_processing(from), m_from(from.getEntity()) {}
+    Source(ecs::registry& reg, C_Processing& from) : m_reg(reg), m_processing(from) {}
 
     std::optional<ItemTypeMetaData> give(const std::optional<ItemTypeMetaData>& filter) {
         if (!m_resolved)
@@ -171,27 +171,27 @@ private:
     void resolve() {
         m_resolved = true;
         m_hooks = &m_processing.getScene().getInfoWindowHooks();
-        if (auto* belt = m_reg.try_get<C_Belt>(m_from)) {
+        const ecs::entity from = m_processing.getEntity();
+        if (auto* belt = m_reg.try_get<C_Belt>(from)) {
             m_beltPath = m_reg.try_get<C_BeltPath>(belt->m_beltPathAssigned);
             m_kind = m_beltPath != nullptr ? Kind::Belt : Kind::None;
-        } else if ((m_balancer = m_reg.try_get<C_Balancer>(m_from))) {
+        } else if ((m_balancer = m_reg.try_get<C_Balancer>(from))) {
             m_kind = Kind::Balancer;
-        } else if ((m_container = m_reg.try_get<C_ItemContainer>(m_from))) {
+        } else if ((m_container = m_reg.try_get<C_ItemContainer>(from))) {
             m_kind = Kind::Container;
-        } else if ((m_collector = m_reg.try_get<C_ResourceCollector>(m_from))) {
+        } else if ((m_collector = m_reg.try_get<C_ResourceCollector>(from))) {
             m_kind = Kind::Collector;
-        } else if ((m_assembler = m_reg.try_get<C_RecipeProcessing>(m_from))) {
+        } else if ((m_assembler = m_reg.try_get<C_RecipeProcessing>(from))) {
             m_kind = Kind::Assembler;
-        } else if ((m_furnace = m_reg.try_get<C_Furnace>(m_from))) {
+        } else if ((m_furnace = m_reg.try_get<C_Furnace>(from))) {
             m_kind = Kind::Furnace;
-        } else if ((m_improver = m_reg.try_get<C_QualityImprover>(m_from))) {
+        } else if ((m_improver = m_reg.try_get<C_QualityImprover>(from))) {
             m_kind = Kind::Improver;
         }
     }
 
     ecs::registry& m_reg;
     C_Processing& m_processing;
-    ecs::entity m_from;
     bool m_resolved = false;
     Kind m_kind = Kind::None;
     Systems::InfoWindowHooks* m_hooks = nullptr;

@@ -15,6 +15,7 @@
 #include "Core/TextureLoader/TextureLoader.hpp"
 #include "Graphics/SFML/Line.hpp"
 #include "Utils/Assert.hpp"
+#include "Utils/vectorUtils.hpp"
 
 #include <SFML/Graphics/CircleShape.hpp>
 
@@ -28,10 +29,6 @@ namespace {
 
 const sf::Color blue(0, 0, 255);
 
-bool contains(const std::vector<ecs::entity>& list, ecs::entity e) {
-    return std::find(list.begin(), list.end(), e) != list.end();
-}
-
 // The inserters shown in detailed form beside the selection: those serving its building, or the first belt of its
 // path, else the last one.
 class LinkedInserters {
@@ -42,35 +39,28 @@ public:
         if (const auto* path = reg.try_get<C_BeltPath>(selected)) {
             if (path->m_path.empty())
                 return;
-            m_first = processingOf(reg, path->m_path.front().entity);
-            m_second = processingOf(reg, path->m_path.back().entity);
+            add(processingOf(reg, path->m_path.front().entity));
+            add(processingOf(reg, path->m_path.back().entity));
         } else {
-            m_first = reg.try_get<C_Processing>(selected);
-        }
-        if (m_first != nullptr) {
-            m_firstIn = m_first->getInputs();
-            m_firstOut = m_first->getOutputs();
-        }
-        if (m_second != nullptr) {
-            m_secondIn = m_second->getInputs();
-            m_secondOut = m_second->getOutputs();
+            add(reg.try_get<C_Processing>(selected));
         }
     }
 
-    bool isLinked(ecs::entity inserter) const {
-        if (m_first != nullptr && (contains(m_firstIn, inserter) || contains(m_firstOut, inserter)))
-            return true;
-        return m_second != nullptr && (contains(m_secondIn, inserter) || contains(m_secondOut, inserter));
-    }
+    bool isLinked(ecs::entity inserter) const { return vecAlgo::isIn(m_linked, inserter); }
 
 private:
     static const C_Processing* processingOf(const ecs::registry& reg, ecs::entity belt) {
         return reg.valid(belt) ? reg.try_get<C_Processing>(belt) : nullptr;
     }
 
-    const C_Processing* m_first = nullptr;
-    const C_Processing* m_second = nullptr;
-    std::vector<ecs::entity> m_firstIn, m_firstOut, m_secondIn, m_secondOut;
+    void add(const C_Processing* processing) {
+        if (processing == nullptr)
+            return;
+        for (const std::vector<ecs::entity>& list : {processing->getInputs(), processing->getOutputs()})
+            m_linked.insert(m_linked.end(), list.begin(), list.end());
+    }
+
+    std::vector<ecs::entity> m_linked;
 };
 
 void drawEndCircle(sf::RenderTarget& target, sf::Vector2f center) {
