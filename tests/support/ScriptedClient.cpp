@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -84,8 +85,29 @@ void ScriptedClient::hold(const std::string& route) {
     m_answers->erase(route);
 }
 
+bool ScriptedClient::isBackground(const http::Request& request) const {
+    return std::find(m_background.begin(), m_background.end(), routeOf(request)) != m_background.end();
+}
+
+std::vector<http::Request> ScriptedClient::requests() const {
+    std::vector<http::Request> out;
+    for (http::Request& r : m_transport->requests())
+        if (!isBackground(r))
+            out.push_back(std::move(r));
+    return out;
+}
+
+std::size_t ScriptedClient::transportIndex(std::size_t index) const {
+    const std::vector<http::Request> all = m_transport->requests();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (!isBackground(all[i]) && index-- == 0)
+            return i;
+    // Past the end: the transport reports the bad index itself.
+    return all.size() + index;
+}
+
 void ScriptedClient::complete(std::size_t index, long status, std::string body) {
-    m_transport->complete(index, reply(status, std::move(body)));
+    m_transport->complete(transportIndex(index), reply(status, std::move(body)));
 }
 
 } // namespace client::test

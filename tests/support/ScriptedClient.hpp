@@ -52,17 +52,27 @@ public:
     // No more automatic answer for `route`: its requests stay pending.
     void hold(const std::string& route);
 
-    std::vector<http::Request> requests() const { return m_transport->requests(); }
-    std::size_t count() const { return m_transport->count(); }
-    bool pending(std::size_t index) const { return m_transport->pending(index); }
+    // From now on, requests of these routes are left out of requests(), count(), pending() and complete(),
+    // whose indices then count the other requests only. They stay pending unless answered.
+    void setBackground(std::vector<std::string> routes) { m_background = std::move(routes); }
+
+    std::vector<http::Request> requests() const;
+    std::size_t count() const { return requests().size(); }
+    bool pending(std::size_t index) const { return m_transport->pending(transportIndex(index)); }
     void complete(std::size_t index, long status, std::string body = {});
-    void complete(std::size_t index, http::Response response) { m_transport->complete(index, std::move(response)); }
+    void complete(std::size_t index, http::Response response) {
+        m_transport->complete(transportIndex(index), std::move(response));
+    }
 
     FakeClientHost& host() { return *m_host; }
     const std::filesystem::path& cacheDir() const { return m_cache; }
     const std::filesystem::path& dir() const { return m_dir.path(); }
 
 private:
+    bool isBackground(const http::Request& request) const;
+    std::size_t transportIndex(std::size_t index) const;
+
+    std::vector<std::string> m_background;
     TempDir m_dir;
     std::filesystem::path m_cache;
     std::unique_ptr<FakeClientHost> m_host;

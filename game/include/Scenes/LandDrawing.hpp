@@ -24,6 +24,7 @@ public:
     // Creates both textures again; a zero width or height keeps the previous ones and returns false.
     bool create(sf::Vector2u windowSize);
     sf::Vector2u getSize() const { return m_size; }
+    bool isCreated() const { return m_map != nullptr; }
     // Cleared to opaque black, ready for the land's drawing; display() it after.
     sf::RenderTexture& beginMap();
     // The land sharp, or blurred when a window on top asks for it, drawn with the target's current view.

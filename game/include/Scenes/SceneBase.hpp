@@ -10,10 +10,14 @@
 #include "Core/Settings.hpp"
 #include "Graphics/SFML/Particles.hpp"
 #include "Item/Inventory.hpp"
+#include "Scenes/BaseHud.hpp"
 #include "Scenes/FixedStep.hpp"
+#include "Scenes/GestureRouter.hpp"
 #include "Scenes/I_Scene.hpp"
 #include "Scenes/LandCore.hpp"
 #include "Scenes/LandDrawing.hpp"
+#include "Scenes/LandKeys.hpp"
+#include "Scenes/PointerGestures.hpp"
 #include "Scenes/SceneServices.hpp"
 #include "Systems/InfoWindow.hpp"
 #include "Systems/Toolbox.hpp"
@@ -32,6 +36,7 @@
 #include <gui/Timer.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +44,10 @@
 
 class Application;
 class WorldMap;
+namespace Systems {
+class BuildMode;
+class CloudStoragePanel;
+} // namespace Systems
 
 // How a land is opened; both empty: one of the player's own lands.
 struct VisitParam {
@@ -50,7 +59,9 @@ class SceneBase : private scene_detail::ServicesHolder,
                   public LandCore,
                   public I_Scene,
                   public I_SettingsScene,
-                  public std::enable_shared_from_this<SceneBase> {
+                  public std::enable_shared_from_this<SceneBase>,
+                  private LandGestures,
+                  private LandKeyActions {
 public:
     SceneBase(Application& appli, WorldMap& worldMap, sf::RenderWindow& window, sf::Vector2i cooLand,
               const VisitParam& visitParam);
@@ -89,18 +100,69 @@ public:
     // view set and neither clears nor displays.
     void drawMapOnTarget(sf::RenderTarget& target, const sf::View& view);
 
-    void deselectEntity() override;
+    // ---- Input ----
+    // One window event: the GUI first (unless a drag or pinch is under way), then keys, wheel, mouse and touch.
+    // Reports true in every case.
+    bool event(const sf::Event& event);
+    void keyPressedEventHandler(const sf::Event::KeyEvent& key);
+    void keyReleasedEventHandler(const sf::Event::KeyEvent&) {}
+    void wheelEventHandler(const sf::Event::MouseWheelScrollEvent& wheel);
+    // A zero width or height keeps the previous sizes.
+    void resizedEventHandler(sf::Vector2u size);
+    // The land position of a window pixel: through the world map's view while it is shown, else the land view.
+    sf::Vector2f mapPixelToLand(sf::Vector2i pixel) const;
+    // The window's size as the scene last knew it (read in load, then from each resize).
+    sf::Vector2u getWindowSize() const { return m_windowSize; }
+    // Whether the left Control key is held; tests replace the keyboard.
+    bool isLeftControlHeld() const { return m_isLeftControlHeld(); }
+    void setLeftControlHeld(std::function<bool()> isHeld) { m_isLeftControlHeld = std::move(isHeld); }
+    const PointerGestures& getPointerGestures() const { return m_gestures; }
 
-    bool isVisiting() const { return m_visitParam.ownerPseudo.has_value() || m_visitParam.price.has_value(); }
+    // ---- Camera ----
+    void setViewMap(const sf::View& view);
+    void checkViewPos();
+    void viewPosChanged();
+    void viewSizeChanged();
+
+    // ---- Selection and modes ----
+    // Picks what lies under the land point and selects it (nothing: deselects).
+    void handleEntitySelected(sf::Vector2f cooMap);
+    void selectEntity(ecs::entity entity);
+    void deselectEntity() override;
+    // Every HUD widget and the toolbox.
+    void setEnabled(bool enabled);
+    // Also disables the HUD while set.
+    void setPendingCriticalRequest(bool pending);
+    std::unique_ptr<Systems::BuildMode>& getBuildMode() { return m_buildMode; }
+    void launchBuildMode();
+    void quitBuildMode();
+    void launchCloudStorage();
+    const std::shared_ptr<Systems::CloudStoragePanel>& getCloudStoragePanel() const { return m_cloudStoragePanel; }
+    void launchBuyLand();
+    // Ctrl+S: posts the land's save; the reply is announced or shown as refused.
+    void saveOnServer() override;
+
+    // An item picture flying across the window for one second.
+    void addVisuScreenTransfer(sf::Vector2f posStart, sf::Vector2f posEnd, const sf::Sprite& sprite) {
+        m_transfers.add(posStart, posEnd, sprite);
+    }
+    const TransferAnimations& getTransfers() const { return m_transfers; }
+
+    // ---- HUD ----
+    const BaseHud& getHud() const { return m_hud; }
+    // The chat request, then the unseen count on the badge.
+    void refreshChat();
+
+    bool isVisiting() const override { return m_visitParam.ownerPseudo.has_value() || m_visitParam.price.has_value(); }
     const VisitParam& getVisitParam() const { return m_visitParam; }
     bool isDebugMode() const { return m_debugMode; }
     void setDebugMode(bool debug) override;
     bool isDetailedMode() const { return m_detailedIO; }
     void setDetailedMode(bool detailed) override { m_detailedIO = detailed; }
-    bool isPaused() const { return m_paused; }
+    bool isPaused() const override { return m_paused; }
     void setPaused(bool paused) { m_paused = paused; }
 
-    const std::shared_ptr<gui::Group>& getGroupSceneBase() const { return m_groupSceneBase; }
+    const std::shared_ptr<gui::Group>& getGroupSceneBase() const { return m_hud.group; }
     const sf::View& getViewMap() const { return m_viewMap; }
     const sf::View& getViewScreen() const { return m_viewScreen; }
     sf::Vector2i getCooWorldMap() const { return getCooLand(); }
@@ -120,7 +182,23 @@ protected:
     void onGroundLoaded() override;
 
 private:
-    void event(const sf::Event& event);
+    // What the land does with the gestures the router gives it.
+    void selectAt(sf::Vector2f cooMap) override { handleEntitySelected(cooMap); }
+    void pan(const DragEvent& drag) override;
+    void zoomAt(sf::Vector2i pixel, float factor) override;
+    void toggleDetailedMode() override { m_detailedIO = !m_detailedIO; }
+    void toggleDebugMode() override { setDebugMode(!m_debugMode); }
+    void togglePause() override { m_paused = !m_paused; }
+    void stepOnce() override { updateUPS(); }
+
+    void buildHud();
+    // Centred at the size, pushed as a see-only blurring layer; its close runs `beforeRemove`, removes the layer,
+    // then runs `afterRemove`.
+    template <typename Window>
+    void openSideWindow(const std::shared_ptr<Window>& window, const gui::Layout2d& size,
+                        std::function<void()> beforeRemove = nullptr, std::function<void()> afterRemove = nullptr);
+    void showOfflineSales(const std::pair<std::uint64_t, Inventory>& offlineSales);
+    void showWelcomePanel();
     void draw();
     void drawDebugTexts(const sf::Time (&durations)[6]);
 
@@ -128,7 +206,14 @@ private:
     Application& m_appli;
     sf::RenderWindow& m_renderWindow;
     gui::Timer::Ptr m_timerChat;
-    std::shared_ptr<gui::Group> m_groupSceneBase;
+    BaseHud m_hud;
+    std::unique_ptr<Systems::BuildMode> m_buildMode;
+    std::unique_ptr<Systems::BuildMode> m_buildModeLeft;
+    std::shared_ptr<Systems::CloudStoragePanel> m_cloudStoragePanel;
+    GestureRouter m_router;
+    PointerGestures m_gestures;
+    std::function<bool()> m_isLeftControlHeld = &LandKeys::leftControlHeld;
+    sf::Vector2u m_windowSize;
     FixedStep m_fixedStep;
     float m_computedRPS = 0.f;
     WorldMap& m_worldMap;
@@ -141,5 +226,6 @@ private:
     sf::View m_viewScreen;
     sf::View m_viewMap;
     LandSurfaces m_surfaces;
+    TransferAnimations m_transfers;
     sf::Text m_textCamera;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
 // Provisional: replaced by the selection tools.
-// The actions on the current selection. Here it does nothing.
+// The actions on the current selection. Here it only records the calls it gets.
 
 #include <ecs/registry.hpp>
+
+#include <string>
 
 #include <vector>
 
@@ -20,9 +22,13 @@ public:
     void setEnabled(bool enabled);
     void updatePos(bool buildmode);
 
+    // "select <n>", "deselect", "enable"/"disable", ... in the order received.
+    const std::vector<std::string>& getCalls() const { return m_calls; }
+
 private:
     SceneBase& m_scene;
     ecs::registry& m_reg;
+    std::vector<std::string> m_calls;
 };
 
 } // namespace Systems

@@ -1,11 +1,38 @@
 #include "Scenes/SceneBase.hpp"
 
+#include "Chat/Chat.hpp"
+#include "Components/C_Belt.hpp"
+#include "Components/C_BeltPath.hpp"
+#include "Components/C_Outline.hpp"
 #include "Core/Application.hpp"
+#include "Core/LanguageManager.hpp"
+#include "Core/Success.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/InventoryList.hpp"
+#include "Graphics/TGUI/Widget/Panel/Chat/ChatPanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
+#include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
+#include "Graphics/TGUI/Widget/Panel/LeaderBoards/LeaderBoards.hpp"
+#include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
+#include "Graphics/TGUI/Widget/Panel/SettingsPanel/SettingsPanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/Success/SuccessPanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/Welcome/WelcomePanel.hpp"
 #include "Network/GameClient.hpp"
+#include "Network/LinkedRequests.hpp"
+#include "Network/MapService.hpp"
+#include "Network/WorldMapService.hpp"
+#include "Scenes/EntityPicking.hpp"
+#include "Scenes/LandCamera.hpp"
+#include "Scenes/LandReplies.hpp"
+#include "Scenes/LandSaveText.hpp"
 #include "Systems/BeltPath/BeltPath.hpp"
+#include "Systems/BuildMode.hpp"
+#include "Systems/BuildModeEncyclopedia.hpp"
+#include "Systems/CloudStoragePanel.hpp"
+#include "Systems/Outline.hpp"
 #include "Systems/Update.hpp"
+#include "Tutorial/Tutorial.hpp"
 #include "Utils/TextId.h"
 #include "Utils/UPS.hpp"
 #include "Utils/common.hpp"
@@ -13,6 +40,7 @@
 
 #include <SFML/Window/Event.hpp>
 #include <fmt/format.h>
+#include <gui/Global.hpp>
 
 #include <memory>
 
@@ -39,7 +67,11 @@ SceneBase::SceneBase(Application& appli, WorldMap& worldMap, sf::RenderWindow& w
 SceneBase::SceneBase(Application& appli, WorldMap& worldMap, sf::RenderWindow& window, sf::Vector2i cooLand,
                      const VisitParam& visitParam, scene_detail::SceneServices services)
     : scene_detail::ServicesHolder(std::move(services)), LandCore(*m_services.pictures, *m_services.infoWindowHooks),
-      m_visitParam(visitParam), m_appli(appli), m_renderWindow(window), m_fixedStep(timePerUpdate),
+      m_visitParam(visitParam), m_appli(appli), m_renderWindow(window),
+      m_router([this]() -> GestureHandler* { return m_worldMap.isEnabled() ? &m_worldMap : nullptr; },
+               [this]() -> GestureHandler* { return m_buildMode.get(); },
+               [this] { return hasPendingCriticalRequest(); }, *this),
+      m_gestures(m_router, [this](sf::Vector2i pixel) { return mapPixelToLand(pixel); }), m_fixedStep(timePerUpdate),
       m_worldMap(worldMap), m_toolbox(*this, getRegistry()), m_infoWindow(*this, getRegistry()),
       m_smokeParticles(TextureLoader::get().requestTextureSheetSFML(smokeSheet)) {
     setCooLand(cooLand);
@@ -48,6 +80,13 @@ SceneBase::SceneBase(Application& appli, WorldMap& worldMap, sf::RenderWindow& w
 SceneBase::~SceneBase() {
     if (m_timerChat)
         m_timerChat->setEnabled(false);
+    // The scene's windows leave the GUI with it.
+    if (m_buildMode)
+        m_buildMode->cleanUpQuit();
+    if (m_cloudStoragePanel)
+        GuiManager::get().removeLayer(m_cloudStoragePanel);
+    if (m_hud.group)
+        GuiManager::get().removeLayer(m_hud.group);
     if (!getPendingRefund().getItemsWithConstraint().empty())
         LOG_ERROR(logger, "Refund of removed inserters lost with the land ({}, {}): {}", getCooLand().x, getCooLand().y,
                   nlohmann::json(getPendingRefund()).dump());
@@ -80,25 +119,97 @@ void SceneBase::initLoading(StableVector<LoadingTask>& tasks, const nlohmann::js
 }
 
 void SceneBase::load(const std::pair<std::uint64_t, Inventory>& offlineSales) {
-    // The dialog of the items sold while away belongs to the HUD.
-    (void)offlineSales;
-    const sf::Vector2u size = m_renderWindow.getSize();
+    m_windowSize = m_renderWindow.getSize();
     // A window that was never opened has no size and nothing to draw into: create() then makes nothing.
-    m_surfaces.create(size);
+    m_surfaces.create(m_windowSize);
     m_debugMode = false;
     m_detailedIO = false;
-    const sf::FloatRect whole(0.f, 0.f, static_cast<float>(size.x), static_cast<float>(size.y));
+    GuiManager& gm = GuiManager::get();
+    if (const std::shared_ptr<const gui::Font> font = gm.getFontTGUI(FontEnum::DEJA_VU))
+        gm.getGui().setFont(*font);
+    gui::ToolTip::setInitialDelay(gui::Duration());
+    const sf::FloatRect whole(0.f, 0.f, static_cast<float>(m_windowSize.x), static_cast<float>(m_windowSize.y));
     m_viewScreen.reset(whole);
     m_viewMap.reset(whole);
-    if (const std::shared_ptr<const sf::Font> font = GuiManager::get().getFontSFML(FontEnum::DEJA_VU))
+    if (const std::shared_ptr<const sf::Font> font = gm.getFontSFML(FontEnum::DEJA_VU))
         m_textCamera.setFont(*font);
     m_textCamera.setCharacterSize(24);
     m_textCamera.setOutlineThickness(1.f);
     m_textCamera.setOutlineColor(sf::Color::Black);
     m_textCamera.setFillColor(sf::Color::White);
+    m_buildMode.reset();
     setEntitySelected(ecs::null);
     m_paused = false;
-    setPendingCriticalRequest(false);
+    LandCore::setPendingCriticalRequest(false);
+
+    buildHud();
+    const std::weak_ptr<SceneBase> weak = weak_from_this();
+    m_timerChat = gui::Timer::create(
+        [weak] {
+            if (const std::shared_ptr<SceneBase> scene = weak.lock())
+                scene->refreshChat();
+        },
+        sf::seconds(60.f), true);
+    refreshChat();
+    gm.addLayer(m_hud.group, false, true, false, "groupSceneBase", false);
+    m_infoWindow.addLayer();
+    showOfflineSales(offlineSales);
+    showWelcomePanel();
+
+    LinkedRequests lands;
+    m_worldMap.fetchAvailableLands(lands);
+    GameClient::get()->request(lands);
+}
+
+void SceneBase::buildHud() {
+    BaseHudActions actions;
+    const std::weak_ptr<SceneBase> weak = weak_from_this();
+    // Each button acts while the scene lives.
+    const auto on = [weak](void (*act)(SceneBase&)) {
+        return [weak, act] {
+            if (const std::shared_ptr<SceneBase> scene = weak.lock())
+                act(*scene);
+        };
+    };
+    actions.worldMap = on([](SceneBase& s) { s.m_worldMap.setEnabled(true, s); });
+    actions.buy = on([](SceneBase& s) { s.launchBuyLand(); });
+    actions.home = on([](SceneBase& s) { s.m_appli.launchSceneBase({}, s.m_worldMap.getMainCoo()); });
+    actions.cloudStorage = on([](SceneBase& s) { s.launchCloudStorage(); });
+    actions.buildMode = on([](SceneBase& s) { s.launchBuildMode(); });
+    actions.market = on([](SceneBase& s) {
+        auto market = MarketPlace::create(std::ref(s));
+        market->seeAllMarket(0);
+        s.openSideWindow(market, {"95%", "95%"});
+        GuiManager::get().addLayer(market, true, false, true, "marketPlace", false);
+        Tutorial::get().updatePanel();
+    });
+    actions.encyclopedia = on([](SceneBase& s) {
+        const ecs::entity selected = s.getEntitySelected();
+        std::vector<ecs::entity> one;
+        if (s.getRegistry().valid(selected))
+            one.push_back(selected);
+        auto encyclopedia =
+            Encyclopedia::create(Systems::buildModeEncyclopediaRoute(std::nullopt, s.getRegistry(), one), true);
+        s.openSideWindow(encyclopedia, {"50%", "95%"});
+    });
+    actions.settings = on([](SceneBase& s) {
+        auto settings = SettingsPanel::create(s, s.m_appli);
+        s.openSideWindow(
+            settings, {"70%", "70%"}, [] { Settings::get().saveSettings(); }, nullptr);
+    });
+    actions.leaderboards = on([](SceneBase& s) { s.openSideWindow(LeaderBoards::create(s), {"50%", "95%"}); });
+    actions.successes = on([](SceneBase& s) {
+        s.openSideWindow(SuccessPanel::create(), {"50%", "70%"});
+        s.m_hud.successBadge->setVisible(false);
+    });
+    actions.chat = on([](SceneBase& s) {
+        s.openSideWindow(ChatPanel::create(s), {"60%", "85%"}, nullptr, [weak = s.weak_from_this()] {
+            if (const std::shared_ptr<SceneBase> scene = weak.lock())
+                scene->m_hud.chatBadge->setVisible(false);
+        });
+    });
+    m_hud = BaseHud::build(m_visitParam.ownerPseudo, m_visitParam.price, GuiManager::get().getScaleFactor(), actions);
+    Success::get().setNotifWidget(m_hud.successBadge);
 }
 
 void SceneBase::loadSaveFile(const nlohmann::json& save) {
@@ -120,12 +231,6 @@ void SceneBase::setDebugMode(bool debug) {
     Systems::BeltPath::setShowDebug(getRegistry(), debug);
 }
 
-void SceneBase::deselectEntity() {
-    m_infoWindow.deselectEntity();
-    m_toolbox.deselect();
-    LandCore::deselectEntity();
-}
-
 void SceneBase::emitSmoke(const SmokeRequest& request) {
     if (!request.tiles.empty()) {
         const sf::Vector2f center(request.bounds.left + request.bounds.width / 2.f,
@@ -142,6 +247,7 @@ void SceneBase::onGroundLoaded() {
 }
 
 void SceneBase::loopIteration() {
+    m_buildModeLeft.reset();
     const SceneClock& clock = getClock();
     const sf::Time frameStart = clock.getElapsedTime();
     const sf::Time frameTime = m_fixedStep.beginFrame(clock.getElapsedTime(), m_paused);
@@ -207,6 +313,7 @@ void SceneBase::updateRPS(sf::Time frameTime) {
     if (m_services.animateGround)
         m_services.animateGround(*this, now, frameTime);
     m_smokeParticles.updateRPS(now, frameTime);
+    m_transfers.update(frameTime);
 }
 
 void SceneBase::updateUPS() {
@@ -215,33 +322,370 @@ void SceneBase::updateUPS() {
     LandCore::updateUPS();
 }
 
-void SceneBase::event(const sf::Event& ev) {
-    if (ev.type == sf::Event::Closed) {
-        m_renderWindow.close();
-        return;
-    }
-    if (ev.type == sf::Event::Resized) {
-        const sf::Vector2f size(static_cast<float>(ev.size.width), static_cast<float>(ev.size.height));
-        m_viewScreen.reset({0.f, 0.f, size.x, size.y});
-        m_viewMap.setSize(size);
-        if (m_services.resized)
-            m_services.resized(*this, {ev.size.width, ev.size.height});
-    }
-    GuiManager::get().event(ev);
-}
-
 void SceneBase::drawMapOnTarget(sf::RenderTarget& target, const sf::View& view) {
     target.setView(view);
     for (const auto* service : {&m_services.drawGround, &m_services.drawEntities, &m_services.drawOutlines})
         if (*service)
             (*service)(*this, target, view);
+    m_transfers.draw(target);
     target.setView(view);
     target.draw(m_smokeParticles);
+    if (m_buildMode)
+        m_buildMode->draw(target);
 }
 
 void SceneBase::draw() {
-    if (!m_worldMap.isEnabled())
+    if (m_worldMap.isEnabled()) {
+        m_worldMap.drawOnTarget(m_renderWindow);
+        m_renderWindow.setView(m_renderWindow.getDefaultView());
+        GuiManager::get().draw();
+        return;
+    }
+    m_renderWindow.setView(m_viewScreen);
+    if (m_surfaces.isCreated()) {
+        sf::RenderTexture& map = m_surfaces.beginMap();
+        drawMapOnTarget(map, m_viewMap);
+        map.display();
+        m_renderWindow.setView(m_viewScreen);
+        m_surfaces.present(m_renderWindow, GuiManager::get().needBlurBackground());
+    } else {
+        // No surfaces (a window of no size): the land straight into the window.
         drawMapOnTarget(m_renderWindow, m_viewMap);
+    }
     m_renderWindow.setView(m_renderWindow.getDefaultView());
     GuiManager::get().draw();
+}
+
+// ---- Side windows and dialogs ----
+
+namespace {
+
+// Layers that hide the scene: see-only, no events through, blurred land, not on top.
+void addModalLayer(const gui::Widget::Ptr& widget, const gui::String& id = "") {
+    GuiManager::get().addLayer(widget, true, false, true, id, false);
+}
+
+void centre(const gui::Widget::Ptr& widget) {
+    widget->setOrigin(0.5f, 0.5f);
+    widget->setPosition({"50%", "50%"});
+}
+
+} // namespace
+
+template <typename Window>
+void SceneBase::openSideWindow(const std::shared_ptr<Window>& window, const gui::Layout2d& size,
+                               std::function<void()> beforeRemove, std::function<void()> afterRemove) {
+    centre(window);
+    window->setSize(size);
+    const std::weak_ptr<Window> weakWindow = window;
+    window->onClose.connect([weakWindow, beforeRemove = std::move(beforeRemove), afterRemove = std::move(afterRemove)] {
+        if (beforeRemove)
+            beforeRemove();
+        if (const std::shared_ptr<Window> w = weakWindow.lock())
+            GuiManager::get().removeLayer(w);
+        if (afterRemove)
+            afterRemove();
+    });
+    // The market is pushed under its own name by its button.
+    if constexpr (!std::is_same_v<Window, MarketPlace>)
+        addModalLayer(window);
+}
+
+void SceneBase::showOfflineSales(const std::pair<std::uint64_t, Inventory>& offlineSales) {
+    const Inventory& items = offlineSales.second;
+    if (items.getItemsWithConstraint().empty())
+        return;
+    auto list = InventoryList::create(ListExtensionSide::RIGHT, 1, ListSelectionType::NONE, {"85%", 120});
+    list->resynchro(list->easyConvertWithoutConstraint(items, false));
+    auto dialog =
+        DialogWindowChoice::create(tr(QM_TEXT_ID("You sold the following items for {} while you were offline !"),
+                                      std::to_string(offlineSales.first)),
+                                   {tr("Ok")}, list);
+    centre(dialog);
+    const std::weak_ptr<DialogWindowChoice> weakDialog = dialog;
+    dialog->onChoice.connect([weakDialog] {
+        if (const auto d = weakDialog.lock())
+            GuiManager::get().removeLayer(d);
+    });
+    addModalLayer(dialog);
+}
+
+void SceneBase::showWelcomePanel() {
+    Settings& settings = Settings::get();
+    if (!settings.isFirstTimeGame())
+        return;
+    settings.setFirstTimeGame(false);
+    auto welcome = WelcomePanel::create();
+    centre(welcome);
+    welcome->setSize({"80%", "80%"});
+    const std::weak_ptr<WelcomePanel> weakWelcome = welcome;
+    welcome->onClose.connect([weakWelcome] {
+        const std::shared_ptr<WelcomePanel> w = weakWelcome.lock();
+        if (!w)
+            return;
+        GuiManager::get().removeLayer(w);
+        if (w->getTutorialBox()->isChecked())
+            Tutorial::get().restart();
+    });
+    addModalLayer(welcome);
+}
+
+void SceneBase::refreshChat() {
+    const std::weak_ptr<SceneBase> weak = weak_from_this();
+    LinkedRequests chain;
+    Chat::get().fetchMessages(chain);
+    chain.addAsyncTask([weak] {
+        if (const std::shared_ptr<SceneBase> scene = weak.lock())
+            scene->m_hud.setUnseenChat(Chat::get().getNbUnseenMsg(Settings::get().getTimeLastChatMessageSeen()));
+        return true;
+    });
+    GameClient::get()->request(chain);
+}
+
+// ---- Input ----
+
+bool SceneBase::event(const sf::Event& ev) {
+    switch (ev.type) {
+        case sf::Event::Closed:
+            m_renderWindow.close();
+            return true;
+        case sf::Event::Resized:
+            GuiManager::get().event(ev);
+            resizedEventHandler({ev.size.width, ev.size.height});
+            return true;
+        default:
+            break;
+    }
+    // During a drag or a pinch the GUI sees nothing, so a drag across a button does not press it.
+    if (!m_gestures.isDragging() && !m_gestures.isZooming() && GuiManager::get().event(ev))
+        return true;
+    switch (ev.type) {
+        case sf::Event::KeyPressed:
+            keyPressedEventHandler(ev.key);
+            break;
+        case sf::Event::KeyReleased:
+            keyReleasedEventHandler(ev.key);
+            break;
+        case sf::Event::MouseWheelScrolled:
+            wheelEventHandler(ev.mouseWheelScroll);
+            break;
+        case sf::Event::MouseButtonPressed:
+        case sf::Event::MouseButtonReleased:
+            m_gestures.clickHandler(ev.type == sf::Event::MouseButtonPressed, ev.mouseButton);
+            break;
+        case sf::Event::TouchBegan:
+        case sf::Event::TouchEnded:
+            m_gestures.clickHandler(ev.type == sf::Event::TouchBegan, ev.touch);
+            break;
+        case sf::Event::MouseMoved:
+            m_gestures.moveHandler(ev.mouseMove);
+            break;
+        case sf::Event::TouchMoved:
+            m_gestures.moveHandler(ev.touch);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void SceneBase::keyPressedEventHandler(const sf::Event::KeyEvent& key) {
+    LandKeys::keyPressed(key, *this, m_isLeftControlHeld);
+}
+
+void SceneBase::wheelEventHandler(const sf::Event::MouseWheelScrollEvent& wheel) {
+    if (m_worldMap.isEnabled()) {
+        m_worldMap.wheelEventHandler(wheel);
+        return;
+    }
+    zoomAt({wheel.x, wheel.y}, LandCamera::wheelFactor(wheel.delta));
+}
+
+void SceneBase::resizedEventHandler(sf::Vector2u size) {
+    if (size.x == 0 || size.y == 0)
+        return;
+    sf::Event::SizeEvent sizeEvent{size.x, size.y};
+    m_worldMap.resizedEventHandler(sizeEvent);
+    m_windowSize = size;
+    m_surfaces.create(size);
+    const sf::Vector2f sizeF(static_cast<float>(size.x), static_cast<float>(size.y));
+    m_viewMap.setSize(sizeF);
+    m_viewScreen.setSize(sizeF);
+    m_viewScreen.setCenter(sizeF / 2.f);
+    m_toolbox.updatePos(m_buildMode != nullptr);
+    if (m_services.resized)
+        m_services.resized(*this, size);
+    viewSizeChanged();
+}
+
+sf::Vector2f SceneBase::mapPixelToLand(sf::Vector2i pixel) const {
+    return LandCamera::mapPixelToCoords(m_worldMap.isEnabled() ? m_worldMap.getView() : m_viewMap, pixel, m_windowSize);
+}
+
+void SceneBase::pan(const DragEvent& drag) {
+    m_viewMap.move(drag.cooStart.cooMap - drag.cooCurrent.cooMap);
+    viewPosChanged();
+}
+
+void SceneBase::zoomAt(sf::Vector2i pixel, float factor) {
+    LandCamera::zoomAt(m_viewMap, pixel, factor, m_windowSize, getTileMap().getFullSize());
+    viewSizeChanged();
+}
+
+// ---- Camera ----
+
+void SceneBase::setViewMap(const sf::View& view) {
+    m_viewMap = view;
+    viewSizeChanged();
+}
+
+void SceneBase::checkViewPos() {
+    LandCamera::checkViewPos(m_viewMap, getTileMap().getFullSize(), m_viewScreen.getSize());
+}
+
+void SceneBase::viewPosChanged() {
+    checkViewPos();
+    if (m_buildMode)
+        m_buildMode->updateBuildModeView();
+    m_infoWindow.recomputeLine();
+}
+
+void SceneBase::viewSizeChanged() {
+    const ecs::entity selected = getEntitySelected();
+    if (getRegistry().valid(selected))
+        if (auto* outline = getRegistry().try_get<C_Outline>(selected))
+            Systems::Outline::updatesOutlinesThickness(*outline, getRegistry(), m_windowSize, m_viewMap);
+    viewPosChanged();
+}
+
+// ---- Selection and modes ----
+
+void SceneBase::handleEntitySelected(sf::Vector2f cooMap) {
+    selectEntity(EntityPicking::pickAt(getRegistry(), getTileMap(), cooMap, getEntitySelected(), m_detailedIO));
+}
+
+void SceneBase::selectEntity(ecs::entity entity) {
+    ecs::registry& reg = getRegistry();
+    if (!reg.valid(entity)) {
+        deselectEntity();
+        return;
+    }
+    if (!EntityPicking::isSelectable(reg, entity) || entity == getEntitySelected())
+        return;
+    deselectEntity();
+    setEntitySelected(entity);
+    if (reg.all_of<C_Outline>(entity))
+        Systems::Outline::recreateOutlines(entity, sf::Color(0, 0, 255, 255), reg, getTileMap(), m_windowSize,
+                                           m_viewMap);
+    m_toolbox.selectEntities({entity}, false);
+    m_infoWindow.selectEntity(entity);
+}
+
+void SceneBase::deselectEntity() {
+    m_toolbox.deselect();
+    m_infoWindow.deselectEntity();
+    LandCore::deselectEntity();
+}
+
+void SceneBase::setEnabled(bool enabled) {
+    if (m_hud.group)
+        for (const gui::Widget::Ptr& widget : m_hud.group->getWidgets())
+            widget->setEnabled(enabled);
+    m_toolbox.setEnabled(enabled);
+}
+
+void SceneBase::setPendingCriticalRequest(bool pending) {
+    LandCore::setPendingCriticalRequest(pending);
+    setEnabled(!pending);
+}
+
+void SceneBase::launchBuildMode() {
+    if (m_buildMode)
+        return;
+    deselectEntity();
+    m_buildMode = std::make_unique<Systems::BuildMode>(*this, getRegistry());
+    const std::weak_ptr<SceneBase> weak = weak_from_this();
+    m_buildMode->onExit.connect([weak] {
+        if (const std::shared_ptr<SceneBase> scene = weak.lock())
+            scene->quitBuildMode();
+    });
+}
+
+void SceneBase::quitBuildMode() {
+    if (!m_buildMode)
+        return;
+    if (m_cloudStoragePanel) {
+        GuiManager::get().removeLayer(m_cloudStoragePanel);
+        m_cloudStoragePanel.reset();
+    }
+    deselectEntity();
+    m_buildMode->cleanUpQuit();
+    // The exit signal may be running from inside the build mode: it is destroyed at the next frame.
+    m_buildModeLeft = std::move(m_buildMode);
+}
+
+void SceneBase::launchCloudStorage() {
+    m_cloudStoragePanel = Systems::CloudStoragePanel::create(*this, getRegistry());
+    centre(m_cloudStoragePanel);
+    m_cloudStoragePanel->setSize({"85%", "85%"});
+    const std::weak_ptr<SceneBase> weak = weak_from_this();
+    m_cloudStoragePanel->onClose.connect([weak] {
+        const std::shared_ptr<SceneBase> scene = weak.lock();
+        if (!scene || !scene->m_cloudStoragePanel)
+            return;
+        GuiManager::get().removeLayer(scene->m_cloudStoragePanel);
+        scene->m_cloudStoragePanel.reset();
+    });
+    addModalLayer(m_cloudStoragePanel);
+}
+
+void SceneBase::launchBuyLand() {
+    if (!m_visitParam.price)
+        return;
+    auto dialog = DialogWindowChoice::create(tr("Do you really want to buy this land for") + " :\n" +
+                                                 std::to_string(*m_visitParam.price),
+                                             {tr("Yes"), tr("Cancel")});
+    centre(dialog);
+    const std::weak_ptr<SceneBase> weak = weak_from_this();
+    const std::weak_ptr<DialogWindowChoice> weakDialog = dialog;
+    dialog->onChoice.connect([weak, weakDialog](int choice) {
+        const std::shared_ptr<SceneBase> scene = weak.lock();
+        if (scene && choice == 0) {
+            scene->setEnabled(false);
+            const sf::Vector2i cooLand = scene->getCooLand();
+            LinkedRequests lr;
+            lr.addAsyncTask(
+                WorldMapService::buyLand(cooLand),
+                [weak, cooLand](const http::Response& r) {
+                    const LandReplies::Outcome outcome = LandReplies::readPurchase(r.text);
+                    const std::shared_ptr<SceneBase> s = weak.lock();
+                    if (s)
+                        s->setEnabled(true);
+                    LandReplies::showToast(outcome);
+                    if (!outcome.accepted)
+                        return false;
+                    if (s)
+                        s->m_appli.launchSceneBase({}, cooLand);
+                    return true;
+                },
+                200);
+            GameClient::get()->request(lr);
+        }
+        if (const auto d = weakDialog.lock())
+            GuiManager::get().removeLayer(d);
+    });
+    addModalLayer(dialog);
+}
+
+void SceneBase::saveOnServer() {
+    LinkedRequests lr;
+    lr.addAsyncTask(
+        postLandSave(),
+        [](const http::Response& r) {
+            const LandReplies::Outcome outcome = LandReplies::readSaveOnS(r.text);
+            LandReplies::showToast(outcome);
+            return outcome.accepted;
+        },
+        200);
+    GameClient::get()->request(lr);
 }

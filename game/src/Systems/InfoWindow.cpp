@@ -8,13 +8,21 @@ InfoWindow::InfoWindow(SceneBase& scene, ecs::registry& reg) : m_scene(scene), m
     (void)m_reg;
 }
 
-void InfoWindow::addLayer() {}
+void InfoWindow::addLayer() {
+    m_calls.emplace_back("addLayer");
+}
 
-void InfoWindow::selectEntity(ecs::entity) {}
+void InfoWindow::selectEntity(ecs::entity) {
+    m_calls.emplace_back("select");
+}
 
-void InfoWindow::deselectEntity() {}
+void InfoWindow::deselectEntity() {
+    m_calls.emplace_back("deselect");
+}
 
-void InfoWindow::recomputeLine() {}
+void InfoWindow::recomputeLine() {
+    m_calls.emplace_back("recomputeLine");
+}
 
 void InfoWindow::updateRPS(sf::Time, sf::Time) {}
 

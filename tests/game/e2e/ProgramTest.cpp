@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -228,7 +229,14 @@ TEST_F(ProgramTest, TypedSignInReachesTheLandThenTheTokenSignsInAlone) {
         "/qm/sign_in 200",          "/qm/sign_in_with_jwt 200", "/world_map/get_main_map_coo_for_user 200",
         "/game/get_item_types 200", "/game/get_successes 200",  "/world_map/get_world_map 200",
         "/map/get_map 200"};
-    EXPECT_EQ(accessLines(), routes);
+    // Then the land's own requests, sent together: the chat and the player's lands.
+    EXPECT_TRUE(eventually([&] { return accessLines().size() >= routes.size() + 2; }));
+    std::vector<std::string> lines = accessLines();
+    ASSERT_EQ(lines.size(), routes.size() + 2);
+    std::sort(lines.end() - 2, lines.end());
+    std::vector<std::string> expectedLines = routes;
+    expectedLines.insert(expectedLines.end(), {"/game/get_chat 200", "/world_map/get_all_map_coo_for_user 200"});
+    EXPECT_EQ(lines, expectedLines);
 
     // The token file: owner-only, and accepted by the server.
     const fs::path jwt = run / "cache/jwt";

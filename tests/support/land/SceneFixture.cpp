@@ -19,10 +19,15 @@ Application& testApplication() {
         Settings::get().loadSettings(cache);
         // The theme and the fonts the scene's texts use; no display needed.
         GuiManager::get().loadEssentials();
+        GuiManager::get().loadTextures(false);
         static Application instance(cache);
         return instance;
     }();
     return appli;
+}
+
+std::vector<std::string> sceneStartupRoutes() {
+    return {"/game/get_chat", "/world_map/get_all_map_coo_for_user"};
 }
 
 sf::RenderWindow& testWindow() {

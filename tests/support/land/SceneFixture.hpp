@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace land_support {
 
@@ -22,6 +24,9 @@ namespace land_support {
 Application& testApplication();
 // The one window of the scenes of a process, never opened; the GUI manager draws into it.
 sf::RenderWindow& testWindow();
+
+// The requests a scene sends as it loads: the chat and the player's lands.
+std::vector<std::string> sceneStartupRoutes();
 
 struct SceneFixture {
     explicit SceneFixture(const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2});

@@ -57,7 +57,10 @@ std::string translated(const char* id) {
 
 class CloudSave : public ::testing::Test {
 protected:
-    void SetUp() override { f.open(smallSave()); }
+    void SetUp() override {
+        client.setBackground(land_support::sceneStartupRoutes());
+        f.open(smallSave());
+    }
 
     // Enough passes for a two-step chain.
     static void replies(int passes = 4) {

@@ -3,6 +3,8 @@
 #include "land/SaveFixtures.hpp"
 #include "land/SceneFixture.hpp"
 
+#include "support/ScriptedClient.hpp"
+
 #include "Components/C_ItemContainer.hpp"
 #include "Utils/UPS.hpp"
 
@@ -62,6 +64,8 @@ TEST(FixedStep, CarriesTheRemainderDropsPausedTimeAndRunsEveryDueStep) {
 }
 
 TEST(SceneLoop, RunsEveryDueStepAndCarriesTheRemainder) {
+    // The requests the scene sends as it loads stay unanswered.
+    client::test::ScriptedClient client;
     SceneFixture f;
     f.open(midWorkSave());
     // The opening took 3 s since the construction: all of it runs in the first frame.
@@ -76,6 +80,8 @@ TEST(SceneLoop, RunsEveryDueStepAndCarriesTheRemainder) {
 }
 
 TEST(SceneLoop, PausedTimeIsDroppedAndOneStepRunsByHand) {
+    // The requests the scene sends as it loads stay unanswered.
+    client::test::ScriptedClient client;
     SceneFixture f;
     f.open(midWorkSave());
     f.scene->setPaused(true);
@@ -92,6 +98,8 @@ TEST(SceneLoop, PausedTimeIsDroppedAndOneStepRunsByHand) {
 }
 
 TEST(SceneLoop, ACriticalRequestStopsTheFactoryNotTheCounter) {
+    // The requests the scene sends as it loads stay unanswered.
+    client::test::ScriptedClient client;
     SceneFixture f;
     f.open(midWorkSave());
     const std::string before = f.scene->getJsonSave().dump();
@@ -107,6 +115,8 @@ TEST(SceneLoop, ACriticalRequestStopsTheFactoryNotTheCounter) {
 }
 
 TEST(SceneLoop, WithTheWorldMapShownTheFactoryStepsAndNothingOfTheLandIsAnimated) {
+    // The requests the scene sends as it loads stay unanswered.
+    client::test::ScriptedClient client;
     SceneFixture f;
     f.open(midWorkSave());
     // Smoke to watch: a destroyed chest.
@@ -160,6 +170,8 @@ bool runTasks(StableVector<LoadingTask>& tasks, std::vector<std::string>& messag
 }
 
 TEST(SceneBase, LoadingTasksBuildTheLandFromTheirOwnCopyOfTheSave) {
+    // The requests the scene sends as it loads stay unanswered.
+    client::test::ScriptedClient client;
     SceneFixture f;
     StableVector<LoadingTask> tasks;
     {
