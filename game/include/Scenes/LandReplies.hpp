@@ -27,7 +27,7 @@ Outcome readSaveOnS(const std::string& body);
 // JSON, or has neither key, shows "Error when requesting".
 Outcome readPurchase(const std::string& body);
 
-// The outcome's toast through the GUI manager, which shows outside text literally.
+// The outcome's toast through the server client's host (the application), which shows outside text literally.
 void showToast(const Outcome& outcome);
 
 } // namespace LandReplies

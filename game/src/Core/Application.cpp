@@ -204,6 +204,9 @@ void Application::shutDown() {
 }
 
 void Application::startLoading() {
+    // Built the first time it is shown.
+    if (!m_group)
+        buildLoadingScreen();
     GuiManager::get().clear();
     GuiManager::get().addLayer(m_group, true, false, false, "", false);
     m_loadingQueue.start();
@@ -244,6 +247,8 @@ void Application::failLoading(const std::string& errorId) {
 }
 
 void Application::launchSceneBase(const VisitParam& visitParam, sf::Vector2i cooLand) {
+    const bool visiting = visitParam.ownerPseudo.has_value() || visitParam.price.has_value();
+    LOG_INFO(logger, "Opening the land ({}, {}){}", cooLand.x, cooLand.y, visiting ? ", visiting" : "");
     startLoading();
     if (!m_dataLoadedForSceneBase) {
         queueOncePerRunTasks();

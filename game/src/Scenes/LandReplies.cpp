@@ -1,7 +1,7 @@
 #include "Scenes/LandReplies.hpp"
 
 #include "Core/LanguageManager.hpp"
-#include "Graphics/GuiManager.hpp"
+#include "Network/GameClient.hpp"
 #include "Network/Reply.hpp"
 #include "Utils/common.hpp"
 
@@ -51,10 +51,13 @@ Outcome readPurchase(const std::string& text) {
 }
 
 void showToast(const Outcome& outcome) {
+    I_ClientHost* host = GameClient::get()->getApplication();
+    if (host == nullptr)
+        return;
     if (outcome.errorToast)
-        GuiManager::get().broadcastError(gui::String(outcome.toast));
+        host->broadcastError(gui::String(outcome.toast));
     else
-        GuiManager::get().broadcastAnnounce(gui::String(outcome.toast));
+        host->broadcastAnnounce(gui::String(outcome.toast));
 }
 
 } // namespace LandReplies

@@ -8,20 +8,23 @@
 
 namespace gui {
 namespace {
-// Copies of child lists without a heap allocation per frame: vectors are reused.
+// Copies of child lists without a heap allocation per frame: vectors are reused. Once the thread's pool is gone
+// (widgets touched while the program exits), each copy keeps its own vector.
+thread_local bool poolGone = false;
+
 class Snapshot {
 public:
     explicit Snapshot(const std::vector<Widget::Ptr>& source) {
-        auto& p = pool();
-        if (!p.empty()) {
-            m_list = std::move(p.back());
-            p.pop_back();
+        if (Pool* p = pool(); p != nullptr && !p->lists.empty()) {
+            m_list = std::move(p->lists.back());
+            p->lists.pop_back();
         }
         m_list.assign(source.begin(), source.end());
     }
     ~Snapshot() {
         m_list.clear();
-        pool().push_back(std::move(m_list));
+        if (Pool* p = pool())
+            p->lists.push_back(std::move(m_list));
     }
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
@@ -29,9 +32,15 @@ public:
     const std::vector<Widget::Ptr>& list() const { return m_list; }
 
 private:
-    static std::vector<std::vector<Widget::Ptr>>& pool() {
-        static thread_local std::vector<std::vector<Widget::Ptr>> p;
-        return p;
+    struct Pool {
+        std::vector<std::vector<Widget::Ptr>> lists;
+        ~Pool() { poolGone = true; }
+    };
+    static Pool* pool() {
+        if (poolGone)
+            return nullptr;
+        static thread_local Pool p;
+        return &p;
     }
     std::vector<Widget::Ptr> m_list;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 using guitest::LogWidget;
 using guitest::mouseButton;
@@ -126,3 +128,24 @@ TEST_F(Safety, ThrowingHandlerLeavesToolkitConsistent) {
     EXPECT_EQ(log, (Log{"close:press(20,20)", "close:release(20,20)", "close:notdown"}));
 }
 } // namespace
+
+// A container emptied while its thread ends, after the toolkit's own per-thread state is gone (a widget owned by a
+// thread-local or a static destroyed late): nothing of that state is used again. Checked by the sanitizer build.
+TEST(SafetyAtThreadExit, AContainerEmptiedAfterTheToolkitsThreadStateIsGone) {
+    std::thread([] {
+        struct Late {
+            gui::Panel::Ptr panel = gui::Panel::create({100, 100});
+            ~Late() { panel->removeAllWidgets(); }
+        };
+        // Made first, so destroyed after everything the toolkit makes for this thread.
+        thread_local Late late;
+        // Sized after their parent: taken off it, they are laid out again.
+        for (int i = 0; i < 2; ++i) {
+            auto child = gui::Panel::create({"50%", "50%"});
+            child->add(gui::Panel::create({"10%", "10%"}));
+            late.panel->add(child);
+        }
+        late.panel->setSize({50, 50});
+        EXPECT_EQ(late.panel->getWidgets().size(), 2u);
+    }).join();
+}

@@ -23,6 +23,7 @@ public:
     void select(const gui::Widget::Ptr& widget);
     // Set the target first, so that the badge has its size.
     void setString(const gui::String& text);
+    const gui::String& getString() const { return m_text.getString(); }
     void updatePosSizeSprite();
 
     bool isMouseOnWidget(gui::Vector2f pos) const override;
