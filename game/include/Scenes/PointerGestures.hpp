@@ -25,6 +25,11 @@ public:
 
 class PointerGestures {
 public:
+    struct Finger {
+        unsigned int id;
+        sf::Vector2i pos;
+    };
+
     using ToLand = std::function<sf::Vector2f(sf::Vector2i)>;
 
     PointerGestures(GestureHandler& handler, ToLand toLand) : m_handler(handler), m_toLand(std::move(toLand)) {}
@@ -39,14 +44,10 @@ public:
     bool isDragging() const { return m_dragging; }
     bool isZooming() const { return m_zooming; }
     const std::optional<ClickEvent>& getFirstClick() const { return m_saveFirstClick; }
-    std::size_t getNbActiveFingers() const { return m_activeFingers.size(); }
+
+    const std::vector<Finger>& getActiveFingers() const { return m_activeFingers; }
 
 private:
-    struct Finger {
-        unsigned int id;
-        sf::Vector2i pos;
-    };
-
     ClickEvent at(sf::Vector2i pixel) const { return {pixel, m_toLand(pixel)}; }
     bool startDrag(const ClickEvent& current);
 

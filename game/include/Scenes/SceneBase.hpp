@@ -41,6 +41,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class Application;
 class WorldMap;
@@ -147,6 +148,9 @@ public:
         m_transfers.add(posStart, posEnd, sprite);
     }
     const TransferAnimations& getTransfers() const { return m_transfers; }
+
+    // The debug panel's lines about the view, the selection and the pointer, with their heights in window pixels.
+    std::vector<std::pair<float, std::string>> debugTexts(sf::Vector2i mouse) const;
 
     // ---- HUD ----
     const BaseHud& getHud() const { return m_hud; }

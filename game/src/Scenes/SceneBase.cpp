@@ -33,12 +33,15 @@
 #include "Systems/Outline.hpp"
 #include "Systems/Update.hpp"
 #include "Tutorial/Tutorial.hpp"
+#include "Utils/FunctionToString.hpp"
 #include "Utils/TextId.h"
 #include "Utils/UPS.hpp"
 #include "Utils/common.hpp"
 #include "WorldMap/WorldMap.hpp"
 
+#include <SFML/Graphics/CircleShape.hpp>
 #include <SFML/Window/Event.hpp>
+#include <SFML/Window/Mouse.hpp>
 #include <fmt/format.h>
 #include <gui/Global.hpp>
 
@@ -287,7 +290,35 @@ void SceneBase::loopIteration() {
         m_computedRPS = 1.f / frame.asSeconds();
 }
 
+std::vector<std::pair<float, std::string>> SceneBase::debugTexts(sf::Vector2i mouse) const {
+    const sf::Vector2f cooMap = LandCamera::mapPixelToCoords(m_viewMap, mouse, m_windowSize);
+    const sf::Vector2i cooTile = getTileMap().getCooTileByCooMap(cooMap);
+    std::vector<std::pair<float, std::string>> texts{
+        {0.f, "view: center: " + vector2fToString(m_viewMap.getCenter()) +
+                  " size: " + vector2fToString(m_viewMap.getSize())},
+        {20.f, fmt::format("nbEntity: {}", getRegistry().slots())},
+        {40.f, selectedDebugText(getRegistry(), getEntitySelected())},
+        {60.f, fmt::format("frame computed: {}", getFrameComputed())},
+        {160.f, fmt::format("mouse: x: {} y: {}", mouse.x, mouse.y)},
+        {180.f, fmt::format("mouseCooMap: x: {:.6f} y: {:.6f}", cooMap.x, cooMap.y)},
+        {200.f, fmt::format("cooTile: x: {} y: {}", cooTile.x, cooTile.y)},
+        {220.f, fmt::format("m_activeFingers: {}", m_gestures.getActiveFingers().size())},
+    };
+    float y = 240.f;
+    for (const PointerGestures::Finger& finger : m_gestures.getActiveFingers()) {
+        texts.emplace_back(y, fmt::format("  {}: {} {}", finger.id, finger.pos.x, finger.pos.y));
+        y += 20.f;
+    }
+    return texts;
+}
+
 void SceneBase::drawDebugTexts(const sf::Time (&durations)[6]) {
+    const sf::Vector2i mouse = sf::Mouse::getPosition(m_renderWindow);
+    for (const auto& [y, text] : debugTexts(mouse)) {
+        m_textCamera.setString(text);
+        m_textCamera.setPosition(0.f, y);
+        m_renderWindow.draw(m_textCamera);
+    }
     static constexpr const char* labels[6] = {
         "event time: ", "update time: ", "render time: ", "update rps time: ", "handle replies time: ", "timeLoop: "};
     float y = 300.f;
@@ -299,6 +330,12 @@ void SceneBase::drawDebugTexts(const sf::Time (&durations)[6]) {
     m_textCamera.setString("RPS: " + std::to_string(m_computedRPS));
     m_textCamera.setPosition(0.f, y);
     m_renderWindow.draw(m_textCamera);
+
+    sf::CircleShape dot(5.f, 30);
+    dot.setOrigin(5.f, 5.f);
+    dot.setFillColor(sf::Color(0, 255, 0, 150));
+    dot.setPosition(static_cast<float>(mouse.x), static_cast<float>(mouse.y));
+    m_renderWindow.draw(dot);
 }
 
 void SceneBase::updateRPS(sf::Time frameTime) {

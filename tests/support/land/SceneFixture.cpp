@@ -44,6 +44,7 @@ SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand) : worl
     services.clock = clock;
     services.pictures = std::make_shared<HeadlessLandPictures>();
     services.animateGround = [this](SceneBase&, sf::Time, sf::Time) { ++groundAnimations; };
+    services.drawGround = [this](SceneBase&, sf::RenderTarget&, const sf::View&) { ++groundDraws; };
     scene = std::make_shared<SceneBase>(testApplication(), worldMap, window, cooLand, visit, std::move(services));
 }
 

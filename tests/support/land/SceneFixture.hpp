@@ -38,6 +38,7 @@ struct SceneFixture {
 
     std::shared_ptr<ManualSceneClock> clock = std::make_shared<ManualSceneClock>();
     int groundAnimations = 0;
+    int groundDraws = 0;
     sf::RenderWindow& window = testWindow();
     WorldMap worldMap;
     std::shared_ptr<SceneBase> scene;

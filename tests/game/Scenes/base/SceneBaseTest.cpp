@@ -135,11 +135,14 @@ TEST(SceneLoop, WithTheWorldMapShownTheFactoryStepsAndNothingOfTheLandIsAnimated
     EXPECT_NE(f.scene->getJsonSave().dump(), before);
     EXPECT_EQ(f.scene->getSmokeParticles().getParticles().front().remainingTime, smokeLeft);
     EXPECT_EQ(f.groundAnimations, 0);
+    // Only the world map and the GUI are drawn.
+    EXPECT_EQ(f.groundDraws, 0);
 
     f.worldMap.setEnabled(false, *f.scene);
     f.frame(sf::milliseconds(500));
     EXPECT_EQ(f.scene->getFrameComputed(), 50u);
     EXPECT_EQ(f.groundAnimations, 1);
+    EXPECT_EQ(f.groundDraws, 1);
     EXPECT_LT(f.scene->getSmokeParticles().getParticles().front().remainingTime, smokeLeft);
 }
 

@@ -443,6 +443,29 @@ TEST_F(SceneInput, TheWelcomePanelLiesAboveTheSalesDialogOnTheFirstRunOnly) {
     EXPECT_EQ(topLayerOf<DialogWindowChoice>(), nullptr);
 }
 
+TEST_F(SceneInput, TheDebugPanelDescribesTheViewTheSelectionAndThePointer) {
+    click(middleOf({3, 3}));
+    const ecs::entity chest = scene().getEntitySelected();
+    ASSERT_NE(chest, ecs::null);
+    const auto texts = scene().debugTexts({300, 450});
+    const auto line = [&](float y) {
+        for (const auto& [at, text] : texts)
+            if (at == y)
+                return text;
+        return std::string("(none)");
+    };
+    EXPECT_EQ(line(0.f), "view: center: [800.000000, 450.000000] size: [1600.000000, 900.000000]");
+    EXPECT_EQ(line(60.f), "frame computed: 0");
+    EXPECT_EQ(line(160.f), "mouse: x: 300 y: 450");
+    EXPECT_EQ(line(180.f), "mouseCooMap: x: 300.000000 y: 450.000000");
+    EXPECT_EQ(line(200.f), "cooTile: x: 3 y: 4");
+    EXPECT_EQ(line(220.f), "m_activeFingers: 0");
+    EXPECT_NE(line(40.f).rfind("selected: ", 0), std::string::npos);
+    scene().destroyEntity(chest);
+    scene().setEntitySelected(chest);
+    EXPECT_EQ(scene().debugTexts({0, 0})[2].second, "selected: none");
+}
+
 class Purchase : public SceneInput {
 protected:
     void SetUp() override {

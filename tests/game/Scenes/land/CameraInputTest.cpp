@@ -153,7 +153,7 @@ TEST_F(Gestures, touch_taps_drags_and_pinches) {
     g.clickHandler(true, finger(0, 100, 100));
     g.clickHandler(true, finger(1, 200, 100));
     EXPECT_FALSE(g.clickHandler(true, finger(2, 300, 300)));
-    EXPECT_EQ(g.getNbActiveFingers(), 2u);
+    EXPECT_EQ(g.getActiveFingers().size(), 2u);
     g.moveHandler(finger(1, 200, 100));
     g.moveHandler(finger(1, 210, 100));
     g.moveHandler(finger(1, 220, 100));
@@ -167,7 +167,7 @@ TEST_F(Gestures, touch_taps_drags_and_pinches) {
     g.clickHandler(false, finger(0, 130, 100));
     EXPECT_EQ(handler.log, (std::vector<std::string>{"zoom 0 150,100", "zoom 10 155,100", "zoom 10 160,100",
                                                      "move 120,100>120,100", "move 120,100>130,100", "end 130,100"}));
-    EXPECT_EQ(g.getNbActiveFingers(), 0u);
+    EXPECT_EQ(g.getActiveFingers().size(), 0u);
     EXPECT_FALSE(g.getFirstClick());
 }
 
