@@ -14,7 +14,12 @@
 #include "Core/LanguageManager.hpp"
 #include "Core/Settings.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/Panel/Chat/ChatPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
+#include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
+#include "Graphics/TGUI/Widget/Panel/LeaderBoards/LeaderBoards.hpp"
+#include "Graphics/TGUI/Widget/Panel/SettingsPanel/SettingsPanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/Success/SuccessPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
 #include "Graphics/TGUI/Widget/Panel/Welcome/WelcomePanel.hpp"
 #include "Network/GameClient.hpp"
@@ -25,7 +30,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -419,6 +427,53 @@ TEST_F(SceneInput, TheHudOpensItsWindowsAndCountsTheUnseenMessages) {
         if (c.visible) {
             EXPECT_EQ(scene().getHud().chatBadge->getString().toStdString(), c.text);
         }
+    }
+}
+
+// A click on a HUD button, through the GUI, opens its window on top; closing it removes the layer and does what
+// the window asks on close.
+TEST_F(SceneInput, EachCornerButtonOpensItsWindowAndItsCloseRemovesIt) {
+    const auto top = [] { return layers().back(); };
+    const gui::Widget::Ptr hud = scene().getGroupSceneBase();
+    const auto closeTop = [&] {
+        const gui::Widget::Ptr w = top();
+        if (auto panel = std::dynamic_pointer_cast<CloseablePanel>(w))
+            panel->onClose.emit(panel.get());
+        else if (auto group = std::dynamic_pointer_cast<CloseableGroup>(w))
+            group->onClose.emit(group.get());
+    };
+    struct Case {
+        const char* name;
+        sf::Vector2i at; // the button's middle at 1600 x 900
+        std::function<bool(const gui::Widget::Ptr&)> isWindow;
+    };
+    const auto is = [](auto* type) {
+        return [](const gui::Widget::Ptr& w) {
+            return std::dynamic_pointer_cast<std::remove_pointer_t<decltype(type)>>(w) != nullptr;
+        };
+    };
+    const std::vector<Case> cases{
+        {"settings", {72, 72}, is(static_cast<SettingsPanel*>(nullptr))},
+        {"leaderboards", {1528, 72}, is(static_cast<LeaderBoards*>(nullptr))},
+        {"successes", {1424, 72}, is(static_cast<SuccessPanel*>(nullptr))},
+        {"chat", {1320, 72}, is(static_cast<ChatPanel*>(nullptr))},
+        {"encyclopedia", {134, 585}, is(static_cast<Encyclopedia*>(nullptr))},
+    };
+    const std::filesystem::path settingsFile = land_support::testApplication().getCacheDirectory() / "settings.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene().getHud().successBadge->setVisible(true);
+        scene().getHud().chatBadge->setVisible(true);
+        std::filesystem::remove(settingsFile);
+        click(c.at);
+        ASSERT_TRUE(c.isWindow(top()));
+        EXPECT_FALSE(hud->isVisible());
+        EXPECT_EQ(scene().getHud().successBadge->isVisible(), std::string(c.name) != "successes");
+        closeTop();
+        EXPECT_EQ(top(), hud);
+        EXPECT_TRUE(hud->isVisible());
+        EXPECT_EQ(std::filesystem::exists(settingsFile), std::string(c.name) == "settings");
+        EXPECT_EQ(scene().getHud().chatBadge->isVisible(), std::string(c.name) != "chat");
     }
 }
 
