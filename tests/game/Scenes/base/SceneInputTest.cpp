@@ -115,6 +115,8 @@ template <typename T> std::shared_ptr<T> topLayerOf() {
 class SceneInput : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No window of an earlier test stays on top.
+        GuiManager::get().clear();
         client.setBackground(land_support::sceneStartupRoutes());
         open(f);
     }
@@ -524,6 +526,7 @@ TEST_F(SceneInput, TheDebugPanelDescribesTheViewTheSelectionAndThePointer) {
 class Purchase : public SceneInput {
 protected:
     void SetUp() override {
+        GuiManager::get().clear();
         client.setBackground(land_support::sceneStartupRoutes());
         open(visit);
         client.hold(routeBuy);
