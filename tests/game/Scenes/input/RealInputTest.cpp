@@ -161,8 +161,11 @@ TEST_F(RealInput, ADragWithTheLeftButtonPansTheLandByTheDraggedDistance) {
     ASSERT_TRUE(xdotool(at({900, 500}) + " mousedown 1 " + at({860, 480}) + " " + at({760, 430}) + " " +
                         at({600, 400}) + " mouseup 1"));
     ASSERT_TRUE(framesUntil([&] { return gestureIdle() && m_f->scene->getViewMap().getCenter() != centre; }));
-    EXPECT_EQ(m_f->scene->getViewMap().getCenter(), centre + sf::Vector2f(300.f, 100.f));
-    EXPECT_EQ(m_f->scene->getViewMap().getSize(), sf::Vector2f(1600.f, 900.f));
+    const sf::View& view = m_f->scene->getViewMap();
+    EXPECT_FLOAT_EQ(view.getCenter().x, centre.x + 300.f);
+    EXPECT_FLOAT_EQ(view.getCenter().y, centre.y + 100.f);
+    EXPECT_FLOAT_EQ(view.getSize().x, 1600.f);
+    EXPECT_FLOAT_EQ(view.getSize().y, 900.f);
     // A drag selects nothing.
     EXPECT_EQ(m_f->scene->getEntitySelected(), ecs::null);
 }
