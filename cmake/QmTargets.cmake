@@ -47,3 +47,18 @@ function(qm_gtest)
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
     endif()
 endfunction()
+
+# qm_xvfb_gtest(NAME <exe> TEST <name> SCREEN <WxHxD> SOURCES ... [LIBS ...] [LABELS ...] [PROPERTIES ...])
+# One GoogleTest program run as the single CTest test <name> under an Xvfb screen of its own, so that no
+# other program's window shares its pointer, its keyboard or its pixels.
+function(qm_xvfb_gtest)
+    cmake_parse_arguments(ARG "" "NAME;TEST;SCREEN" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+    target_compile_definitions(${ARG_NAME} PRIVATE QM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                   QM_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_test(NAME ${ARG_TEST}
+             COMMAND xvfb-run -a -s "-screen 0 ${ARG_SCREEN} -noreset" $<TARGET_FILE:${ARG_NAME}>)
+    set_tests_properties(${ARG_TEST} PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})
+endfunction()

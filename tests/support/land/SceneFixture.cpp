@@ -20,8 +20,19 @@ Application& testApplication() {
         // The theme and the fonts the scene's texts use; no display needed.
         GuiManager::get().loadEssentials();
         GuiManager::get().loadTextures(false);
-        static Application instance(cache);
-        return instance;
+        // Never destroyed: its destructor clears the GUI, whose containers use thread-local storage that is gone
+        // by the time static objects are destroyed at exit.
+        return *new Application(cache);
+    }();
+    return appli;
+}
+
+Application& displayTestApplication() {
+    static Application& appli = []() -> Application& {
+        prepareDisplayProcess();
+        Application& app = testApplication();
+        GuiManager::get().loadTextures(true);
+        return app;
     }();
     return appli;
 }
@@ -45,6 +56,14 @@ SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand) : worl
     services.pictures = std::make_shared<HeadlessLandPictures>();
     services.animateGround = [this](SceneBase&, sf::Time, sf::Time) { ++groundAnimations; };
     services.drawGround = [this](SceneBase&, sf::RenderTarget&, const sf::View&) { ++groundDraws; };
+    scene = std::make_shared<SceneBase>(testApplication(), worldMap, window, cooLand, visit, std::move(services));
+}
+
+SceneFixture::SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit, sf::Vector2i cooLand)
+    : window(openWindow), worldMap(displayTestApplication()) {
+    GuiManager::get().setRenderWindow(window);
+    scene_detail::SceneServices services;
+    services.clock = clock;
     scene = std::make_shared<SceneBase>(testApplication(), worldMap, window, cooLand, visit, std::move(services));
 }
 

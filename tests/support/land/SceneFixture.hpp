@@ -2,6 +2,7 @@
 
 // A base scene for tests: the process's application (never started), the provisional world map, a window never
 // opened, headless pictures and a scene clock moved by hand. Frames, loading tasks and saves run as in the program.
+// Under a display, the scene can instead take a window the test opened and the GUI's real pictures.
 
 #include "land/LandFixture.hpp"
 
@@ -25,11 +26,18 @@ Application& testApplication();
 // The one window of the scenes of a process, never opened; the GUI manager draws into it.
 sf::RenderWindow& testWindow();
 
+// testApplication() for a process that draws with real textures and shaders: prepareDisplayProcess() first, then
+// the GUI pictures with their SFML copies. Needs a display; must come before any headless land of the process.
+Application& displayTestApplication();
+
 // The requests a scene sends as it loads: the chat and the player's lands.
 std::vector<std::string> sceneStartupRoutes();
 
 struct SceneFixture {
     explicit SceneFixture(const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2});
+    // The scene in `openWindow`, which the GUI manager then draws into, with the program's pictures and ground
+    // animation (displayTestApplication()).
+    explicit SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2});
 
     // load(), then loadSaveFile(save).
     void open(const nlohmann::json& save);
