@@ -20,9 +20,8 @@ Application& testApplication() {
         // The theme and the fonts the scene's texts use; no display needed.
         GuiManager::get().loadEssentials();
         GuiManager::get().loadTextures(false);
-        // Never destroyed: its destructor clears the GUI, whose containers use thread-local storage that is gone
-        // by the time static objects are destroyed at exit.
-        return *new Application(cache);
+        static Application instance(cache);
+        return instance;
     }();
     return appli;
 }
