@@ -3,6 +3,7 @@
 // Every building an inserter can attach to: its hand-over positions and its two queues of inserters.
 // Holds the scene through a reference_wrapper (assignable component).
 
+#include "Components/InserterQueue.hpp"
 #include "DataEntity/GeometryInfo.hpp"
 
 #include <ecs/entity.hpp>
@@ -33,11 +34,11 @@ public:
 
     const std::shared_ptr<const ProcessingInfo>& getProcessingInfo() const { return m_processingInfo; }
     const PosProcessing& getPosProcessing() const { return m_currentPosProcessing; }
-    std::vector<ecs::entity> getInputs() const { return m_inputs; }
-    std::vector<ecs::entity> getOutputs() const { return m_outputs; }
+    std::vector<ecs::entity> getInputs() const { return m_inputs.toVector(); }
+    std::vector<ecs::entity> getOutputs() const { return m_outputs.toVector(); }
     // The queues in place, for the step's walk.
-    std::vector<ecs::entity>& inputsQueue() { return m_inputs; }
-    std::vector<ecs::entity>& outputsQueue() { return m_outputs; }
+    InserterQueue& inputsQueue() { return m_inputs; }
+    InserterQueue& outputsQueue() { return m_outputs; }
     ecs::entity getEntity() const { return m_entity; }
     LandCore& getScene() const { return m_sc.get(); }
 
@@ -53,6 +54,6 @@ private:
     ecs::entity m_entity;
     std::shared_ptr<const ProcessingInfo> m_processingInfo;
     PosProcessing m_currentPosProcessing;
-    std::vector<ecs::entity> m_outputs;
-    std::vector<ecs::entity> m_inputs;
+    InserterQueue m_outputs;
+    InserterQueue m_inputs;
 };

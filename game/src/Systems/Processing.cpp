@@ -33,7 +33,7 @@ bool matches(const std::optional<ItemTypeMetaData>& filter, const ItemTypeMetaDa
 }
 
 // The walk of one queue: n attempts, each success moved to the back.
-template <class Attempt> void walkQueue(std::vector<ecs::entity>& queue, ecs::registry& reg, Attempt attempt) {
+template <class Attempt> void walkQueue(InserterQueue& queue, ecs::registry& reg, Attempt attempt) {
     const std::size_t n = queue.size();
     std::size_t i = 0;
     for (std::size_t made = 0; made < n && i < queue.size(); ++made) {
