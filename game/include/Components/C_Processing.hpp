@@ -9,6 +9,7 @@
 #include <ecs/entity.hpp>
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +43,22 @@ public:
     ecs::entity getEntity() const { return m_entity; }
     LandCore& getScene() const { return m_sc.get(); }
 
+    // The component through which the building takes and gives items, the first present in the hand-over order.
+    // Found once by Systems::Processing: an entity's kind components are all emplaced at its creation.
+    enum class HandOver : std::uint8_t {
+        Unknown,
+        None,
+        Belt,
+        Balancer,
+        Container,
+        Collector,
+        Assembler,
+        Furnace,
+        Improver
+    };
+    HandOver getHandOver() const { return m_handOver; }
+    void setHandOver(HandOver handOver) { m_handOver = handOver; }
+
     // {"queue_inputs": [...], "queue_outputs": [...]}: the inserters of both queues as persistent ids.
     void saveToJson(nlohmann::json& j) const;
     // Once every inserter is linked: each queue takes the saved order of the inserters linked to this entity in
@@ -52,6 +69,8 @@ public:
 private:
     std::reference_wrapper<LandCore> m_sc;
     ecs::entity m_entity;
+    // Next to the entity, which the taking walk reads with it.
+    HandOver m_handOver = HandOver::Unknown;
     std::shared_ptr<const ProcessingInfo> m_processingInfo;
     PosProcessing m_currentPosProcessing;
     InserterQueue m_outputs;
