@@ -3,11 +3,13 @@
 // Every building an inserter can attach to: its hand-over positions and its two queues of inserters.
 // Holds the scene through a reference_wrapper (assignable component).
 
+#include "Components/InserterQueue.hpp"
 #include "DataEntity/GeometryInfo.hpp"
 
 #include <ecs/entity.hpp>
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,13 +35,29 @@ public:
 
     const std::shared_ptr<const ProcessingInfo>& getProcessingInfo() const { return m_processingInfo; }
     const PosProcessing& getPosProcessing() const { return m_currentPosProcessing; }
-    std::vector<ecs::entity> getInputs() const { return m_inputs; }
-    std::vector<ecs::entity> getOutputs() const { return m_outputs; }
+    std::vector<ecs::entity> getInputs() const { return m_inputs.toVector(); }
+    std::vector<ecs::entity> getOutputs() const { return m_outputs.toVector(); }
     // The queues in place, for the step's walk.
-    std::vector<ecs::entity>& inputsQueue() { return m_inputs; }
-    std::vector<ecs::entity>& outputsQueue() { return m_outputs; }
+    InserterQueue& inputsQueue() { return m_inputs; }
+    InserterQueue& outputsQueue() { return m_outputs; }
     ecs::entity getEntity() const { return m_entity; }
     LandCore& getScene() const { return m_sc.get(); }
+
+    // The component through which the building takes and gives items, the first present in the hand-over order.
+    // Found once by Systems::Processing: an entity's kind components are all emplaced at its creation.
+    enum class HandOver : std::uint8_t {
+        Unknown,
+        None,
+        Belt,
+        Balancer,
+        Container,
+        Collector,
+        Assembler,
+        Furnace,
+        Improver
+    };
+    HandOver getHandOver() const { return m_handOver; }
+    void setHandOver(HandOver handOver) { m_handOver = handOver; }
 
     // {"queue_inputs": [...], "queue_outputs": [...]}: the inserters of both queues as persistent ids.
     void saveToJson(nlohmann::json& j) const;
@@ -51,8 +69,10 @@ public:
 private:
     std::reference_wrapper<LandCore> m_sc;
     ecs::entity m_entity;
+    // Next to the entity, which the taking walk reads with it.
+    HandOver m_handOver = HandOver::Unknown;
     std::shared_ptr<const ProcessingInfo> m_processingInfo;
     PosProcessing m_currentPosProcessing;
-    std::vector<ecs::entity> m_outputs;
-    std::vector<ecs::entity> m_inputs;
+    InserterQueue m_outputs;
+    InserterQueue m_inputs;
 };

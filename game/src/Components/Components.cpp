@@ -83,7 +83,7 @@ void C_Processing::removeAllIO() {
             auto* c = reg.try_get<C_Processing>(self);
             if (c == nullptr)
                 return;
-            std::vector<ecs::entity>& queue = inputs ? c->m_inputs : c->m_outputs;
+            InserterQueue& queue = inputs ? c->m_inputs : c->m_outputs;
             if (queue.empty())
                 return;
             const ecs::entity inserter = queue.front();
@@ -115,10 +115,20 @@ void C_Processing::addOutput(ecs::entity e) {
     m_outputs.insert(m_outputs.begin(), e);
 }
 
+namespace {
+
+void removeFirstIn(InserterQueue& queue, ecs::entity e) {
+    const auto it = std::find(queue.begin(), queue.end(), e);
+    if (it != queue.end())
+        queue.erase(it);
+}
+
+} // namespace
+
 void C_Processing::removeInput(ecs::entity e) {
-    vecAlgo::removeFirstIn(m_inputs, e);
+    removeFirstIn(m_inputs, e);
 }
 
 void C_Processing::removeOutput(ecs::entity e) {
-    vecAlgo::removeFirstIn(m_outputs, e);
+    removeFirstIn(m_outputs, e);
 }

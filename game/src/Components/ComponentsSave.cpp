@@ -37,7 +37,7 @@ std::vector<std::uint32_t> readIds(const json& j, const char* key) {
     return ids;
 }
 
-json idsOf(const ecs::registry& reg, const std::vector<ecs::entity>& queue) {
+json idsOf(const ecs::registry& reg, const InserterQueue& queue) {
     json ids = json::array();
     for (const ecs::entity e : queue) {
         if (!reg.valid(e))
@@ -78,8 +78,7 @@ void C_Processing::loadQueuesFromJson(const json& j) {
     const LandCore& sc = m_sc.get();
     const ecs::registry& reg = sc.getRegistry();
     // The queue as linking left it holds the most recent link first.
-    const auto rebuild = [&](const std::vector<std::uint32_t>& saved, std::vector<ecs::entity>& queue,
-                             bool delivering) {
+    const auto rebuild = [&](const std::vector<std::uint32_t>& saved, InserterQueue& queue, bool delivering) {
         std::vector<ecs::entity> result;
         for (const std::uint32_t id : saved) {
             const ecs::entity e = sc.getEntityById(id);
@@ -89,10 +88,12 @@ void C_Processing::loadQueuesFromJson(const json& j) {
             if (std::find(result.begin(), result.end(), e) == result.end())
                 result.push_back(e);
         }
-        for (auto it = queue.rbegin(); it != queue.rend(); ++it)
-            if (std::find(result.begin(), result.end(), *it) == result.end())
-                result.push_back(*it);
-        queue = std::move(result);
+        for (std::size_t k = queue.size(); k-- > 0;)
+            if (std::find(result.begin(), result.end(), queue[k]) == result.end())
+                result.push_back(queue[k]);
+        queue.clear();
+        for (const ecs::entity e : result)
+            queue.push_back(e);
     };
     rebuild(savedInputs, m_inputs, true);
     rebuild(savedOutputs, m_outputs, false);

@@ -33,7 +33,7 @@ bool matches(const std::optional<ItemTypeMetaData>& filter, const ItemTypeMetaDa
 }
 
 // The walk of one queue: n attempts, each success moved to the back.
-template <class Attempt> void walkQueue(std::vector<ecs::entity>& queue, ecs::registry& reg, Attempt attempt) {
+template <class Attempt> void walkQueue(InserterQueue& queue, ecs::registry& reg, Attempt attempt) {
     const std::size_t n = queue.size();
     std::size_t i = 0;
     for (std::size_t made = 0; made < n && i < queue.size(); ++made) {
@@ -48,8 +48,34 @@ template <class Attempt> void walkQueue(std::vector<ecs::entity>& queue, ecs::re
     }
 }
 
-Systems::InfoWindowHooks& hooksOf(ecs::registry& reg, ecs::entity building) {
-    return reg.get<C_Processing>(building).getScene().getInfoWindowHooks();
+using HandOver = C_Processing::HandOver;
+
+// The first of the building's components in the hand-over order, found once and kept in its C_Processing.
+HandOver handOverOf(const ecs::registry& reg, C_Processing& c) {
+    if (c.getHandOver() != HandOver::Unknown)
+        return c.getHandOver();
+    const ecs::entity e = c.getEntity();
+    HandOver kind = HandOver::None;
+    if (reg.all_of<C_Belt>(e))
+        kind = HandOver::Belt;
+    else if (reg.all_of<C_Balancer>(e))
+        kind = HandOver::Balancer;
+    else if (reg.all_of<C_ItemContainer>(e))
+        kind = HandOver::Container;
+    else if (reg.all_of<C_ResourceCollector>(e))
+        kind = HandOver::Collector;
+    else if (reg.all_of<C_RecipeProcessing>(e))
+        kind = HandOver::Assembler;
+    else if (reg.all_of<C_Furnace>(e))
+        kind = HandOver::Furnace;
+    else if (reg.all_of<C_QualityImprover>(e))
+        kind = HandOver::Improver;
+    c.setHandOver(kind);
+    return kind;
+}
+
+C_BeltPath* beltPathOf(ecs::registry& reg, ecs::entity belt) {
+    return reg.try_get<C_BeltPath>(reg.get<C_Belt>(belt).m_beltPathAssigned);
 }
 
 // The recipe counts are read from the stored stacks (one per merged entry), so a delivery allocates nothing.
@@ -102,23 +128,34 @@ bool inserterTryGiveItemStack(ecs::registry& reg, C_Inserter& c_inserter) {
     const ecs::entity target = c_inserter.m_enttOutput;
     const ItemTypeMetaData& itmd = *c_inserter.m_itmdTransmitting;
     bool taken = false;
-    if (reg.valid(target)) {
-        Systems::InfoWindowHooks& hooks = hooksOf(reg, target);
-        if (auto* belt = reg.try_get<C_Belt>(target)) {
-            if (auto* bp = reg.try_get<C_BeltPath>(belt->m_beltPathAssigned))
-                taken = Systems::BeltPath::receiveItem(*bp, reg, itmd);
-        } else if (auto* b = reg.try_get<C_Balancer>(target)) {
-            taken = Systems::Processing::receiveItem(*b, itmd, hooks);
-        } else if (auto* ic = reg.try_get<C_ItemContainer>(target)) {
-            taken = Systems::Processing::receiveItem(*ic, itmd, hooks);
-        } else if (auto* rc = reg.try_get<C_ResourceCollector>(target)) {
-            taken = rc->receiveItem(itmd);
-        } else if (auto* rp = reg.try_get<C_RecipeProcessing>(target)) {
-            taken = Systems::Processing::receiveItem(*rp, itmd, hooks);
-        } else if (auto* f = reg.try_get<C_Furnace>(target)) {
-            taken = Systems::Processing::receiveItem(*f, itmd, hooks);
-        } else if (auto* qi = reg.try_get<C_QualityImprover>(target)) {
-            taken = Systems::Processing::receiveItem(*qi, itmd, hooks);
+    if (auto* processing = reg.try_get<C_Processing>(target)) {
+        Systems::InfoWindowHooks& hooks = processing->getScene().getInfoWindowHooks();
+        switch (handOverOf(reg, *processing)) {
+            case HandOver::Belt:
+                if (auto* bp = beltPathOf(reg, target))
+                    taken = Systems::BeltPath::receiveItem(*bp, reg, itmd);
+                break;
+            case HandOver::Balancer:
+                taken = Systems::Processing::receiveItem(reg.get<C_Balancer>(target), itmd, hooks);
+                break;
+            case HandOver::Container:
+                taken = Systems::Processing::receiveItem(reg.get<C_ItemContainer>(target), itmd, hooks);
+                break;
+            case HandOver::Collector:
+                taken = reg.get<C_ResourceCollector>(target).receiveItem(itmd);
+                break;
+            case HandOver::Assembler:
+                taken = Systems::Processing::receiveItem(reg.get<C_RecipeProcessing>(target), itmd, hooks);
+                break;
+            case HandOver::Furnace:
+                taken = Systems::Processing::receiveItem(reg.get<C_Furnace>(target), itmd, hooks);
+                break;
+            case HandOver::Improver:
+                taken = Systems::Processing::receiveItem(reg.get<C_QualityImprover>(target), itmd, hooks);
+                break;
+            case HandOver::Unknown:
+            case HandOver::None:
+                break;
         }
     }
     if (taken) {
@@ -145,55 +182,67 @@ public:
         if (!m_resolved)
             resolve();
         switch (m_kind) {
-            case Kind::Belt:
+            case HandOver::Belt:
                 return Systems::BeltPath::giveItem(*m_beltPath, m_reg, filter);
-            case Kind::Balancer:
+            case HandOver::Balancer:
                 return Systems::Processing::giveItem(*m_balancer, filter, *m_hooks);
-            case Kind::Container:
+            case HandOver::Container:
                 return Systems::Processing::giveItem(*m_container, filter, *m_hooks);
-            case Kind::Collector:
+            case HandOver::Collector:
                 return m_collector->giveItem(filter);
-            case Kind::Assembler:
+            case HandOver::Assembler:
                 return Systems::Processing::giveItem(*m_assembler, filter, *m_hooks);
-            case Kind::Furnace:
+            case HandOver::Furnace:
                 return Systems::Processing::giveItem(*m_furnace, filter, *m_hooks);
-            case Kind::Improver:
+            case HandOver::Improver:
                 return Systems::Processing::giveItem(*m_improver, filter, *m_hooks);
-            case Kind::None:
+            case HandOver::Unknown:
+            case HandOver::None:
                 break;
         }
         return std::nullopt;
     }
 
 private:
-    enum class Kind { None, Belt, Balancer, Container, Collector, Assembler, Furnace, Improver };
-
     void resolve() {
         m_resolved = true;
         m_hooks = &m_processing.getScene().getInfoWindowHooks();
         const ecs::entity from = m_processing.getEntity();
-        if (auto* belt = m_reg.try_get<C_Belt>(from)) {
-            m_beltPath = m_reg.try_get<C_BeltPath>(belt->m_beltPathAssigned);
-            m_kind = m_beltPath != nullptr ? Kind::Belt : Kind::None;
-        } else if ((m_balancer = m_reg.try_get<C_Balancer>(from))) {
-            m_kind = Kind::Balancer;
-        } else if ((m_container = m_reg.try_get<C_ItemContainer>(from))) {
-            m_kind = Kind::Container;
-        } else if ((m_collector = m_reg.try_get<C_ResourceCollector>(from))) {
-            m_kind = Kind::Collector;
-        } else if ((m_assembler = m_reg.try_get<C_RecipeProcessing>(from))) {
-            m_kind = Kind::Assembler;
-        } else if ((m_furnace = m_reg.try_get<C_Furnace>(from))) {
-            m_kind = Kind::Furnace;
-        } else if ((m_improver = m_reg.try_get<C_QualityImprover>(from))) {
-            m_kind = Kind::Improver;
+        m_kind = handOverOf(m_reg, m_processing);
+        switch (m_kind) {
+            case HandOver::Belt:
+                m_beltPath = beltPathOf(m_reg, from);
+                if (m_beltPath == nullptr)
+                    m_kind = HandOver::None;
+                break;
+            case HandOver::Balancer:
+                m_balancer = &m_reg.get<C_Balancer>(from);
+                break;
+            case HandOver::Container:
+                m_container = &m_reg.get<C_ItemContainer>(from);
+                break;
+            case HandOver::Collector:
+                m_collector = &m_reg.get<C_ResourceCollector>(from);
+                break;
+            case HandOver::Assembler:
+                m_assembler = &m_reg.get<C_RecipeProcessing>(from);
+                break;
+            case HandOver::Furnace:
+                m_furnace = &m_reg.get<C_Furnace>(from);
+                break;
+            case HandOver::Improver:
+                m_improver = &m_reg.get<C_QualityImprover>(from);
+                break;
+            case HandOver::Unknown:
+            case HandOver::None:
+                break;
         }
     }
 
     ecs::registry& m_reg;
     C_Processing& m_processing;
     bool m_resolved = false;
-    Kind m_kind = Kind::None;
+    HandOver m_kind = HandOver::None;
     Systems::InfoWindowHooks* m_hooks = nullptr;
     C_BeltPath* m_beltPath = nullptr;
     C_Balancer* m_balancer = nullptr;
@@ -262,6 +311,9 @@ void processingHandleInputs(ecs::registry& reg, C_Processing& c_processing) {
 }
 
 void processingHandleOutputs(ecs::registry& reg, C_Processing& c_processing) {
+    // Most buildings have no taking inserter: their walk reads nothing but the queue.
+    if (c_processing.outputsQueue().empty())
+        return;
     const ecs::entity owner = c_processing.getEntity();
     // Nothing in the step adds or removes components, so what the owner gives is found once per walk.
     Source source(reg, c_processing);

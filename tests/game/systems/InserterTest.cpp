@@ -64,6 +64,26 @@ TEST_F(InserterTest, QueuesRotateAndANewInserterIsTriedFirst) {
     EXPECT_EQ(f.reg().get<C_Processing>(src).getOutputs(), (std::vector<ecs::entity>{a, c, b}));
 }
 
+// More takers than a queue holds in place: the rotation, a removal in the middle and the move of the building's
+// component when a building stored before it goes all keep the service order.
+TEST_F(InserterTest, ALongQueueKeepsItsOrder) {
+    const ecs::entity earlier = f.place(PresetEntity::CHEST, {0, 0});
+    const ecs::entity src = f.place(PresetEntity::CHEST, {5, 5});
+    inv(src).addItem(ItemStack(item("IRON_PLATE"), 5));
+    std::vector<ecs::entity> t;
+    for (int x = 0; x < 7; ++x) {
+        f.place(PresetEntity::CHEST, {x, 8});
+        t.push_back(f.connect({5, 5}, {x, 8}));
+    }
+    const auto outputs = [&] { return f.reg().get<C_Processing>(src).getOutputs(); };
+    EXPECT_EQ(outputs(), (std::vector<ecs::entity>{t[6], t[5], t[4], t[3], t[2], t[1], t[0]}));
+    f.step();
+    EXPECT_EQ(outputs(), (std::vector<ecs::entity>{t[1], t[0], t[6], t[5], t[4], t[3], t[2]}));
+    f.land.destroyEntity(t[4]);
+    f.land.destroyEntity(earlier);
+    EXPECT_EQ(outputs(), (std::vector<ecs::entity>{t[1], t[0], t[6], t[5], t[3], t[2]}));
+}
+
 TEST_F(InserterTest, TwoReadyInsertersIntoRoomForOne) {
     const ecs::entity m = f.place(PresetEntity::BUILDING_ASS, {10, 10});
     land_support::setRecipeOf(f.reg(), m,
