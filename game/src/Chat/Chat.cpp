@@ -9,7 +9,8 @@ Chat& Chat::get() {
 }
 
 void Chat::fetchMessages(LinkedRequests& chain) {
-    chain.addAsyncTask(GameService::getChat(), [](const http::Response&) { return true; }, 200);
+    chain.addAsyncTask(
+        GameService::getChat(), [](const http::Response&) { return true; }, 200);
 }
 
 std::uint32_t Chat::getNbUnseenMsg(const std::optional<sf::Time>& time) const {

@@ -1,0 +1,137 @@
+// Build mode's frame in the scene: the strip filled from the cloud storage, the first preview's place, the inserter
+// hint, leaving by Escape, the GUI switched off while the fetch is pending, and the detailed mode given back.
+
+#include "BuildModeSceneFixture.hpp"
+
+#include "Components/C_Tileable.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace buildmode_test;
+using Strip = std::vector<std::pair<std::string, std::uint32_t>>;
+
+class BuildModeFrame : public BuildModeScene {
+protected:
+    void SetUp() override {
+        BuildModeScene::SetUp();
+        open(land);
+    }
+    sf::Vector2i previewTile() {
+        EXPECT_EQ(bm().getPreviewEntities().size(), 1u);
+        return reg().get<C_Tileable>(bm().getPreviewEntities().front()).getPosTile();
+    }
+
+    land_support::LandFixture land{32, 32};
+};
+
+TEST_F(BuildModeFrame, TheStripShowsTheAvailablePlaceableStacksMerged) {
+    struct Case {
+        const char* name;
+        std::vector<Stack> storage;
+        Strip shown;
+    };
+    const std::vector<Case> cases{
+        {"reserved and non-placing left out",
+         {{"MINERAL_DRILL", 5}, {"MINERAL_DRILL", 3, std::nullopt}, {"IRON_PLATE", 10}},
+         {{"MINERAL_DRILL", 5}}},
+        {"equal stacks merged", {{"CHEST", 2}, {"CHEST", 3}}, {{"CHEST", 5}}},
+        {"available later", {{"CHEST", 2, 1000}, {"BELT", 4}}, {{"BELT", 4}}},
+        {"nothing placeable", {{"IRON_PLATE", 10}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enter(c.storage);
+        EXPECT_EQ(strip(), c.shown);
+        EXPECT_TRUE(bm().isGuiEnabled());
+        EXPECT_EQ(GuiManager::get().getWidget<gui::Widget>("groupBuildMode"), bm().getGroup());
+        f.scene->quitBuildMode();
+    }
+    EXPECT_EQ(bodiesOf(routeStorage).size(), cases.size());
+}
+
+TEST_F(BuildModeFrame, ARefusedOrUnusableFetchKeepsTheStripAndGivesTheGuiBack) {
+    enter({{"CHEST", 2}});
+    for (const std::string body : {R"({"error":"Not logged"})", "<html>", R"({"server_time":{"us":1}})"}) {
+        SCOPED_TRACE(body);
+        client.host().clear();
+        client.hold(routeStorage);
+        bm().fetchInventory();
+        EXPECT_FALSE(bm().isGuiEnabled());
+        EXPECT_FALSE(bm().onClick(onTile({3, 3})));
+        client.complete(client.count() - 1, 200, body);
+        replies();
+        EXPECT_TRUE(bm().isGuiEnabled());
+        EXPECT_EQ(strip(), (Strip{{"CHEST", 2}}));
+        EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr("Error in getting storage")});
+    }
+}
+
+TEST_F(BuildModeFrame, TheFirstPreviewStandsUnderTheWindowCentreTheNextWhereTheLastOneStood) {
+    client.answer(routeTake, client::test::reply(200, storageBody({{"CHEST", 4}, {"BELT", 3}})));
+    enter({{"CHEST", 5}, {"BELT", 3}});
+    choose("CHEST");
+    // The window's centre pixel (640, 360) lies in tile (6, 3).
+    EXPECT_EQ(previewTile(), sf::Vector2i(6, 3));
+    bm().tryValidatePreviewEntity();
+    replies();
+    expectPreviewsListed();
+    EXPECT_EQ(previewTile(), sf::Vector2i(7, 3));
+    // Another item starts where the last preview stood.
+    choose("BELT");
+    EXPECT_EQ(previewTile(), sf::Vector2i(7, 3));
+}
+
+TEST_F(BuildModeFrame, TheInserterHintShowsForAnInserterOnly) {
+    enter({{"CHEST", 5}, {"INSERTER", 3}});
+    const auto hint = [&] { return bm().getGroup()->get("panelHelp"); };
+    choose("INSERTER");
+    EXPECT_TRUE(hint());
+    EXPECT_TRUE(bm().getPreviewEntities().empty());
+    choose("CHEST");
+    EXPECT_FALSE(hint());
+    EXPECT_EQ(bm().getPreviewEntities().size(), 1u);
+    choose("INSERTER");
+    // Clearing the choice keeps the hint.
+    choose("INSERTER");
+    EXPECT_FALSE(bm().getSelectedItem());
+    EXPECT_TRUE(hint());
+    EXPECT_TRUE(bm().getPreviewEntities().empty());
+}
+
+TEST_F(BuildModeFrame, EscapeLeavesLikeTheBackButtonButNotWhileTheFetchIsPending) {
+    for (const bool detailed : {false, true}) {
+        SCOPED_TRACE(detailed);
+        f.scene->setDetailedMode(detailed);
+        client.hold(routeStorage);
+        f.scene->launchBuildMode();
+        EXPECT_TRUE(f.scene->isDetailedMode());
+        const auto group = bm().getGroup();
+        group->onClose.emit(group.get());
+        ASSERT_TRUE(f.scene->getBuildMode());
+        EXPECT_FALSE(bm().onDragStart(onTile({2, 2})));
+        client.complete(client.count() - 1, 200, storageBody({{"CHEST", 1}}));
+        replies();
+        choose("CHEST");
+        group->onClose.emit(group.get());
+        EXPECT_FALSE(f.scene->getBuildMode());
+        EXPECT_EQ(f.scene->isDetailedMode(), detailed);
+        EXPECT_FALSE(GuiManager::get().getWidget<gui::Widget>("groupBuildMode"));
+        expectNoPreviewLeft();
+    }
+}
+
+TEST_F(BuildModeFrame, RepliesAfterLeavingTouchNothing) {
+    client.hold(routeStorage);
+    f.scene->launchBuildMode();
+    f.scene->quitBuildMode();
+    // The mode is destroyed at the next frame; its reply comes later still.
+    f.frame(sf::milliseconds(20));
+    client.complete(client.count() - 1, 200, storageBody({{"CHEST", 1}}));
+    replies();
+    EXPECT_FALSE(f.scene->getBuildMode());
+    EXPECT_TRUE(client.host().errors().empty());
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// Validation through the server: what the take request carries, what is built and in which order, where the next
+// preview goes, the warehouse slots, refusals that leave everything as it was, and the order of the requests.
+
+#include "BuildModeSceneFixture.hpp"
+
+#include "Components/C_Belt.hpp"
+#include "Components/C_BeltPath.hpp"
+#include "Components/C_FromPresetEntity.hpp"
+#include "Components/C_Orientation.hpp"
+#include "Components/C_Tileable.hpp"
+#include "Core/DataLoader/DataLoader.hpp"
+#include "DataEntity/PresetEntityType.hpp"
+#include "Item/Inventory.hpp"
+#include "Item/ItemType.hpp"
+#include "Systems/BuildModeStorage.hpp"
+#include "Utils/MyMaths.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace buildmode_test;
+using nlohmann::json;
+
+class BuildModeValidation : public BuildModeScene {
+protected:
+    void SetUp() override {
+        BuildModeScene::SetUp();
+        open(land);
+    }
+    std::size_t count(const std::string& route) const { return bodiesOf(route).size(); }
+    ecs::entity last() { return bm().getPreviewEntities().back(); }
+    sf::Vector2i tileOfLast() { return reg().get<C_Tileable>(last()).getPosTile(); }
+    // An item placing a 3 x 3 building whose relative tiles run from (0, 0) to (2, 2), without a collector.
+    std::string threeByThreeItem() {
+        for (const auto& [kind, type] : DataLoader::getPresetEntityTypes()) {
+            if (!type->getTileableInfo() || type->getResourceCollectorInfo() || type->isResource())
+                continue;
+            const ecs::entity e = f.scene->createEntity(kind);
+            const std::vector<sf::Vector2i> tiles = reg().get<C_Tileable>(e).getTileSheet().getRelativesTiles();
+            reg().destroy(e);
+            if (tiles.size() == 9 && MyMaths::getTopLeftCoo(tiles) == sf::Vector2i(0, 0))
+                for (const auto& [name, it] : DataLoader::getItemTypes())
+                    if (const auto placed = DataLoader::tryGetPresetEntityTypeFromItemType(it);
+                        placed && placed->getPresetEntity() == kind)
+                        return name;
+        }
+        return "";
+    }
+
+    land_support::LandFixture land{32, 32};
+};
+
+TEST_F(BuildModeValidation, FiveBeltsAreTakenAsOneStackBuiltInChainOrderAndContinuedInFront) {
+    client.answer(routeTake, client::test::reply(200, storageBody({{"BELT", 5}})));
+    enter({{"BELT", 10}});
+    choose("BELT");
+    ASSERT_EQ(tileOfLast(), sf::Vector2i(6, 3));
+    ASSERT_TRUE(bm().isArrowBeltPathDisplayed());
+    // From the arrow handle in front of the first belt, along the row above it.
+    const sf::Vector2f handle = bm().getArrowBeltPath().getPosition();
+    EXPECT_EQ(handle, centreOf({6, 2}));
+    drag(handle, {centreOf({6, 2}), centreOf({7, 2}), centreOf({8, 2}), centreOf({9, 2})});
+    ASSERT_EQ(bm().getPreviewEntities().size(), 5u);
+    const std::vector<ecs::entity> chain = bm().getPreviewEntities();
+
+    bm().tryValidatePreviewEntity();
+    EXPECT_FALSE(bm().isGuiEnabled());
+    replies();
+    expectPreviewsListed();
+    ASSERT_EQ(count(routeTake), 1u);
+    EXPECT_EQ(json::parse(bodiesOf(routeTake)[0]),
+              json({{"inv", Inventory({ItemStack(land_support::item("BELT"), 5)}, std::nullopt)}}));
+    // Built in chain order: ids 0 to 4, one path of five belts.
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        EXPECT_FALSE(reg().all_of<C_Preview>(chain[i]));
+        EXPECT_EQ(reg().get<C_FromPresetEntity>(chain[i]).m_id, std::optional<std::uint32_t>(i));
+    }
+    const ecs::entity path = reg().get<C_Belt>(chain.front()).m_beltPathAssigned;
+    ASSERT_TRUE(reg().valid(path));
+    EXPECT_EQ(reg().get<C_BeltPath>(path).m_path.size(), 5u);
+    // The next belt stands in front of the fifth and goes the same way.
+    ASSERT_EQ(bm().getPreviewEntities().size(), 1u);
+    EXPECT_EQ(tileOfLast(), sf::Vector2i(10, 2));
+    EXPECT_EQ(reg().get<C_Orientation>(last()).getOrientation().getTo(),
+              reg().get<C_Orientation>(chain.back()).getOrientation().getTo());
+    EXPECT_TRUE(bm().isGuiEnabled());
+    // The slot count, then the save.
+    EXPECT_EQ(bodiesOf(routeSlots), std::vector<std::string>{"0"});
+    const std::vector<std::string> r = routes();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[1], routeTake);
+    EXPECT_EQ(r[2], routeSlots);
+    EXPECT_EQ(r[3], routeSave);
+}
+
+TEST_F(BuildModeValidation, ABuildingIsContinuedOnItsRight) {
+    const std::string id = threeByThreeItem();
+    ASSERT_FALSE(id.empty());
+    client.answer(routeTake, client::test::reply(200, storageBody({{id, 1}})));
+    enter({{id, 2}});
+    choose(id);
+    bm().updatePreviewEntity(centreOf({10, 10}));
+    // Centred on the pointer's tile.
+    EXPECT_EQ(tileOfLast(), sf::Vector2i(9, 9));
+    bm().updatePreviewEntity(centreOf({11, 11}));
+    EXPECT_EQ(tileOfLast(), sf::Vector2i(10, 10));
+    bm().tryValidatePreviewEntity();
+    replies();
+    expectPreviewsListed();
+    EXPECT_EQ(tileOfLast(), sf::Vector2i(13, 10));
+}
+
+TEST_F(BuildModeValidation, TheLastItemOfItsKindDropsTheChoice) {
+    client.answer(routeTake, client::test::reply(200, storageBody({{"BELT", 2}})));
+    enter({{"CHEST", 1}, {"BELT", 2}});
+    choose("CHEST");
+    bm().tryValidatePreviewEntity();
+    replies();
+    expectPreviewsListed();
+    EXPECT_FALSE(bm().getSelectedItem());
+    EXPECT_TRUE(bm().getPreviewEntities().empty());
+    EXPECT_EQ(strip(), (std::vector<std::pair<std::string, std::uint32_t>>{{"BELT", 2}}));
+    EXPECT_TRUE(reg().valid(bm().getLastPlacedEntity()));
+}
+
+TEST_F(BuildModeValidation, WarehousesPostTheSlotsTheyAdd) {
+    struct Case {
+        const char* name;
+        Stack stack;
+    };
+    const std::vector<Case> cases{
+        {"gold warehouse", {"WAREHOUSE", 2, 0, QualityEnum::GOLD}},
+        {"warehouse", {"WAREHOUSE", 2}},
+        {"drill", {"MINERAL_DRILL", 2}},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        client.answer(routeTake, client::test::reply(200, storageBody({c.stack})));
+        enter({c.stack});
+        choose(c.stack.id);
+        bm().updatePreviewEntity(centreOf({4 + 4 * static_cast<int>(expected.size()), 10}));
+        ASSERT_TRUE(bm().getValidateButton()->isEnabled());
+        bm().tryValidatePreviewEntity();
+        replies();
+        expectPreviewsListed();
+        ItemTypeMetaData itmd = land_support::item(c.stack.id);
+        if (c.stack.quality)
+            itmd.m_metaData.m_quality = MetaDataItem::Quality{*c.stack.quality};
+        expected.push_back(std::to_string(Systems::BuildModeStorage::slotsAdded(itmd)));
+        EXPECT_EQ(bodiesOf(routeSlots), expected);
+        f.scene->quitBuildMode();
+    }
+    EXPECT_EQ(std::stoi(expected[0]), std::stoi(expected[1]) + 3);
+    EXPECT_EQ(expected[2], "0");
+}
+
+TEST_F(BuildModeValidation, ARefusalLeavesThePreviewsTheButtonsAndTheChoice) {
+    enter({{"CHEST", 3}});
+    choose("CHEST");
+    const std::vector<ecs::entity> previews = bm().getPreviewEntities();
+    const auto validate = bm().getValidateButton();
+    for (const std::string body : {R"({"error":"Not enough items"})", "<html>", R"({"server_time":{"us":1}})"}) {
+        SCOPED_TRACE(body);
+        client.host().clear();
+        client.answer(routeTake, client::test::reply(200, body));
+        const std::size_t before = client.count();
+        bm().tryValidatePreviewEntity();
+        replies();
+        expectPreviewsListed();
+        EXPECT_EQ(client.count(), before + 1);
+        EXPECT_EQ(bm().getPreviewEntities(), previews);
+        EXPECT_TRUE(reg().all_of<C_Preview>(previews.front()));
+        EXPECT_EQ(bm().getValidateButton(), validate);
+        EXPECT_TRUE(validate->isEnabled());
+        ASSERT_TRUE(bm().getSelectedItem());
+        EXPECT_EQ(bm().getSelectedItem()->getIT()->getTypeEnum(), "CHEST");
+        EXPECT_TRUE(bm().isGuiEnabled());
+        EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr("Item not available anymore")});
+    }
+    EXPECT_EQ(count(routeSave), 0u);
+    EXPECT_EQ(count(routeSlots), 0u);
+}
+
+TEST_F(BuildModeValidation, ARefusedSlotRequestIsShown) {
+    client.answer(routeTake, client::test::reply(200, storageBody({{"WAREHOUSE", 1}})));
+    client.answer(routeSlots, client::test::reply(200, R"({"error":"Not enough warehouses"})"));
+    enter({{"WAREHOUSE", 2}});
+    choose("WAREHOUSE");
+    bm().updatePreviewEntity(centreOf({10, 10}));
+    bm().tryValidatePreviewEntity();
+    replies();
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr("Not enough warehouses")});
+}
+
+TEST_F(BuildModeValidation, AReplyAfterLeavingBuildsNothing) {
+    client.hold(routeTake);
+    enter({{"CHEST", 3}});
+    choose("CHEST");
+    const ecs::entity preview = bm().getPreviewEntities().front();
+    bm().tryValidatePreviewEntity();
+    f.scene->quitBuildMode();
+    f.frame(sf::milliseconds(20));
+    client.complete(client.count() - 1, 200, storageBody({{"CHEST", 2}}));
+    replies();
+    EXPECT_FALSE(reg().valid(preview));
+    EXPECT_EQ(count(routeSave), 0u);
+    EXPECT_EQ(count(routeSlots), 0u);
+    expectNoPreviewLeft();
+}
+
+} // namespace
