@@ -14,6 +14,7 @@
 #include "Item/ItemStack.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 #include "Scenes/PointerGestures.hpp"
+#include "Systems/BuildModeRequests.hpp"
 #include "Systems/InserterDragPreview.hpp"
 
 #include <SFML/Graphics/RenderTarget.hpp>
@@ -125,6 +126,10 @@ private:
     // Wraps a handler so that it runs only while the mode and its scene live.
     std::function<void()> whileAlive(std::function<void()> handler);
     bool alive(const std::weak_ptr<const void>& token) const;
+    // The GUI off until the reply; `onStorage` runs on an accepted reply while the mode lives.
+    BuildModeRequests::StorageHandlers startRequest(std::function<void(const Inventory&)> onStorage);
+    // Colours, blockers and the button bar of the last preview.
+    void refreshLastPreview();
     void addButtonsToGroup();
     void removeButtonsFromGroup();
     void removeInfoWidget();

@@ -66,6 +66,19 @@ bool isPlainBelt(const ecs::registry& reg, ecs::entity e) {
     return belt != nullptr && belt->m_undergroundType == UndergroundType::NONE;
 }
 
+// The texture variants a resource's sprite can swap between; 0 when none.
+std::uint32_t spriteVariants(const ecs::registry& reg, ecs::entity e) {
+    const auto* sprite = reg.try_get<C_Sprite>(e);
+    return sprite != nullptr && sprite->m_spriteInfo ? sprite->m_spriteInfo->getNbDifferentNumTexture() : 0;
+}
+
+// The sheet for the entity's state, drawn translucent.
+void repaintPreview(ecs::registry& reg, ecs::entity e) {
+    Sprite::updateSprites(e, reg);
+    if (auto* sprite = reg.try_get<C_Sprite>(e))
+        sprite->m_sprite.setColor(BuildModeRules::previewSpriteColor);
+}
+
 ComboButton::Ptr makeBarButton(SpriteSheetTGUIEnum icon) {
     auto button = ComboButton::create(icon, 0.07f, {0.f, 0.f});
     button->setOrigin(0.5f, 0.5f);
@@ -173,16 +186,22 @@ void BuildMode::cleanUpQuit() {
 void BuildMode::fetchInventory() {
     if (!m_alive)
         return;
+    GameClient::get()->request(BuildModeRequests::fetchStorage(m_alive, startRequest([this](const Inventory& content) {
+                                                                   showItemList(content);
+                                                                   Tutorial::get().updatePanel();
+                                                               })));
+}
+
+BuildModeRequests::StorageHandlers BuildMode::startRequest(std::function<void(const Inventory&)> onStorage) {
     setGuiEnabled(false);
     BuildModeRequests::StorageHandlers handlers;
     handlers.enableGui = whileAlive([this] { setGuiEnabled(true); });
-    handlers.onStorage = [this, token = std::weak_ptr<const void>(m_alive)](const Inventory& content) {
-        if (!alive(token))
-            return;
-        showItemList(content);
-        Tutorial::get().updatePanel();
+    handlers.onStorage = [this, token = std::weak_ptr<const void>(m_alive),
+                          onStorage = std::move(onStorage)](const Inventory& content) {
+        if (alive(token))
+            onStorage(content);
     };
-    GameClient::get()->request(BuildModeRequests::fetchStorage(m_alive, std::move(handlers)));
+    return handlers;
 }
 
 void BuildMode::showItemList(const Inventory& content) {
@@ -267,13 +286,10 @@ void BuildMode::createPreviewEntity(sf::Vector2f cooMap) {
     m_rotate_btn->onClick.connect(whileAlive([this] { rotatePreviewEntity(); }));
     m_swap_btn->onClick.connect(whileAlive([this] { changeTypePreviewEntity(); }));
     m_rotate_btn->setVisible(m_reg.all_of<C_Orientation>(e));
-    if (m_reg.all_of<C_Resource>(e)) {
-        const auto* sprite = m_reg.try_get<C_Sprite>(e);
-        m_swap_btn->setVisible(sprite != nullptr && sprite->m_spriteInfo &&
-                               sprite->m_spriteInfo->getNbDifferentNumTexture() != 0);
-    } else {
+    if (m_reg.all_of<C_Resource>(e))
+        m_swap_btn->setVisible(spriteVariants(m_reg, e) != 0);
+    else
         m_swap_btn->setVisible(m_reg.all_of<C_Belt>(e) && !isPlainBelt(m_reg, e));
-    }
 
     if (!kindOf(m_reg, e)->getInserterInfo() && !m_drawingBeltPath)
         addButtonsToGroup();
@@ -314,8 +330,7 @@ void BuildMode::updatePreviewEntity(sf::Vector2f cooMap) {
         if (m_reg.all_of<C_Outline>(e))
             Outline::recreateOutlines(e, sf::Color::Blue, m_reg, m_sc.getTileMap(), m_sc.getWindowSize(),
                                       m_sc.getViewMap());
-        posPreviewEntityChanged();
-        updatePosButtons();
+        refreshLastPreview();
     }
     m_saveCooMapMovePreviewEntity = cooMap;
 }
@@ -389,9 +404,7 @@ void BuildMode::orientationPreviewEntityChanged(ecs::entity entity) {
             Outline::recreateOutlines(entity, sf::Color::Blue, m_reg, m_sc.getTileMap(), m_sc.getWindowSize(),
                                       m_sc.getViewMap());
     }
-    Sprite::updateSprites(entity, m_reg);
-    if (auto* sprite = m_reg.try_get<C_Sprite>(entity))
-        sprite->m_sprite.setColor(BuildModeRules::previewSpriteColor);
+    repaintPreview(m_reg, entity);
 }
 
 void BuildMode::rotatePreviewEntity() {
@@ -402,8 +415,7 @@ void BuildMode::rotatePreviewEntity() {
         m_previewEntities.size() >= 2 ? m_previewEntities[m_previewEntities.size() - 2] : ecs::null;
     BuildModeBelts::rotatePreview(m_sc, e, previous);
     orientationPreviewEntityChanged(e);
-    posPreviewEntityChanged();
-    updatePosButtons();
+    refreshLastPreview();
 }
 
 void BuildMode::changeTypePreviewEntity() {
@@ -411,9 +423,7 @@ void BuildMode::changeTypePreviewEntity() {
         return;
     const ecs::entity e = m_previewEntities.back();
     if (auto* resource = m_reg.try_get<C_Resource>(e)) {
-        const auto* sprite = m_reg.try_get<C_Sprite>(e);
-        const std::uint32_t variants =
-            sprite != nullptr && sprite->m_spriteInfo ? sprite->m_spriteInfo->getNbDifferentNumTexture() : 0;
+        const std::uint32_t variants = spriteVariants(m_reg, e);
         if (variants != 0)
             resource->m_numTexture = (resource->m_numTexture + 1) % variants;
     }
@@ -423,9 +433,11 @@ void BuildMode::changeTypePreviewEntity() {
         else if (belt->m_undergroundType == UndergroundType::EXIT)
             belt->m_undergroundType = UndergroundType::ENTRY;
     }
-    Sprite::updateSprites(e, m_reg);
-    if (auto* sprite = m_reg.try_get<C_Sprite>(e))
-        sprite->m_sprite.setColor(BuildModeRules::previewSpriteColor);
+    repaintPreview(m_reg, e);
+    refreshLastPreview();
+}
+
+void BuildMode::refreshLastPreview() {
     posPreviewEntityChanged();
     updatePosButtons();
 }
@@ -545,16 +557,11 @@ void BuildMode::tryValidatePreviewEntity() {
         QM_ASSERT(itmd);
         builtFrom.push_back(*itmd);
     }
-    setGuiEnabled(false);
-    BuildModeRequests::StorageHandlers handlers;
-    handlers.enableGui = whileAlive([this] { setGuiEnabled(true); });
-    handlers.onStorage = [this, token = std::weak_ptr<const void>(m_alive)](const Inventory& content) {
-        if (!alive(token))
-            return;
+    auto handlers = startRequest([this](const Inventory& content) {
         showItemList(content);
         validatePreviewEntity();
         m_sc.cloudSaveLand();
-    };
+    });
     GameClient::get()->request(
         BuildModeRequests::takeItems(BuildModeStorage::itemsToTake(builtFrom), m_alive, std::move(handlers)));
 }
@@ -661,18 +668,13 @@ bool BuildMode::tryAskItmd() {
 void BuildMode::tryValidateInserter(const std::optional<ItemTypeMetaData>& filter) {
     if (!m_isSelected || m_previewEntities.empty())
         return;
-    setGuiEnabled(false);
     Inventory items(std::nullopt);
     items.addItem(ItemStack(m_isSelected->getITMD(), 1));
-    BuildModeRequests::StorageHandlers handlers;
-    handlers.enableGui = whileAlive([this] { setGuiEnabled(true); });
-    handlers.onStorage = [this, filter, token = std::weak_ptr<const void>(m_alive)](const Inventory& content) {
-        if (!alive(token))
-            return;
+    auto handlers = startRequest([this, filter](const Inventory& content) {
         validateInserter(filter);
         showItemList(content);
         m_sc.cloudSaveLand();
-    };
+    });
     // The refused inserter's preview goes at once.
     handlers.onRefused = whileAlive([this] { destroyPreviewEntities(); });
     GameClient::get()->request(BuildModeRequests::takeItems(items, m_alive, std::move(handlers)));

@@ -60,7 +60,7 @@ TEST_F(BuildModeFrame, ARefusedOrUnusableFetchKeepsTheStripAndGivesTheGuiBack) {
         bm().fetchInventory();
         EXPECT_FALSE(bm().isGuiEnabled());
         EXPECT_FALSE(bm().onClick(onTile({3, 3})));
-        client.complete(client.count() - 1, 200, body);
+        completeLast(routeStorage, body);
         replies();
         EXPECT_TRUE(bm().isGuiEnabled());
         EXPECT_EQ(strip(), (Strip{{"CHEST", 2}}));
@@ -111,7 +111,7 @@ TEST_F(BuildModeFrame, EscapeLeavesLikeTheBackButtonButNotWhileTheFetchIsPending
         group->onClose.emit(group.get());
         ASSERT_TRUE(f.scene->getBuildMode());
         EXPECT_FALSE(bm().onDragStart(onTile({2, 2})));
-        client.complete(client.count() - 1, 200, storageBody({{"CHEST", 1}}));
+        completeLast(routeStorage, storageBody({{"CHEST", 1}}));
         replies();
         choose("CHEST");
         group->onClose.emit(group.get());
@@ -128,7 +128,7 @@ TEST_F(BuildModeFrame, RepliesAfterLeavingTouchNothing) {
     f.scene->quitBuildMode();
     // The mode is destroyed at the next frame; its reply comes later still.
     f.frame(sf::milliseconds(20));
-    client.complete(client.count() - 1, 200, storageBody({{"CHEST", 1}}));
+    completeLast(routeStorage, storageBody({{"CHEST", 1}}));
     replies();
     EXPECT_FALSE(f.scene->getBuildMode());
     EXPECT_TRUE(client.host().errors().empty());

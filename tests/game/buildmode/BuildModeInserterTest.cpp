@@ -28,12 +28,13 @@ class BuildModeInserter : public BuildModeScene {
 protected:
     void SetUp() override {
         BuildModeScene::SetUp();
-        // Chests two tiles apart and one out of reach; a furnace; belt paths going north at x = 20 and south at
-        // x = 21 from y = 10 to 12; a clockwise ring beside a chest; two chests already linked.
+        // Chests diagonally next to each other and one out of reach; a furnace; belt paths going north at x = 20 and
+        // south at x = 21 from y = 10 to 12; a clockwise ring beside a chest; two chests already linked.
         land.place(PresetEntity::CHEST, {2, 2});
-        land.place(PresetEntity::CHEST, {4, 4});
+        land.place(PresetEntity::CHEST, {3, 3});
         land.place(PresetEntity::CHEST, {6, 3});
-        furnace = land.place(PresetEntity::FURNACE, {10, 2});
+        const ecs::entity furnace = land.place(PresetEntity::FURNACE, {10, 2});
+        furnaceTiles = land.reg().get<C_Tileable>(furnace).getAbsoluteCooTiles();
         for (int y = 12; y >= 10; --y)
             land.place(PresetEntity::BELT, {20, y}, Orientation::S_N);
         for (int y = 10; y <= 12; ++y)
@@ -50,19 +51,23 @@ protected:
         land.connect({6, 8}, {5, 8});
         open(land);
     }
-    std::vector<sf::Vector2i> furnaceTiles() {
-        const ecs::entity e = f.scene->getTileMap().getEntityAt({10, 2});
-        return reg().get<C_Tileable>(e).getAbsoluteCooTiles();
+
+    unsigned int reach() {
+        const ecs::entity i = f.scene->createEntity(PresetEntity::INSERTER);
+        const unsigned int r = reg().get<C_Inserter>(i).m_info->getMaxTileDistance(std::nullopt);
+        reg().destroy(i);
+        return r;
     }
 
     land_support::LandFixture land{32, 32};
-    ecs::entity furnace = ecs::null;
+    std::vector<sf::Vector2i> furnaceTiles;
 };
 
 TEST_F(BuildModeInserter, RefusalsComeInOrderWithTheirTextAndLeaveNoPreview) {
     enter({{"INSERTER", 5}});
     choose("INSERTER");
-    const std::vector<sf::Vector2i> ft = furnaceTiles();
+    const std::vector<sf::Vector2i>& ft = furnaceTiles;
+    ASSERT_GT(ft.size(), 1u);
     struct Case {
         const char* name;
         sf::Vector2i from, to;
@@ -71,8 +76,11 @@ TEST_F(BuildModeInserter, RefusalsComeInOrderWithTheirTextAndLeaveNoPreview) {
     const std::vector<Case> cases{
         {"one furnace", ft.front(), ft.back(), tr("You have to choose two different buildings")},
         {"a belt's end to grass", {20, 10}, {25, 25}, ""},
-        {"out of reach", {2, 2}, {6, 3}, tr("The max distance of this inserter is") + " 2"},
-        {"from the middle of a path", {20, 11}, {21, 10}, tr("You cannot put an inserter from the middle of a belt path")},
+        {"out of reach", {2, 2}, {6, 3}, tr("The max distance of this inserter is") + " " + std::to_string(reach())},
+        {"from the middle of a path",
+         {20, 11},
+         {21, 10},
+         tr("You cannot put an inserter from the middle of a belt path")},
         {"to the middle of a path", {20, 10}, {21, 11}, tr("You cannot put an inserter to the middle of a belt path")},
         {"one path", {24, 10}, {24, 11}, tr("You cannot put an inserter between two belts of the same belt path")},
         {"into a ring", {19, 20}, {20, 20}, tr("You cannot put an inserter on a circular belt path")},
@@ -85,8 +93,8 @@ TEST_F(BuildModeInserter, RefusalsComeInOrderWithTheirTextAndLeaveNoPreview) {
         SCOPED_TRACE(c.name);
         client.host().clear();
         EXPECT_TRUE(dragTiles(c.from, {c.to}));
-        EXPECT_EQ(client.host().errors(), c.toast.empty() ? std::vector<std::string>{}
-                                                          : std::vector<std::string>{c.toast});
+        EXPECT_EQ(client.host().errors(),
+                  c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast});
         EXPECT_TRUE(bm().getPreviewEntities().empty());
         expectNoPreviewLeft();
         EXPECT_FALSE(bm().getChooser());
@@ -111,7 +119,7 @@ TEST_F(BuildModeInserter, ClosedThenRefusedThenBuiltLeavesOneNewInserterAndNoPre
     const std::size_t before = inserters(reg());
 
     // Closed: nothing sent.
-    ASSERT_TRUE(dragTiles({2, 2}, {{4, 4}}));
+    ASSERT_TRUE(dragTiles({2, 2}, {{3, 3}}));
     auto chooser = bm().getChooser();
     ASSERT_TRUE(chooser);
     EXPECT_EQ(chooser->getCandidates(),
@@ -124,7 +132,7 @@ TEST_F(BuildModeInserter, ClosedThenRefusedThenBuiltLeavesOneNewInserterAndNoPre
 
     // Refused by the server: the preview goes too.
     client.answer(routeTake, client::test::reply(200, R"({"error":"Not enough items"})"));
-    ASSERT_TRUE(dragTiles({2, 2}, {{4, 4}}));
+    ASSERT_TRUE(dragTiles({2, 2}, {{3, 3}}));
     chooser = bm().getChooser();
     ASSERT_TRUE(chooser);
     chooser->onSelect.emit(chooser.get(), std::nullopt);
@@ -138,7 +146,7 @@ TEST_F(BuildModeInserter, ClosedThenRefusedThenBuiltLeavesOneNewInserterAndNoPre
 
     // Accepted, with "every item": an empty filter.
     client.answer(routeTake, client::test::reply(200, storageBody({{"INSERTER", 4}})));
-    ASSERT_TRUE(dragTiles({2, 2}, {{4, 4}}));
+    ASSERT_TRUE(dragTiles({2, 2}, {{3, 3}}));
     chooser = bm().getChooser();
     ASSERT_TRUE(chooser);
     ASSERT_FALSE(chooser->getButtons().empty());
@@ -153,7 +161,7 @@ TEST_F(BuildModeInserter, ClosedThenRefusedThenBuiltLeavesOneNewInserterAndNoPre
     bool found = false;
     for (const ecs::entity e : reg().view<C_Inserter>()) {
         const C_Inserter& c = reg().get<C_Inserter>(e);
-        if (c.m_tileFrom == sf::Vector2i(2, 2) && c.m_tileTo == sf::Vector2i(4, 4)) {
+        if (c.m_tileFrom == sf::Vector2i(2, 2) && c.m_tileTo == sf::Vector2i(3, 3)) {
             found = true;
             EXPECT_FALSE(c.m_itmdAccepted.has_value());
         }
@@ -171,7 +179,7 @@ TEST_F(BuildModeGestures, ClicksSelectWithAndWithoutControl) {
     enter({{"CHEST", 5}});
     const TileMapTerrain& tm = f.scene->getTileMap();
     const ecs::entity a = tm.getEntityAt({2, 2});
-    const ecs::entity b = tm.getEntityAt({4, 4});
+    const ecs::entity b = tm.getEntityAt({3, 3});
     choose("CHEST");
     // Empty ground: the choice and its preview stay.
     EXPECT_TRUE(click({15, 15}));
@@ -183,7 +191,7 @@ TEST_F(BuildModeGestures, ClicksSelectWithAndWithoutControl) {
     EXPECT_FALSE(bm().getSelectedItem());
     expectNoPreviewLeft();
     ctrl = true;
-    click({4, 4});
+    click({3, 3});
     EXPECT_EQ(bm().getSelectedEntities(), (std::vector<ecs::entity>{a, b}));
     click({15, 15});
     EXPECT_EQ(bm().getSelectedEntities(), (std::vector<ecs::entity>{a, b}));

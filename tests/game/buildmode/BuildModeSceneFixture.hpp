@@ -78,6 +78,7 @@ protected:
         client.setBackground(land_support::sceneStartupRoutes());
         client.answer(routeSave, client::test::reply(200));
         client.answer(routeSlots, client::test::reply(200));
+        m_guiSize = GuiManager::get().getGui().getSize();
         GuiManager::get().getGui().setSize({1280.f, 720.f});
     }
     void TearDown() override {
@@ -85,6 +86,8 @@ protected:
             f.scene->quitBuildMode();
             expectNoPreviewLeft();
         }
+        // The GUI's layouts are not recomputed at the process's exit.
+        GuiManager::get().getGui().setSize(m_guiSize);
     }
 
     // Opens the land built in `land`.
@@ -120,8 +123,8 @@ protected:
         const auto& shown = list->getListDisplayed();
         for (const auto& d : shown)
             if (d.data.getIT()->getTypeEnum() == id) {
-                list->onClick.emit(list.get(), gui::Vector2f(d.picText.getPosition().x + 2.f,
-                                                             d.picText.getPosition().y + 2.f));
+                list->onClick.emit(list.get(),
+                                   gui::Vector2f(d.picText.getPosition().x + 2.f, d.picText.getPosition().y + 2.f));
                 expectPreviewsListed();
                 return;
             }
@@ -171,6 +174,19 @@ protected:
         return drag(centreOf(from), points);
     }
 
+    // Completes the last pending request of the route.
+    void completeLast(const std::string& route, const std::string& body) {
+        // A chain sends its request on the client's next pass.
+        replies();
+        const std::vector<http::Request> sent = client.requests();
+        for (std::size_t i = sent.size(); i-- > 0;)
+            if (client::test::routeOf(sent[i]) == route && client.pending(i)) {
+                client.complete(i, 200, body);
+                return;
+            }
+        ADD_FAILURE() << "no pending " << route;
+    }
+
     std::vector<std::string> routes() const {
         std::vector<std::string> out;
         for (const http::Request& r : client.requests())
@@ -187,6 +203,9 @@ protected:
 
     client::test::ScriptedClient client;
     land_support::SceneFixture f;
+
+private:
+    gui::Vector2f m_guiSize;
 };
 
 } // namespace buildmode_test

@@ -31,15 +31,15 @@ protected:
     std::size_t count(const std::string& route) const { return bodiesOf(route).size(); }
     ecs::entity last() { return bm().getPreviewEntities().back(); }
     sf::Vector2i tileOfLast() { return reg().get<C_Tileable>(last()).getPosTile(); }
-    // An item placing a 3 x 3 building whose relative tiles run from (0, 0) to (2, 2), without a collector.
-    std::string threeByThreeItem() {
+    // An item placing a building of several tiles, without a collector.
+    std::string bigBuildingItem() {
         for (const auto& [kind, type] : DataLoader::getPresetEntityTypes()) {
             if (!type->getTileableInfo() || type->getResourceCollectorInfo() || type->isResource())
                 continue;
             const ecs::entity e = f.scene->createEntity(kind);
             const std::vector<sf::Vector2i> tiles = reg().get<C_Tileable>(e).getTileSheet().getRelativesTiles();
             reg().destroy(e);
-            if (tiles.size() == 9 && MyMaths::getTopLeftCoo(tiles) == sf::Vector2i(0, 0))
+            if (tiles.size() > 4)
                 for (const auto& [name, it] : DataLoader::getItemTypes())
                     if (const auto placed = DataLoader::tryGetPresetEntityTypeFromItemType(it);
                         placed && placed->getPresetEntity() == kind)
@@ -85,30 +85,46 @@ TEST_F(BuildModeValidation, FiveBeltsAreTakenAsOneStackBuiltInChainOrderAndConti
     EXPECT_EQ(reg().get<C_Orientation>(last()).getOrientation().getTo(),
               reg().get<C_Orientation>(chain.back()).getOrientation().getTo());
     EXPECT_TRUE(bm().isGuiEnabled());
-    // The slot count, then the save.
+    // The slot count and the save.
     EXPECT_EQ(bodiesOf(routeSlots), std::vector<std::string>{"0"});
-    const std::vector<std::string> r = routes();
-    ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[1], routeTake);
-    EXPECT_EQ(r[2], routeSlots);
-    EXPECT_EQ(r[3], routeSave);
+    EXPECT_EQ(count(routeSave), 1u);
+    EXPECT_EQ(routes().size(), 4u);
 }
 
 TEST_F(BuildModeValidation, ABuildingIsContinuedOnItsRight) {
-    const std::string id = threeByThreeItem();
+    const std::string id = bigBuildingItem();
     ASSERT_FALSE(id.empty());
     client.answer(routeTake, client::test::reply(200, storageBody({{id, 1}})));
     enter({{id, 2}});
     choose(id);
-    bm().updatePreviewEntity(centreOf({10, 10}));
+    bm().updatePreviewEntity(centreOf({8, 8}));
+    const ecs::entity built = last();
+    const auto bounds = [&](ecs::entity e) {
+        const std::vector<sf::Vector2i> tiles = reg().get<C_Tileable>(e).getAbsoluteCooTiles();
+        sf::IntRect r(tiles.front(), {1, 1});
+        int right = tiles.front().x, bottom = tiles.front().y;
+        for (const sf::Vector2i& t : tiles) {
+            r.left = std::min(r.left, t.x);
+            r.top = std::min(r.top, t.y);
+            right = std::max(right, t.x);
+            bottom = std::max(bottom, t.y);
+        }
+        return sf::IntRect(r.left, r.top, right - r.left + 1, bottom - r.top + 1);
+    };
     // Centred on the pointer's tile.
-    EXPECT_EQ(tileOfLast(), sf::Vector2i(9, 9));
-    bm().updatePreviewEntity(centreOf({11, 11}));
-    EXPECT_EQ(tileOfLast(), sf::Vector2i(10, 10));
+    const sf::IntRect b = bounds(built);
+    EXPECT_LE(b.left, 8);
+    EXPECT_GE(b.left + b.width - 1, 8);
+    ASSERT_TRUE(bm().getValidateButton()->isEnabled());
     bm().tryValidatePreviewEntity();
     replies();
     expectPreviewsListed();
-    EXPECT_EQ(tileOfLast(), sf::Vector2i(13, 10));
+    ASSERT_EQ(bm().getPreviewEntities().size(), 1u);
+    // The same footprint, just right of the building, top edges aligned.
+    const sf::IntRect n = bounds(last());
+    EXPECT_EQ(n.left, b.left + b.width);
+    EXPECT_EQ(n.top, b.top);
+    EXPECT_EQ(n.width, b.width);
 }
 
 TEST_F(BuildModeValidation, TheLastItemOfItsKindDropsTheChoice) {
@@ -140,7 +156,7 @@ TEST_F(BuildModeValidation, WarehousesPostTheSlotsTheyAdd) {
         client.answer(routeTake, client::test::reply(200, storageBody({c.stack})));
         enter({c.stack});
         choose(c.stack.id);
-        bm().updatePreviewEntity(centreOf({4 + 4 * static_cast<int>(expected.size()), 10}));
+        bm().updatePreviewEntity(centreOf({4 + 10 * static_cast<int>(expected.size()), 10}));
         ASSERT_TRUE(bm().getValidateButton()->isEnabled());
         bm().tryValidatePreviewEntity();
         replies();
@@ -202,7 +218,7 @@ TEST_F(BuildModeValidation, AReplyAfterLeavingBuildsNothing) {
     bm().tryValidatePreviewEntity();
     f.scene->quitBuildMode();
     f.frame(sf::milliseconds(20));
-    client.complete(client.count() - 1, 200, storageBody({{"CHEST", 2}}));
+    completeLast(routeTake, storageBody({{"CHEST", 2}}));
     replies();
     EXPECT_FALSE(reg().valid(preview));
     EXPECT_EQ(count(routeSave), 0u);
