@@ -35,23 +35,31 @@ inline const std::string routeSave = "/map/save_map";
 
 struct Stack {
     Stack(std::string id_, std::uint32_t count_, std::optional<std::int64_t> availableAt_ = 0,
-          std::optional<QualityEnum> quality_ = std::nullopt)
-        : id(std::move(id_)), count(count_), availableAt(availableAt_), quality(quality_) {}
+          std::optional<QualityEnum> quality_ = std::nullopt, std::optional<SkinEnum> skin_ = std::nullopt)
+        : id(std::move(id_)), count(count_), availableAt(availableAt_), quality(quality_), skin(skin_) {}
 
     std::string id;
     std::uint32_t count;
     // Microseconds; empty: reserved by an offer.
     std::optional<std::int64_t> availableAt;
     std::optional<QualityEnum> quality;
+    std::optional<SkinEnum> skin;
+
+    ItemTypeMetaData itmd() const {
+        ItemTypeMetaData out = land_support::item(id);
+        if (quality)
+            out.m_metaData.m_quality = MetaDataItem::Quality{*quality};
+        if (skin)
+            out.m_metaData.m_skinInside = MetaDataItem::SkinInside{*skin};
+        return out;
+    }
 };
 
 // A reply carrying the cloud storage, at server time 100 us.
 inline std::string storageBody(const std::vector<Stack>& stacks) {
     nlohmann::json list = nlohmann::json::array();
     for (const Stack& s : stacks) {
-        ItemTypeMetaData itmd = land_support::item(s.id);
-        if (s.quality)
-            itmd.m_metaData.m_quality = MetaDataItem::Quality{*s.quality};
+        const ItemTypeMetaData itmd = s.itmd();
         nlohmann::json status = s.availableAt ? nlohmann::json{{"AvailableAt", {{"us", *s.availableAt}}}}
                                               : nlohmann::json{{"ReservedBy", 7}};
         list.push_back({{"is", ItemStack(itmd, s.count)}, {"status", status}});

@@ -161,10 +161,7 @@ TEST_F(BuildModeValidation, WarehousesPostTheSlotsTheyAdd) {
         bm().tryValidatePreviewEntity();
         replies();
         expectPreviewsListed();
-        ItemTypeMetaData itmd = land_support::item(c.stack.id);
-        if (c.stack.quality)
-            itmd.m_metaData.m_quality = MetaDataItem::Quality{*c.stack.quality};
-        expected.push_back(std::to_string(Systems::BuildModeStorage::slotsAdded(itmd)));
+        expected.push_back(std::to_string(Systems::BuildModeStorage::slotsAdded(c.stack.itmd())));
         EXPECT_EQ(bodiesOf(routeSlots), expected);
         f.scene->quitBuildMode();
     }
