@@ -1,11 +1,17 @@
 // Build mode's frame in the scene: the strip filled from the cloud storage, the first preview's place, the inserter
-// hint, leaving by Escape, the GUI switched off while the fetch is pending, and the detailed mode given back.
+// hint, the encyclopedia and help windows, leaving by Escape, the GUI switched off while the fetch is pending, and
+// the detailed mode given back.
 
 #include "BuildModeSceneFixture.hpp"
 
 #include "Components/C_Tileable.hpp"
+#include "Core/DataLoader/DataLoader.hpp"
+#include "Graphics/TGUI/Widget/Panel/BuildModeExpl/BuildModeExpl.hpp"
+#include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -16,6 +22,8 @@ class BuildModeFrame : public BuildModeScene {
 protected:
     void SetUp() override {
         BuildModeScene::SetUp();
+        land.place(PresetEntity::CHEST, {2, 2});
+        land.place(PresetEntity::CHEST, {3, 2});
         open(land);
     }
     sf::Vector2i previewTile() {
@@ -120,6 +128,64 @@ TEST_F(BuildModeFrame, EscapeLeavesLikeTheBackButtonButNotWhileTheFetchIsPending
         EXPECT_FALSE(GuiManager::get().getWidget<gui::Widget>("groupBuildMode"));
         expectNoPreviewLeft();
     }
+}
+
+// The top-level window of that type pushed on the GUI, if any.
+template <class Window> std::shared_ptr<Window> shownWindow() {
+    for (const gui::Widget::Ptr& w : GuiManager::get().getGui().getWidgets())
+        if (auto window = std::dynamic_pointer_cast<Window>(w))
+            return window;
+    return nullptr;
+}
+
+TEST_F(BuildModeFrame, TheEncyclopediaOpensOnTheChosenItemOrTheSelectedBuildingAndTheHelpPageOpens) {
+    enter({{"BELT", 2}});
+    // The buttons without a name: help, back, encyclopedia, in that order.
+    std::vector<ComboButton::Ptr> buttons;
+    for (const gui::Widget::Ptr& w : bm().getGroup()->getWidgets())
+        if (auto b = std::dynamic_pointer_cast<ComboButton>(w))
+            buttons.push_back(b);
+    ASSERT_EQ(buttons.size(), 3u);
+    const auto press = [](const ComboButton::Ptr& b) { b->onClick.emit(b.get(), gui::Vector2f(0.f, 0.f)); };
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        Encyclopedia::Route route;
+    };
+    const TileMapTerrain& tm = f.scene->getTileMap();
+    const std::vector<Case> cases{
+        {"the chosen item", [&] { choose("BELT"); },
+         Encyclopedia::getRouteFor(ItemStack(land_support::item("BELT"), 1))},
+        {"one building",
+         [&] {
+             click({2, 2});
+         },
+         Encyclopedia::getRouteFor(DataLoader::getPresetEntityType(PresetEntity::CHEST))},
+        {"two buildings",
+         [&] {
+             f.scene->setLeftControlHeld([] { return true; });
+             click({3, 2});
+             f.scene->setLeftControlHeld([] { return false; });
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        press(buttons[2]);
+        const auto encyclopedia = shownWindow<Encyclopedia>();
+        ASSERT_TRUE(encyclopedia);
+        EXPECT_EQ(encyclopedia->getCurrentRoute(), c.route);
+        encyclopedia->onClose.emit(encyclopedia.get());
+        EXPECT_FALSE(shownWindow<Encyclopedia>());
+    }
+    EXPECT_EQ(bm().getSelectedEntities().size(), 2u);
+    EXPECT_NE(tm.getEntityAt({3, 2}), ecs::null);
+    press(buttons[0]);
+    const auto help = shownWindow<BuildModeExpl>();
+    ASSERT_TRUE(help);
+    help->onClose.emit(help.get());
+    EXPECT_FALSE(shownWindow<BuildModeExpl>());
 }
 
 TEST_F(BuildModeFrame, RepliesAfterLeavingTouchNothing) {

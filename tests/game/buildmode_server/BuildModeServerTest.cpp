@@ -109,7 +109,8 @@ TEST(BuildModeServer, FiveBeltsDrawnWithTheMouseAreTakenFromTheStorageAndSavedAs
     GameClient::get()->setAuthData(Reply::u64(signedIn, "user_id"), jwt);
     const sf::Vector2i mainLand =
         Reply::vector2i(Reply::parseObject(send(WorldMapService::getMainMapCoo())), "main_land");
-    const auto bytes = base64_decode_strict(Reply::text(Reply::parseObject(send(MapService::getMap(mainLand))), "save"));
+    const auto bytes =
+        base64_decode_strict(Reply::text(Reply::parseObject(send(MapService::getMap(mainLand))), "save"));
     ASSERT_TRUE(bytes);
     const json save = json::parse(zstream::decompress(*bytes));
 
@@ -168,8 +169,8 @@ TEST(BuildModeServer, FiveBeltsDrawnWithTheMouseAreTakenFromTheStorageAndSavedAs
     std::optional<sf::Vector2f> beltTile;
     for (const auto& d : list->getListDisplayed())
         if (d.data.getIT()->getTypeEnum() == "BELT")
-            beltTile = list->getAbsolutePosition() + gui::Vector2f(d.picText.getPosition().x + 20.f,
-                                                                  d.picText.getPosition().y + 20.f);
+            beltTile = list->getAbsolutePosition() +
+                       gui::Vector2f(d.picText.getPosition().x + 20.f, d.picText.getPosition().y + 20.f);
     ASSERT_TRUE(beltTile) << "no belts in the strip";
     moveTo({static_cast<int>(beltTile->x), static_cast<int>(beltTile->y)});
     xdo("click 1");
@@ -209,8 +210,7 @@ TEST(BuildModeServer, FiveBeltsDrawnWithTheMouseAreTakenFromTheStorageAndSavedAs
     EXPECT_TRUE(host.errors().empty());
 
     const std::string ca = server.process().caFile();
-    EXPECT_EQ(run("echo '" + curlPost(ca, jwt, "/map/get_storage") + "' | python3 -c \"" + readStorage + "\""),
-              "95\n");
+    EXPECT_EQ(run("echo '" + curlPost(ca, jwt, "/map/get_storage") + "' | python3 -c \"" + readStorage + "\""), "95\n");
     const fs::path mapBody = dir.path() / "get_map.json";
     std::ofstream(mapBody) << json::array({mainLand.x, mainLand.y}).dump();
     const std::string mapReply = curlPost(ca, jwt, "/map/get_map", mapBody.string());
