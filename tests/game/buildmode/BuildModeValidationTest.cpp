@@ -6,10 +6,12 @@
 #include "Components/C_Belt.hpp"
 #include "Components/C_BeltPath.hpp"
 #include "Components/C_FromPresetEntity.hpp"
+#include "Components/C_Inserter.hpp"
 #include "Components/C_Orientation.hpp"
 #include "Components/C_Tileable.hpp"
 #include "Core/DataLoader/DataLoader.hpp"
 #include "DataEntity/PresetEntityType.hpp"
+#include "Graphics/TGUI/Widget/Panel/SelectItmdInserter/SelectItmdInserter.hpp"
 #include "Item/Inventory.hpp"
 #include "Item/ItemType.hpp"
 #include "Systems/BuildModeStorage.hpp"
@@ -125,6 +127,70 @@ TEST_F(BuildModeValidation, ABuildingIsContinuedOnItsRight) {
     EXPECT_EQ(n.left, b.left + b.width);
     EXPECT_EQ(n.top, b.top);
     EXPECT_EQ(n.width, b.width);
+}
+
+TEST_F(BuildModeValidation, AnInserterABeltMakesBadIsRefundedWithTheSave) {
+    // A path of two belts going east and a chest below its last belt.
+    f.scene->quitBuildMode();
+    land_support::LandFixture small(16, 16);
+    small.place(PresetEntity::BELT, {3, 10}, Orientation::W_E);
+    small.place(PresetEntity::BELT, {4, 10}, Orientation::W_E);
+    small.place(PresetEntity::CHEST, {4, 11});
+    land_support::SceneFixture other;
+    other.open(land_support::savedDocument(small.land));
+    other.scene->resizedEventHandler({1280, 720});
+    other.scene->setViewMap(sf::View(sf::FloatRect(0.f, 0.f, 1280.f, 720.f)));
+    const auto inserters = [&] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const ecs::entity e : other.scene->getRegistry().view<C_Inserter>())
+            ++n;
+        return n;
+    };
+
+    client.answer(routeStorage, client::test::reply(200, storageBody({{"BELT", 3}, {"INSERTER", 2}})));
+    other.scene->launchBuildMode();
+    replies();
+    Systems::BuildMode& mode = *other.scene->getBuildMode();
+    const auto choose = [&](const std::string& id) {
+        const auto& list = mode.getItemContainer();
+        for (const auto& d : list->getListDisplayed())
+            if (d.data.getIT()->getTypeEnum() == id)
+                list->onClick.emit(list.get(),
+                                   gui::Vector2f(d.picText.getPosition().x + 2.f, d.picText.getPosition().y + 2.f));
+        ASSERT_TRUE(mode.getSelectedItem());
+    };
+    // An inserter from the path's last belt into the chest, paid from the storage.
+    client.answer(routeTake, client::test::reply(200, storageBody({{"BELT", 3}, {"INSERTER", 1}})));
+    choose("INSERTER");
+    ASSERT_TRUE(mode.onDragStart(onTile({4, 10})));
+    mode.onDragEnd(onTile({4, 11}));
+    ASSERT_TRUE(mode.getChooser());
+    mode.getChooser()->onSelect.emit(mode.getChooser().get(), std::nullopt);
+    replies();
+    ASSERT_EQ(inserters(), 1u);
+
+    // A belt in front of the path, turned by the rotate button until it continues it.
+    client.answer(routeTake, client::test::reply(200, storageBody({{"BELT", 2}, {"INSERTER", 1}})));
+    client.hold(routeSave);
+    choose("BELT");
+    mode.updatePreviewEntity(centreOf({5, 10}));
+    const auto to = [&] {
+        return other.scene->getRegistry().get<C_Orientation>(mode.getPreviewEntities().back()).getOrientation().getTo();
+    };
+    for (int press = 0; press < 12 && to() != Orientation::E; ++press)
+        mode.rotatePreviewEntity();
+    ASSERT_EQ(to(), Orientation::E);
+    mode.tryValidatePreviewEntity();
+    replies();
+    // The inserter no longer takes from the path's end: removed, and its item goes back with the save.
+    EXPECT_EQ(inserters(), 0u);
+    completeLast(routeSave, "");
+    replies();
+    const std::vector<std::string> refunds = bodiesOf("/map/add_available_items_in_storage");
+    ASSERT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(json::parse(refunds[0]),
+              json({{"inv", Inventory({ItemStack(land_support::item("INSERTER"), 1)}, std::nullopt)}}));
+    other.scene->quitBuildMode();
 }
 
 TEST_F(BuildModeValidation, TheLastItemOfItsKindDropsTheChoice) {
