@@ -19,6 +19,8 @@ struct StorageHandlers {
     std::function<void()> enableGui;
     // The reply's storage, read: its buildable content at the reply's server time.
     std::function<void(const Inventory& content)> onStorage;
+    // Refused or unusable, after the toast, while the token lives.
+    std::function<void()> onRefused;
 };
 
 // "/map/get_storage". Refused or unusable: the error toast "Error in getting storage".

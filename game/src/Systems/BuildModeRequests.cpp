@@ -37,6 +37,8 @@ ReplyCallback storageCallback(const char* route, const char* failureText, std::w
         if (reply.kind == BuildModeStorage::StorageReply::Kind::Refused)
             LOG_ERROR(logger, "Error: {}", reply.errorId);
         toast(tr(failureText));
+        if (alive && handlers.onRefused)
+            handlers.onRefused();
         return false;
     };
 }

@@ -48,6 +48,7 @@ protected:
     ScriptedClient sc;
     std::shared_ptr<int> token = std::make_shared<int>(0);
     int guiEnabled = 0;
+    int refused = 0;
     std::vector<std::vector<std::pair<std::string, std::uint32_t>>> shown;
 
     BR::StorageHandlers handlers() {
@@ -56,7 +57,8 @@ protected:
                     auto& s = shown.emplace_back();
                     for (const ItemStack& st : content.getItemsWithConstraint())
                         s.emplace_back(st.getIT()->getTypeEnum(), st.getNb());
-                }};
+                },
+                [this] { ++refused; }};
     }
 };
 
@@ -88,6 +90,7 @@ TEST_F(BuildModeRequests, RepliesFillTheStripOrShowTheRequestsRefusal) {
         sc.host().clear();
         shown.clear();
         guiEnabled = 0;
+        refused = 0;
         const std::size_t before = sc.count();
         if (c.take)
             run(BR::takeItems(Inventory({ItemStack(item("BELT"), 5)}, std::nullopt), token, handlers()),
@@ -96,6 +99,7 @@ TEST_F(BuildModeRequests, RepliesFillTheStripOrShowTheRequestsRefusal) {
             run(BR::fetchStorage(token, handlers()), "/map/get_storage", c.body);
         ASSERT_EQ(sc.count(), before + 1) << c.name;
         EXPECT_EQ(guiEnabled, 1) << c.name;
+        EXPECT_EQ(refused, c.shownCount == 0 ? 1 : 0) << c.name;
         EXPECT_EQ(shown.size(), c.shownCount) << c.name;
         EXPECT_EQ(sc.host().errors(), c.toasts) << c.name;
     }
