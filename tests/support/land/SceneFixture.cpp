@@ -54,7 +54,10 @@ SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand) : worl
     services.clock = clock;
     services.pictures = std::make_shared<HeadlessLandPictures>();
     services.animateGround = [this](SceneBase&, sf::Time, sf::Time) { ++groundAnimations; };
-    services.drawGround = [this](SceneBase&, sf::RenderTarget&, const sf::View&) { ++groundDraws; };
+    services.drawGround = [this](SceneBase& scene, sf::RenderTarget& target, const sf::View&) {
+        ++groundDraws;
+        target.draw(scene.getTileMap());
+    };
     scene = std::make_shared<SceneBase>(testApplication(), worldMap, window, cooLand, visit, std::move(services));
 }
 
