@@ -2,7 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Network/ConnectionService.hpp"
 #include "Network/GameClient.hpp"
+#include "Network/LinkedRequests.hpp"
+#include "Network/MapService.hpp"
+#include "Network/Reply.hpp"
+#include "Network/WorldMapService.hpp"
+#include "Utils/Base64.hpp"
+
+#include <zstream/zstream.hpp>
 
 #include <fstream>
 #include <thread>
@@ -25,6 +33,37 @@ bool runQueue(std::chrono::seconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+std::string sendAndWait(http::PendingResponse pending) {
+    std::string body;
+    LinkedRequests lr;
+    lr.addAsyncTask(
+        std::move(pending),
+        [&body](const http::Response& r) {
+            body = r.text;
+            return true;
+        },
+        200);
+    GameClient::get()->request(lr);
+    if (!runQueue())
+        GameClient::get()->dropAllChains();
+    return body;
+}
+
+SignedInAccount signInNewAccount(LocalServer& server, const std::string& email, const std::string& pseudo) {
+    const std::string password = server.process().addAccount(email, pseudo);
+    const std::string firstToken = server.process().signIn(email, password);
+    const nlohmann::json signedIn = Reply::parseObject(sendAndWait(ConnectionService::SignInWithJwt(firstToken)));
+    SignedInAccount account;
+    account.jwt = Reply::text(signedIn, "jwt");
+    GameClient::get()->setAuthData(Reply::u64(signedIn, "user_id"), account.jwt);
+    account.mainLand = Reply::vector2i(Reply::parseObject(sendAndWait(WorldMapService::getMainMapCoo())), "main_land");
+    const auto bytes = base64_decode_strict(
+        Reply::text(Reply::parseObject(sendAndWait(MapService::getMap(account.mainLand))), "save"));
+    if (bytes)
+        account.mainLandSave = nlohmann::json::parse(zstream::decompress(*bytes));
+    return account;
 }
 
 } // namespace client::test

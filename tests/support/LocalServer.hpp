@@ -9,6 +9,11 @@
 #include "../server/support/LocalServer.hpp" // server::test::kModerationPassword
 #include "ServerProcess.hpp"
 
+#include "http/AsyncResponse.hpp"
+
+#include <SFML/System/Vector2.hpp>
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <filesystem>
 
@@ -34,5 +39,17 @@ private:
 // Runs GameClient's queue until it is empty, pausing 2 ms between passes; false when it was not empty after
 // `limit` (a broken server).
 bool runQueue(std::chrono::seconds limit = std::chrono::seconds(60));
+
+// One request expecting status 200, run to its reply (empty when none came within runQueue's limit); its body.
+std::string sendAndWait(http::PendingResponse pending);
+
+// A new account of the server signed in through GameClient, whose settings and host the caller has set: its
+// token, its main land and that land's save document.
+struct SignedInAccount {
+    std::string jwt;
+    sf::Vector2i mainLand;
+    nlohmann::json mainLandSave;
+};
+SignedInAccount signInNewAccount(LocalServer& server, const std::string& email, const std::string& pseudo);
 
 } // namespace client::test

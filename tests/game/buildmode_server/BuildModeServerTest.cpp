@@ -40,22 +40,6 @@ namespace fs = std::filesystem;
 constexpr unsigned windowW = 1280;
 constexpr unsigned windowH = 720;
 
-// One request expecting 200; its body.
-std::string send(http::PendingResponse pending) {
-    std::string body;
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        std::move(pending),
-        [&body](const http::Response& r) {
-            body = r.text;
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
-    EXPECT_TRUE(client::test::runQueue());
-    return body;
-}
-
 // The command's standard output; empty when it fails.
 std::string run(const std::string& command) {
     std::string out;
@@ -102,17 +86,11 @@ TEST(BuildModeServer, FiveBeltsDrawnWithTheMouseAreTakenFromTheStorageAndSavedAs
     GameClient::get()->setApplication(host);
     GameClient::get()->loadServerSettings(server.settingsFile());
 
-    const std::string password = server.process().addAccount("bea@example.org", "Bea");
-    const std::string firstToken = server.process().signIn("bea@example.org", password);
-    const json signedIn = Reply::parseObject(send(ConnectionService::SignInWithJwt(firstToken)));
-    const std::string jwt = Reply::text(signedIn, "jwt");
-    GameClient::get()->setAuthData(Reply::u64(signedIn, "user_id"), jwt);
-    const sf::Vector2i mainLand =
-        Reply::vector2i(Reply::parseObject(send(WorldMapService::getMainMapCoo())), "main_land");
-    const auto bytes =
-        base64_decode_strict(Reply::text(Reply::parseObject(send(MapService::getMap(mainLand))), "save"));
-    ASSERT_TRUE(bytes);
-    const json save = json::parse(zstream::decompress(*bytes));
+    const client::test::SignedInAccount account = client::test::signInNewAccount(server, "bea@example.org", "Bea");
+    const std::string& jwt = account.jwt;
+    const sf::Vector2i mainLand = account.mainLand;
+    const json& save = account.mainLandSave;
+    ASSERT_TRUE(save.is_object());
 
     land_support::SceneFixture f(VisitParam{}, mainLand);
     const gui::Vector2f guiSize = GuiManager::get().getGui().getSize();

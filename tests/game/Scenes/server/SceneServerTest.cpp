@@ -30,22 +30,6 @@ void runQueue() {
     ASSERT_TRUE(client::test::runQueue()) << "no reply within 60 s";
 }
 
-// One request expecting 200; its body.
-std::string send(http::PendingResponse pending) {
-    std::string body;
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        std::move(pending),
-        [&body](const http::Response& r) {
-            body = r.text;
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
-    runQueue();
-    return body;
-}
-
 TEST(SceneServer, AStarterLandLoadsAndTheServerKeepsExactlyTheUploadedSave) {
     land_support::prepareProcess();
     client::test::LocalServer server;
@@ -55,19 +39,16 @@ TEST(SceneServer, AStarterLandLoadsAndTheServerKeepsExactlyTheUploadedSave) {
     GameClient::get()->setApplication(host);
     GameClient::get()->loadServerSettings(server.settingsFile());
 
-    const std::string password = server.process().addAccount("sam@example.org", "Sam");
-    const std::string firstToken = server.process().signIn("sam@example.org", password);
-    const json signedIn = Reply::parseObject(send(ConnectionService::SignInWithJwt(firstToken)));
-    GameClient::get()->setAuthData(Reply::u64(signedIn, "user_id"), Reply::text(signedIn, "jwt"));
-    const sf::Vector2i mainLand =
-        Reply::vector2i(Reply::parseObject(send(WorldMapService::getMainMapCoo())), "main_land");
+    const client::test::SignedInAccount account = client::test::signInNewAccount(server, "sam@example.org", "Sam");
+    const sf::Vector2i mainLand = account.mainLand;
+    const json& save = account.mainLandSave;
+    ASSERT_TRUE(save.is_object());
 
     const auto unpack = [](const std::string& reply) {
         const auto bytes = base64_decode_strict(Reply::text(Reply::parseObject(reply), "save"));
         EXPECT_TRUE(bytes);
         return bytes ? zstream::decompress(*bytes) : std::string();
     };
-    const json save = json::parse(unpack(send(MapService::getMap(mainLand))));
 
     land_support::SceneFixture f(VisitParam{}, mainLand);
     f.open(save);
@@ -84,7 +65,7 @@ TEST(SceneServer, AStarterLandLoadsAndTheServerKeepsExactlyTheUploadedSave) {
     EXPECT_TRUE(host.errors().empty());
     EXPECT_EQ(host.loginReturns(), 0);
 
-    const std::string stored = send(MapService::getMap(mainLand));
+    const std::string stored = client::test::sendAndWait(MapService::getMap(mainLand));
     EXPECT_EQ(Reply::text(Reply::parseObject(stored), "save"), uploaded);
     EXPECT_LT(json::parse(unpack(stored)).at("entities").size(), count);
     GameClient::get()->resetForTests();
