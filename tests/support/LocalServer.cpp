@@ -24,6 +24,12 @@ LocalServer::LocalServer()
     std::ofstream(m_settingsWithoutCa) << nlohmann::json{{"host", "localhost"}}.dump();
 }
 
+LocalClient::LocalClient(const LocalServer& server) : host(dir.path() / "cache") {
+    GameClient::get()->resetForTests();
+    GameClient::get()->setApplication(host);
+    GameClient::get()->loadServerSettings(server.settingsFile());
+}
+
 bool runQueue(std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (GameClient::get()->hasPendingRequest()) {

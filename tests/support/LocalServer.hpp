@@ -4,6 +4,7 @@
 // (host "localhost" and the fixture's CA) for GameClient::loadServerSettings. A test program that
 // uses it sets RESOURCE_LOCK qm_server_ports and depends on the qm-server target.
 
+#include "FakeClientHost.hpp"
 #include "ScriptedClient.hpp"
 
 #include "../server/support/LocalServer.hpp" // server::test::kModerationPassword
@@ -34,6 +35,14 @@ private:
     server::test::ServerProcess m_process;
     std::filesystem::path m_settings;
     std::filesystem::path m_settingsWithoutCa;
+};
+
+// GameClient over the local server, as a freshly started program sees it, with a recording host whose cache
+// folder is a temporary one.
+struct LocalClient {
+    explicit LocalClient(const LocalServer& server);
+    TempDir dir;
+    FakeClientHost host;
 };
 
 // Runs GameClient's queue until it is empty, pausing 2 ms between passes; false when it was not empty after

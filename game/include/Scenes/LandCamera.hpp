@@ -20,10 +20,6 @@ void checkViewPos(sf::View& viewMap, sf::Vector2f landSize, sf::Vector2f screenS
 // Zooms by `factor` (below 1 zooms in), limited by checkViewPos, keeping the land point under `pixel` there.
 void zoomAt(sf::View& viewMap, sf::Vector2i pixel, float factor, sf::Vector2u windowSize, sf::Vector2f landSize);
 
-// Moves the view so that the land point of the press comes under the pointer again, then clamps.
-void pan(sf::View& viewMap, sf::Vector2f pressLand, sf::Vector2f currentLand, sf::Vector2f landSize,
-         sf::Vector2f screenSize);
-
 // The zoom factors of a wheel step and of a pinch step.
 inline float wheelFactor(float delta) {
     return 1.f - 0.3f * delta;

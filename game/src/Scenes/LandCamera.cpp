@@ -54,10 +54,4 @@ void zoomAt(sf::View& viewMap, sf::Vector2i pixel, float factor, sf::Vector2u wi
     checkViewPos(viewMap, landSize, screen);
 }
 
-void pan(sf::View& viewMap, sf::Vector2f pressLand, sf::Vector2f currentLand, sf::Vector2f landSize,
-         sf::Vector2f screenSize) {
-    viewMap.move(pressLand - currentLand);
-    checkViewPos(viewMap, landSize, screenSize);
-}
-
 } // namespace LandCamera

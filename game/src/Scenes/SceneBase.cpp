@@ -1,8 +1,6 @@
 #include "Scenes/SceneBase.hpp"
 
 #include "Chat/Chat.hpp"
-#include "Components/C_Belt.hpp"
-#include "Components/C_BeltPath.hpp"
 #include "Components/C_Outline.hpp"
 #include "Core/Application.hpp"
 #include "Core/LanguageManager.hpp"
@@ -20,12 +18,10 @@
 #include "Graphics/TGUI/Widget/Panel/Welcome/WelcomePanel.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
-#include "Network/MapService.hpp"
 #include "Network/WorldMapService.hpp"
 #include "Scenes/EntityPicking.hpp"
 #include "Scenes/LandCamera.hpp"
 #include "Scenes/LandReplies.hpp"
-#include "Scenes/LandSaveText.hpp"
 #include "Systems/BeltPath/BeltPath.hpp"
 #include "Systems/BuildMode.hpp"
 #include "Systems/BuildModeEncyclopedia.hpp"
@@ -182,8 +178,7 @@ void SceneBase::buildHud() {
     actions.market = on([](SceneBase& s) {
         auto market = MarketPlace::create(std::ref(s));
         market->seeAllMarket(0);
-        s.openSideWindow(market, {"95%", "95%"});
-        GuiManager::get().addLayer(market, true, false, true, "marketPlace", false);
+        s.openSideWindow(market, {"95%", "95%"}, "marketPlace");
         Tutorial::get().updatePanel();
     });
     actions.encyclopedia = on([](SceneBase& s) {
@@ -197,8 +192,7 @@ void SceneBase::buildHud() {
     });
     actions.settings = on([](SceneBase& s) {
         auto settings = SettingsPanel::create(s, s.m_appli);
-        s.openSideWindow(
-            settings, {"70%", "70%"}, [] { Settings::get().saveSettings(); }, nullptr);
+        s.openSideWindow(settings, {"70%", "70%"}, "", [] { Settings::get().saveSettings(); });
     });
     actions.leaderboards = on([](SceneBase& s) { s.openSideWindow(LeaderBoards::create(s), {"50%", "95%"}); });
     actions.successes = on([](SceneBase& s) {
@@ -206,7 +200,7 @@ void SceneBase::buildHud() {
         s.m_hud.successBadge->setVisible(false);
     });
     actions.chat = on([](SceneBase& s) {
-        s.openSideWindow(ChatPanel::create(s), {"60%", "85%"}, nullptr, [weak = s.weak_from_this()] {
+        s.openSideWindow(ChatPanel::create(s), {"60%", "85%"}, "", nullptr, [weak = s.weak_from_this()] {
             if (const std::shared_ptr<SceneBase> scene = weak.lock())
                 scene->m_hud.chatBadge->setVisible(false);
         });
@@ -410,7 +404,7 @@ void centre(const gui::Widget::Ptr& widget) {
 } // namespace
 
 template <typename Window>
-void SceneBase::openSideWindow(const std::shared_ptr<Window>& window, const gui::Layout2d& size,
+void SceneBase::openSideWindow(const std::shared_ptr<Window>& window, const gui::Layout2d& size, const gui::String& id,
                                std::function<void()> beforeRemove, std::function<void()> afterRemove) {
     centre(window);
     window->setSize(size);
@@ -423,9 +417,7 @@ void SceneBase::openSideWindow(const std::shared_ptr<Window>& window, const gui:
         if (afterRemove)
             afterRemove();
     });
-    // The market is pushed under its own name by its button.
-    if constexpr (!std::is_same_v<Window, MarketPlace>)
-        addModalLayer(window);
+    addModalLayer(window, id);
 }
 
 void SceneBase::showOfflineSales(const std::pair<std::uint64_t, Inventory>& offlineSales) {
@@ -453,18 +445,11 @@ void SceneBase::showWelcomePanel() {
         return;
     settings.setFirstTimeGame(false);
     auto welcome = WelcomePanel::create();
-    centre(welcome);
-    welcome->setSize({"80%", "80%"});
     const std::weak_ptr<WelcomePanel> weakWelcome = welcome;
-    welcome->onClose.connect([weakWelcome] {
-        const std::shared_ptr<WelcomePanel> w = weakWelcome.lock();
-        if (!w)
-            return;
-        GuiManager::get().removeLayer(w);
-        if (w->getTutorialBox()->isChecked())
+    openSideWindow(welcome, {"80%", "80%"}, "", nullptr, [weakWelcome] {
+        if (const std::shared_ptr<WelcomePanel> w = weakWelcome.lock(); w && w->getTutorialBox()->isChecked())
             Tutorial::get().restart();
     });
-    addModalLayer(welcome);
 }
 
 void SceneBase::refreshChat() {
@@ -626,7 +611,7 @@ void SceneBase::deselectEntity() {
 
 void SceneBase::setEnabled(bool enabled) {
     if (m_hud.group)
-        for (const gui::Widget::Ptr& widget : m_hud.group->getWidgets())
+        for (const gui::Widget::Ptr& widget : m_hud.group->getWidgetsRef())
             widget->setEnabled(enabled);
     m_toolbox.setEnabled(enabled);
 }
@@ -663,17 +648,10 @@ void SceneBase::quitBuildMode() {
 
 void SceneBase::launchCloudStorage() {
     m_cloudStoragePanel = Systems::CloudStoragePanel::create(*this, getRegistry());
-    centre(m_cloudStoragePanel);
-    m_cloudStoragePanel->setSize({"85%", "85%"});
-    const std::weak_ptr<SceneBase> weak = weak_from_this();
-    m_cloudStoragePanel->onClose.connect([weak] {
-        const std::shared_ptr<SceneBase> scene = weak.lock();
-        if (!scene || !scene->m_cloudStoragePanel)
-            return;
-        GuiManager::get().removeLayer(scene->m_cloudStoragePanel);
-        scene->m_cloudStoragePanel.reset();
+    openSideWindow(m_cloudStoragePanel, {"85%", "85%"}, "", nullptr, [weak = weak_from_this()] {
+        if (const std::shared_ptr<SceneBase> scene = weak.lock())
+            scene->m_cloudStoragePanel.reset();
     });
-    addModalLayer(m_cloudStoragePanel);
 }
 
 void SceneBase::launchBuyLand() {

@@ -80,11 +80,8 @@ print(sum(s['is']['nb'] for s in r['storage']['stacks'] if s['is']['item_type_me
 TEST(BuildModeServer, FiveBeltsDrawnWithTheMouseAreTakenFromTheStorageAndSavedAsOnePath) {
     land_support::prepareDisplayProcess();
     client::test::LocalServer server;
-    client::test::TempDir dir;
-    client::test::FakeClientHost host(dir.path() / "cache");
-    GameClient::get()->resetForTests();
-    GameClient::get()->setApplication(host);
-    GameClient::get()->loadServerSettings(server.settingsFile());
+    client::test::LocalClient local(server);
+    const client::test::FakeClientHost& host = local.host;
 
     const client::test::SignedInAccount account = client::test::signInNewAccount(server, "bea@example.org", "Bea");
     const std::string& jwt = account.jwt;
@@ -189,10 +186,10 @@ TEST(BuildModeServer, FiveBeltsDrawnWithTheMouseAreTakenFromTheStorageAndSavedAs
 
     const std::string ca = server.process().caFile();
     EXPECT_EQ(run("echo '" + curlPost(ca, jwt, "/map/get_storage") + "' | python3 -c \"" + readStorage + "\""), "95\n");
-    const fs::path mapBody = dir.path() / "get_map.json";
+    const fs::path mapBody = local.dir.path() / "get_map.json";
     std::ofstream(mapBody) << json::array({mainLand.x, mainLand.y}).dump();
     const std::string mapReply = curlPost(ca, jwt, "/map/get_map", mapBody.string());
-    const fs::path mapReplyFile = dir.path() / "map_reply.json";
+    const fs::path mapReplyFile = local.dir.path() / "map_reply.json";
     std::ofstream(mapReplyFile) << mapReply;
     const std::string read = run("python3 -c \"" + std::string(readSave) + "\" < '" + mapReplyFile.string() + "'");
     EXPECT_NE(read.find(" 5"), std::string::npos) << read;

@@ -56,9 +56,12 @@ TEST(LandCamera, zoom_stops_at_the_limits_and_keeps_the_point_under_the_pointer)
 TEST(LandCamera, the_centre_is_clamped_into_the_land_and_whole) {
     sf::View v = startView();
     v.setCenter(100.3f, 200.6f);
-    LandCamera::pan(v, {0.f, 0.f}, {-5000.f, 0.25f}, land, screen);
+    // A pan far past the right edge, then past the top-left corner.
+    v.move(5000.f, -0.25f);
+    LandCamera::checkViewPos(v, land, screen);
     EXPECT_EQ(v.getCenter(), sf::Vector2f(1920.f, 200.f));
-    LandCamera::pan(v, {0.f, 0.f}, {5000.f, 5000.f}, land, screen);
+    v.move(-5000.f, -5000.f);
+    LandCamera::checkViewPos(v, land, screen);
     EXPECT_EQ(v.getCenter(), sf::Vector2f(0.f, 0.f));
     v.setCenter(10.5f, -0.5f);
     LandCamera::checkViewPos(v, land, screen);

@@ -33,11 +33,8 @@ void runQueue() {
 TEST(SceneServer, AStarterLandLoadsAndTheServerKeepsExactlyTheUploadedSave) {
     land_support::prepareProcess();
     client::test::LocalServer server;
-    client::test::TempDir dir;
-    client::test::FakeClientHost host(dir.path() / "cache");
-    GameClient::get()->resetForTests();
-    GameClient::get()->setApplication(host);
-    GameClient::get()->loadServerSettings(server.settingsFile());
+    client::test::LocalClient local(server);
+    const client::test::FakeClientHost& host = local.host;
 
     const client::test::SignedInAccount account = client::test::signInNewAccount(server, "sam@example.org", "Sam");
     const sf::Vector2i mainLand = account.mainLand;
