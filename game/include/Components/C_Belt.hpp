@@ -6,6 +6,7 @@
 
 #include <ecs/entity.hpp>
 
+#include <cstdint>
 #include <memory>
 
 struct C_Belt {
@@ -15,4 +16,9 @@ struct C_Belt {
     UndergroundType m_undergroundType = UndergroundType::NONE;
     // The paired entry or exit; a destroyed partner counts as none.
     ecs::entity m_connectedUnderground = ecs::null;
+    // The animation cell the sprite shows and its sheet's cell count, as the step last set them: a belt's cell
+    // depends on the time only, so the step reads the sprite only when the cell changes. A count of 0 (a sheet
+    // just attached, see Systems::Sprite::updateSprites) makes the next step set the cell.
+    std::uint32_t m_cellShown = 0;
+    std::uint32_t m_nbCellShown = 0;
 };

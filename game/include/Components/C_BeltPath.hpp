@@ -2,10 +2,10 @@
 
 // A belt path: its belts in travel order and the items on it, front (nearest the end) first.
 
+#include "Graphics/SFML/PlacedSprite.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 #include "Utils/PosPath.hpp"
 
-#include <SFML/Graphics/Sprite.hpp>
 #include <ecs/entity.hpp>
 
 #include <cstdint>
@@ -18,15 +18,24 @@ struct C_BeltPath {
         PosPath absolutePosPath;
     };
 
-    // What the step reads and writes at every frame comes first: the counters, then the sprite whose position it
-    // moves, so that a moving item touches as few cache lines as possible.
+    // What the step reads and writes at every frame comes first: the counters, the point the item heads for and
+    // the position it moves, so that a moving item touches one cache line.
     struct ItemOnBelt {
+        static constexpr std::uint32_t noTarget = 0xFFFFFFFF;
+
         std::uint32_t indexBeltOn = 0;
         std::uint32_t indexObj = 0;
         // Frames to the item ahead, or to the end for the front item.
         std::uint32_t frameToForwardItem = 0;
         bool underground = false;
-        sf::Sprite sprite;
+        // Point targetObj of belt targetBelt and that belt's number of points, as the walk last read them, so that
+        // a step reads a belt's points only when the item reaches one. Used while targetBelt and targetObj equal
+        // indexBeltOn and indexObj; placing the items again, as every change of the path's belts does, resets it.
+        sf::Vector2f target;
+        std::uint32_t targetBelt = noTarget;
+        std::uint32_t targetObj = noTarget;
+        std::uint32_t nbPointsOnBelt = 0;
+        PlacedSprite sprite;
         ItemTypeMetaData itmd;
     };
 

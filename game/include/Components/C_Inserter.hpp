@@ -5,6 +5,7 @@
 #include "DataEntity/MachineInfo.hpp"
 #include "Graphics/SFML/CircleProgressBar.hpp"
 #include "Graphics/SFML/Line.hpp"
+#include "Graphics/SFML/PlacedSprite.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 
 #include <SFML/Graphics/Sprite.hpp>
@@ -15,25 +16,27 @@
 #include <memory>
 #include <optional>
 
-struct C_Inserter {
-    std::shared_ptr<const InserterInfo> m_info;
-    // Empty: any item.
-    std::optional<ItemTypeMetaData> m_itmdAccepted;
-    ecs::entity m_enttInput = ecs::null;
-    ecs::entity m_enttOutput = ecs::null;
-    sf::Vector2i m_tileFrom;
-    sf::Vector2i m_tileTo;
-    sf::Vector2f m_posStartItem;
-    sf::Vector2f m_posEndItem;
+// What the step reads of every inserter comes first: the carried item with its engaged flag, then the countdown,
+// the two ends and the item's path; then what it moves while an item is carried.
+struct alignas(64) C_Inserter {
     std::optional<ItemTypeMetaData> m_itmdTransmitting;
-    bool m_stuck = false;
     std::uint32_t m_nbFrameLeft = 0;
     std::uint32_t m_CDFrame = 0;
-    Arrow m_arrowDetailedVisu;
+    bool m_stuck = false;
+    ecs::entity m_enttInput = ecs::null;
+    ecs::entity m_enttOutput = ecs::null;
+    sf::Vector2f m_posStartItem;
+    sf::Vector2f m_posEndItem;
+    PlacedSprite m_spriteItem;
+    PlacedSprite m_spriteStuck;
     CircleProgressBar m_CDDetailedVisu;
+    // Empty: any item.
+    std::optional<ItemTypeMetaData> m_itmdAccepted;
+    std::shared_ptr<const InserterInfo> m_info;
+    sf::Vector2i m_tileFrom;
+    sf::Vector2i m_tileTo;
+    Arrow m_arrowDetailedVisu;
     sf::Sprite m_spriteItemDetailedVisu;
     bool m_drawStar = false;
     sf::Sprite m_spriteStarDetailedVisu;
-    sf::Sprite m_spriteItem;
-    sf::Sprite m_spriteStuck;
 };

@@ -67,12 +67,13 @@ public:
     void loadQueuesFromJson(const nlohmann::json& j);
 
 private:
-    std::reference_wrapper<LandCore> m_sc;
-    ecs::entity m_entity;
-    // Next to the entity, which the taking walk reads with it.
-    HandOver m_handOver = HandOver::Unknown;
-    std::shared_ptr<const ProcessingInfo> m_processingInfo;
-    PosProcessing m_currentPosProcessing;
+    // The step's two walks read only the queues and the entity with its hand-over kind: they come first, in the
+    // component's first cache line.
     InserterQueue m_outputs;
     InserterQueue m_inputs;
+    ecs::entity m_entity;
+    HandOver m_handOver = HandOver::Unknown;
+    std::reference_wrapper<LandCore> m_sc;
+    std::shared_ptr<const ProcessingInfo> m_processingInfo;
+    PosProcessing m_currentPosProcessing;
 };

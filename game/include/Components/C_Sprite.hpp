@@ -20,13 +20,14 @@ struct C_Sprite {
         bool operator==(const Animation&) const = default;
     };
 
-    std::shared_ptr<const SpriteInfo> m_spriteInfo;
-    SpriteSheetSFML m_sprite;
+    // What the step reads of every sprite comes first, in one cache line.
     std::optional<Animation> m_animation;
     std::uint32_t m_numFrameAnim = 0;
+    // Changed only through Systems::Sprite::setProcessing.
+    bool m_processing = false;
     sf::Vector2f m_savePos;
     sf::Vector2f m_saveScale;
     sf::Vector2f m_saveOrigin;
-    // Changed only through Systems::Sprite::setProcessing.
-    bool m_processing = false;
+    std::shared_ptr<const SpriteInfo> m_spriteInfo;
+    SpriteSheetSFML m_sprite;
 };

@@ -71,7 +71,7 @@ void C_Orientation::nextOrientationClockwise() {
 
 C_Processing::C_Processing(std::shared_ptr<const ProcessingInfo> processingInfo, ecs::entity entity,
                            std::reference_wrapper<LandCore> sc)
-    : m_sc(sc), m_entity(entity), m_processingInfo(std::move(processingInfo)) {}
+    : m_entity(entity), m_sc(sc), m_processingInfo(std::move(processingInfo)) {}
 
 void C_Processing::removeAllIO() {
     LandCore& sc = m_sc.get();

@@ -262,7 +262,7 @@ bool inserterTryReceiveItemStack(C_Inserter& c_inserter, ecs::entity from, Sourc
     if (!given)
         return false;
     if (!filter)
-        Systems::Utils::showItem(c_inserter.m_spriteItem, *given, 48.f);
+        Systems::Utils::showItem(c_inserter.m_spriteItem.picture(), *given, 48.f);
     c_inserter.m_itmdTransmitting = std::move(given);
     return true;
 }
@@ -342,8 +342,8 @@ void connectInserter(ecs::registry& reg, ecs::entity inserterEntt, sf::Vector2i 
     c.m_nbFrameLeft = c.m_CDFrame;
     c.m_stuck = false;
     if (itmdAccepted)
-        Systems::Utils::showItem(c.m_spriteItem, *itmdAccepted, 48.f);
-    showPicture(pictures, c.m_spriteStuck, LandPicture::RedCross, 24.f);
+        Systems::Utils::showItem(c.m_spriteItem.picture(), *itmdAccepted, 48.f);
+    showPicture(pictures, c.m_spriteStuck.picture(), LandPicture::RedCross, 24.f);
 
     const auto& srcTileable = reg.get<C_Tileable>(source);
     const auto& dstTileable = reg.get<C_Tileable>(target);
@@ -552,7 +552,7 @@ void changeItmd(C_Inserter& c, std::optional<QualityEnum> quality, const std::op
     c.m_stuck = false;
     c.m_itmdTransmitting.reset();
     if (itmdAccepted)
-        showItem(c.m_spriteItem, *itmdAccepted, 48.f);
+        showItem(c.m_spriteItem.picture(), *itmdAccepted, 48.f);
     setFilterIcon(c, pictures, c.m_spriteItemDetailedVisu.getPosition());
     updateGraphics(c);
 }

@@ -341,7 +341,7 @@ void loadFromJson(C_Inserter& c, const json& j) {
     c.m_CDFrame = cdFrame;
     c.m_nbFrameLeft = std::min(nbFrameLeft, cdFrame);
     if (inside)
-        Systems::Utils::showItem(c.m_spriteItem, *inside, 48.f);
+        Systems::Utils::showItem(c.m_spriteItem.picture(), *inside, 48.f);
     c.m_itmdTransmitting = std::move(inside);
     c.m_stuck = c.m_itmdTransmitting && c.m_nbFrameLeft == 0;
     Systems::Utils::updateGraphics(c);

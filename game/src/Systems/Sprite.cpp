@@ -22,8 +22,11 @@ void updateSprites(ecs::entity entity, ecs::registry& reg) {
     if (const auto* c = reg.try_get<C_Customizable>(entity); c != nullptr && c->m_skin)
         skin = DataLoader::tryGetSkinEnumFromItemType(c->m_skin->getIT());
     std::optional<UndergroundType> undergroundType;
-    if (const auto* c = reg.try_get<C_Belt>(entity))
-        undergroundType = c->m_undergroundType;
+    C_Belt* c_belt = reg.try_get<C_Belt>(entity);
+    if (c_belt != nullptr) {
+        undergroundType = c_belt->m_undergroundType;
+        c_belt->m_nbCellShown = 0;
+    }
     std::optional<Orientation> orientation;
     if (const auto* c = reg.try_get<C_Orientation>(entity))
         orientation = c->getOrientation();

@@ -124,17 +124,30 @@ private:
     unsigned int m_index = 0;
 };
 
+void showBeltCell(SpriteSheetSFML& s, BeltCell& beltCell) {
+    const TextureSheetSFML* ts = s.getTextureSheetSFML();
+    QM_ASSERT(ts);
+    const unsigned int index = beltCell.of(ts->getNbSheet());
+    if (index != s.getIndexTexture())
+        s.setIndexTexture(index);
+}
+
+// Through the cell the belt remembers, so that most steps leave its sprite unread.
+void updateBeltSprite(C_Belt& c_belt, C_Sprite& c_sprite, BeltCell& beltCell) {
+    if (c_belt.m_nbCellShown != 0 && beltCell.of(c_belt.m_nbCellShown) == c_belt.m_cellShown)
+        return;
+    SpriteSheetSFML& s = c_sprite.m_sprite;
+    showBeltCell(s, beltCell);
+    c_belt.m_cellShown = s.getIndexTexture();
+    c_belt.m_nbCellShown = s.getTextureSheetSFML()->getNbSheet();
+}
+
 void updateSprite(C_Sprite& c_sprite, bool isBelt, BeltCell& beltCell) {
     SpriteSheetSFML& s = c_sprite.m_sprite;
-    if (isBelt) {
-        const TextureSheetSFML* ts = s.getTextureSheetSFML();
-        QM_ASSERT(ts);
-        const unsigned int index = beltCell.of(ts->getNbSheet());
-        if (index != s.getIndexTexture())
-            s.setIndexTexture(index);
-    } else if (c_sprite.m_processing) {
+    if (isBelt)
+        showBeltCell(s, beltCell);
+    else if (c_sprite.m_processing)
         s.increaseFrame();
-    }
     if (!c_sprite.m_animation)
         return;
     const C_Sprite::Animation& anim = *c_sprite.m_animation;
@@ -173,11 +186,11 @@ void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& r
 }
 
 // Nothing in the step adds or removes components, so the loops walk their views with each(). The belts' sprites
-// are walked apart from the others: a belt never has an animation, so the other sprites still draw from rand in
-// their storage order.
+// are walked apart from the others, through their belts: a belt never has an animation, so the other sprites still
+// draw from rand in their storage order.
 void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& randomGen, InfoWindowHooks& hooks) {
     BeltCell beltCell(timeUPSRelative);
-    reg.view<C_Sprite, C_Belt>().each([&](C_Sprite& s, C_Belt&) { updateSprite(s, true, beltCell); });
+    reg.view<C_Belt, C_Sprite>().each([&](C_Belt& b, C_Sprite& s) { updateBeltSprite(b, s, beltCell); });
     reg.view<C_Sprite>(ecs::exclude<C_Belt>).each([&](C_Sprite& s) { updateSprite(s, false, beltCell); });
     reg.view<C_Processing>().each([&](C_Processing& c) { Systems::Processing::processingHandleInputs(reg, c); });
     reg.view<C_Processing>().each([&](C_Processing& c) { Systems::Processing::processingHandleOutputs(reg, c); });

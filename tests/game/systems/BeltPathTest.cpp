@@ -4,6 +4,7 @@
 #include "Components/C_BeltPath.hpp"
 #include "Components/C_Sprite.hpp"
 #include "Systems/BeltPath/BeltPath.hpp"
+#include "Systems/Sprite.hpp"
 
 #include <gtest/gtest.h>
 
@@ -281,7 +282,13 @@ TEST_F(BeltPathTest, BeltSheetsFollowSimulatedTime) {
     const auto cell = [&] { return f.reg().get<C_Sprite>(belt).m_sprite.getIndexTexture(); };
     f.step(25);
     EXPECT_EQ(cell(), 7u);
-    f.step(25);
+    // A sheet attached again shows its first cell until the next step, which gives it the time's cell even when
+    // that cell is the one the belt showed before.
+    Systems::Sprite::updateSprites(belt, f.reg());
+    ASSERT_EQ(cell(), 0u);
+    f.step(1);
+    EXPECT_EQ(cell(), 7u);
+    f.step(24);
     EXPECT_EQ(cell(), 0u);
 }
 

@@ -91,6 +91,18 @@ private:
     double m_sin = 0.0;
 };
 
+// Point indexObj of belt indexBeltOn, read from the belt only when the item's indices moved since the last read.
+sf::Vector2f targetOf(const C_BeltPath& c_bp, ItemOnBelt& item) {
+    if (item.targetBelt != item.indexBeltOn || item.targetObj != item.indexObj) {
+        const PosPath& points = c_bp.m_path[item.indexBeltOn].absolutePosPath;
+        item.target = points[item.indexObj];
+        item.targetBelt = item.indexBeltOn;
+        item.targetObj = item.indexObj;
+        item.nbPointsOnBelt = static_cast<std::uint32_t>(points.size());
+    }
+    return item.target;
+}
+
 // The walk along the path's polyline by d pixels, from the sprite's place towards point indexObj of belt
 // indexBeltOn. Runs at least once, so an item placed on a point heads for the next one. The underground flag
 // is that of the item's belt: read again only when the walk changes belt.
@@ -98,8 +110,7 @@ void walk(const C_BeltPath& c_bp, const ecs::registry& reg, ItemOnBelt& item, fl
     sf::Vector2f pos = item.sprite.getPosition();
     const std::uint32_t beltBefore = item.indexBeltOn;
     do {
-        const PosPath& points = c_bp.m_path[item.indexBeltOn].absolutePosPath;
-        const sf::Vector2f target = points[item.indexObj];
+        const sf::Vector2f target = targetOf(c_bp, item);
         const sf::Vector2f candidate = pos + heading.step(angleTo(pos, target), d);
         const float dNew = distance(pos, candidate);
         const float dTarget = distance(pos, target);
@@ -115,7 +126,7 @@ void walk(const C_BeltPath& c_bp, const ecs::registry& reg, ItemOnBelt& item, fl
             d = 0.f;
             pos = candidate;
         }
-        if (item.indexObj >= points.size()) {
+        if (item.indexObj >= item.nbPointsOnBelt) {
             ++item.indexBeltOn;
             item.indexObj = 0;
             if (item.indexBeltOn == c_bp.m_path.size()) {
@@ -142,6 +153,7 @@ void updateAllItems(const ecs::registry& reg, C_BeltPath& c_bp) {
         const std::uint32_t frames = c_bp.m_totalFrameTravel - cumulFrame;
         item.indexBeltOn = 0;
         item.indexObj = 0;
+        item.targetBelt = ItemOnBelt::noTarget;
         item.underground = isUnderground(reg, c_bp.m_path.front().entity);
         item.sprite.setPosition(c_bp.m_path.front().absolutePosPath.front());
         walk(c_bp, reg, item,
@@ -395,13 +407,14 @@ float getTotalDistancePxl(const C_BeltPath& c_bp) {
 
 void setupItemSprite(ItemOnBelt& item) {
     const TextureSheetSFML& sheet = TextureLoader::get().getTextureItemsSFML();
+    sf::Sprite& picture = item.sprite.picture();
     if (const sf::Texture* texture = sheet.tryGetTexture())
-        item.sprite.setTexture(*texture);
-    item.sprite.setTextureRect(sheet.getSheet(item.itmd.getIT()->getIndexTexture()));
-    const sf::FloatRect l = item.sprite.getLocalBounds();
-    item.sprite.setOrigin(l.width / 2.f, l.height / 2.f);
+        picture.setTexture(*texture);
+    picture.setTextureRect(sheet.getSheet(item.itmd.getIT()->getIndexTexture()));
+    const sf::FloatRect l = picture.getLocalBounds();
+    picture.setOrigin(l.width / 2.f, l.height / 2.f);
     if (l.width > 0.f && l.height > 0.f)
-        item.sprite.setScale(48.f / l.width, 48.f / l.height);
+        picture.setScale(48.f / l.width, 48.f / l.height);
 }
 
 void deleteBeltPath(ecs::registry& reg, ecs::entity beltPath) {
@@ -568,14 +581,8 @@ void updateItems(C_BeltPath& c_bp, const ecs::registry& reg) {
             --item.frameToForwardItem;
             const float d = c_bp.m_totalPxlTravel / static_cast<float>(c_bp.m_totalFrameTravel);
             Heading heading;
-            for (std::size_t j = i; j < n; ++j) {
-                // The points of each belt are an allocation of their own: ask early for those of an item ahead.
-                if (j + 4 < n) {
-                    const ItemOnBelt& ahead = c_bp.m_items[j + 4];
-                    __builtin_prefetch(c_bp.m_path[ahead.indexBeltOn].absolutePosPath.data() + ahead.indexObj);
-                }
+            for (std::size_t j = i; j < n; ++j)
                 walk(c_bp, reg, c_bp.m_items[j], d, heading);
-            }
             ++c_bp.m_frameToFirst;
             c_bp.m_firstMovable = static_cast<std::uint32_t>(i);
             return;

@@ -124,7 +124,7 @@ TEST_F(render_display, layers_stack_items_over_belts_and_lower_buildings_over_hi
     ASSERT_TRUE(Systems::BeltPath::receiveItem(m_f.reg().get<C_BeltPath>(path), m_f.reg(), item("IRON_PLATE")));
     C_BeltPath::ItemOnBelt& onBelt = m_f.reg().get<C_BeltPath>(path).m_items.front();
     paint(spriteOf(belt), sf::Color::Red);
-    paint(onBelt.sprite, sf::Color::Yellow);
+    paint(onBelt.sprite.picture(), sf::Color::Yellow);
 
     // The lower chest comes first in the sprite storage until the sort; the chest behind reaches halfway into
     // the lower one's tile.
@@ -200,7 +200,7 @@ TEST_F(render_display, previews_are_left_out_except_inserters) {
     C_Inserter& ins = m_f.reg().get<C_Inserter>(inserter);
     ins.m_itmdTransmitting = item("IRON_PLATE");
     ins.m_CDFrame = 10;
-    paint(ins.m_spriteItem, sf::Color::Yellow);
+    paint(ins.m_spriteItem.picture(), sf::Color::Yellow);
     ins.m_spriteItem.setPosition(14.f * 96.f, 8.f * 96.f);
 
     const sf::Image image = render();
@@ -224,7 +224,7 @@ TEST_F(render_display, inserter_parts_follow_the_form_and_the_selection) {
         c.m_itmdTransmitting = item("IRON_PLATE");
         c.m_CDFrame = 10;
         c.m_stuck = true;
-        paint(c.m_spriteStuck, sf::Color::Red);
+        paint(c.m_spriteStuck.picture(), sf::Color::Red);
         c.m_spriteStuck.setPosition(10.f * 96.f, y);
         paint(c.m_spriteItemDetailedVisu, sf::Color::Cyan);
         c.m_spriteItemDetailedVisu.setPosition(12.f * 96.f, y);
@@ -260,7 +260,7 @@ TEST_F(render_display, inserter_parts_follow_the_form_and_the_selection) {
     C_Inserter& c = m_f.reg().get<C_Inserter>(other);
     c.m_stuck = false;
     c.m_CDFrame = 0;
-    paint(c.m_spriteItem, sf::Color::Yellow);
+    paint(c.m_spriteItem.picture(), sf::Color::Yellow);
     c.m_spriteItem.setPosition(14.f * 96.f, 400.f);
     EXPECT_NE(at(render(), sf::Vector2f(14.f * 96.f, 400.f) + d), sf::Color::Yellow);
     c.m_CDFrame = 5;
@@ -276,7 +276,7 @@ TEST_F(render_display, underground_items_and_links_in_the_display_modes) {
     ASSERT_TRUE(Systems::BeltPath::receiveItem(bp, m_f.reg(), item("IRON_PLATE")));
     C_BeltPath::ItemOnBelt& it = bp.m_items.front();
     it.underground = true;
-    paint(it.sprite, sf::Color::Yellow);
+    paint(it.sprite.picture(), sf::Color::Yellow);
     it.sprite.setPosition(4.f * 96.f, 3.f * 96.f);
     const sf::Vector2f mid = (centerOf(entry) + centerOf(exit)) / 2.f;
 
