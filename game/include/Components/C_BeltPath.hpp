@@ -2,9 +2,10 @@
 
 // A belt path: its belts in travel order and the items on it, front (nearest the end) first.
 
-#include "Graphics/SFML/PlacedSprite.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 #include "Utils/PosPath.hpp"
+
+#include <SFML/System/Vector2.hpp>
 
 #include <ecs/entity.hpp>
 
@@ -16,6 +17,18 @@ struct C_BeltPath {
         ecs::entity entity = ecs::null;
         // Points an item follows across this belt, in map pixels.
         PosPath absolutePosPath;
+    };
+
+    // An item's sprite on a belt is its position only: the picture, the same for every item of a kind, is made
+    // when drawn (Systems::BeltPath::itemPicture), so that an item is small and the step moves it with one write.
+    class ItemSprite {
+    public:
+        sf::Vector2f getPosition() const { return m_position; }
+        void setPosition(sf::Vector2f position) { m_position = position; }
+        void setPosition(float x, float y) { m_position = {x, y}; }
+
+    private:
+        sf::Vector2f m_position;
     };
 
     // What the step reads and writes at every frame comes first: the counters, the point the item heads for and
@@ -35,7 +48,7 @@ struct C_BeltPath {
         std::uint32_t targetBelt = noTarget;
         std::uint32_t targetObj = noTarget;
         std::uint32_t nbPointsOnBelt = 0;
-        PlacedSprite sprite;
+        ItemSprite sprite;
         ItemTypeMetaData itmd;
     };
 

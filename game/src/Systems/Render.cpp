@@ -14,6 +14,7 @@
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
 #include "Graphics/SFML/Line.hpp"
+#include "Systems/BeltPath/BeltPath.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/vectorUtils.hpp"
 
@@ -155,9 +156,18 @@ void drawItems(const C_BeltPath& path, sf::RenderTarget& target, bool debugMode)
         circle->setOutlineColor(blue);
         circle->setOutlineThickness(1.f);
     }
+    // Items of one kind follow each other on a path: their picture is made once per run of a kind.
+    sf::Sprite picture;
+    const ItemType* pictured = nullptr;
     for (const C_BeltPath::ItemOnBelt& item : path.m_items) {
-        if (!item.underground)
-            target.draw(item.sprite);
+        if (!item.underground) {
+            if (item.itmd.getIT().get() != pictured) {
+                pictured = item.itmd.getIT().get();
+                picture = Systems::BeltPath::itemPicture(item.itmd);
+            }
+            picture.setPosition(item.sprite.getPosition());
+            target.draw(picture);
+        }
         if (circle) {
             circle->setPosition(item.sprite.getPosition());
             target.draw(*circle);

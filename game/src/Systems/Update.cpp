@@ -192,8 +192,15 @@ void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& r
     BeltCell beltCell(timeUPSRelative);
     reg.view<C_Belt, C_Sprite>().each([&](C_Belt& b, C_Sprite& s) { updateBeltSprite(b, s, beltCell); });
     reg.view<C_Sprite>(ecs::exclude<C_Belt>).each([&](C_Sprite& s) { updateSprite(s, false, beltCell); });
-    reg.view<C_Processing>().each([&](C_Processing& c) { Systems::Processing::processingHandleInputs(reg, c); });
-    reg.view<C_Processing>().each([&](C_Processing& c) { Systems::Processing::processingHandleOutputs(reg, c); });
+    // Most buildings have no inserter on a side: such a side costs one read.
+    reg.view<C_Processing>().each([&](C_Processing& c) {
+        if (!c.inputsQueue().empty())
+            Systems::Processing::processingHandleInputs(reg, c);
+    });
+    reg.view<C_Processing>().each([&](C_Processing& c) {
+        if (!c.outputsQueue().empty())
+            Systems::Processing::processingHandleOutputs(reg, c);
+    });
     reg.view<C_BeltPath>().each([&](C_BeltPath& c) { Systems::BeltPath::updateItems(c, reg); });
     reg.view<C_ResourceCollector, C_Sprite>(ecs::exclude<C_Preview>).each([&](C_ResourceCollector& c, C_Sprite& s) {
         updateUPS(c, s);

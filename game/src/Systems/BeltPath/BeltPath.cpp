@@ -405,16 +405,17 @@ float getTotalDistancePxl(const C_BeltPath& c_bp) {
     return total;
 }
 
-void setupItemSprite(ItemOnBelt& item) {
+sf::Sprite itemPicture(const ItemTypeMetaData& itmd) {
     const TextureSheetSFML& sheet = TextureLoader::get().getTextureItemsSFML();
-    sf::Sprite& picture = item.sprite.picture();
+    sf::Sprite picture;
     if (const sf::Texture* texture = sheet.tryGetTexture())
         picture.setTexture(*texture);
-    picture.setTextureRect(sheet.getSheet(item.itmd.getIT()->getIndexTexture()));
+    picture.setTextureRect(sheet.getSheet(itmd.getIT()->getIndexTexture()));
     const sf::FloatRect l = picture.getLocalBounds();
     picture.setOrigin(l.width / 2.f, l.height / 2.f);
     if (l.width > 0.f && l.height > 0.f)
         picture.setScale(48.f / l.width, 48.f / l.height);
+    return picture;
 }
 
 void deleteBeltPath(ecs::registry& reg, ecs::entity beltPath) {
@@ -606,7 +607,6 @@ bool receiveItem(C_BeltPath& c_bp, const ecs::registry& reg, const ItemTypeMetaD
     item.indexBeltOn = 0;
     item.indexObj = 1;
     item.underground = isUnderground(reg, c_bp.m_path.front().entity);
-    setupItemSprite(item);
     item.sprite.setPosition(c_bp.m_path.front().absolutePosPath.front());
     c_bp.m_frameToFirst = 0;
     c_bp.m_firstMovable = std::min(c_bp.m_firstMovable, static_cast<std::uint32_t>(c_bp.m_items.size() - 1));
@@ -761,7 +761,6 @@ void loadFromJson(LandCore& sc, ecs::registry& reg, const nlohmann::json& j) {
             ItemOnBelt& item = c_bp->m_items.emplace_back();
             item.itmd = saved.itmd;
             item.frameToForwardItem = saved.gap;
-            setupItemSprite(item);
         }
         recomputeTotals(reg, *c_bp);
         if (filled.size() <= path.index())

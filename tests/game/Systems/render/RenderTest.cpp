@@ -124,7 +124,6 @@ TEST_F(render_display, layers_stack_items_over_belts_and_lower_buildings_over_hi
     ASSERT_TRUE(Systems::BeltPath::receiveItem(m_f.reg().get<C_BeltPath>(path), m_f.reg(), item("IRON_PLATE")));
     C_BeltPath::ItemOnBelt& onBelt = m_f.reg().get<C_BeltPath>(path).m_items.front();
     paint(spriteOf(belt), sf::Color::Red);
-    paint(onBelt.sprite.picture(), sf::Color::Yellow);
 
     // The lower chest comes first in the sprite storage until the sort; the chest behind reaches halfway into
     // the lower one's tile.
@@ -139,8 +138,12 @@ TEST_F(render_display, layers_stack_items_over_belts_and_lower_buildings_over_hi
     sf::FloatRect overlap;
     ASSERT_TRUE(backBounds.intersects(spriteOf(front).getGlobalBounds(), overlap));
 
+    // The item's own picture covers the belt at its place.
+    const sf::Vector2f itemAt = onBelt.sprite.getPosition();
     const sf::Image image = render();
-    EXPECT_EQ(at(image, onBelt.sprite.getPosition()), sf::Color::Yellow);
+    EXPECT_NE(at(image, itemAt), sf::Color::Red);
+    m_f.reg().get<C_BeltPath>(path).m_items.clear();
+    EXPECT_EQ(at(render(), itemAt), sf::Color::Red);
     EXPECT_EQ(at(image, center(overlap)), sf::Color::Blue);
     EXPECT_EQ(at(image, {center(backBounds).x, (backBounds.top + overlap.top) / 2.f}), sf::Color::Green);
 }
@@ -275,13 +278,16 @@ TEST_F(render_display, underground_items_and_links_in_the_display_modes) {
     C_BeltPath& bp = m_f.reg().get<C_BeltPath>(path);
     ASSERT_TRUE(Systems::BeltPath::receiveItem(bp, m_f.reg(), item("IRON_PLATE")));
     C_BeltPath::ItemOnBelt& it = bp.m_items.front();
-    it.underground = true;
-    paint(it.sprite.picture(), sf::Color::Yellow);
     it.sprite.setPosition(4.f * 96.f, 3.f * 96.f);
     const sf::Vector2f mid = (centerOf(entry) + centerOf(exit)) / 2.f;
+    const sf::Vector2f itemAt = it.sprite.getPosition() + sf::Vector2f(2.f, 2.f);
+    // The item is on the entry, so underground: drawn only once it is not.
+    it.underground = false;
+    const sf::Color shown = at(render(), itemAt);
+    it.underground = true;
 
     const sf::Image plain = render();
-    EXPECT_NE(at(plain, it.sprite.getPosition() + sf::Vector2f(2.f, 2.f)), sf::Color::Yellow);
+    EXPECT_NE(at(plain, itemAt), shown) << "an underground item is not drawn";
     EXPECT_NE(at(plain, mid), sf::Color::Blue) << "no link without the detailed mode or the selection";
     // The debug circle of radius 24 around the item.
     EXPECT_EQ(at(render(ecs::null, false, true), it.sprite.getPosition() + sf::Vector2f(24.f, 0.f)), sf::Color::Blue);
