@@ -17,13 +17,14 @@ class Group;
 }
 
 struct C_Furnace {
+    // What the step reads comes first; the sign shown without a recipe last.
     std::shared_ptr<const FurnaceInfo> m_info;
     std::shared_ptr<const FurnaceRecipe> m_recipe;
-    sf::Sprite m_visuNoRecipe;
     bool m_producing = false;
     std::uint32_t m_nbFrameLeft = 0;
     std::uint32_t m_energy = 0;
     std::vector<ItemStack> m_inputs;
     std::vector<ItemStack> m_outputs;
     std::shared_ptr<gui::Group> m_widgetInfoWindow;
+    sf::Sprite m_visuNoRecipe;
 };

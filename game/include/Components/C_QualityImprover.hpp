@@ -18,8 +18,8 @@ class Group;
 }
 
 struct C_QualityImprover {
+    // What the step reads comes first; the sign shown without a recipe last.
     std::shared_ptr<const QualityImproverInfo> m_info;
-    sf::Sprite m_visuNoRecipe;
     std::shared_ptr<const QualityRecipe> m_recipe;
     bool m_producing = false;
     std::uint32_t m_nbFrameLeft = 0;
@@ -28,4 +28,5 @@ struct C_QualityImprover {
     std::vector<ItemStack> m_inputs;
     std::optional<ItemStack> m_output;
     std::shared_ptr<gui::Group> m_widgetInfoWindow;
+    sf::Sprite m_visuNoRecipe;
 };

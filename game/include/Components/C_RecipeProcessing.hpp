@@ -18,13 +18,14 @@ class Group;
 }
 
 struct C_RecipeProcessing {
+    // What the step reads comes first; the sign shown without a recipe last.
     std::shared_ptr<const RecipeProcessingInfo> m_info;
     std::shared_ptr<const Recipe> m_recipe;
-    sf::Sprite m_visuNoRecipe;
     bool m_producing = false;
     std::uint32_t m_nbFrameLeft = 0;
     std::vector<ItemStack> m_inputs;
     std::vector<ItemStack> m_outputs;
     // The information window's widgets while it shows this machine.
     std::shared_ptr<gui::Group> m_widgetInfoWindow;
+    sf::Sprite m_visuNoRecipe;
 };
