@@ -20,7 +20,7 @@ struct C_BeltPath {
     };
 
     // An item's sprite on a belt is its position only: the picture, the same for every item of a kind, is made
-    // when drawn (Systems::BeltPath::itemPicture), so that an item is small and the step moves it with one write.
+    // when drawn (Systems::Utils::showItem at 48 px), so that an item is small and the step moves it with one write.
     class ItemSprite {
     public:
         sf::Vector2f getPosition() const { return m_position; }

@@ -30,7 +30,7 @@ void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& r
 void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& randomGen, InfoWindowHooks& hooks);
 void updateRPS(ecs::registry& reg, sf::Time onlyIncreasingTime, sf::Time elaspedTime, LandPictures& pictures);
 
-void updateUPS(C_Sprite& c_sprite, const C_Belt* c_belt, sf::Time timeUPSRelative);
+void updateUPS(C_Sprite& c_sprite, C_Belt* c_belt, sf::Time timeUPSRelative);
 void updateUPS(C_ResourceCollector& c, C_Sprite& c_sprite);
 void updateUPS(C_RecipeProcessing& c, C_Sprite& c_sprite, std::optional<QualityEnum> quality, InfoWindowHooks& hooks);
 void updateUPS(C_Furnace& c, C_Sprite& c_sprite, std::optional<QualityEnum> quality, InfoWindowHooks& hooks);

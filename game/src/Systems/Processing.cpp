@@ -311,9 +311,6 @@ void processingHandleInputs(ecs::registry& reg, C_Processing& c_processing) {
 }
 
 void processingHandleOutputs(ecs::registry& reg, C_Processing& c_processing) {
-    // Most buildings have no taking inserter: their walk reads nothing but the queue.
-    if (c_processing.outputsQueue().empty())
-        return;
     const ecs::entity owner = c_processing.getEntity();
     // Nothing in the step adds or removes components, so what the owner gives is found once per walk.
     Source source(reg, c_processing);

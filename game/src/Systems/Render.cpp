@@ -14,7 +14,7 @@
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
 #include "Graphics/SFML/Line.hpp"
-#include "Systems/BeltPath/BeltPath.hpp"
+#include "Systems/Processing.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/vectorUtils.hpp"
 
@@ -163,7 +163,7 @@ void drawItems(const C_BeltPath& path, sf::RenderTarget& target, bool debugMode)
         if (!item.underground) {
             if (item.itmd.getIT().get() != pictured) {
                 pictured = item.itmd.getIT().get();
-                picture = Systems::BeltPath::itemPicture(item.itmd);
+                Systems::Utils::showItem(picture, item.itmd, 48.f);
             }
             picture.setPosition(item.sprite.getPosition());
             target.draw(picture);

@@ -124,29 +124,25 @@ private:
     unsigned int m_index = 0;
 };
 
-void showBeltCell(SpriteSheetSFML& s, BeltCell& beltCell) {
+// A belt shows the time's cell of its sheet, through the cell it remembers, so that most steps leave its sprite
+// unread. A belt has no animation.
+void updateBeltSprite(C_Belt& c_belt, C_Sprite& c_sprite, BeltCell& beltCell) {
+    if (c_belt.m_nbCellShown != 0 && beltCell.of(c_belt.m_nbCellShown) == c_belt.m_cellShown)
+        return;
+    SpriteSheetSFML& s = c_sprite.m_sprite;
     const TextureSheetSFML* ts = s.getTextureSheetSFML();
     QM_ASSERT(ts);
     const unsigned int index = beltCell.of(ts->getNbSheet());
     if (index != s.getIndexTexture())
         s.setIndexTexture(index);
+    c_belt.m_cellShown = index;
+    c_belt.m_nbCellShown = ts->getNbSheet();
 }
 
-// Through the cell the belt remembers, so that most steps leave its sprite unread.
-void updateBeltSprite(C_Belt& c_belt, C_Sprite& c_sprite, BeltCell& beltCell) {
-    if (c_belt.m_nbCellShown != 0 && beltCell.of(c_belt.m_nbCellShown) == c_belt.m_cellShown)
-        return;
+// Any other sprite: its next cell while processing, and its animation.
+void updateSprite(C_Sprite& c_sprite) {
     SpriteSheetSFML& s = c_sprite.m_sprite;
-    showBeltCell(s, beltCell);
-    c_belt.m_cellShown = s.getIndexTexture();
-    c_belt.m_nbCellShown = s.getTextureSheetSFML()->getNbSheet();
-}
-
-void updateSprite(C_Sprite& c_sprite, bool isBelt, BeltCell& beltCell) {
-    SpriteSheetSFML& s = c_sprite.m_sprite;
-    if (isBelt)
-        showBeltCell(s, beltCell);
-    else if (c_sprite.m_processing)
+    if (c_sprite.m_processing)
         s.increaseFrame();
     if (!c_sprite.m_animation)
         return;
@@ -191,7 +187,7 @@ void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& r
 void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& randomGen, InfoWindowHooks& hooks) {
     BeltCell beltCell(timeUPSRelative);
     reg.view<C_Belt, C_Sprite>().each([&](C_Belt& b, C_Sprite& s) { updateBeltSprite(b, s, beltCell); });
-    reg.view<C_Sprite>(ecs::exclude<C_Belt>).each([&](C_Sprite& s) { updateSprite(s, false, beltCell); });
+    reg.view<C_Sprite>(ecs::exclude<C_Belt>).each([&](C_Sprite& s) { updateSprite(s); });
     // Most buildings have no inserter on a side: such a side costs one read.
     reg.view<C_Processing>().each([&](C_Processing& c) {
         if (!c.inputsQueue().empty())
@@ -231,9 +227,13 @@ void updateRPS(ecs::registry& reg, sf::Time onlyIncreasingTime, sf::Time elasped
         updateRPS(reg.get<C_Quality>(e), reg.get<C_Sprite>(e), elaspedTime, pictures);
 }
 
-void updateUPS(C_Sprite& c_sprite, const C_Belt* c_belt, sf::Time timeUPSRelative) {
-    BeltCell beltCell(timeUPSRelative);
-    updateSprite(c_sprite, c_belt != nullptr, beltCell);
+void updateUPS(C_Sprite& c_sprite, C_Belt* c_belt, sf::Time timeUPSRelative) {
+    if (c_belt != nullptr) {
+        BeltCell beltCell(timeUPSRelative);
+        updateBeltSprite(*c_belt, c_sprite, beltCell);
+    } else {
+        updateSprite(c_sprite);
+    }
 }
 
 void updateUPS(C_ResourceCollector& c, C_Sprite& c_sprite) {

@@ -6,7 +6,6 @@
 #include "Item/Inventory.hpp"
 #include "Map/TileMapTerrain.hpp"
 
-#include <SFML/Graphics/Sprite.hpp>
 #include <ecs/registry.hpp>
 #include <nlohmann/json_fwd.hpp>
 
@@ -53,9 +52,6 @@ float getTotalDistancePxl(const C_BeltPath& c_bp);
 // Moves one item's picture along the path by one frame's distance (the walk); its gap is left alone unless the
 // walk runs past the end.
 void increasePosItem(const ecs::registry& reg, const C_BeltPath& c_bp, C_BeltPath::ItemOnBelt& item);
-// The picture of an item on a belt: the item sheet's cell, 48 x 48 map pixels, origin at its centre; the caller
-// places it.
-sf::Sprite itemPicture(const ItemTypeMetaData& itmd);
 
 // The "belt_paths" array of the land save: one object per path, in ascending persistent id of its first belt
 // ("belts", "frame_full_transition", and "items" front first when it holds any). The C_BeltPath storage is

@@ -7,7 +7,6 @@
 #include "Components/C_Outline.hpp"
 #include "Components/C_Sprite.hpp"
 #include "Components/C_Tileable.hpp"
-#include "Core/TextureLoader/TextureLoader.hpp"
 #include "Item/ItemType.hpp"
 #include "Item/JsonCount.hpp"
 #include "Scenes/LandCore.hpp"
@@ -403,19 +402,6 @@ float getTotalDistancePxl(const C_BeltPath& c_bp) {
         }
     }
     return total;
-}
-
-sf::Sprite itemPicture(const ItemTypeMetaData& itmd) {
-    const TextureSheetSFML& sheet = TextureLoader::get().getTextureItemsSFML();
-    sf::Sprite picture;
-    if (const sf::Texture* texture = sheet.tryGetTexture())
-        picture.setTexture(*texture);
-    picture.setTextureRect(sheet.getSheet(itmd.getIT()->getIndexTexture()));
-    const sf::FloatRect l = picture.getLocalBounds();
-    picture.setOrigin(l.width / 2.f, l.height / 2.f);
-    if (l.width > 0.f && l.height > 0.f)
-        picture.setScale(48.f / l.width, 48.f / l.height);
-    return picture;
 }
 
 void deleteBeltPath(ecs::registry& reg, ecs::entity beltPath) {
