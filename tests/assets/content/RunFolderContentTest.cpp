@@ -90,7 +90,7 @@ std::vector<fs::path> files(const std::string& extension) {
     return out;
 }
 
-class content : public ::testing::Test {
+class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(kData / "item" / "items.png"))
@@ -98,7 +98,7 @@ protected:
     }
 };
 
-TEST_F(content, EveryPictureDecodesHasColoursAndIsUnique) {
+TEST_F(ContentTest, EveryPictureDecodesHasColoursAndIsUnique) {
     const auto pngs = files(".png");
     ASSERT_EQ(pngs.size(), 226u);
     std::map<std::size_t, fs::path> seen; // hash of pixels -> file
@@ -115,7 +115,7 @@ TEST_F(content, EveryPictureDecodesHasColoursAndIsUnique) {
     }
 }
 
-TEST_F(content, ItemCellsAreFilledAndPairwiseDifferent) {
+TEST_F(ContentTest, ItemCellsAreFilledAndPairwiseDifferent) {
     const Picture sheet = load(kData / "item" / "items.png");
     ASSERT_EQ(sheet.width, 1056);
     std::vector<Picture> cells;
@@ -129,7 +129,7 @@ TEST_F(content, ItemCellsAreFilledAndPairwiseDifferent) {
             EXPECT_FALSE(cells[a] == cells[b]) << "cells " << a << " and " << b;
 }
 
-TEST_F(content, EveryFrameDiffersFromThePreviousOne) {
+TEST_F(ContentTest, EveryFrameDiffersFromThePreviousOne) {
     struct Sheet {
         const char* path;
         int columns, rows, frames, cell;
@@ -181,7 +181,7 @@ double step(const Picture& p, int a, int b, bool byRow) {
     return sum / n;
 }
 
-TEST_F(content, RepeatingTexturesHaveNoSeam) {
+TEST_F(ContentTest, RepeatingTexturesHaveNoSeam) {
     for (const char* name : {"water", "polar", "dirt", "grass", "sand", "stone", "clouds"}) {
         const Picture p = load(kData / "map" / (std::string(name) + ".png"));
         ASSERT_GT(p.width, 0) << name;
@@ -195,7 +195,7 @@ TEST_F(content, RepeatingTexturesHaveNoSeam) {
     }
 }
 
-TEST_F(content, TilesOutsideFootprintsAreTransparent) {
+TEST_F(ContentTest, TilesOutsideFootprintsAreTransparent) {
     // Footprints that are not full rectangles, rows from the north, '#' a footprint tile.
     const std::map<std::string, std::vector<std::string>> footprints = {
         {"veh_ass", {".####.", "######", "######", "######", "######", ".####."}},
@@ -230,7 +230,7 @@ TEST_F(content, TilesOutsideFootprintsAreTransparent) {
         }
 }
 
-TEST_F(content, StretchableMiddlesStretchCleanly) {
+TEST_F(ContentTest, StretchableMiddlesStretchCleanly) {
     struct Middle {
         const char* path;
         int x, y, w, h;
@@ -251,7 +251,7 @@ TEST_F(content, StretchableMiddlesStretchCleanly) {
     }
 }
 
-TEST_F(content, ArrowsPointTheirWay) {
+TEST_F(ContentTest, ArrowsPointTheirWay) {
     // More ink on the pointing side's tip column than on the tail's: east for ARROW, west for BACK_ARROW.
     auto columnInk = [](const Picture& p, int x) {
         int ink = 0;

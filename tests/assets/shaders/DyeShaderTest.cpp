@@ -36,7 +36,7 @@ sf::Image draw(const sf::Texture& texture, const sf::Shader* shader) {
     return target.getTexture().copyToImage();
 }
 
-class shaders_sfml : public ::testing::Test {
+class ShadersSfmlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY") || !sf::Shader::isAvailable())
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-TEST_F(shaders_sfml, DyesCompileTakeTheirUniformsAndKeepTransparency) {
+TEST_F(ShadersSfmlTest, DyesCompileTakeTheirUniformsAndKeepTransparency) {
     struct Dye {
         const char* file;
         std::function<void(sf::Shader&)> uniforms;

@@ -9,7 +9,7 @@ namespace {
 
 const std::string kTheme = std::string(QM_SOURCE_DIR) + "/data/themes/classic.txt";
 
-TEST(theme_toolkit, EveryNamedSectionLoadsThroughTheThrowingLookup) {
+TEST(ThemeToolkitTest, EveryNamedSectionLoadsThroughTheThrowingLookup) {
     gui::Theme theme(kTheme.c_str());
     for (const char* section : {"LabelOutline",
                                 "LabelBlack",
@@ -39,7 +39,7 @@ TEST(theme_toolkit, EveryNamedSectionLoadsThroughTheThrowingLookup) {
     }
 }
 
-TEST(theme_toolkit, ValuesTheProgramOverwritesAreThere) {
+TEST(ThemeToolkitTest, ValuesTheProgramOverwritesAreThere) {
     gui::Theme theme(kTheme.c_str());
     EXPECT_FLOAT_EQ(theme.getRenderer("LabelOutline")->getProperty("TextOutlineThickness").getNumber(), 1.f);
     for (const char* scroll :
@@ -48,7 +48,7 @@ TEST(theme_toolkit, ValuesTheProgramOverwritesAreThere) {
     EXPECT_FLOAT_EQ(theme.getRenderer("PanelVeryRound")->getProperty("RoundedBorderRadius").getNumber(), 24.f);
 }
 
-TEST(theme_toolkit, TypeNamesWithoutASectionAreNotAnError) {
+TEST(ThemeToolkitTest, TypeNamesWithoutASectionAreNotAnError) {
     gui::Theme theme(kTheme.c_str());
     EXPECT_EQ(theme.getRendererNoThrow("Encyclopedia"), nullptr);
     EXPECT_EQ(theme.getRendererNoThrow("MarketPlace"), nullptr);

@@ -11,7 +11,7 @@
 
 namespace {
 
-class base_hud : public ::testing::Test {
+class BaseHudTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -36,7 +36,7 @@ protected:
     std::vector<std::string> m_clicked;
 };
 
-TEST_F(base_hud, the_three_lengths_follow_the_window_and_the_scale) {
+TEST_F(BaseHudTest, the_three_lengths_follow_the_window_and_the_scale) {
     const struct {
         float scale;
         float large, small, extraSmall;
@@ -54,7 +54,7 @@ TEST_F(base_hud, the_three_lengths_follow_the_window_and_the_scale) {
     }
 }
 
-TEST_F(base_hud, own_and_visited_lands) {
+TEST_F(BaseHudTest, own_and_visited_lands) {
     const BaseHud own = build(std::nullopt, std::nullopt);
     for (const char* name : {"btnCloudStorage", "btnBuildMode", "btnMarket", "btnChat"})
         EXPECT_TRUE(own.group->get(name)) << name;
@@ -82,7 +82,7 @@ TEST_F(base_hud, own_and_visited_lands) {
     EXPECT_EQ(m_clicked, std::vector<std::string>{"buy"});
 }
 
-TEST_F(base_hud, the_chat_badge_shows_the_unseen_count) {
+TEST_F(BaseHudTest, the_chat_badge_shows_the_unseen_count) {
     BaseHud hud = build(std::nullopt, std::nullopt);
     EXPECT_FALSE(hud.chatBadge->isVisible());
     EXPECT_FALSE(hud.successBadge->isVisible());
@@ -96,7 +96,7 @@ TEST_F(base_hud, the_chat_badge_shows_the_unseen_count) {
     }
 }
 
-TEST_F(base_hud, a_resize_moves_every_widget_through_its_layout) {
+TEST_F(BaseHudTest, a_resize_moves_every_widget_through_its_layout) {
     const BaseHud hud = build(std::nullopt, std::nullopt);
     const auto storage = hud.group->get("btnCloudStorage");
     EXPECT_NEAR(storage->getPosition().x, 1600.f - 81.f - 80.f, 0.01f);

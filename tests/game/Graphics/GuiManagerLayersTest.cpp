@@ -25,7 +25,7 @@ struct LayerArgs {
     bool stayOnTop;
 };
 
-class gui_layers : public ::testing::Test {
+class GuiLayersTest : public ::testing::Test {
 protected:
     GlobalGuiState m_state;
     GuiManager m_manager;
@@ -62,7 +62,7 @@ protected:
     }
 };
 
-TEST_F(gui_layers, StackConfigurations) {
+TEST_F(GuiLayersTest, StackConfigurations) {
     struct Case {
         const char* name;
         std::vector<LayerArgs> layers;
@@ -119,7 +119,7 @@ TEST_F(gui_layers, StackConfigurations) {
     }
 }
 
-TEST_F(gui_layers, RemoveTakesTheLowestCopyAndKeepsTheToastGroupLast) {
+TEST_F(GuiLayersTest, RemoveTakesTheLowestCopyAndKeepsTheToastGroupLast) {
     GAME_REQUIRE_RUN_FOLDER();
     m_manager.loadEssentials();
     const auto a = widget("A");
@@ -147,14 +147,14 @@ TEST_F(gui_layers, RemoveTakesTheLowestCopyAndKeepsTheToastGroupLast) {
     EXPECT_TRUE(m_manager.acceptEventBackground());
 }
 
-TEST_F(gui_layers, LayerIdIsTheRootName) {
+TEST_F(GuiLayersTest, LayerIdIsTheRootName) {
     m_manager.addLayer(gui::Panel::create(), false, true, false, "groupSceneBase");
     EXPECT_NE(m_manager.getWidget<gui::Panel>("groupSceneBase"), nullptr);
     EXPECT_EQ(m_manager.getWidget<CloseablePanel>("groupSceneBase"), nullptr);
     EXPECT_EQ(m_manager.getWidget<gui::Panel>("nothing"), nullptr);
 }
 
-TEST_F(gui_layers, EventAnswers) {
+TEST_F(GuiLayersTest, EventAnswers) {
     GAME_REQUIRE_RUN_FOLDER();
     guigame::sharedManager(); // the button picture of the shared manager
     struct Case {
@@ -187,7 +187,7 @@ TEST_F(gui_layers, EventAnswers) {
     EXPECT_FALSE(m_manager.event(guitest::mouseButton(true, 5, 700)));
 }
 
-TEST_F(gui_layers, EscapeReachesTheModalWindowUnderTheTutorialPanel) {
+TEST_F(GuiLayersTest, EscapeReachesTheModalWindowUnderTheTutorialPanel) {
     GAME_REQUIRE_RUN_FOLDER();
     guigame::sharedManager();
     auto tutorial = gui::Panel::create({200, 100});
@@ -204,7 +204,7 @@ TEST_F(gui_layers, EscapeReachesTheModalWindowUnderTheTutorialPanel) {
 
 // A popup that closes when it loses the focus schedules its removal; the rebuild during which it
 // loses the focus completes, and the removal waits for the next update.
-TEST_F(gui_layers, PopupRemovingItselfOnUnfocusWaitsForTheNextUpdate) {
+TEST_F(GuiLayersTest, PopupRemovingItselfOnUnfocusWaitsForTheNextUpdate) {
     auto base = widget("base");
     auto popup = widget("popup");
     m_manager.addLayer(base, false, true, false);
@@ -230,7 +230,7 @@ TEST_F(gui_layers, PopupRemovingItselfOnUnfocusWaitsForTheNextUpdate) {
 
 namespace {
 
-TEST(gui_layers_death, NullLayerIsAProgrammingError) {
+TEST(GuiLayersDeathTest, NullLayerIsAProgrammingError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     guigame::GlobalGuiState state;
     GuiManager manager;

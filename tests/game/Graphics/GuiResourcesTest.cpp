@@ -19,7 +19,7 @@ namespace {
 using guigame::GlobalGuiState;
 using guigame::RunFolderCopy;
 
-class gui_resources : public ::testing::Test {
+class GuiResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -38,7 +38,7 @@ std::string loadError(const std::function<void()>& load) {
     return "";
 }
 
-TEST_F(gui_resources, EssentialsThenTexturesGiveEveryGuiCopy) {
+TEST_F(GuiResourcesTest, EssentialsThenTexturesGiveEveryGuiCopy) {
     m_manager.loadEssentials();
     EXPECT_TRUE(m_manager.getTextureTGUI(TextureGUIEnum::LOADING_BG)->isSet());
     EXPECT_EQ(m_manager.getSpriteSheetTGUI(SpriteSheetTGUIEnum::LOADING)->getTileSizeSheet(), sf::Vector2i(6, 7));
@@ -102,7 +102,7 @@ TEST_F(gui_resources, EssentialsThenTexturesGiveEveryGuiCopy) {
     EXPECT_EQ(m_manager.getTextureItemsTGUI().getSizeSheet(), gui::Vector2u(11, 11));
 }
 
-TEST_F(gui_resources, NineSlicedPicturesKeepTheirBordersWhenStretched) {
+TEST_F(GuiResourcesTest, NineSlicedPicturesKeepTheirBordersWhenStretched) {
     m_manager.loadEssentials();
     m_manager.loadTextures(false);
     gui::Sprite sprite(*m_manager.getTextureTGUI(TextureGUIEnum::SELECTOR));
@@ -115,14 +115,14 @@ TEST_F(gui_resources, NineSlicedPicturesKeepTheirBordersWhenStretched) {
     EXPECT_TRUE(sprite.isTransparentPixel({200, 45}));
 }
 
-TEST_F(gui_resources, ThemeIsTheDefaultOne) {
+TEST_F(GuiResourcesTest, ThemeIsTheDefaultOne) {
     m_manager.loadEssentials();
     EXPECT_EQ(gui::Theme::getDefault().get(), &m_manager.getTheme());
     EXPECT_EQ(m_manager.getTheme().getRenderer("LabelAnnounce")->getProperty("TextStyle").getTextStyle(),
               gui::TextStyles(gui::TextStyle::Bold));
 }
 
-TEST_F(gui_resources, FirstMissingFileStopsTheLoadingInOrder) {
+TEST_F(GuiResourcesTest, FirstMissingFileStopsTheLoadingInOrder) {
     GAME_REQUIRE_NO_CACHED_PICTURES();
     struct Case {
         std::vector<std::string> missing;
@@ -155,7 +155,7 @@ TEST_F(gui_resources, FirstMissingFileStopsTheLoadingInOrder) {
     }
 }
 
-TEST_F(gui_resources, LoadedBeforeAFailureStaysLoaded) {
+TEST_F(GuiResourcesTest, LoadedBeforeAFailureStaysLoaded) {
     GAME_REQUIRE_NO_CACHED_PICTURES();
     RunFolderCopy copy;
     copy.remove("data/ui/lock.png");
@@ -165,7 +165,7 @@ TEST_F(gui_resources, LoadedBeforeAFailureStaysLoaded) {
     EXPECT_TRUE(m_manager.getTextureTGUI(TextureGUIEnum::LOADING_BG)->isSet());
 }
 
-TEST_F(gui_resources, ImageSmallerThanItsMiddleRectangleIsRefused) {
+TEST_F(GuiResourcesTest, ImageSmallerThanItsMiddleRectangleIsRefused) {
     GAME_REQUIRE_NO_CACHED_PICTURES();
     RunFolderCopy copy;
     copy.remove("data/ui/bg_button.png");
@@ -177,7 +177,7 @@ TEST_F(gui_resources, ImageSmallerThanItsMiddleRectangleIsRefused) {
     EXPECT_NE(message.find("bg_button.png"), std::string::npos) << message;
 }
 
-TEST_F(gui_resources, MissingThemeIsLoggedAndStartUpGoesOn) {
+TEST_F(GuiResourcesTest, MissingThemeIsLoggedAndStartUpGoesOn) {
     RunFolderCopy copy;
     copy.remove("data/themes/classic.txt");
     Logging::Capture capture;
@@ -193,7 +193,7 @@ TEST_F(gui_resources, MissingThemeIsLoggedAndStartUpGoesOn) {
     EXPECT_NE(std::dynamic_pointer_cast<SpriteSheetWidget>(group->getWidgets().front()), nullptr);
 }
 
-TEST_F(gui_resources, BrokenThemeNamesFileAndLine) {
+TEST_F(GuiResourcesTest, BrokenThemeNamesFileAndLine) {
     RunFolderCopy copy;
     copy.remove("data/themes/classic.txt");
     std::ofstream("data/themes/classic.txt") << "Panel {\n    Borders = (1, 2;\n}\n";
@@ -207,9 +207,9 @@ TEST_F(gui_resources, BrokenThemeNamesFileAndLine) {
     EXPECT_TRUE(found);
 }
 
-using gui_resources_death = gui_resources;
+using GuiResourcesDeathTest = GuiResourcesTest;
 
-TEST_F(gui_resources_death, GettersAssertTheirResourceWasLoaded) {
+TEST_F(GuiResourcesDeathTest, GettersAssertTheirResourceWasLoaded) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     m_manager.loadEssentials();
     m_manager.loadTextures(false);

@@ -14,7 +14,7 @@ namespace {
 
 using guigame::GlobalGuiState;
 
-class gui_scale_toasts : public ::testing::Test {
+class GuiScaleToastsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -52,7 +52,7 @@ protected:
     std::vector<std::size_t> m_groupSizeAtSound;
 };
 
-TEST_F(gui_scale_toasts, DensityTable) {
+TEST_F(GuiScaleToastsTest, DensityTable) {
     struct Case {
         int dpi;
         unsigned int textSize;
@@ -83,7 +83,7 @@ TEST_F(gui_scale_toasts, DensityTable) {
     }
 }
 
-TEST_F(gui_scale_toasts, ToastsStackAndMoveUpWhenTheFirstExpires) {
+TEST_F(GuiScaleToastsTest, ToastsStackAndMoveUpWhenTheFirstExpires) {
     m_manager.broadcastAnnounce("first");
     frame(sf::seconds(1));
     m_manager.broadcastError("second");
@@ -113,7 +113,7 @@ TEST_F(gui_scale_toasts, ToastsStackAndMoveUpWhenTheFirstExpires) {
     EXPECT_EQ(toasts().size(), 0u);
 }
 
-TEST_F(gui_scale_toasts, TwoExpiringInOneFrameLetTheThirdMoveUp) {
+TEST_F(GuiScaleToastsTest, TwoExpiringInOneFrameLetTheThirdMoveUp) {
     m_manager.broadcastAnnounce("a");
     m_manager.broadcastAnnounce("b");
     frame(sf::seconds(1));
@@ -124,14 +124,14 @@ TEST_F(gui_scale_toasts, TwoExpiringInOneFrameLetTheThirdMoveUp) {
     EXPECT_FLOAT_EQ(t[0]->getPosition().y, 720.f * 0.02f);
 }
 
-TEST_F(gui_scale_toasts, LongFrameRemovesEveryToast) {
+TEST_F(GuiScaleToastsTest, LongFrameRemovesEveryToast) {
     for (int i = 0; i < 5; ++i)
         m_manager.broadcastError("e");
     frame(sf::seconds(4));
     EXPECT_TRUE(toasts().empty());
 }
 
-TEST_F(gui_scale_toasts, SoundsPlayAfterTheToastIsAdded) {
+TEST_F(GuiScaleToastsTest, SoundsPlayAfterTheToastIsAdded) {
     m_manager.broadcastError("no");
     m_manager.broadcastAnnounce("yes");
     EXPECT_EQ(m_sounds, (std::vector<SoundEnum>{SoundEnum::S_ERROR, SoundEnum::SUCCESS}));
@@ -139,7 +139,7 @@ TEST_F(gui_scale_toasts, SoundsPlayAfterTheToastIsAdded) {
     EXPECT_EQ(m_groupSizeAtSound, (std::vector<std::size_t>{2, 3}));
 }
 
-TEST_F(gui_scale_toasts, ToastsSurviveClearAndStayAboveEveryLayer) {
+TEST_F(GuiScaleToastsTest, ToastsSurviveClearAndStayAboveEveryLayer) {
     m_manager.broadcastAnnounce("kept");
     m_manager.addLayer(gui::Panel::create(), true, false, true);
     m_manager.addLayer(gui::Panel::create(), false, true, false, "", true);
@@ -152,7 +152,7 @@ TEST_F(gui_scale_toasts, ToastsSurviveClearAndStayAboveEveryLayer) {
     EXPECT_EQ(toasts().size(), 1u);
 }
 
-TEST_F(gui_scale_toasts, ToastTextIsShownLiterally) {
+TEST_F(GuiScaleToastsTest, ToastTextIsShownLiterally) {
     const gui::String outside = "<img=data/ui/lock.png> <color=#00ff00>green</color> &amp; {}";
     m_manager.broadcastError(outside);
     frame(sf::seconds(1));
@@ -174,7 +174,7 @@ TEST_F(gui_scale_toasts, ToastTextIsShownLiterally) {
     EXPECT_EQ(shown, outside.toStdString());
 }
 
-TEST_F(gui_scale_toasts, LoadingIconIsAdvancedOnlyByUpdateRPS) {
+TEST_F(GuiScaleToastsTest, LoadingIconIsAdvancedOnlyByUpdateRPS) {
     ASSERT_NE(icon(), nullptr);
     EXPECT_FALSE(icon()->isVisible());
     EXPECT_EQ(icon()->getSize(), gui::Vector2f(64, 36));
@@ -201,7 +201,7 @@ TEST_F(gui_scale_toasts, LoadingIconIsAdvancedOnlyByUpdateRPS) {
     EXPECT_EQ(icon()->getFrameShown(), 3u);
 }
 
-TEST(gui_scale_toasts_unloaded, NothingBeforeEssentials) {
+TEST(GuiScaleToastsUnloadedTest, NothingBeforeEssentials) {
     GlobalGuiState state;
     GuiManager manager;
     manager.setVisibleLoadingIcon(true);

@@ -27,7 +27,7 @@ namespace {
         GAME_REQUIRE_RUN_FOLDER();                                                                                     \
     } while (false)
 
-class chart_display : public ::testing::Test {
+class ChartDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_DISPLAY();
@@ -53,7 +53,7 @@ std::vector<std::string> strings(const Chart& chart) {
     return result;
 }
 
-TEST_F(chart_display, NewChartHasElevenTicksAndTextsInOrder) {
+TEST_F(ChartDisplayTest, NewChartHasElevenTicksAndTextsInOrder) {
     Chart chart({10, 20}, {400, 300}, m_font, "time", "price");
     // No geometry before GenerateVertices.
     EXPECT_EQ(chart.getAxesVertexArray().getVertexCount(), 0u);
@@ -96,7 +96,7 @@ TEST_F(chart_display, NewChartHasElevenTicksAndTextsInOrder) {
     EXPECT_EQ(texts[13].getPosition(), sf::Vector2f(405, 20));
 }
 
-TEST_F(chart_display, MarginComesFromSetupAxesOnly) {
+TEST_F(ChartDisplayTest, MarginComesFromSetupAxesOnly) {
     Chart chart({0, 0}, {400, 300}, m_font, "x", "y");
     const float margin = chart.getMargin();
     chart.SetDimension({800, 100});
@@ -112,7 +112,7 @@ TEST_F(chart_display, MarginComesFromSetupAxesOnly) {
     EXPECT_FLOAT_EQ(chart.getMargin(), 1.1f * width("1234.5") + 3.f);
 }
 
-TEST_F(chart_display, SeriesCurveAndLastValue) {
+TEST_F(ChartDisplayTest, SeriesCurveAndLastValue) {
     Chart chart({0, 0}, {400, 300}, m_font, "", "");
     const float b = 37.f;
     chart.SetupAxes(0, 30, 0.2f * b, 5.5f * b, 1, 0.53f * b, sf::Color::Black);
@@ -148,7 +148,7 @@ TEST_F(chart_display, SeriesCurveAndLastValue) {
     EXPECT_EQ(chart.getTexts().size(), 2 + ticks.size() + 1);
 }
 
-TEST_F(chart_display, DegenerateAxesStillDraw) {
+TEST_F(ChartDisplayTest, DegenerateAxesStillDraw) {
     Chart chart({0, 0}, {400, 300}, m_font, "x", "y");
     chart.setDataSet(PlotDataSet({{0, 0}, {0, 0}}, sf::Color::Red, "flat"));
     {
@@ -184,7 +184,7 @@ TEST_F(chart_display, DegenerateAxesStillDraw) {
     target.display();
 }
 
-TEST_F(chart_display, AxesAndCurveArePainted) {
+TEST_F(ChartDisplayTest, AxesAndCurveArePainted) {
     Chart chart({0, 0}, {400, 300}, m_font, "", "");
     chart.SetupAxes(0, 10, 0, 10, 1, 1, sf::Color::Black);
     chart.setDataSet(PlotDataSet({{0, 5}, {10, 5}}, sf::Color::Blue, ""));
@@ -206,7 +206,7 @@ TEST_F(chart_display, AxesAndCurveArePainted) {
     EXPECT_TRUE(black);
 }
 
-TEST(particles_display, DrawsTheCellsWithTheCallersStates) {
+TEST(ParticlesDisplayTest, DrawsTheCellsWithTheCallersStates) {
     REQUIRE_DISPLAY();
     // Left half green, right half red: cells 0 and 1 of a 2 x 1 sheet.
     auto image = std::make_unique<sf::Image>();

@@ -11,7 +11,7 @@ namespace {
 
 using guigame::GlobalGuiState;
 
-TEST(gui_resources_display, SfmlCopiesPerRow) {
+TEST(GuiResourcesDisplayTest, SfmlCopiesPerRow) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
     GAME_REQUIRE_RUN_FOLDER();
@@ -51,7 +51,7 @@ TEST(gui_resources_display, SfmlCopiesPerRow) {
     EXPECT_EQ(manager.getTextureSFML(TextureGUIEnum::ARROW)->getSize(), sf::Vector2u(120, 120));
 }
 
-TEST(gui_resources_display_death, GuiOnlyPictureHasNoSfmlCopy) {
+TEST(GuiResourcesDisplayDeathTest, GuiOnlyPictureHasNoSfmlCopy) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
     GAME_REQUIRE_RUN_FOLDER();

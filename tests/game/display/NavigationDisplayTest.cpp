@@ -84,7 +84,7 @@ struct GlidingWorld : I_NavigationWorldMap {
     std::vector<std::pair<bool, bool>> flags;
 };
 
-class navigation_display : public ::testing::Test {
+class NavigationDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         REQUIRE_DISPLAY();
@@ -140,7 +140,7 @@ sf::Event mouse(sf::Event::EventType type, int x, int y) {
     return e;
 }
 
-TEST_F(navigation_display, LandShownAsMappedThroughZoomDragAndShrink) {
+TEST_F(NavigationDisplayTest, LandShownAsMappedThroughZoomDragAndShrink) {
     CheckerLand land;
     auto canvas = SceneBaseNavigationCanvas::create(std::ref(land));
     canvas->setPosition({20, 30});
@@ -172,7 +172,7 @@ TEST_F(navigation_display, LandShownAsMappedThroughZoomDragAndShrink) {
     expectShownAsMapped(*canvas, {20, 30});
 }
 
-TEST_F(navigation_display, WrappersSizeTheirCanvas) {
+TEST_F(NavigationDisplayTest, WrappersSizeTheirCanvas) {
     CheckerLand land;
     GlidingWorld world;
     auto wrapper = SceneBaseNavigationCanvasWrapper::create(std::ref(land));
@@ -204,7 +204,7 @@ TEST_F(navigation_display, WrappersSizeTheirCanvas) {
     EXPECT_NEAR(worldCanvas->getView().getSize().x, 384, 1e-2f);
 }
 
-TEST_F(navigation_display, WorldCanvasFollowsTheGlide) {
+TEST_F(NavigationDisplayTest, WorldCanvasFollowsTheGlide) {
     GlidingWorld world;
     auto canvas = WorldMapNavigationCanvas::create(std::ref(world));
     canvas->setSize({400, 300});

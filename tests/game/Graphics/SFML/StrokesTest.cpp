@@ -47,9 +47,9 @@ void PrintTo(const LineRow& row, std::ostream* os) {
     *os << row.name;
 }
 
-class line_table : public ::testing::TestWithParam<LineRow> {};
+class LineTableTest : public ::testing::TestWithParam<LineRow> {};
 
-TEST_P(line_table, GeometryAndHits) {
+TEST_P(LineTableTest, GeometryAndHits) {
     const LineRow& row = GetParam();
     const Line line(row.a, row.b, row.tip, row.thickness, sf::Color::Green, row.outline, sf::Color::Red);
     ASSERT_EQ(line.getVertices().getVertexCount(), row.fillCount);
@@ -116,7 +116,7 @@ const std::vector<LineRow> lineRows{
     // clang-format on
 };
 
-INSTANTIATE_TEST_SUITE_P(Line, line_table, ::testing::ValuesIn(lineRows));
+INSTANTIATE_TEST_SUITE_P(Line, LineTableTest, ::testing::ValuesIn(lineRows));
 
 TEST(Line, RoundTipFansSweepTheHalvesBeyondTheEnds) {
     const Line line({0, 0}, {10, 0}, Line::Tip::Round, 4, sf::Color::White);

@@ -29,7 +29,7 @@ namespace {
 
 using Pos = PictureText::Position;
 
-class picture_text : public ::testing::Test {
+class PictureTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -74,9 +74,9 @@ struct FrameCase {
     float radius;
 };
 
-class picture_text_frame : public picture_text, public ::testing::WithParamInterface<FrameCase> {};
+class PictureTextFrameTest : public PictureTextTest, public ::testing::WithParamInterface<FrameCase> {};
 
-TEST_P(picture_text_frame, BordersAndRadiusFollowTheSmallerSide) {
+TEST_P(PictureTextFrameTest, BordersAndRadiusFollowTheSmallerSide) {
     PictureText tile;
     tile.setSize(GetParam().size);
     EXPECT_NEAR(tile.getBorders().getLeft(), GetParam().border, 1e-4);
@@ -84,7 +84,7 @@ TEST_P(picture_text_frame, BordersAndRadiusFollowTheSmallerSide) {
     EXPECT_NEAR(tile.getRadius(), GetParam().radius, 1e-4);
 }
 
-INSTANTIATE_TEST_SUITE_P(, picture_text_frame,
+INSTANTIATE_TEST_SUITE_P(, PictureTextFrameTest,
                          ::testing::Values(FrameCase{"tile60", {60, 60}, 1, 60.f / 7}, //
                                            FrameCase{"tile80", {80, 80}, 4.f / 3, 80.f / 7},
                                            FrameCase{"wide120x60", {120, 60}, 1, 60.f / 7},
@@ -102,9 +102,9 @@ struct PictureCase {
     gui::Vector2f position;
 };
 
-class picture_text_layout : public picture_text, public ::testing::WithParamInterface<PictureCase> {};
+class PictureTextLayoutTest : public PictureTextTest, public ::testing::WithParamInterface<PictureCase> {};
 
-TEST_P(picture_text_layout, PicturesAreSizedAnchoredAndClamped) {
+TEST_P(PictureTextLayoutTest, PicturesAreSizedAnchoredAndClamped) {
     const PictureCase& c = GetParam();
     PictureText tile;
     tile.setSize(c.tile);
@@ -115,7 +115,7 @@ TEST_P(picture_text_layout, PicturesAreSizedAnchoredAndClamped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , picture_text_layout,
+    , PictureTextLayoutTest,
     ::testing::Values(
         PictureCase{"square_fills_inside", {60, 60}, {20, 20}, PictureText::POS_CENTER, {1, 1}, true, {58, 58}, {1, 1}},
         PictureCase{
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"unsized_tile", {0, 0}, {20, 20}, PictureText::POS_CENTER, {1, 1}, true, {0, 0}, {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(picture_text, CountOfAnEightyPixelStackIsSizeTwentyFlushWithTheInsideCorner) {
+TEST_F(PictureTextTest, CountOfAnEightyPixelStackIsSizeTwentyFlushWithTheInsideCorner) {
     PictureText tile = PictureText::fromItemStack(ItemStack("IRON_PLATE"_it, 7), false);
     tile.setSize({80, 80});
     const gui::Text& count = text(tile, tile.getNbLayer() - 1).m_text;
@@ -152,7 +152,7 @@ TEST_F(picture_text, CountOfAnEightyPixelStackIsSizeTwentyFlushWithTheInsideCorn
     EXPECT_EQ(count.getOutlineColor(), gui::Color(0, 0, 0, 255));
 }
 
-TEST_F(picture_text, TextSizesAndOutlines) {
+TEST_F(PictureTextTest, TextSizesAndOutlines) {
     PictureText tile;
     tile.setSize({100, 100});
     tile.addText(0, "", gui::Text(), PictureText::POS_CENTER, 0.5f);
@@ -166,7 +166,7 @@ TEST_F(picture_text, TextSizesAndOutlines) {
     EXPECT_EQ(text(tile, 2).m_text.getOutlineThickness(), 1.f);
 }
 
-TEST_F(picture_text, LongNameShrinksToTheLargestSizeNarrowerThanTheTile) {
+TEST_F(PictureTextTest, LongNameShrinksToTheLargestSizeNarrowerThanTheTile) {
     PictureText tile;
     tile.setSize({60, 60});
     gui::Text name;
@@ -183,7 +183,7 @@ TEST_F(picture_text, LongNameShrinksToTheLargestSizeNarrowerThanTheTile) {
     EXPECT_GE(bigger.getSize().x, 60.f);
 }
 
-TEST_F(picture_text, TextThatNeverFitsStaysAtEightAndOverflowsToTheRight) {
+TEST_F(PictureTextTest, TextThatNeverFitsStaysAtEightAndOverflowsToTheRight) {
     PictureText tile;
     tile.setSize({60, 60});
     gui::Text name;
@@ -195,7 +195,7 @@ TEST_F(picture_text, TextThatNeverFitsStaysAtEightAndOverflowsToTheRight) {
     EXPECT_GT(t.getPosition().x + t.getSize().x, 60.f);
 }
 
-TEST_F(picture_text, UnsizedTileHasEveryLayerAtTheOriginAndTextsAtEight) {
+TEST_F(PictureTextTest, UnsizedTileHasEveryLayerAtTheOriginAndTextsAtEight) {
     PictureText tile = PictureText::fromItemStack(ItemStack("IRON_PLATE"_it, 250), true);
     ASSERT_EQ(tile.getNbLayer(), 3u);
     EXPECT_VEC_NEAR(picture(tile, 0).m_sprite.getPosition(), 0, 0);
@@ -220,9 +220,9 @@ struct IdCase {
     std::size_t layers;
 };
 
-class picture_text_ids : public picture_text, public ::testing::WithParamInterface<IdCase> {};
+class PictureTextIdsTest : public PictureTextTest, public ::testing::WithParamInterface<IdCase> {};
 
-TEST_P(picture_text_ids, IdsFollowTheirLayer) {
+TEST_P(PictureTextIdsTest, IdsFollowTheirLayer) {
     PictureText tile;
     for (const IdStep& step : GetParam().steps) {
         switch (step.op) {
@@ -244,7 +244,7 @@ TEST_P(picture_text_ids, IdsFollowTheirLayer) {
 
 using Op = IdStep::Op;
 INSTANTIATE_TEST_SUITE_P(
-    , picture_text_ids,
+    , PictureTextIdsTest,
     ::testing::Values(
         IdCase{"second_name_stays_unnamed",
                {{Op::Add, 0, "name"}, {Op::Add, 1, "name"}, {Op::Remove, 0, ""}},
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(picture_text, BadIndicesThrowAndOtherKindsAreIgnored) {
+TEST_F(PictureTextTest, BadIndicesThrowAndOtherKindsAreIgnored) {
     PictureText tile;
     EXPECT_THROW(tile.addPicture(1, "", pixels(2, 2), PictureText::POS_CENTER, {1, 1}, true, 1), std::out_of_range);
     EXPECT_THROW(tile.addText(1, "", gui::Text(), PictureText::POS_CENTER, std::nullopt), std::out_of_range);
@@ -293,7 +293,7 @@ TEST_F(picture_text, BadIndicesThrowAndOtherKindsAreIgnored) {
     EXPECT_EQ(text(tile, 1).m_text.getColor(), gui::Color::Red);
 }
 
-TEST_F(picture_text, CopiesAreIndependent) {
+TEST_F(PictureTextTest, CopiesAreIndependent) {
     PictureText tile = PictureText::fromItemStack(ItemStack("IRON_PLATE"_it, 3), true);
     PictureText copy = tile;
     copy.removeLayer("name");
@@ -304,7 +304,7 @@ TEST_F(picture_text, CopiesAreIndependent) {
 
 // ---- Factories ----
 
-TEST_F(picture_text, ItemStackHasPictureCountAndOptionalName) {
+TEST_F(PictureTextTest, ItemStackHasPictureCountAndOptionalName) {
     const ItemStack stack("IRON_PLATE"_it, 1);
     PictureText plain = PictureText::fromItemStack(stack, false);
     ASSERT_EQ(plain.getNbLayer(), 2u);
@@ -330,7 +330,7 @@ ItemTypeMetaData everyOverlay() {
     return itmd;
 }
 
-TEST_F(picture_text, OverlaysInTheirCornersInTheirOrder) {
+TEST_F(PictureTextTest, OverlaysInTheirCornersInTheirOrder) {
     PictureText tile = PictureText::fromItemTypeMetaData(everyOverlay());
     ASSERT_EQ(tile.getNbLayer(), 6u);
     struct Expected {
@@ -374,7 +374,7 @@ TEST_F(picture_text, OverlaysInTheirCornersInTheirOrder) {
     EXPECT_GT(star.getPosition().y + star.getSize().y / 2, 30.f);
 }
 
-TEST_F(picture_text, NameWithOverlaysGoesJustAboveThePicture) {
+TEST_F(PictureTextTest, NameWithOverlaysGoesJustAboveThePicture) {
     ItemTypeMetaData itmd("IRON_PLATE"_it);
     itmd.m_metaData.m_unsalable = MetaDataItem::Unsalable{};
     PictureText tile = PictureText::fromItemTypeMetaDataWithName(itmd);
@@ -388,7 +388,7 @@ TEST_F(picture_text, NameWithOverlaysGoesJustAboveThePicture) {
     EXPECT_EQ(text(byName, 1).m_text.getString(), tr("IRON_PLATE"));
 }
 
-TEST_F(picture_text, RingOfItemsPutsEveryPictureBelowEveryOverlay) {
+TEST_F(PictureTextTest, RingOfItemsPutsEveryPictureBelowEveryOverlay) {
     EXPECT_EQ(PictureText::fromItmds({}).getNbLayer(), 0u);
     ItemTypeMetaData a("IRON_PLATE"_it), b("GEAR"_it), c("SCREW"_it), d("COPPER_WIRE"_it);
     a.m_metaData.m_unsalable = MetaDataItem::Unsalable{};
@@ -435,9 +435,9 @@ struct MoneyCase {
     const char* shown;
 };
 
-class picture_text_money : public picture_text, public ::testing::WithParamInterface<MoneyCase> {};
+class PictureTextMoneyTest : public PictureTextTest, public ::testing::WithParamInterface<MoneyCase> {};
 
-TEST_P(picture_text_money, MoneyShowsEveryDigit) {
+TEST_P(PictureTextMoneyTest, MoneyShowsEveryDigit) {
     PictureText tile = PictureText::fromMoney(GetParam().amount);
     ASSERT_EQ(tile.getNbLayer(), 2u);
     EXPECT_EQ(textureId(tile, 0), guiTextureId(TextureGUIEnum::MONEY));
@@ -446,19 +446,19 @@ TEST_P(picture_text_money, MoneyShowsEveryDigit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , picture_text_money,
+    , PictureTextMoneyTest,
     ::testing::Values(MoneyCase{"zero", 0u, "0"}, MoneyCase{"two_pow_31", 2147483648u, "2147483648"},
                       MoneyCase{"two_pow_32", 4294967296u, "4294967296"},
                       MoneyCase{"maximum", std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(picture_text, RoundedMoneyInTheClassicLocale) {
+TEST_F(PictureTextTest, RoundedMoneyInTheClassicLocale) {
     EXPECT_EQ(text(PictureText::fromMoneyRounded(1234.5678, 2), 1).m_text.getString(), "1234.57");
     EXPECT_EQ(text(PictureText::fromMoneyRounded(5e12, 1), 1).m_text.getString(), "5000000000000.0");
     EXPECT_EQ(text(PictureText::fromMoneyRounded(0.5, 0), 1).m_text.getString(), "0");
 }
 
-TEST_F(picture_text, OfferShowsTheSixtyFourBitUnitPriceOverTheCoin) {
+TEST_F(PictureTextTest, OfferShowsTheSixtyFourBitUnitPriceOverTheCoin) {
     PictureText tile = PictureText::fromOffer(ItemStack("IRON_PLATE"_it, 12), 4294967296u);
     ASSERT_EQ(tile.getNbLayer(), 4u);
     EXPECT_EQ(text(tile, 1).m_text.getString(), "12");
@@ -470,7 +470,7 @@ TEST_F(picture_text, OfferShowsTheSixtyFourBitUnitPriceOverTheCoin) {
     EXPECT_EQ(text(tile, 3).m_position, PictureText::POS_UP);
 }
 
-TEST_F(picture_text, RecipesOfTheThreeKinds) {
+TEST_F(PictureTextTest, RecipesOfTheThreeKinds) {
     // An assembling recipe with one output: its item and its name.
     const auto gear = DataLoader::getRecipe(RecipeEnum::GEAR);
     ASSERT_EQ(gear->getOutputs().getItemsWithoutConstraint().size(), 1u);
@@ -499,7 +499,7 @@ TEST_F(picture_text, RecipesOfTheThreeKinds) {
     }
 }
 
-TEST_F(picture_text, MetadataNamingAKindWithoutItemLeavesThatOverlayOut) {
+TEST_F(PictureTextTest, MetadataNamingAKindWithoutItemLeavesThatOverlayOut) {
     ASSERT_EQ(DataLoader::tryGetItemTypeFromPresetEntity(PresetEntity::IRON), nullptr);
     ItemTypeMetaData itmd("IRON_PLATE"_it);
     itmd.m_metaData.m_entityTarget = MetaDataItem::EntityTarget{PresetEntity::IRON};
@@ -513,7 +513,7 @@ TEST_F(picture_text, MetadataNamingAKindWithoutItemLeavesThatOverlayOut) {
     EXPECT_TRUE(capture.contains(Logging::Level::Warning, "No item for entity kind IRON: its overlay is left out"));
 }
 
-TEST_F(picture_text, PictureOutsideTheSheetIsAnEmptyLayerWarnedOnce) {
+TEST_F(PictureTextTest, PictureOutsideTheSheetIsAnEmptyLayerWarnedOnce) {
     auto outside = std::make_shared<const ItemType>("OUTSIDE_THE_SHEET", 500u, 10u, nullptr, std::nullopt);
     Logging::Capture capture;
     PictureText tile = PictureText::fromItemStack(ItemStack(outside, 2), true);
@@ -531,7 +531,7 @@ TEST_F(picture_text, PictureOutsideTheSheetIsAnEmptyLayerWarnedOnce) {
     EXPECT_EQ(warnings, 1);
 }
 
-TEST_F(picture_text, DrawsTheFrameThenTheLayersAtItsPosition) {
+TEST_F(PictureTextTest, DrawsTheFrameThenTheLayersAtItsPosition) {
     PictureText tile = PictureText::fromItemStack(ItemStack("IRON_PLATE"_it, 5), false);
     tile.setSize({60, 60});
     tile.setPosition({100, 200});

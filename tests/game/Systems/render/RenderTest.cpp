@@ -90,7 +90,7 @@ struct DisplayProcess {
     }
 };
 
-class render_display : public ::testing::Test, protected DisplayProcess {
+class RenderDisplayTest : public ::testing::Test, protected DisplayProcess {
 protected:
     void SetUp() override {
         if (!hasDisplay())
@@ -118,7 +118,7 @@ protected:
     std::optional<sf::RenderTexture> m_target;
 };
 
-TEST_F(render_display, layers_stack_items_over_belts_and_lower_buildings_over_higher_ones) {
+TEST_F(RenderDisplayTest, layers_stack_items_over_belts_and_lower_buildings_over_higher_ones) {
     const ecs::entity belt = m_f.place(PresetEntity::BELT, {1, 1}, Orientation::W_E);
     const ecs::entity path = m_f.reg().get<C_Belt>(belt).m_beltPathAssigned;
     ASSERT_TRUE(Systems::BeltPath::receiveItem(m_f.reg().get<C_BeltPath>(path), m_f.reg(), item("IRON_PLATE")));
@@ -148,7 +148,7 @@ TEST_F(render_display, layers_stack_items_over_belts_and_lower_buildings_over_hi
     EXPECT_EQ(at(image, {center(backBounds).x, (backBounds.top + overlap.top) / 2.f}), sf::Color::Green);
 }
 
-TEST_F(render_display, hidden_ore_shows_only_while_it_or_a_collector_is_selected) {
+TEST_F(RenderDisplayTest, hidden_ore_shows_only_while_it_or_a_collector_is_selected) {
     const ecs::entity ore = m_f.placeResource(PresetEntity::IRON, {9.f * 96.f, 5.f * 96.f});
     const sf::Vector2f oreCenter = centerOf(ore);
     const sf::Vector2i tile = TileMapTerrain::getCooTileByCooMap(oreCenter);
@@ -182,7 +182,7 @@ TEST_F(render_display, hidden_ore_shows_only_while_it_or_a_collector_is_selected
     }
 }
 
-TEST_F(render_display, previews_are_left_out_except_inserters) {
+TEST_F(RenderDisplayTest, previews_are_left_out_except_inserters) {
     const ecs::entity chest = m_f.prepare(m_f.land.createEntity(PresetEntity::CHEST), {3, 3}, Orientation::S_N);
     m_f.reg().emplace<C_Preview>(chest);
     const ecs::entity machine =
@@ -213,7 +213,7 @@ TEST_F(render_display, previews_are_left_out_except_inserters) {
     EXPECT_EQ(at(image, ins.m_spriteItem.getPosition() + sf::Vector2f(2.f, 2.f)), sf::Color::Yellow);
 }
 
-TEST_F(render_display, inserter_parts_follow_the_form_and_the_selection) {
+TEST_F(RenderDisplayTest, inserter_parts_follow_the_form_and_the_selection) {
     const ecs::entity source = m_f.place(PresetEntity::CHEST, {2, 2});
     const ecs::entity sink = m_f.place(PresetEntity::CHEST, {4, 2});
     m_f.place(PresetEntity::CHEST, {6, 2});
@@ -270,7 +270,7 @@ TEST_F(render_display, inserter_parts_follow_the_form_and_the_selection) {
     EXPECT_EQ(at(render(), sf::Vector2f(14.f * 96.f, 400.f) + d), sf::Color::Yellow);
 }
 
-TEST_F(render_display, underground_items_and_links_in_the_display_modes) {
+TEST_F(RenderDisplayTest, underground_items_and_links_in_the_display_modes) {
     const ecs::entity entry = m_f.placeUnderground({2, 6}, Orientation::W_E, UndergroundType::ENTRY);
     const ecs::entity exit = m_f.placeUnderground({6, 6}, Orientation::W_E, UndergroundType::EXIT);
     ASSERT_EQ(m_f.reg().get<C_Belt>(entry).m_connectedUnderground, exit);
@@ -299,7 +299,7 @@ TEST_F(render_display, underground_items_and_links_in_the_display_modes) {
     EXPECT_NE(at(render(ecs::null, true), mid), sf::Color::Blue);
 }
 
-TEST_F(render_display, signs_rings_stars_and_highlights_are_drawn_on_top) {
+TEST_F(RenderDisplayTest, signs_rings_stars_and_highlights_are_drawn_on_top) {
     const ecs::entity machine = m_f.place(PresetEntity::BUILDING_ASS, {1, 1});
     paint(spriteOf(machine), sf::Color::Blue);
     const sf::Color noRecipe = ColourPictures::colourOf(LandPicture::NoRecipe);
@@ -328,7 +328,7 @@ TEST_F(render_display, signs_rings_stars_and_highlights_are_drawn_on_top) {
 }
 
 // The dye shaders' uniforms, read back through a shader that writes them into the colour.
-TEST_F(render_display, dye_uniforms_reach_a_real_shader) {
+TEST_F(RenderDisplayTest, dye_uniforms_reach_a_real_shader) {
     if (!sf::Shader::isAvailable())
         GTEST_SKIP() << "no shader support";
     const char* probe = "#version 120\n"
@@ -358,7 +358,7 @@ TEST_F(render_display, dye_uniforms_reach_a_real_shader) {
     }
 }
 
-TEST_F(render_display, dyed_entities_draw_through_their_shader_unless_shaders_are_off) {
+TEST_F(RenderDisplayTest, dyed_entities_draw_through_their_shader_unless_shaders_are_off) {
     if (!sf::Shader::isAvailable())
         GTEST_SKIP() << "no shader support";
     const ecs::entity chest = m_f.place(PresetEntity::CHEST, {3, 3});
@@ -373,7 +373,7 @@ TEST_F(render_display, dyed_entities_draw_through_their_shader_unless_shaders_ar
 }
 
 // The land shown blurred under a sharp GUI while a window asks for it, and sharp again on the next frame.
-TEST_F(render_display, the_land_is_blurred_under_a_sharp_gui_only_while_asked) {
+TEST_F(RenderDisplayTest, the_land_is_blurred_under_a_sharp_gui_only_while_asked) {
     LandSurfaces surfaces;
     ASSERT_TRUE(surfaces.create(screen));
     EXPECT_FALSE(surfaces.create({0, 900}));

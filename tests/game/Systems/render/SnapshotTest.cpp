@@ -52,7 +52,7 @@ struct DisplayProcess {
     }
 };
 
-class land_snapshots : public ::testing::Test, protected DisplayProcess {
+class LandSnapshotsTest : public ::testing::Test, protected DisplayProcess {
 protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr)
@@ -171,7 +171,7 @@ protected:
     ecs::entity m_drill = ecs::null;
 };
 
-TEST_F(land_snapshots, the_fixture_land_in_each_mode) {
+TEST_F(LandSnapshotsTest, the_fixture_land_in_each_mode) {
     buildLand();
     snapshot("land_plain.png", ecs::null, false, false);
     snapshot("land_detailed.png", ecs::null, true, false);

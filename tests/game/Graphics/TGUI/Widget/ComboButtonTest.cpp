@@ -19,7 +19,7 @@
 
 namespace {
 
-class combo_button : public ::testing::Test {
+class ComboButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -50,7 +50,7 @@ protected:
     std::vector<SoundEnum> m_sounds;
 };
 
-TEST_F(combo_button, IconAloneAndPictureAreCentred) {
+TEST_F(ComboButtonTest, IconAloneAndPictureAreCentred) {
     auto icon = ComboButton::create(tallAnimation(), 0.1f, {0, 0});
     icon->setSize({100, 100});
     m_gui.add(icon);
@@ -78,7 +78,7 @@ TEST_F(combo_button, IconAloneAndPictureAreCentred) {
     EXPECT_EQ(moved->getWidgets().front()->getPosition(), gui::Vector2f(60, 30));
 }
 
-TEST_F(combo_button, FormsAndTheirChildren) {
+TEST_F(ComboButtonTest, FormsAndTheirChildren) {
     const gui::Texture wide = picture(80, 40, "wide");
     struct Case {
         const char* name;
@@ -123,7 +123,7 @@ TEST_F(combo_button, FormsAndTheirChildren) {
               *guigame::sharedManager().getTextureTGUI(TextureGUIEnum::BUTTON_BG));
 }
 
-TEST_F(combo_button, TextAndPictureLayout) {
+TEST_F(ComboButtonTest, TextAndPictureLayout) {
     auto button = ComboButton::create("Go", picture(50, 100, "tall"), 0.1f, {0.5f, 0.9f});
     button->setSize({200, 100});
     m_gui.add(button);
@@ -140,7 +140,7 @@ TEST_F(combo_button, TextAndPictureLayout) {
     EXPECT_EQ(label->getOrigin(), gui::Vector2f(0.5f, 1.f));
 }
 
-TEST_F(combo_button, LabelNamedLabelFollowsItsText) {
+TEST_F(ComboButtonTest, LabelNamedLabelFollowsItsText) {
     auto button = ComboButton::create("Short");
     button->setSize({300, 80});
     m_gui.add(button);
@@ -153,7 +153,7 @@ TEST_F(combo_button, LabelNamedLabelFollowsItsText) {
     EXPECT_EQ(label->getOrigin(), gui::Vector2f(0.5f, 0.5f));
 }
 
-TEST_F(combo_button, EventSequencesClickOnceOrNever) {
+TEST_F(ComboButtonTest, EventSequencesClickOnceOrNever) {
     enum Kind { Press, Release, Move };
     struct Step {
         Kind kind;
@@ -214,7 +214,7 @@ TEST_F(combo_button, EventSequencesClickOnceOrNever) {
     }
 }
 
-TEST_F(combo_button, ClickPositionIsRelativeToTheTopLeftAndUsesTheSound) {
+TEST_F(ComboButtonTest, ClickPositionIsRelativeToTheTopLeftAndUsesTheSound) {
     auto button = ComboButton::create("B");
     button->setPosition({100, 100});
     button->setSize({200, 100});
@@ -229,7 +229,7 @@ TEST_F(combo_button, ClickPositionIsRelativeToTheTopLeftAndUsesTheSound) {
     EXPECT_EQ(m_sounds, std::vector<SoundEnum>{SoundEnum::BUTTON_RETURN});
 }
 
-TEST_F(combo_button, LostFocusWhilePressedRestoresTheScale) {
+TEST_F(ComboButtonTest, LostFocusWhilePressedRestoresTheScale) {
     auto button = ComboButton::create("B");
     button->setSize({200, 100});
     m_gui.add(button);
@@ -243,7 +243,7 @@ TEST_F(combo_button, LostFocusWhilePressedRestoresTheScale) {
     EXPECT_TRUE(m_sounds.empty());
 }
 
-TEST_F(combo_button, IconPlaysWhileHoveredAndFollowsTheEnabledState) {
+TEST_F(ComboButtonTest, IconPlaysWhileHoveredAndFollowsTheEnabledState) {
     auto button = ComboButton::create("Trash", SpriteSheetTGUIEnum::TRASH, 0.07f, {0, -0.1f});
     button->setSize({200, 100});
     m_gui.add(button);
@@ -278,7 +278,7 @@ TEST_F(combo_button, IconPlaysWhileHoveredAndFollowsTheEnabledState) {
     EXPECT_FLOAT_EQ(iconOpacity, 1.f);
 }
 
-TEST_F(combo_button, CloneCopiesChildrenAndSoundButNotHandlers) {
+TEST_F(ComboButtonTest, CloneCopiesChildrenAndSoundButNotHandlers) {
     auto button = ComboButton::create("Copy", SpriteSheetTGUIEnum::TRASH, 0.07f, {0, 0});
     button->setSize({200, 100});
     button->setSound(SoundEnum::BUTTON_RETURN);

@@ -15,7 +15,7 @@ namespace {
 
 using Display = FrameProgressBar::DisplayType;
 
-class frame_progress_bar : public ::testing::Test {
+class FrameProgressBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -32,9 +32,9 @@ struct BarCase {
     bool red;
 };
 
-class frame_progress_bar_text : public frame_progress_bar, public ::testing::WithParamInterface<BarCase> {};
+class FrameProgressBarTextTest : public FrameProgressBarTest, public ::testing::WithParamInterface<BarCase> {};
 
-TEST_P(frame_progress_bar_text, TextAndFillFollowValueAndMaximum) {
+TEST_P(FrameProgressBarTextTest, TextAndFillFollowValueAndMaximum) {
     const BarCase& c = GetParam();
     auto bar = FrameProgressBar::create(c.display);
     bar->setMaximum(c.maximum);
@@ -43,7 +43,7 @@ TEST_P(frame_progress_bar_text, TextAndFillFollowValueAndMaximum) {
     EXPECT_EQ(bar->getSharedRenderer()->getFillColor(), c.red ? gui::Color(255, 0, 0) : gui::Color(0, 255, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(, frame_progress_bar_text,
+INSTANTIATE_TEST_SUITE_P(, FrameProgressBarTextTest,
                          ::testing::Values(BarCase{"frames", Display::Frame, 75, 300, "75 / 300", false},
                                            BarCase{"durations", Display::Time, 75, 300, "1s / 6s", false},
                                            BarCase{"percentage", Display::Percentage, 75, 300, "25.00 %", false},
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(, frame_progress_bar_text,
                                                    true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(frame_progress_bar, MinimumPlaysNoPartInThePercentage) {
+TEST_F(FrameProgressBarTest, MinimumPlaysNoPartInThePercentage) {
     auto bar = FrameProgressBar::create(Display::Percentage);
     bar->setMaximum(200);
     bar->setMinimum(100);
@@ -67,7 +67,7 @@ TEST_F(frame_progress_bar, MinimumPlaysNoPartInThePercentage) {
     EXPECT_EQ(bar->getText(), "75.00 %");
 }
 
-TEST_F(frame_progress_bar, ClicksCycleTheDisplayTypeAndKeepTheColour) {
+TEST_F(FrameProgressBarTest, ClicksCycleTheDisplayTypeAndKeepTheColour) {
     gui::Gui gui;
     gui.setSize({400, 300});
     auto bar = FrameProgressBar::create(Display::Time);
@@ -86,7 +86,7 @@ TEST_F(frame_progress_bar, ClicksCycleTheDisplayTypeAndKeepTheColour) {
     EXPECT_EQ(bar->getDisplayType(), Display::Time);
 }
 
-TEST_F(frame_progress_bar, FillIsWrittenIntoTheBarsOwnRenderer) {
+TEST_F(FrameProgressBarTest, FillIsWrittenIntoTheBarsOwnRenderer) {
     auto section = GuiManager::get().getTheme().getRenderer("ProgressBar");
     const gui::PropertyValue before = section->getProperty("FillColor");
     auto green = FrameProgressBar::create(Display::Frame);
@@ -104,7 +104,7 @@ TEST_F(frame_progress_bar, FillIsWrittenIntoTheBarsOwnRenderer) {
     EXPECT_EQ(red->getSharedRenderer()->getBackgroundColor(), section->getProperty("BackgroundColor").getColor());
 }
 
-TEST_F(frame_progress_bar, CloneKeepsOnlyTheDisplayType) {
+TEST_F(FrameProgressBarTest, CloneKeepsOnlyTheDisplayType) {
     auto bar = FrameProgressBar::create(Display::Percentage);
     bar->setMaximum(300);
     bar->setValue(75);

@@ -16,7 +16,7 @@
 
 namespace {
 
-class item_lists : public ::testing::Test {
+class ItemListsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -60,7 +60,7 @@ std::string textOf(const PictureText& tile, const std::string& id) {
     return std::get<PictureText::Text>(tile.getLayers()[*index]).m_text.getString().toStdString();
 }
 
-TEST_F(item_lists, InventoryConversionsAndCreate) {
+TEST_F(ItemListsTest, InventoryConversionsAndCreate) {
     auto list = InventoryList::create(ListExtensionSide::BOTTOM, 4, ListSelectionType::MULTIPLE, {210, 300});
     EXPECT_EQ(list->getWidgetType(), "InventoryList");
     EXPECT_EQ(list->getSize(), gui::Vector2f(210, 300));
@@ -79,7 +79,7 @@ TEST_F(item_lists, InventoryConversionsAndCreate) {
     EXPECT_TRUE(list->easyConvertWithConstraint(Inventory(), false).empty());
 }
 
-TEST_F(item_lists, SelectingAnUnsalableStackSwapsItsMarkForItsName) {
+TEST_F(ItemListsTest, SelectingAnUnsalableStackSwapsItsMarkForItsName) {
     auto list = InventoryList::create(ListExtensionSide::BOTTOM, 4, ListSelectionType::MULTIPLE, {210, 300});
     list->setPosition({10, 10});
     m_gui.add(list);
@@ -98,7 +98,7 @@ TEST_F(item_lists, SelectingAnUnsalableStackSwapsItsMarkForItsName) {
     EXPECT_NEAR(mark.m_position.y, 0.32f, 1e-6);
 }
 
-TEST_F(item_lists, RefreshKeepsTheSelectionOfTheSameItemWhateverItsCount) {
+TEST_F(ItemListsTest, RefreshKeepsTheSelectionOfTheSameItemWhateverItsCount) {
     auto list = InventoryList::create(ListExtensionSide::BOTTOM, 4, ListSelectionType::MULTIPLE, {210, 300});
     list->setPosition({10, 10});
     m_gui.add(list);
@@ -114,7 +114,7 @@ TEST_F(item_lists, RefreshKeepsTheSelectionOfTheSameItemWhateverItsCount) {
     EXPECT_EQ(textOf(list->getListDisplayed()[1].picText, "name"), "<none>");
 }
 
-TEST_F(item_lists, SelectedItemsMergeUpToTheMaximumStack) {
+TEST_F(ItemListsTest, SelectedItemsMergeUpToTheMaximumStack) {
     auto list = InventoryList::create(ListExtensionSide::BOTTOM, 4, ListSelectionType::MULTIPLE, {210, 300});
     list->setPosition({10, 10});
     m_gui.add(list);
@@ -144,7 +144,7 @@ CloudStorageStack availableAt(const ItemStack& stack, sf::Time time) {
     return {stack, AvailableAt{time}};
 }
 
-TEST_F(item_lists, CloudStorageTilesCarryLocksAndCountdowns) {
+TEST_F(ItemListsTest, CloudStorageTilesCarryLocksAndCountdowns) {
     auto list = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE, {510, 300});
     EXPECT_EQ(list->getWidgetType(), "CloudStorageList");
     CloudStorage storage;
@@ -161,7 +161,7 @@ TEST_F(item_lists, CloudStorageTilesCarryLocksAndCountdowns) {
     EXPECT_EQ(std::get<PictureText::Text>(tiles[1].picText.getLayers()[2]).m_relativeCharacterSize, 0.3f);
 }
 
-TEST_F(item_lists, CountdownChangesOnTheBeatThenGoes) {
+TEST_F(ItemListsTest, CountdownChangesOnTheBeatThenGoes) {
     auto list = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE, {510, 300});
     CloudStorage storage;
     storage.addStack(availableAt(ItemStack("STONE"_it, 2), sf::seconds(190.5f)));
@@ -180,7 +180,7 @@ TEST_F(item_lists, CountdownChangesOnTheBeatThenGoes) {
     EXPECT_EQ(list->getComputedServerTime(), sf::seconds(192));
 }
 
-TEST_F(item_lists, LongFrameIsWorkedOffOneBeatPerFrame) {
+TEST_F(ItemListsTest, LongFrameIsWorkedOffOneBeatPerFrame) {
     auto list = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE, {510, 300});
     CloudStorage storage;
     storage.addStack(availableAt(ItemStack("STONE"_it, 2), sf::seconds(10)));
@@ -196,7 +196,7 @@ TEST_F(item_lists, LongFrameIsWorkedOffOneBeatPerFrame) {
     EXPECT_EQ(label(), "<none>");
 }
 
-TEST_F(item_lists, SelectedStackHidesItsCountdown) {
+TEST_F(ItemListsTest, SelectedStackHidesItsCountdown) {
     auto list = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE, {510, 300});
     list->setPosition({10, 10});
     m_gui.add(list);
@@ -221,7 +221,7 @@ TEST_F(item_lists, SelectedStackHidesItsCountdown) {
     EXPECT_EQ(textOf(list->getListDisplayed()[1].picText, "time"), "<none>");
 }
 
-TEST_F(item_lists, ReservedStacksKeepTheirLockAndCountAsTheSameForADoubleClick) {
+TEST_F(ItemListsTest, ReservedStacksKeepTheirLockAndCountAsTheSameForADoubleClick) {
     auto list = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE, {510, 300});
     list->setPosition({10, 10});
     m_gui.add(list);

@@ -68,7 +68,7 @@ public:
     }
 };
 
-class link_text_label : public ::testing::Test {
+class LinkTextLabelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -103,15 +103,15 @@ struct MarkupCase {
     const char* pieces;
 };
 
-class link_text_label_parse : public link_text_label, public ::testing::WithParamInterface<MarkupCase> {};
+class LinkTextLabelParseTest : public LinkTextLabelTest, public ::testing::WithParamInterface<MarkupCase> {};
 
-TEST_P(link_text_label_parse, MarkupGivesPiecesAndLinkNumbers) {
+TEST_P(LinkTextLabelParseTest, MarkupGivesPiecesAndLinkNumbers) {
     ParsedLabel label;
     EXPECT_EQ(label.describe(GetParam().markup), GetParam().pieces);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , link_text_label_parse,
+    , LinkTextLabelParseTest,
     ::testing::Values(
         MarkupCase{"entities", "a &lt;b&gt; &amp; c", R"("a <b> & c" (0 links))"},
         MarkupCase{"entities_not_in_the_table", "&foo; & &; &lt", R"("&foo; & &; &lt" (0 links))"},
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"image_missing", "a<img=data/ui/no_such_picture.png>b", R"("ab" (0 links))"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(link_text_label, LinkTextIsDrawnWithoutItsMarks) {
+TEST_F(LinkTextLabelTest, LinkTextIsDrawnWithoutItsMarks) {
     auto label = addLabel("<clickable>a</u>b</clickable> <u><s>c</s></u> <u>d</u>");
     std::vector<std::pair<std::string, unsigned>> drawn;
     for (const auto& line : label->getLines())
@@ -154,7 +154,7 @@ TEST_F(link_text_label, LinkTextIsDrawnWithoutItsMarks) {
     EXPECT_EQ(label->getLinkBoxes()[0].size(), 1u); // "a" only
 }
 
-TEST_F(link_text_label, ClickOnTheSecondLinkEmitsOneAndBetweenNothing) {
+TEST_F(LinkTextLabelTest, ClickOnTheSecondLinkEmitsOneAndBetweenNothing) {
     auto label = addLabel("see <clickable>one</clickable> and <clickable>two</clickable> end");
     const auto& boxes = label->getLinkBoxes();
     ASSERT_EQ(boxes.size(), 2u);
@@ -172,7 +172,7 @@ TEST_F(link_text_label, ClickOnTheSecondLinkEmitsOneAndBetweenNothing) {
     EXPECT_EQ(first.left, label->getLines()[0][1].getPosition().x);
 }
 
-TEST_F(link_text_label, WrappedLinkKeepsOneNumberOnBothLines) {
+TEST_F(LinkTextLabelTest, WrappedLinkKeepsOneNumberOnBothLines) {
     const gui::Font font = gui::Font::getGlobalFont();
     auto label = addLabel("x");
     label->setMaximumTextWidth(gui::Text::getLineWidth("start of a long link", font, 20));
@@ -189,7 +189,7 @@ TEST_F(link_text_label, WrappedLinkKeepsOneNumberOnBothLines) {
     EXPECT_EQ(m_clicked, expected);
 }
 
-TEST_F(link_text_label, AdjacentLinksStayTwoLinks) {
+TEST_F(LinkTextLabelTest, AdjacentLinksStayTwoLinks) {
     auto label = addLabel("<clickable>one</clickable><clickable>two</clickable>");
     const auto& boxes = label->getLinkBoxes();
     ASSERT_EQ(boxes.size(), 2u);
@@ -198,7 +198,7 @@ TEST_F(link_text_label, AdjacentLinksStayTwoLinks) {
     EXPECT_EQ(m_clicked, (std::vector<unsigned>{0, 1}));
 }
 
-TEST_F(link_text_label, EmptyLinkCanNeverBeClicked) {
+TEST_F(LinkTextLabelTest, EmptyLinkCanNeverBeClicked) {
     auto label = addLabel("<clickable></clickable><clickable>x</clickable>");
     const auto& boxes = label->getLinkBoxes();
     ASSERT_EQ(boxes.size(), 2u);
@@ -212,7 +212,7 @@ public:
     unsigned scrollValue() const { return m_scrollbar.getValue(); }
 };
 
-TEST_F(link_text_label, ClickOnAScrolledLabelTakesTheScrollbarOff) {
+TEST_F(LinkTextLabelTest, ClickOnAScrolledLabelTakesTheScrollbarOff) {
     auto label = std::make_shared<ScrolledLabel>();
     label->setPosition({40, 30});
     label->setTextSize(20);
@@ -238,7 +238,7 @@ TEST_F(link_text_label, ClickOnAScrolledLabelTakesTheScrollbarOff) {
     EXPECT_EQ(m_clicked, (std::vector<unsigned>{0}));
 }
 
-TEST_F(link_text_label, LabelTooSmallForItsOutlineHasNoBoxes) {
+TEST_F(LinkTextLabelTest, LabelTooSmallForItsOutlineHasNoBoxes) {
     auto label = addLabel("");
     label->getRenderer()->setBorders({10, 10, 10, 10});
     label->setSize({15, 15});
@@ -248,16 +248,16 @@ TEST_F(link_text_label, LabelTooSmallForItsOutlineHasNoBoxes) {
     EXPECT_TRUE(label->getLines().empty());
 }
 
-TEST_F(link_text_label, SignalAndEscapeAreReachable) {
+TEST_F(LinkTextLabelTest, SignalAndEscapeAreReachable) {
     auto label = LinkTextLabel::create("");
     EXPECT_EQ(&label->getSignal("onLinkClick"), &label->onLinkClick);
     EXPECT_EQ(LinkTextLabel::escape("<b>&"), "&lt;b&gt;&amp;");
     EXPECT_EQ(label->getWidgetType(), "LinkTextLabel");
 }
 
-using link_text_label_death = link_text_label;
+using LinkTextLabelDeathTest = LinkTextLabelTest;
 
-TEST_F(link_text_label_death, ParserAssertsEmptyVectors) {
+TEST_F(LinkTextLabelDeathTest, ParserAssertsEmptyVectors) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {

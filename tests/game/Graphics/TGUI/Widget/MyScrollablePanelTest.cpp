@@ -20,7 +20,7 @@ namespace {
 
 // Panel at (50, 50), 200 x 100, with the theme's border 1 and padding 4: content from (55, 55), 190 x 90
 // less the vertical bar. A 1000-pixel-high tile widget and 400-pixel-wide content below it.
-class my_scrollable_panel : public ::testing::Test {
+class MyScrollablePanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -48,7 +48,7 @@ protected:
     int m_clicks = 0;
 };
 
-TEST_F(my_scrollable_panel, UsesTheThemeSection) {
+TEST_F(MyScrollablePanelTest, UsesTheThemeSection) {
     EXPECT_EQ(m_panel->getWidgetType(), "MyScrollablePanel");
     EXPECT_EQ(m_panel->getSharedRenderer()->getData(), GuiManager::get().getTheme().getRenderer("MyScrollablePanel"));
 }
@@ -62,9 +62,9 @@ struct DragCase {
     int horizontal;
 };
 
-class my_scrollable_panel_drag : public my_scrollable_panel, public ::testing::WithParamInterface<DragCase> {};
+class MyScrollablePanelDragTest : public MyScrollablePanelTest, public ::testing::WithParamInterface<DragCase> {};
 
-TEST_P(my_scrollable_panel_drag, ReleaseWithinTwoPixelsClicksFartherScrolls) {
+TEST_P(MyScrollablePanelDragTest, ReleaseWithinTwoPixelsClicksFartherScrolls) {
     const DragCase& c = GetParam();
     press(100, 100);
     EXPECT_TRUE(m_panel->isDragging());
@@ -76,7 +76,7 @@ TEST_P(my_scrollable_panel_drag, ReleaseWithinTwoPixelsClicksFartherScrolls) {
     EXPECT_EQ(static_cast<int>(m_panel->getHorizontalScrollbarValue()), c.horizontal);
 }
 
-INSTANTIATE_TEST_SUITE_P(, my_scrollable_panel_drag,
+INSTANTIATE_TEST_SUITE_P(, MyScrollablePanelDragTest,
                          ::testing::Values(DragCase{"still", 0, 0, true, 100, 100},
                                            DragCase{"two_right_two_down", 2, 2, true, 98, 98},
                                            DragCase{"two_left_two_up", -2, -2, true, 102, 102},
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(, my_scrollable_panel_drag,
                                            DragCase{"sideways", -40, 0, false, 100, 140}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(my_scrollable_panel, SeveralMovesAddUp) {
+TEST_F(MyScrollablePanelTest, SeveralMovesAddUp) {
     press(100, 100);
     for (int y = 99; y >= 80; --y)
         move(100, y);
@@ -96,7 +96,7 @@ TEST_F(my_scrollable_panel, SeveralMovesAddUp) {
     EXPECT_EQ(m_clicks, 0);
 }
 
-TEST_F(my_scrollable_panel, PressOnAScrollbarWorksTheBarAndStartsNoDrag) {
+TEST_F(MyScrollablePanelTest, PressOnAScrollbarWorksTheBarAndStartsNoDrag) {
     ASSERT_TRUE(m_panel->isVerticalScrollbarShown());
     const int barX = 50 + 200 - 1 - static_cast<int>(m_panel->getScrollbarWidth()) / 2;
     press(barX, 120); // on the bar's down arrow, above the horizontal bar
@@ -106,7 +106,7 @@ TEST_F(my_scrollable_panel, PressOnAScrollbarWorksTheBarAndStartsNoDrag) {
     EXPECT_EQ(m_clicks, 0);
 }
 
-TEST_F(my_scrollable_panel, PressOnBorderOrPaddingIsNotTaken) {
+TEST_F(MyScrollablePanelTest, PressOnBorderOrPaddingIsNotTaken) {
     EXPECT_FALSE(m_panel->leftMousePressed({50, 100})); // border
     EXPECT_FALSE(m_panel->leftMousePressed({53, 100})); // padding
     EXPECT_FALSE(m_panel->isDragging());
@@ -116,7 +116,7 @@ TEST_F(my_scrollable_panel, PressOnBorderOrPaddingIsNotTaken) {
     EXPECT_FALSE(m_panel->isDragging());
 }
 
-TEST_F(my_scrollable_panel, InnerDragsDoNotScroll) {
+TEST_F(MyScrollablePanelTest, InnerDragsDoNotScroll) {
     m_panel->removeAllWidgets();
     auto slider = gui::Slider::create(0, 100);
     slider->setSize({150, 20});
@@ -147,7 +147,7 @@ TEST_F(my_scrollable_panel, InnerDragsDoNotScroll) {
     EXPECT_EQ(m_panel->getVerticalScrollbarValue(), 0u);
 }
 
-TEST_F(my_scrollable_panel, HoverResumesAfterADrag) {
+TEST_F(MyScrollablePanelTest, HoverResumesAfterADrag) {
     press(100, 100);
     move(100, 90);
     release(100, 90);
@@ -155,7 +155,7 @@ TEST_F(my_scrollable_panel, HoverResumesAfterADrag) {
     EXPECT_TRUE(m_tile->isHovered());
 }
 
-TEST_F(my_scrollable_panel, LoadedThemeWithoutTheSectionIsAnError) {
+TEST_F(MyScrollablePanelTest, LoadedThemeWithoutTheSectionIsAnError) {
     gui::Theme& theme = GuiManager::get().getTheme();
     const auto section = theme.getRenderer("MyScrollablePanel");
     theme.removeRenderer("MyScrollablePanel");
@@ -168,7 +168,7 @@ TEST_F(my_scrollable_panel, LoadedThemeWithoutTheSectionIsAnError) {
     theme.addRenderer("MyScrollablePanel", section);
 }
 
-TEST_F(my_scrollable_panel, CloneKeepsTheTypeAndRenderer) {
+TEST_F(MyScrollablePanelTest, CloneKeepsTheTypeAndRenderer) {
     auto copy = std::dynamic_pointer_cast<MyScrollablePanel>(m_panel->clone());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getSharedRenderer()->getData(), m_panel->getSharedRenderer()->getData());

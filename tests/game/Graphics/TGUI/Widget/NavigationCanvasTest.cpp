@@ -86,7 +86,7 @@ sf::Event lostFocus() {
     return e;
 }
 
-class navigation_canvas : public ::testing::Test {
+class NavigationCanvasTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_gui.setSize({800, 600});
@@ -105,7 +105,7 @@ protected:
     std::vector<std::string> m_log;
 };
 
-TEST_F(navigation_canvas, PointerSequencesEmitExactlyTheirSignals) {
+TEST_F(NavigationCanvasTest, PointerSequencesEmitExactlyTheirSignals) {
     // The first view: 200 x 100 around (500, 500), so widget pixel (x, y) is map (400 + x, 450 + y).
     struct Row {
         std::string name;
@@ -143,7 +143,7 @@ TEST_F(navigation_canvas, PointerSequencesEmitExactlyTheirSignals) {
     }
 }
 
-TEST_F(navigation_canvas, PressedStaysPressedAfterAReleaseElsewhere) {
+TEST_F(NavigationCanvasTest, PressedStaysPressedAfterAReleaseElsewhere) {
     // Straight to the widget, without the toolkit's "no longer down" notice that follows every release.
     const gui::Vector2f at(60, 50);
     EXPECT_TRUE(m_canvas->leftMousePressed(at));
@@ -169,7 +169,7 @@ TEST_F(navigation_canvas, PressedStaysPressedAfterAReleaseElsewhere) {
     EXPECT_EQ(m_log.size(), 2u);
 }
 
-TEST_F(navigation_canvas, DragKeepsTheGrabbedPointUnderTheCursor) {
+TEST_F(NavigationCanvasTest, DragKeepsTheGrabbedPointUnderTheCursor) {
     m_gui.handleEvent(press(60, 50));
     const sf::Vector2f grabbed = m_canvas->toClickEvent({60, 50}).cooMap;
     const int updates = m_canvas->updates, checks = m_canvas->checks;
@@ -185,7 +185,7 @@ TEST_F(navigation_canvas, DragKeepsTheGrabbedPointUnderTheCursor) {
     EXPECT_EQ(m_canvas->checks - checks, 5);
 }
 
-TEST_F(navigation_canvas, WheelZoomsAroundTheCursor) {
+TEST_F(NavigationCanvasTest, WheelZoomsAroundTheCursor) {
     struct Row {
         float delta;
         float factor;
@@ -213,7 +213,7 @@ TEST_F(navigation_canvas, WheelZoomsAroundTheCursor) {
     EXPECT_EQ(m_canvas->updates, updates);
 }
 
-TEST(navigation_canvas_size, TextureGrowsOnlyAndTheViewResetsWithIt) {
+TEST(NavigationCanvasSizeTest, TextureGrowsOnlyAndTheViewResetsWithIt) {
     auto canvas = std::make_shared<TestCanvas>();
     // The default view until the first size.
     EXPECT_EQ(canvas->getView().getCenter(), sf::Vector2f(500, 500));
@@ -252,7 +252,7 @@ TEST(navigation_canvas_size, TextureGrowsOnlyAndTheViewResetsWithIt) {
     EXPECT_EQ(canvas->toClickEvent({0, 0}).cooMap, sf::Vector2f(-140, -30));
 }
 
-TEST(navigation_canvas_size, SignalsAndTypes) {
+TEST(NavigationCanvasSizeTest, SignalsAndTypes) {
     auto canvas = std::make_shared<TestCanvas>();
     for (const char* name : {"onClick", "onDragStart", "onDragMoved", "onDragEnd", "ONCLICK"})
         EXPECT_NO_THROW(canvas->getSignal(name)) << name;
@@ -266,7 +266,7 @@ TEST(navigation_canvas_size, SignalsAndTypes) {
     EXPECT_FALSE(canvas->isMouseOnWidget({20, 30}));
 }
 
-TEST(navigation_view, MappingMatchesTheCanvas) {
+TEST(NavigationViewTest, MappingMatchesTheCanvas) {
     gui::CanvasSFML canvas;
     canvas.setSize({333, 211});
     std::vector<sf::View> views{sf::View({500, 500}, {1000, 1000}), sf::View({-40.5f, 12}, {640, 480})};
@@ -306,7 +306,7 @@ void checkRows(const std::vector<ViewRow>& rows, const std::function<void(sf::Vi
     }
 }
 
-TEST(navigation_view, LandLimits) {
+TEST(NavigationViewTest, LandLimits) {
     const std::vector<ViewRow> rows{
         {"within", {960, 960}, {1000, 750}, {960, 960}, {1000, 750}},
         {"closest", {960, 960}, {200, 150}, {960, 960}, {240, 180}},
@@ -336,7 +336,7 @@ TEST(navigation_view, LandLimits) {
     });
 }
 
-TEST(navigation_view, WorldLimits) {
+TEST(NavigationViewTest, WorldLimits) {
     const sf::FloatRect world(-1000, -500, 4000, 2000);
     const std::vector<ViewRow> rows{
         {"within", {1000, 500}, {1000, 500}, {1000, 500}, {1000, 500}},
@@ -374,7 +374,7 @@ TEST(navigation_view, WorldLimits) {
     EXPECT_FLOAT_EQ(start.getSize().x, 384.f);
 }
 
-TEST(navigation_view, TwentyTileLandInAFourHundredCanvas) {
+TEST(NavigationViewTest, TwentyTileLandInAFourHundredCanvas) {
     gui::Gui gui;
     gui.setSize({800, 600});
     auto canvas = std::make_shared<TestCanvas>(sf::Vector2f(1920, 1920));
@@ -434,7 +434,7 @@ struct FakeWorld : I_NavigationWorldMap {
     sf::View view;
 };
 
-TEST(navigation_canvas_clone, FreshCanvasOnTheSameSource) {
+TEST(NavigationCanvasCloneTest, FreshCanvasOnTheSameSource) {
     FakeLand land;
     FakeWorld world;
     auto wrapper = SceneBaseNavigationCanvasWrapper::create(std::ref(land));

@@ -14,7 +14,7 @@
 
 namespace {
 
-class picture_text_widget : public ::testing::Test {
+class PictureTextWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -35,7 +35,7 @@ protected:
     std::shared_ptr<gui::RendererData> m_section;
 };
 
-TEST_F(picture_text_widget, TileTakesTheThemeColoursAlsoAfterSetPictureText) {
+TEST_F(PictureTextWidgetTest, TileTakesTheThemeColoursAlsoAfterSetPictureText) {
     const gui::Color themeBackground = m_section->getProperty("BackgroundColor").getColor();
     const gui::Color themeBorder = m_section->getProperty("BorderColor").getColor();
     ASSERT_TRUE(themeBackground.isSet());
@@ -48,7 +48,7 @@ TEST_F(picture_text_widget, TileTakesTheThemeColoursAlsoAfterSetPictureText) {
     EXPECT_EQ(widget->getSharedRenderer()->getData(), m_section);
 }
 
-TEST_F(picture_text_widget, OnlyPresentPropertiesChangeTheTile) {
+TEST_F(PictureTextWidgetTest, OnlyPresentPropertiesChangeTheTile) {
     auto widget = PictureTextWidget::create(PictureText());
     widget->getPictureText().setBackgroundColor(gui::Color::Red);
     widget->getPictureText().setBorderColor(gui::Color::Red);
@@ -62,7 +62,7 @@ TEST_F(picture_text_widget, OnlyPresentPropertiesChangeTheTile) {
     EXPECT_EQ(widget->getPictureText().getBackgroundColor(), gui::Color::Red);
 }
 
-TEST_F(picture_text_widget, ThemeWithoutTheSectionLeavesTheTileItsColours) {
+TEST_F(PictureTextWidgetTest, ThemeWithoutTheSectionLeavesTheTileItsColours) {
     gui::Theme& theme = GuiManager::get().getTheme();
     theme.removeRenderer("PictureTextWidget");
     auto widget = PictureTextWidget::create(coloured(gui::Color::Red));
@@ -72,7 +72,7 @@ TEST_F(picture_text_widget, ThemeWithoutTheSectionLeavesTheTileItsColours) {
     EXPECT_EQ(widget->getPictureText().getBorderColor(), gui::Color::Blue);
 }
 
-TEST_F(picture_text_widget, OwnRendererLeavesTheThemeSectionAlone) {
+TEST_F(PictureTextWidgetTest, OwnRendererLeavesTheThemeSectionAlone) {
     auto widget = PictureTextWidget::create(PictureText());
     const gui::PropertyValue before = m_section->getProperty("BackgroundColor");
     widget->getRenderer()->setBackgroundColor(gui::Color::Magenta);
@@ -80,7 +80,7 @@ TEST_F(picture_text_widget, OwnRendererLeavesTheThemeSectionAlone) {
     EXPECT_EQ(m_section->getProperty("BackgroundColor"), before);
 }
 
-TEST_F(picture_text_widget, WholeRectangleTakesClicksRoundedCornersIncluded) {
+TEST_F(PictureTextWidgetTest, WholeRectangleTakesClicksRoundedCornersIncluded) {
     auto widget = PictureTextWidget::create(PictureText());
     widget->setSize({60, 60});
     widget->setPosition({100, 100});
@@ -96,7 +96,7 @@ TEST_F(picture_text_widget, WholeRectangleTakesClicksRoundedCornersIncluded) {
     EXPECT_EQ(clicks[1], gui::Vector2f(59, 59));
 }
 
-TEST_F(picture_text_widget, SizeReachesTheTileAndDrawingStartsAtTheWidget) {
+TEST_F(PictureTextWidgetTest, SizeReachesTheTileAndDrawingStartsAtTheWidget) {
     PictureText tile;
     tile.addText(0, "name", gui::Text(), PictureText::POS_CENTER, std::nullopt);
     auto widget = PictureTextWidget::create(tile);
@@ -113,7 +113,7 @@ TEST_F(picture_text_widget, SizeReachesTheTileAndDrawingStartsAtTheWidget) {
     EXPECT_EQ(target.getPrimitives().front().bounds, gui::FloatRect(10, 20, 80, 40));
 }
 
-TEST_F(picture_text_widget, CloneCopiesTheTileOnly) {
+TEST_F(PictureTextWidgetTest, CloneCopiesTheTileOnly) {
     PictureText tile;
     tile.addText(0, "name", gui::Text(), PictureText::POS_CENTER, std::nullopt);
     auto widget = PictureTextWidget::create(tile);

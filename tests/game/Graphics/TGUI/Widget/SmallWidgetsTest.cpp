@@ -23,7 +23,7 @@ namespace {
 
 using Kind = gui::RecordingRenderTarget::Kind;
 
-class small_widgets : public ::testing::Test {
+class SmallWidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -45,7 +45,7 @@ protected:
     gui::Gui m_gui;
 };
 
-TEST_F(small_widgets, BadgeAndFrameFollowTheirTargetInOneUpdate) {
+TEST_F(SmallWidgetsTest, BadgeAndFrameFollowTheirTargetInOneUpdate) {
     auto target = gui::Panel::create({120, 60});
     target->setOrigin(0.5f, 0.5f);
     target->setPosition({300, 200});
@@ -81,7 +81,7 @@ TEST_F(small_widgets, BadgeAndFrameFollowTheirTargetInOneUpdate) {
     EXPECT_EQ(texts[0].color, gui::Color(255, 255, 255, 255));
 }
 
-TEST_F(small_widgets, ReselectionDisconnectsOnlyItsOwnHandlers) {
+TEST_F(SmallWidgetsTest, ReselectionDisconnectsOnlyItsOwnHandlers) {
     auto first = gui::Panel::create({50, 50});
     auto second = gui::Panel::create({80, 80});
     second->setPosition({200, 200});
@@ -113,7 +113,7 @@ TEST_F(small_widgets, ReselectionDisconnectsOnlyItsOwnHandlers) {
     EXPECT_EQ(draw(Kind::Sprite).size(), 1u);
 }
 
-TEST_F(small_widgets, FollowersNeitherKeepTheirTargetAliveNorOutliveItBadly) {
+TEST_F(SmallWidgetsTest, FollowersNeitherKeepTheirTargetAliveNorOutliveItBadly) {
     auto badge = Notif::create();
     auto frame = Selector::create();
     m_gui.add(badge);
@@ -133,7 +133,7 @@ TEST_F(small_widgets, FollowersNeitherKeepTheirTargetAliveNorOutliveItBadly) {
     EXPECT_TRUE(draw(Kind::Sprite).empty());
 }
 
-TEST_F(small_widgets, SelectorPulses) {
+TEST_F(SmallWidgetsTest, SelectorPulses) {
     auto target = gui::Panel::create({100, 80});
     target->setPosition({100, 100});
     m_gui.add(target);
@@ -162,7 +162,7 @@ TEST_F(small_widgets, SelectorPulses) {
     EXPECT_NEAR(sprites[0].bounds.width, 40.f * 0.99375f, 0.01f);
 }
 
-TEST_F(small_widgets, ClickInTheFramesMiddleReachesTheButtonBelow) {
+TEST_F(SmallWidgetsTest, ClickInTheFramesMiddleReachesTheButtonBelow) {
     auto button = ComboButton::create("Below");
     button->setPosition({100, 100});
     button->setSize({200, 100});
@@ -189,7 +189,7 @@ TEST_F(small_widgets, ClickInTheFramesMiddleReachesTheButtonBelow) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(small_widgets, FootprintCells) {
+TEST_F(SmallWidgetsTest, FootprintCells) {
     struct Case {
         std::vector<sf::Vector2i> coos;
         sf::Vector2u tileSize;
@@ -245,7 +245,7 @@ std::shared_ptr<const SpriteSheetTGUI> sheet(int frames, bool bouncing, float cy
     return SpriteSheetTGUI::loadFromSpriteSheet(path.string(), bouncing, {frames, 1}, cyclesPerSecond);
 }
 
-TEST_F(small_widgets, AnimationFrameSequences) {
+TEST_F(SmallWidgetsTest, AnimationFrameSequences) {
     const sf::Time step = sf::milliseconds(250); // one frame of a 4-frame sheet at 1 cycle/s
     struct Case {
         const char* name;
@@ -289,7 +289,7 @@ TEST_F(small_widgets, AnimationFrameSequences) {
     EXPECT_FALSE(empty->updateTime(sf::seconds(1)));
 }
 
-TEST_F(small_widgets, DisabledIconIsDrawnAtHalfOpacityAndStillTakesTheMouse) {
+TEST_F(SmallWidgetsTest, DisabledIconIsDrawnAtHalfOpacityAndStillTakesTheMouse) {
     auto widget = SpriteSheetWidget::create();
     widget->changeSpriteSheet(GuiManager::get().getSpriteSheetTGUI(SpriteSheetTGUIEnum::TRASH));
     widget->setSize({64, 64});
@@ -310,7 +310,7 @@ TEST_F(small_widgets, DisabledIconIsDrawnAtHalfOpacityAndStillTakesTheMouse) {
     EXPECT_FLOAT_EQ(draw(Kind::Sprite)[0].opacity, 1.f);
 }
 
-TEST_F(small_widgets, CanvasLetsClicksThrough) {
+TEST_F(SmallWidgetsTest, CanvasLetsClicksThrough) {
     auto button = ComboButton::create("Under");
     button->setSize({200, 100});
     auto group = gui::Group::create({400, 300});

@@ -50,7 +50,7 @@ private:
 // Theme section "MyScrollablePanel": border 1 and padding 4, so the inner area is the size less 10.
 constexpr float outline = 5;
 
-class tile_list : public ::testing::Test {
+class TileListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -105,9 +105,9 @@ struct GeometryCase {
     gui::Vector2f content;
 };
 
-class tile_list_geometry : public tile_list, public ::testing::WithParamInterface<GeometryCase> {};
+class TileListGeometryTest : public TileListTest, public ::testing::WithParamInterface<GeometryCase> {};
 
-TEST_P(tile_list_geometry, TilesAndGapsFillTheInnerSide) {
+TEST_P(TileListGeometryTest, TilesAndGapsFillTheInnerSide) {
     const GeometryCase& c = GetParam();
     auto list = makeList(c.side, c.n, ListSelectionType::NONE, c.size, std::vector<int>(c.count, 0));
     list->setInnerPadding(c.padding);
@@ -125,7 +125,7 @@ TEST_P(tile_list_geometry, TilesAndGapsFillTheInnerSide) {
 
 using Side = ListExtensionSide;
 INSTANTIATE_TEST_SUITE_P(
-    , tile_list_geometry,
+    , TileListGeometryTest,
     ::testing::Values(
         GeometryCase{"bottom_ten_per_row",
                      Side::BOTTOM,
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{"empty", Side::BOTTOM, 4, 0.03f, {210, 300}, 0, (200 - 18) / 4.f, 6, 0, {0, 0}, {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(tile_list, HitTestGuards) {
+TEST_F(TileListTest, HitTestGuards) {
     auto list = makeList(Side::BOTTOM, 4, ListSelectionType::MULTIPLE, {210, 300}, std::vector<int>(6, 0));
     list->setInnerPadding(0);
     // Tiles of 50, no gap: 4 per row, 6 tiles.
@@ -196,7 +196,7 @@ TEST_F(tile_list, HitTestGuards) {
     EXPECT_EQ(unsized->getListDisplayed()[1].picText.getPosition(), sf::Vector2f(0, 0));
 }
 
-TEST_F(tile_list, ClickInTheGapSelectsTheTileBeforeIt) {
+TEST_F(TileListTest, ClickInTheGapSelectsTheTileBeforeIt) {
     auto list = makeList(Side::BOTTOM, 10, ListSelectionType::MULTIPLE, {510, 300}, std::vector<int>(23, 0));
     const gui::Vector2i inGap = screen(*list, {40, 10});
     guitest::click(m_gui, inGap.x, inGap.y);
@@ -219,9 +219,9 @@ struct ScriptCase {
     std::vector<bool> selected;
 };
 
-class tile_list_script : public tile_list, public ::testing::WithParamInterface<ScriptCase> {};
+class TileListScriptTest : public TileListTest, public ::testing::WithParamInterface<ScriptCase> {};
 
-TEST_P(tile_list_script, ClicksAndDoubleClicksPerMode) {
+TEST_P(TileListScriptTest, ClicksAndDoubleClicksPerMode) {
     const ScriptCase& c = GetParam();
     // Tiles 0, 1, 2, 4 and 5 are the same item; tile 3 another.
     auto list = makeList(Side::BOTTOM, 3, c.type, {310, 400}, {7, 7, 7, 8, 7, 7});
@@ -250,7 +250,7 @@ TEST_P(tile_list_script, ClicksAndDoubleClicksPerMode) {
 
 using K = ScriptStep::Kind;
 INSTANTIATE_TEST_SUITE_P(
-    , tile_list_script,
+    , TileListScriptTest,
     ::testing::Values(ScriptCase{"none_emits_nothing",
                                  ListSelectionType::NONE,
                                  {{K::Click, 0}, {K::Double, 1}},
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {false, false, false, false, false, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(tile_list, OnlyTheLastTwoClicksAreRemembered) {
+TEST_F(TileListTest, OnlyTheLastTwoClicksAreRemembered) {
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::MULTIPLE, {310, 400}, {7, 7, 7});
     for (int i = 0; i < 10; ++i) {
         clickTile(*list, 0);
@@ -299,7 +299,7 @@ TEST_F(tile_list, OnlyTheLastTwoClicksAreRemembered) {
         EXPECT_TRUE(d.selected);
 }
 
-TEST_F(tile_list, DragOverTheListScrollsAndSelectsNothing) {
+TEST_F(TileListTest, DragOverTheListScrollsAndSelectsNothing) {
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::MULTIPLE, {310, 200}, std::vector<int>(30, 7));
     const gui::Vector2i from = screen(*list, {50, 150});
     m_gui.handleEvent(guitest::mouseButton(true, from.x, from.y));
@@ -313,7 +313,7 @@ TEST_F(tile_list, DragOverTheListScrollsAndSelectsNothing) {
     EXPECT_EQ(m_log, (std::vector<std::string>{"index 3", "sel 3", "changed"}));
 }
 
-TEST_F(tile_list, RefreshKeepsSelectionsByIndex) {
+TEST_F(TileListTest, RefreshKeepsSelectionsByIndex) {
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::MULTIPLE, {310, 400}, {1, 2, 3});
     clickTile(*list, 0);
     wait();
@@ -338,7 +338,7 @@ TEST_F(tile_list, RefreshKeepsSelectionsByIndex) {
         EXPECT_FALSE(d.selected);
 }
 
-TEST_F(tile_list, RefreshInNoneModeKeepsNothing) {
+TEST_F(TileListTest, RefreshInNoneModeKeepsNothing) {
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::NONE, {310, 400}, {1, 2});
     auto tiles = ToyList::tiles({1, 2});
     tiles[0].selected = true;
@@ -350,7 +350,7 @@ TEST_F(tile_list, RefreshInNoneModeKeepsNothing) {
     EXPECT_TRUE(m_log.empty());
 }
 
-TEST_F(tile_list, RemoveAndHighlightIgnoreIndicesOutOfRange) {
+TEST_F(TileListTest, RemoveAndHighlightIgnoreIndicesOutOfRange) {
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::MULTIPLE, {310, 400}, {1, 2, 3, 4});
     list->removeDisplayed(4);
     list->setHighlighted(4);
@@ -362,7 +362,7 @@ TEST_F(tile_list, RemoveAndHighlightIgnoreIndicesOutOfRange) {
     EXPECT_TRUE(m_log.empty());
 }
 
-TEST_F(tile_list, HighlightPulsesAndSelectionWins) {
+TEST_F(TileListTest, HighlightPulsesAndSelectionWins) {
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::MULTIPLE, {310, 400}, {1, 2, 3});
     list->setHighlighted(0);
     list->setHighlighted(1);
@@ -381,7 +381,7 @@ TEST_F(tile_list, HighlightPulsesAndSelectionWins) {
     EXPECT_EQ(border(0), gui::Color(130, 130, 130, 255));
 }
 
-TEST_F(tile_list, OwnBackgroundLeavesTheSharedSectionAlone) {
+TEST_F(TileListTest, OwnBackgroundLeavesTheSharedSectionAlone) {
     auto section = GuiManager::get().getTheme().getRenderer("MyScrollablePanel");
     const gui::PropertyValue before = section->getProperty("BackgroundColor");
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::NONE, {310, 400}, {1});
@@ -397,9 +397,9 @@ struct ArrowCase {
     bool left, right, up, down;
 };
 
-class tile_list_arrows : public tile_list, public ::testing::WithParamInterface<ArrowCase> {};
+class TileListArrowsTest : public TileListTest, public ::testing::WithParamInterface<ArrowCase> {};
 
-TEST_P(tile_list_arrows, ArrowsShowWhereMoreTilesLie) {
+TEST_P(TileListArrowsTest, ArrowsShowWhereMoreTilesLie) {
     const ArrowCase& c = GetParam();
     const bool bottom = c.side == Side::BOTTOM;
     auto list = makeList(c.side, 3, ListSelectionType::NONE, bottom ? gui::Vector2f{310, 200} : gui::Vector2f{200, 310},
@@ -436,7 +436,7 @@ TEST_P(tile_list_arrows, ArrowsShowWhereMoreTilesLie) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, tile_list_arrows,
+INSTANTIATE_TEST_SUITE_P(, TileListArrowsTest,
                          ::testing::Values(ArrowCase{"top", Side::BOTTOM, 0, false, false, false, true},
                                            ArrowCase{"half_way", Side::BOTTOM, 0.5f, false, false, true, true},
                                            ArrowCase{"bottom", Side::BOTTOM, 1, false, false, true, false},
@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(, tile_list_arrows,
                                            ArrowCase{"right_end", Side::RIGHT, 1, true, false, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(tile_list, TilesAreDrawnClippedAndScrolled) {
+TEST_F(TileListTest, TilesAreDrawnClippedAndScrolled) {
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::NONE, {310, 200}, std::vector<int>(30, 1));
     list->setVerticalScrollbarValue(40);
     gui::RecordingRenderTarget target;
@@ -461,9 +461,9 @@ TEST_F(tile_list, TilesAreDrawnClippedAndScrolled) {
     EXPECT_EQ(tiles[0].clip, gui::FloatRect(25, 35, 300, 190));
 }
 
-using tile_list_death = tile_list;
+using TileListDeathTest = TileListTest;
 
-TEST_F(tile_list_death, ZeroTilesPerSideIsAProgrammingError) {
+TEST_F(TileListDeathTest, ZeroTilesPerSideIsAProgrammingError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<std::string> log;
     EXPECT_DEATH(ToyList(Side::BOTTOM, 0, ListSelectionType::NONE, log), "nbItemPerExtensionSide > 0");

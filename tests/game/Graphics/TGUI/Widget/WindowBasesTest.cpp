@@ -14,7 +14,7 @@
 
 namespace {
 
-class window_bases : public ::testing::Test {
+class WindowBasesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
@@ -43,7 +43,7 @@ ComboButton::Ptr closeButton(const CloseablePanel::Ptr& p) {
     return std::dynamic_pointer_cast<ComboButton>(p->getWidgets().front());
 }
 
-TEST_F(window_bases, CloseButtonGeometry) {
+TEST_F(WindowBasesTest, CloseButtonGeometry) {
     const auto plain = panel(false);
     const auto button = closeButton(plain);
     ASSERT_NE(button, nullptr);
@@ -72,7 +72,7 @@ TEST_F(window_bases, CloseButtonGeometry) {
     EXPECT_EQ(closeButton(plain)->getSize(), gui::Vector2f(50, 50));
 }
 
-TEST_F(window_bases, CloseEventsTable) {
+TEST_F(WindowBasesTest, CloseEventsTable) {
     enum Action { ClickButton, Escape, EscapeUnfocused, OtherKey };
     struct Case {
         const char* name;
@@ -128,7 +128,7 @@ TEST_F(window_bases, CloseEventsTable) {
 
 // "onClose" handlers take the window off the stack and drop the last reference during the very
 // event that reached it.
-TEST_F(window_bases, ClosingReleasesTheWindowDuringItsOwnEvent) {
+TEST_F(WindowBasesTest, ClosingReleasesTheWindowDuringItsOwnEvent) {
     for (const bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "Escape" : "click");
         GuiManager& manager = guigame::sharedManager();
@@ -154,7 +154,7 @@ TEST_F(window_bases, ClosingReleasesTheWindowDuringItsOwnEvent) {
     }
 }
 
-TEST_F(window_bases, GroupClosesOnEscapeAndPassesEveryKeyToItsEditBox) {
+TEST_F(WindowBasesTest, GroupClosesOnEscapeAndPassesEveryKeyToItsEditBox) {
     GuiManager& manager = guigame::sharedManager();
     auto group = CloseableGroup::create({"100%", "100%"});
     auto edit = gui::EditBox::create();
