@@ -81,6 +81,9 @@ TEST(Reply, UnusableRepliesAreLoggedAndFail) {
         {R"({"t":5})", [](const json& o) { Reply::time(o, "t"); }},
         {R"({"inv":{"items":[{"item_type_meta_data":{"item_enum":"NO_SUCH_ITEM","meta_data":[]},"nb":1}]}})",
          [](const json& o) { Reply::inventory(o, "inv"); }},
+        // One count of an item of small stacks that would open 859 million stacks.
+        {R"({"inv":{"items":[{"item_type_meta_data":{"item_enum":"VAN","meta_data":[]},"nb":4294967295}]}})",
+         [](const json& o) { Reply::inventory(o, "inv"); }},
         {R"({"is":{"item_type_meta_data":{"item_enum":"IRON_PLATE","meta_data":[]}}})",
          [](const json& o) { Reply::stack(o, "is"); }},
         {R"({"is":{"item_type_meta_data":{"item_enum":"IRON_PLATE","meta_data":[]},"nb":-3}})",

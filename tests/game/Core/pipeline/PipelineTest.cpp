@@ -351,6 +351,7 @@ enum class Failure {
     MapCorruptGzip,
     MapNotJson,
     MapNotObject,
+    MapSoldItemsPastTheBound,
     ComputationThrows,
     ComputationNotObject,
     SceneRefusesSave,
@@ -386,6 +387,7 @@ const FailRow failRows[] = {
     {"MapCorruptGzip", Failure::MapCorruptGzip, Opening::First, "Error in getting land", true},
     {"MapNotJson", Failure::MapNotJson, Opening::First, "Error in getting land", true},
     {"MapNotObject", Failure::MapNotObject, Opening::First, "Error in getting land", true},
+    {"MapSoldItemsPastTheBound", Failure::MapSoldItemsPastTheBound, Opening::First, "Error in getting land", true},
     {"ComputationThrowsFirst", Failure::ComputationThrows, Opening::First, "Error in getting land", true},
     {"ComputationNotObject", Failure::ComputationNotObject, Opening::First, "Error in getting land", true},
     // The world map's tasks ran before the scene's: all once-per-run work is done.
@@ -454,6 +456,13 @@ protected:
             case Failure::MapNotObject:
                 map(landReply(1, packSave("[1, 2]")));
                 break;
+            case Failure::MapSoldItemsPastTheBound: {
+                json body = json::parse(landReply(1, good));
+                body["offline_sold_items"] = json::parse(
+                    R"({"items": [{"item_type_meta_data": {"item_enum": "VAN", "meta_data": []}, "nb": 4294967295}]})");
+                map(body.dump());
+                break;
+            }
             case Failure::ComputationThrows:
                 computation->mode = Computation::Mode::Throw;
                 break;
