@@ -8,4 +8,8 @@ if(QM_SANITIZE)
     # The tree is compiled anew for each sanitizer: -O1 and line tables only keep that short, and the
     # reports still name each frame's file and line.
     add_compile_options(-O1 -g1)
+    # Every program takes the dlclose that keeps libraries loaded (see the source).
+    add_library(qm_keep_libraries_loaded STATIC ${CMAKE_SOURCE_DIR}/tests/sanitizers/KeepLibrariesLoaded.cpp)
+    add_link_options(-Wl,--undefined=dlclose)
+    link_libraries(qm_keep_libraries_loaded)
 endif()
