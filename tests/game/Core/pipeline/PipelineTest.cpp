@@ -139,9 +139,11 @@ protected:
         app = std::make_unique<Application>(run.cache());
         Application::Seams seams;
         auto computationRef = computation;
-        seams.offlineCompute = [computationRef](const json& save, std::uint32_t steps, const std::atomic<bool>& stop) {
-            return computationRef->run(save, steps, stop);
-        };
+        if (!realComputation)
+            seams.offlineCompute = [computationRef](const json& save, std::uint32_t steps,
+                                                    const std::atomic<bool>& stop) {
+                return computationRef->run(save, steps, stop);
+            };
         seams.initWorldMapLoading = [this](StableVector<LoadingTask>& tasks, const json& worldMap) {
             worldMapReplies.push_back(worldMap);
             for (const char* m : {"World map loading textures", "World map loading tiles", "World map init"})
@@ -224,6 +226,8 @@ protected:
 
     // The program's own land scene instead of the stand-in.
     bool realScene = false;
+    // The program's own offline computation on its worker instead of the stand-in.
+    bool realComputation = false;
     std::shared_ptr<Computation> computation = std::make_shared<Computation>();
     std::vector<json> worldMapReplies;
     std::vector<sf::Vector2i> landCoordinates;
@@ -304,6 +308,27 @@ TEST_F(PipelineTest, TheBaseSceneOpensALandAndRefusesASaveWithoutGround) {
     ASSERT_TRUE(runUntil([&] { return signInFormShown(); }, 300)) << "no sign-in form; form " << form();
     EXPECT_EQ(toastTextsExcept(before), std::vector<std::string>{"Error in getting land"});
     EXPECT_FALSE(tokenFile().has_value());
+}
+
+// The program's own computation advances the save on the worker while the main thread keeps drawing frames.
+TEST_F(PipelineTest, TheProgramsOwnComputationRunsOnTheWorkerAndOpensTheLand) {
+    realScene = true;
+    realComputation = true;
+    const json land = {
+        {"belt_paths", json::array()},
+        {"entities", json::array()},
+        {"random_state", {1, 2}},
+        {"tile_map",
+         {{"nb_col", 3}, {"nb_row", 2}, {"tiles", {"Grass", "Water", "Grass", "Grass", "Water", "Grass"}}}}};
+    client.answer(routeMap, client::test::reply(200, landReply(500, packSave(land.dump()))));
+    startSignedIn();
+    const auto shownScene = [&] {
+        return app->isLoading() ? nullptr : dynamic_cast<SceneBase*>(app->getActiveScene().get());
+    };
+    ASSERT_TRUE(runUntil([&] { return shownScene() != nullptr; })) << "the land never opened";
+    EXPECT_EQ(computation->calls.load(), 0);
+    EXPECT_EQ(shownScene()->getTileMap().getNbTile(), sf::Vector2i(3, 2));
+    EXPECT_EQ(shownScene()->getJsonSave().at("tile_map"), land.at("tile_map"));
 }
 
 TEST_F(PipelineTest, UncompressedSaveAndZeroStepsStillGoThroughTheWorker) {
