@@ -18,10 +18,13 @@
 namespace client::test {
 
 LocalServer::LocalServer()
-    : m_process(3000, 3001), m_settings(m_dir.path() / "server.json"),
-      m_settingsWithoutCa(m_dir.path() / "server_without_ca.json") {
-    std::ofstream(m_settings) << nlohmann::json{{"host", "localhost"}, {"ca_file", m_process.caFile()}}.dump();
-    std::ofstream(m_settingsWithoutCa) << nlohmann::json{{"host", "localhost"}}.dump();
+    : m_settings(m_dir.path() / "server.json"), m_settingsWithoutCa(m_dir.path() / "server_without_ca.json") {
+    const nlohmann::json where = {
+        {"host", "localhost"}, {"port", m_process.gamePort()}, {"auth_port", m_process.authPort()}};
+    nlohmann::json withCa = where;
+    withCa["ca_file"] = m_process.caFile();
+    std::ofstream(m_settings) << withCa.dump();
+    std::ofstream(m_settingsWithoutCa) << where.dump();
 }
 
 LocalClient::LocalClient(const LocalServer& server) : host(dir.path() / "cache") {

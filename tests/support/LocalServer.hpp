@@ -1,8 +1,8 @@
 #pragma once
 
-// The local server as a child process on the fixed ports 3000 and 3001, with a server-setting file
-// (host "localhost" and the fixture's CA) for GameClient::loadServerSettings. A test program that
-// uses it sets RESOURCE_LOCK qm_server_ports and depends on the qm-server target.
+// The local server as a child process on free ports, with a server-setting file (host "localhost", those
+// ports and the fixture's CA) for GameClient::loadServerSettings, so test programs that use it run side by
+// side. A test program that uses it depends on the qm-server target.
 
 #include "FakeClientHost.hpp"
 #include "ScriptedClient.hpp"
@@ -25,13 +25,14 @@ public:
     LocalServer();
 
     server::test::ServerProcess& process() { return m_process; }
-    // {"host": "localhost", "ca_file": <the fixture's CA>}
+    // {"host": "localhost", "port": <game port>, "auth_port": <sign-in port>, "ca_file": <the fixture's CA>}
     const std::filesystem::path& settingsFile() const { return m_settings; }
-    // {"host": "localhost"}: the system's store, which does not trust the fixture.
+    // The same without "ca_file": the system's store, which does not trust the fixture.
     const std::filesystem::path& settingsFileWithoutCa() const { return m_settingsWithoutCa; }
 
 private:
     TempDir m_dir;
+    // Free ports.
     server::test::ServerProcess m_process;
     std::filesystem::path m_settings;
     std::filesystem::path m_settingsWithoutCa;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The ground of one land: a grid of ground kinds with the entity occupying each tile, and the "tile_map"
-// object of the land save. Tile (x, y) = (column, row) covers the map pixels [96x, 96x + 96) x [96y, 96y + 96).
+// object of the land save. Tile (x, y) = (column, row) covers tilePx x tilePx map pixels from (tilePx x, tilePx y).
 //
 // Drawn as one layer of textured triangles per ground kind, built once at load into static vertex buffers, over
 // a grass background with drifting clouds, framed by four dark green lines. In the texture cache's headless mode
@@ -9,6 +9,7 @@
 
 #include "Graphics/SFML/Line.hpp"
 #include "Map/TileHandler.hpp"
+#include "Map/TileSize.hpp"
 #include "Map/TileType.hpp"
 
 #include <SFML/Graphics/Drawable.hpp>
@@ -57,7 +58,7 @@ public:
     // (columns, rows).
     sf::Vector2i getNbTile() const { return m_nbTile; }
     sf::Vector2f getFullSize() const;
-    // Each coordinate divided by 96 and truncated toward zero; no bounds check.
+    // Each coordinate divided by tilePx and truncated toward zero; no bounds check.
     static sf::Vector2i getCooTileByCooMap(sf::Vector2f cooMap);
     // The null entity outside the grid or on a free tile.
     ecs::entity getEntityAt(sf::Vector2i tile) const;

@@ -43,8 +43,8 @@ public:
     void setApplication(I_ClientHost& appli);
     I_ClientHost* getApplication() const { return m_appli; }
 
-    // Reads the server setting {"host": text, "ca_file": text (optional)} and sets the two bases
-    // "https://<host>:3000" and "https://<host>:3001". Any problem raises
+    // Reads the server setting (ServerSettings.hpp) and sets the two bases "https://<host>:<port>" and
+    // "https://<host>:<auth_port>", 3000 and 3001 unless the file names others. Any problem raises
     // std::runtime_error("Couldn't load <file>: <reason>").
     void loadServerSettings(const std::filesystem::path& file = "data/user/server.json");
 

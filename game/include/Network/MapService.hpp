@@ -2,12 +2,15 @@
 
 // The game server's "/map/" routes: one land and the player's cloud storage.
 
+#include "Item/CloudStorage.hpp"
 #include "Item/Inventory.hpp"
 #include "http/AsyncResponse.hpp"
 
+#include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace MapService {
 
@@ -23,5 +26,27 @@ http::PendingResponse saveMap(sf::Vector2i cooLand, const std::string& base64);
 
 // The save_map body, byte for byte.
 std::string saveMapBody(sf::Vector2i cooLand, const std::string& base64);
+
+// A reply that carries the cloud storage: {"server_time": {"us": t}, "storage": {...}}, as "/map/get_storage"
+// and the routes that take from or add to the storage send it.
+struct StorageReply {
+    enum class Kind {
+        Storage,
+        // {"error": id}: the server refused; `errorId` holds its text id.
+        Refused,
+        // Accepted (empty, or an object without "error"), but no storage or server time could be read from it:
+        // whatever the request asked was done. Logged.
+        AcceptedUnreadable,
+        // Not JSON, or JSON that is not an object: logged.
+        Unusable,
+    };
+    Kind kind = Kind::Unusable;
+    std::string errorId;
+    // For Storage.
+    CloudStorage storage;
+    sf::Time serverTime;
+};
+// `route` names the request in the log.
+StorageReply readStorage(std::string_view route, const std::string& body);
 
 } // namespace MapService

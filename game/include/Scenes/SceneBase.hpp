@@ -77,7 +77,7 @@ public:
     // Appends "Scene main loading" (load), "Loading save file" (loadSaveFile) and "Load settings". Each task
     // keeps its own copy of what it needs and does nothing once the scene is gone. A save the land cannot be
     // built from takes the application's failure path with "Error in getting land".
-    void initLoading(StableVector<LoadingTask>& tasks, const nlohmann::json& save, std::uint32_t nbFrameSimu,
+    void initLoading(StableVector<LoadingTask>& tasks, const nlohmann::json& save,
                      const std::pair<std::uint64_t, Inventory>& offlineSales);
     // The drawing surfaces, both views at the window's size, modes off, nothing selected, not paused, step
     // counter 0, no critical request, the debug text's style.
@@ -134,7 +134,8 @@ public:
     void setEnabled(bool enabled);
     // Also disables the HUD while set.
     void setPendingCriticalRequest(bool pending);
-    std::unique_ptr<Systems::BuildMode>& getBuildMode() { return m_buildMode; }
+    // Empty when the player is not building.
+    Systems::BuildMode* getBuildMode() const { return m_buildMode.get(); }
     void launchBuildMode();
     void quitBuildMode();
     void launchCloudStorage();
@@ -175,8 +176,8 @@ public:
     sf::RenderWindow& getRenderWindow() override { return m_renderWindow; }
     const sf::RenderWindow& getRenderWindow() const { return m_renderWindow; }
     Application& getApplication() { return m_appli; }
-    Systems::Toolbox& getToolbox() { return m_toolbox; }
-    Systems::InfoWindow& getInfoWindow() { return m_infoWindow; }
+    Systems::Toolbox& getToolbox() { return *m_toolbox; }
+    Systems::InfoWindow& getInfoWindow() { return *m_infoWindow; }
     const Particles& getSmokeParticles() const { return m_smokeParticles; }
     const FixedStep& getFixedStep() const { return m_fixedStep; }
     float getComputedRPS() const { return m_computedRPS; }
@@ -212,7 +213,8 @@ private:
     gui::Timer::Ptr m_timerChat;
     BaseHud m_hud;
     std::unique_ptr<Systems::BuildMode> m_buildMode;
-    std::unique_ptr<Systems::BuildMode> m_buildModeLeft;
+    // The build mode the player left, destroyed at the next frame.
+    std::unique_ptr<Systems::BuildMode> m_retiredBuildMode;
     std::shared_ptr<Systems::CloudStoragePanel> m_cloudStoragePanel;
     GestureRouter m_router;
     PointerGestures m_gestures;
@@ -221,8 +223,8 @@ private:
     FixedStep m_fixedStep;
     float m_computedRPS = 0.f;
     WorldMap& m_worldMap;
-    Systems::Toolbox m_toolbox;
-    Systems::InfoWindow m_infoWindow;
+    std::unique_ptr<Systems::Toolbox> m_toolbox;
+    std::unique_ptr<Systems::InfoWindow> m_infoWindow;
     Particles m_smokeParticles;
     bool m_paused = false;
     bool m_detailedIO = false;

@@ -5,7 +5,9 @@
 
 #include "Scenes/FixedStep.hpp"
 #include "Scenes/LandPictures.hpp"
+#include "Systems/InfoWindow.hpp"
 #include "Systems/InfoWindowHooks.hpp"
+#include "Systems/Toolbox.hpp"
 
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/View.hpp>
@@ -38,10 +40,14 @@ struct SceneServices {
     std::shared_ptr<LandPictures> pictures;
     // The scene clock; empty: a real clock started with the scene.
     std::shared_ptr<SceneClock> clock;
+    // The selection's windows, made once with the scene (which is not yet built: they keep the reference
+    // only); empty: the program's.
+    std::function<std::unique_ptr<Systems::Toolbox>(SceneBase&)> toolbox;
+    std::function<std::unique_ptr<Systems::InfoWindow>(SceneBase&)> infoWindow;
 };
 
 // The program's services: the land's ground and entities, the information window's widgets, the GUI's
-// pictures and a real clock. The outlines are drawn with the entities.
+// pictures, a real clock and the selection's windows. The outlines are drawn with the entities.
 SceneServices defaultServices();
 // The members of `services` left empty take the program's.
 SceneServices completed(SceneServices services);

@@ -1,8 +1,8 @@
 #pragma once
 
-// What build mode asks of the cloud storage and reads back, apart from its GUI: the strip's content, the replies
-// that carry the storage, the items a validation takes, the warehouse slots it adds, and where the next preview
-// goes after a building.
+// What build mode asks of the cloud storage and reads back, apart from its GUI: the strip's content, the items a
+// validation takes, the warehouse slots it adds, and where the next preview goes after a building. The replies
+// that carry the storage are read by MapService::readStorage.
 
 #include "Item/CloudStorage.hpp"
 #include "Item/Inventory.hpp"
@@ -14,31 +14,12 @@
 #include <ecs/entity.hpp>
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace Systems::BuildModeStorage {
 
 // The stacks available at serverTime (reserved and later ones left out) whose item places an entity kind, merged.
 Inventory buildableContent(const CloudStorage& storage, sf::Time serverTime);
-
-// A reply of "/map/get_storage" or "/map/remove_available_items_from_storage".
-struct StorageReply {
-    enum class Kind {
-        // {"error": id}: the server refused; `errorId` holds its text id.
-        Refused,
-        // Not JSON, no "server_time" or "storage", or a storage the item reader cannot read: logged, and taken
-        // as a refusal by the caller.
-        Unusable,
-        Storage,
-    };
-    Kind kind = Kind::Unusable;
-    std::string errorId;
-    // For Storage: the buildable content at the reply's server time.
-    Inventory content;
-};
-StorageReply readStorageReply(std::string_view route, const std::string& body);
 
 // One item per preview, in order, merged into stacks of up to their maximum stack; no slot limit.
 Inventory itemsToTake(const std::vector<ItemTypeMetaData>& builtFrom);

@@ -1,13 +1,11 @@
 #pragma once
 
 // Provisional: replaced by the selection tools.
-// The information window of the selected entity. Here it only records the calls it gets.
+// The information window of the selected entity. Here it shows nothing yet. The scene takes it from its
+// services (SceneServices::infoWindow), so a test can stand in its own window.
 
 #include <SFML/System/Time.hpp>
 #include <ecs/registry.hpp>
-
-#include <string>
-#include <vector>
 
 class SceneBase;
 
@@ -16,20 +14,17 @@ namespace Systems {
 class InfoWindow {
 public:
     InfoWindow(SceneBase& scene, ecs::registry& reg);
+    virtual ~InfoWindow() = default;
 
-    void addLayer();
-    void selectEntity(ecs::entity entity);
-    void deselectEntity();
-    void recomputeLine();
-    void updateRPS(sf::Time currentTime, sf::Time frameTime);
-
-    // "select <n>", "deselect", "enable"/"disable", ... in the order received.
-    const std::vector<std::string>& getCalls() const { return m_calls; }
+    virtual void addLayer();
+    virtual void selectEntity(ecs::entity entity);
+    virtual void deselectEntity();
+    virtual void recomputeLine();
+    virtual void updateRPS(sf::Time currentTime, sf::Time frameTime);
 
 private:
     SceneBase& m_scene;
     ecs::registry& m_reg;
-    std::vector<std::string> m_calls;
 };
 
 } // namespace Systems

@@ -10,6 +10,7 @@
 #include "Components/C_Processing.hpp"
 #include "Components/C_QualityImprover.hpp"
 #include "Components/C_RecipeProcessing.hpp"
+#include "Components/C_Sprite.hpp"
 #include "Map/TileMapTerrain.hpp"
 #include "Systems/InfoWindowHooks.hpp"
 
@@ -17,6 +18,7 @@
 #include <ecs/registry.hpp>
 #include <nlohmann/json_fwd.hpp>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,6 +61,23 @@ std::optional<ItemTypeMetaData> giveItem(C_Balancer& c, const std::optional<Item
                                          InfoWindowHooks& hooks);
 
 } // namespace Systems::Processing
+
+namespace Systems {
+
+// The entity's quality: its C_Quality, or none for the base quality.
+std::optional<QualityEnum> qualityOf(const ecs::registry& reg, ecs::entity e);
+
+// Gives the machine `recipe` (none when empty); the same recipe changes nothing. Otherwise the craft stops and
+// the slots are emptied: a machine or furnace gets one empty slot per recipe input and output, a quality improver
+// one per input, and the first craft lasts the recipe's steps at `speedFactor` (the kind's factor for the
+// machine's quality). With no recipe the sprite's animation stops and the step count stays.
+void setRecipe(C_RecipeProcessing& c, C_Sprite& c_sprite, const std::shared_ptr<const Recipe>& recipe,
+               float speedFactor);
+void setRecipe(C_Furnace& c, C_Sprite& c_sprite, const std::shared_ptr<const FurnaceRecipe>& recipe, float speedFactor);
+void setRecipe(C_QualityImprover& c, C_Sprite& c_sprite, const std::shared_ptr<const QualityRecipe>& recipe,
+               float speedFactor);
+
+} // namespace Systems
 
 class LandPictures;
 

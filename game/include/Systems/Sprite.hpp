@@ -6,6 +6,7 @@
 #include "Components/C_QualityImprover.hpp"
 #include "Components/C_RecipeProcessing.hpp"
 #include "Components/C_Sprite.hpp"
+#include "Map/TileSize.hpp"
 
 #include <ecs/registry.hpp>
 
@@ -29,7 +30,7 @@ template <class Machine> void setPosVisuNoRecipe_t(Machine& machine, const C_Spr
     sign.setPosition(b.left + b.width / 2.f, b.top + b.height / 2.f);
     sign.setOrigin(l.width / 2.f, l.height / 2.f);
     if (l.width > 0.f && l.height > 0.f)
-        sign.setScale(96.f / l.width, 96.f / l.height);
+        sign.setScale(tilePx / l.width, tilePx / l.height);
 }
 void setPosVisuNoRecipe(C_RecipeProcessing& machine, const C_Sprite& c_sprite);
 void setPosVisuNoRecipe(C_Furnace& machine, const C_Sprite& c_sprite);

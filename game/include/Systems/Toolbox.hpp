@@ -1,11 +1,10 @@
 #pragma once
 
 // Provisional: replaced by the selection tools.
-// The actions on the current selection. Here it only records the calls it gets.
+// The actions on the current selection. Here it shows nothing yet. The scene takes it from its services
+// (SceneServices::toolbox), so a test can stand in its own window.
 
 #include <ecs/registry.hpp>
-
-#include <string>
 
 #include <vector>
 
@@ -16,19 +15,16 @@ namespace Systems {
 class Toolbox {
 public:
     Toolbox(SceneBase& scene, ecs::registry& reg);
+    virtual ~Toolbox() = default;
 
-    void selectEntities(const std::vector<ecs::entity>& entities, bool buildmode);
-    void deselect();
-    void setEnabled(bool enabled);
-    void updatePos(bool buildmode);
-
-    // "select <n>", "deselect", "enable"/"disable", ... in the order received.
-    const std::vector<std::string>& getCalls() const { return m_calls; }
+    virtual void selectEntities(const std::vector<ecs::entity>& entities, bool buildmode);
+    virtual void deselect();
+    virtual void setEnabled(bool enabled);
+    virtual void updatePos(bool buildmode);
 
 private:
     SceneBase& m_scene;
     ecs::registry& m_reg;
-    std::vector<std::string> m_calls;
 };
 
 } // namespace Systems

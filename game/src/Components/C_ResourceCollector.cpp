@@ -6,6 +6,7 @@
 #include "Components/C_Resource.hpp"
 #include "Components/C_Sprite.hpp"
 #include "Components/C_Tileable.hpp"
+#include "Map/TileSize.hpp"
 #include "Scenes/LandCore.hpp"
 #include "Systems/InfoWindowHooks.hpp"
 #include "Utils/Assert.hpp"
@@ -31,8 +32,8 @@ sf::RectangleShape candidateShape(const sf::FloatRect& rect) {
 }
 
 sf::RectangleShape tileSquare(sf::Vector2i tile) {
-    sf::RectangleShape shape({96.f, 96.f});
-    shape.setPosition(static_cast<float>(tile.x) * 96.f, static_cast<float>(tile.y) * 96.f);
+    sf::RectangleShape shape({tilePx, tilePx});
+    shape.setPosition(static_cast<float>(tile.x) * tilePx, static_cast<float>(tile.y) * tilePx);
     return shape;
 }
 
@@ -76,8 +77,8 @@ void C_ResourceCollector::updateBGResourceCollected() {
     const sf::Vector2i t = MyMaths::getTopLeftCoo(footprint);
     const auto param = m_resourceCollectorInfo->getParamAreaCollected(m_quality);
     if (const float* r = std::get_if<float>(&param)) {
-        m_originAreaRadiusMode = {static_cast<float>(p.x + t.x) * 96.f + static_cast<float>(e.x) * 96.f / 2.f,
-                                  static_cast<float>(p.y + t.y) * 96.f + static_cast<float>(e.y) * 96.f / 2.f};
+        m_originAreaRadiusMode = {static_cast<float>(p.x + t.x) * tilePx + static_cast<float>(e.x) * tilePx / 2.f,
+                                  static_cast<float>(p.y + t.y) * tilePx + static_cast<float>(e.y) * tilePx / 2.f};
         m_circleShapeRadiusMode.setRadius(*r);
         m_circleShapeRadiusMode.setOrigin(*r, *r);
         m_circleShapeRadiusMode.setPosition(m_originAreaRadiusMode);
@@ -144,12 +145,13 @@ void C_ResourceCollector::updateAllResourceIn() {
         const sf::Vector2u ext = MyMaths::getTileSizeAbs(c_tileable.getTileSheet().getRelativesTiles());
         const sf::Vector2i c =
             c_tileable.getPosTile() + sf::Vector2i(static_cast<int>(ext.x / 2), static_cast<int>(ext.y / 2));
-        const int k = static_cast<int>(std::ceil(r / 96.f));
+        const int k = static_cast<int>(std::ceil(r / tilePx));
         for (int y = c.y - k; y <= c.y + k - 1; ++y) {
             for (int x = c.x - k; x <= c.x + k - 1; ++x) {
                 if (!inMap({x, y}, tm))
                     continue;
-                const sf::FloatRect square(static_cast<float>(x) * 96.f, static_cast<float>(y) * 96.f, 96.f, 96.f);
+                const sf::FloatRect square(static_cast<float>(x) * tilePx, static_cast<float>(y) * tilePx, tilePx,
+                                           tilePx);
                 if (!isInRadius(r, MyMaths::getMiddle(square)))
                     continue;
                 addThing(square,

@@ -4,6 +4,7 @@
 
 #include "Components/C_Belt.hpp"
 #include "Components/C_Inserter.hpp"
+#include "Map/TileSize.hpp"
 #include "Scenes/LandCore.hpp"
 #include "Utils/vectorUtils.hpp"
 
@@ -28,7 +29,7 @@ std::vector<sf::Vector2i> C_Tileable::getAbsoluteCooTiles() const {
 }
 
 sf::Vector2f C_Tileable::getPosCooMap() const {
-    return {static_cast<float>(m_posTile.x) * 96.f, static_cast<float>(m_posTile.y) * 96.f};
+    return {static_cast<float>(m_posTile.x) * tilePx, static_cast<float>(m_posTile.y) * tilePx};
 }
 
 std::vector<sf::Vector2i> C_Tileable::getTilesAround() const {

@@ -49,16 +49,16 @@ LoadingTask doneAtOnce(const char* message, std::function<void()> work) {
     });
 }
 
-Application::Seams defaultSeams(Application& appli, WorldMap& worldMap) {
+Application::Seams defaultSeams(WorldMap& worldMap) {
     Application::Seams seams;
     seams.makeLandScene = [](Application& app, WorldMap& map, sf::RenderWindow& window, sf::Vector2i cooLand,
                              const VisitParam& visitParam) {
         auto scene = std::make_shared<SceneBase>(app, map, window, cooLand, visitParam);
-        return Application::LandScene{scene,
-                                      [scene](StableVector<LoadingTask>& tasks, const nlohmann::json& save,
-                                              std::uint32_t steps, const std::pair<std::uint64_t, Inventory>& sales) {
-                                          scene->initLoading(tasks, save, steps, sales);
-                                      }};
+        return Application::LandScene{
+            scene,
+            // The advanced save already holds the offline steps.
+            [scene](StableVector<LoadingTask>& tasks, const nlohmann::json& save, std::uint32_t,
+                    const std::pair<std::uint64_t, Inventory>& sales) { scene->initLoading(tasks, save, sales); }};
     };
     seams.initWorldMapLoading = [&worldMap](StableVector<LoadingTask>& tasks, const nlohmann::json& json) {
         worldMap.initLoading(tasks, json);
@@ -68,14 +68,13 @@ Application::Seams defaultSeams(Application& appli, WorldMap& worldMap) {
         options.stop = &stop;
         return offlineComp::computeWithStats(save, steps, options).save;
     };
-    (void)appli;
     return seams;
 }
 
 } // namespace
 
 Application::Application(std::filesystem::path cacheDirectory)
-    : m_worldMap(*this), m_cacheDirectory(std::move(cacheDirectory)), m_seams(defaultSeams(*this, m_worldMap)) {}
+    : m_worldMap(*this), m_cacheDirectory(std::move(cacheDirectory)), m_seams(defaultSeams(m_worldMap)) {}
 
 Application::~Application() {
     TextureLoader::get().free();

@@ -1,5 +1,7 @@
 #include "Map/GroundVertices.hpp"
 
+#include "Map/TileSize.hpp"
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -7,7 +9,6 @@
 
 namespace {
 
-constexpr float tilePx = 96.f;
 constexpr std::size_t nbArcPoints = 10;
 
 using Arc = std::array<sf::Vector2f, nbArcPoints>;

@@ -1,6 +1,7 @@
 #include "Map/TileMapTerrain.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
+#include "Map/TileSize.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/common.hpp"
 
@@ -11,8 +12,6 @@
 #include <string>
 
 namespace {
-
-constexpr float tilePx = 96.f;
 
 std::int32_t readCount(const nlohmann::json& j, const char* key) {
     const nlohmann::json& v = j.at(key);

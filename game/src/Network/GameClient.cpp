@@ -70,8 +70,8 @@ void GameClient::setApplication(I_ClientHost& appli) {
 
 void GameClient::loadServerSettings(const std::filesystem::path& file) {
     const ServerSettings settings = readServerSettings(file);
-    m_url = "https://" + settings.host + ":3000";
-    m_urlAuth = "https://" + settings.host + ":3001";
+    m_url = "https://" + settings.host + ":" + std::to_string(settings.port);
+    m_urlAuth = "https://" + settings.host + ":" + std::to_string(settings.authPort);
     m_sslOptions = http::SslOptions{};
     m_sslOptions.ca_file = settings.caFile;
     m_settingsLoaded = true;

@@ -1,6 +1,7 @@
 #include "Network/MapService.hpp"
 
 #include "Network/GameClient.hpp"
+#include "Network/Reply.hpp"
 #include "Send.hpp"
 #include "Utils/jsonConverter.hpp"
 
@@ -41,6 +42,31 @@ std::string saveMapBody(sf::Vector2i cooLand, const std::string& base64) {
 
 http::PendingResponse saveMap(sf::Vector2i cooLand, const std::string& base64) {
     return GameClient::get()->post(GameClient::Server::Game, "/map/save_map", saveMapBody(cooLand, base64));
+}
+
+StorageReply readStorage(std::string_view route, const std::string& body) {
+    StorageReply reply;
+    const Reply::Body parsed = Reply::classify(body);
+    if (parsed.kind == Reply::Kind::Refusal) {
+        reply.kind = StorageReply::Kind::Refused;
+        reply.errorId = parsed.detail;
+        return reply;
+    }
+    CloudStorage storage;
+    sf::Time serverTime;
+    if (!Reply::guard(route, [&] {
+            const json& obj = Reply::expectObject(parsed);
+            serverTime = Reply::time(obj, "server_time");
+            storage = Reply::cloudStorage(obj, "storage");
+        })) {
+        const bool accepted = parsed.kind == Reply::Kind::Empty || parsed.kind == Reply::Kind::Object;
+        reply.kind = accepted ? StorageReply::Kind::AcceptedUnreadable : StorageReply::Kind::Unusable;
+        return reply;
+    }
+    reply.kind = StorageReply::Kind::Storage;
+    reply.storage = std::move(storage);
+    reply.serverTime = serverTime;
+    return reply;
 }
 
 } // namespace MapService

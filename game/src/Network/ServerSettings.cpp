@@ -4,9 +4,12 @@
 
 #include <arpa/inet.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -73,6 +76,21 @@ ServerSettings readServerSettings(const std::filesystem::path& file) {
         if (path.empty() || ec || !probe || std::filesystem::is_directory(absolute, ec))
             throw fail("\"ca_file\" can't be read: \"" + path.string() + "\"");
         settings.caFile = absolute;
+    }
+
+    for (const auto& [key, port] : {std::pair{"port", &settings.port}, std::pair{"auth_port", &settings.authPort}}) {
+        const auto value = json.find(key);
+        if (value == json.end())
+            continue;
+        // A float or a text is refused even when it reads as a port; 0 stays out (it would pick any port).
+        std::int64_t number = 0;
+        if (value->is_number_unsigned())
+            number = value->get<std::uint64_t>() <= 65535 ? static_cast<std::int64_t>(value->get<std::uint64_t>()) : 0;
+        else if (value->is_number_integer())
+            number = value->get<std::int64_t>();
+        if (number < 1 || number > 65535)
+            throw fail("\"" + std::string(key) + "\" is not a port from 1 to 65535: " + value->dump());
+        *port = static_cast<std::uint16_t>(number);
     }
     return settings;
 }

@@ -44,12 +44,6 @@ using nlohmann::json;
 // At most this many entity objects: a belt may add one path entity, and the registry's slots must suffice.
 constexpr std::size_t maxSavedEntities = ecs::entity::max_slots / 2;
 
-std::optional<QualityEnum> qualityOf(const ecs::registry& reg, ecs::entity e) {
-    if (const auto* q = reg.try_get<C_Quality>(e))
-        return q->m_quality;
-    return std::nullopt;
-}
-
 std::string shortDump(const json& j) {
     std::string text = j.dump();
     if (text.size() > 80)
@@ -245,7 +239,7 @@ private:
     // Reads the members of a new entity, checks that it can stand on this land and places it. Returns why it
     // cannot; a member that does not read refuses the land.
     std::optional<std::string> readEntity(ecs::entity e, const json& object, const Who& who) {
-        const std::optional<QualityEnum> quality = qualityOf(m_reg, e);
+        const std::optional<QualityEnum> quality = Systems::qualityOf(m_reg, e);
         if (auto* c = m_reg.try_get<C_Resource>(e))
             member(object, "c_resource", who, [&](const json& v) { Systems::Serde::loadFromJson(*c, v); });
         std::optional<Orientation> orientation;

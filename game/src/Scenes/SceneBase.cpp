@@ -71,7 +71,7 @@ SceneBase::SceneBase(Application& appli, WorldMap& worldMap, sf::RenderWindow& w
                [this]() -> GestureHandler* { return m_buildMode.get(); },
                [this] { return hasPendingCriticalRequest(); }, *this),
       m_gestures(m_router, [this](sf::Vector2i pixel) { return mapPixelToLand(pixel); }), m_fixedStep(timePerUpdate),
-      m_worldMap(worldMap), m_toolbox(*this, getRegistry()), m_infoWindow(*this, getRegistry()),
+      m_worldMap(worldMap), m_toolbox(m_services.toolbox(*this)), m_infoWindow(m_services.infoWindow(*this)),
       m_smokeParticles(TextureLoader::get().requestTextureSheetSFML(smokeSheet)) {
     setCooLand(cooLand);
 }
@@ -91,10 +91,8 @@ SceneBase::~SceneBase() {
                   nlohmann::json(getPendingRefund()).dump());
 }
 
-void SceneBase::initLoading(StableVector<LoadingTask>& tasks, const nlohmann::json& save, std::uint32_t nbFrameSimu,
+void SceneBase::initLoading(StableVector<LoadingTask>& tasks, const nlohmann::json& save,
                             const std::pair<std::uint64_t, Inventory>& offlineSales) {
-    // The save already holds the offline steps.
-    (void)nbFrameSimu;
     const std::weak_ptr<SceneBase> weak = weak_from_this();
     tasks.push_back(sceneTask(weak, QM_TEXT_ID("Scene main loading"), [offlineSales](SceneBase& scene) {
         scene.load(offlineSales);
@@ -151,7 +149,7 @@ void SceneBase::load(const std::pair<std::uint64_t, Inventory>& offlineSales) {
         sf::seconds(60.f), true);
     refreshChat();
     gm.addLayer(m_hud.group, false, true, false, "groupSceneBase", false);
-    m_infoWindow.addLayer();
+    m_infoWindow->addLayer();
     showOfflineSales(offlineSales);
     showWelcomePanel();
 
@@ -244,7 +242,7 @@ void SceneBase::onGroundLoaded() {
 }
 
 void SceneBase::loopIteration() {
-    m_buildModeLeft.reset();
+    m_retiredBuildMode.reset();
     const SceneClock& clock = getClock();
     const sf::Time frameStart = clock.getElapsedTime();
     const sf::Time frameTime = m_fixedStep.beginFrame(clock.getElapsedTime(), m_paused);
@@ -340,7 +338,7 @@ void SceneBase::updateRPS(sf::Time frameTime) {
         return;
     }
     Systems::Update::updateRPS(getRegistry(), now, frameTime, getPictures());
-    m_infoWindow.updateRPS(now, frameTime);
+    m_infoWindow->updateRPS(now, frameTime);
     if (m_services.animateGround)
         m_services.animateGround(*this, now, frameTime);
     m_smokeParticles.updateRPS(now, frameTime);
@@ -534,7 +532,7 @@ void SceneBase::resizedEventHandler(sf::Vector2u size) {
     m_viewMap.setSize(sizeF);
     m_viewScreen.setSize(sizeF);
     m_viewScreen.setCenter(sizeF / 2.f);
-    m_toolbox.updatePos(m_buildMode != nullptr);
+    m_toolbox->updatePos(m_buildMode != nullptr);
     if (m_services.resized)
         m_services.resized(*this, size);
     viewSizeChanged();
@@ -569,7 +567,7 @@ void SceneBase::viewPosChanged() {
     checkViewPos();
     if (m_buildMode)
         m_buildMode->updateBuildModeView();
-    m_infoWindow.recomputeLine();
+    m_infoWindow->recomputeLine();
 }
 
 void SceneBase::viewSizeChanged() {
@@ -599,13 +597,13 @@ void SceneBase::selectEntity(ecs::entity entity) {
     if (reg.all_of<C_Outline>(entity))
         Systems::Outline::recreateOutlines(entity, sf::Color(0, 0, 255, 255), reg, getTileMap(), m_windowSize,
                                            m_viewMap);
-    m_toolbox.selectEntities({entity}, false);
-    m_infoWindow.selectEntity(entity);
+    m_toolbox->selectEntities({entity}, false);
+    m_infoWindow->selectEntity(entity);
 }
 
 void SceneBase::deselectEntity() {
-    m_toolbox.deselect();
-    m_infoWindow.deselectEntity();
+    m_toolbox->deselect();
+    m_infoWindow->deselectEntity();
     LandCore::deselectEntity();
 }
 
@@ -613,7 +611,7 @@ void SceneBase::setEnabled(bool enabled) {
     if (m_hud.group)
         for (const gui::Widget::Ptr& widget : m_hud.group->getWidgetsRef())
             widget->setEnabled(enabled);
-    m_toolbox.setEnabled(enabled);
+    m_toolbox->setEnabled(enabled);
 }
 
 void SceneBase::setPendingCriticalRequest(bool pending) {
@@ -643,7 +641,7 @@ void SceneBase::quitBuildMode() {
     deselectEntity();
     m_buildMode->cleanUpQuit();
     // The exit signal may be running from inside the build mode: it is destroyed at the next frame.
-    m_buildModeLeft = std::move(m_buildMode);
+    m_retiredBuildMode = std::move(m_buildMode);
 }
 
 void SceneBase::launchCloudStorage() {

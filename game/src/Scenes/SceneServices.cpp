@@ -26,6 +26,10 @@ SceneServices defaultServices() {
     services.infoWindowHooks = std::make_shared<Systems::InfoWindowWidgets>();
     services.pictures = std::make_shared<GuiLandPictures>();
     services.clock = std::make_shared<RealSceneClock>();
+    services.toolbox = [](SceneBase& scene) { return std::make_unique<Systems::Toolbox>(scene, scene.getRegistry()); };
+    services.infoWindow = [](SceneBase& scene) {
+        return std::make_unique<Systems::InfoWindow>(scene, scene.getRegistry());
+    };
     return services;
 }
 
@@ -49,6 +53,8 @@ SceneServices completed(SceneServices services) {
     fill(services.infoWindowHooks, defaults.infoWindowHooks);
     fill(services.pictures, defaults.pictures);
     fill(services.clock, defaults.clock);
+    fill(services.toolbox, defaults.toolbox);
+    fill(services.infoWindow, defaults.infoWindow);
     return services;
 }
 

@@ -19,6 +19,7 @@
 #include "Graphics/TGUI/Widget/Panel/BuildModeExpl/BuildModeExpl.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/Panel/SelectItmdInserter/SelectItmdInserter.hpp"
+#include "Map/TileSize.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/I_ClientHost.hpp"
 #include "Scenes/LandCamera.hpp"
@@ -49,7 +50,6 @@ namespace Systems {
 
 namespace {
 
-constexpr float tilePx = 96.f;
 // The arrow handle's picture when no texture is loaded (tests): the size of a headless sprite.
 constexpr int headlessArrowPx = 64;
 

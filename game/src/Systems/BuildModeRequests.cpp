@@ -25,16 +25,16 @@ void toast(const std::string& text) {
 ReplyCallback storageCallback(const char* route, const char* failureText, std::weak_ptr<const void> token,
                               StorageHandlers handlers) {
     return [route, failureText, token = std::move(token), handlers = std::move(handlers)](const http::Response& r) {
-        const BuildModeStorage::StorageReply reply = BuildModeStorage::readStorageReply(route, r.text);
+        const MapService::StorageReply reply = MapService::readStorage(route, r.text);
         const bool alive = !token.expired();
         if (alive && handlers.enableGui)
             handlers.enableGui();
-        if (reply.kind == BuildModeStorage::StorageReply::Kind::Storage) {
+        if (reply.kind == MapService::StorageReply::Kind::Storage) {
             if (alive && handlers.onStorage)
-                handlers.onStorage(reply.content);
+                handlers.onStorage(BuildModeStorage::buildableContent(reply.storage, reply.serverTime));
             return true;
         }
-        if (reply.kind == BuildModeStorage::StorageReply::Kind::Refused)
+        if (reply.kind == MapService::StorageReply::Kind::Refused)
             LOG_ERROR(logger, "Error: {}", reply.errorId);
         toast(tr(failureText));
         if (alive && handlers.onRefused)

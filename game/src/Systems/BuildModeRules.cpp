@@ -1,16 +1,11 @@
 #include "Systems/BuildModeRules.hpp"
 
+#include "Map/TileSize.hpp"
 #include "Utils/MyMaths.hpp"
 
 #include <algorithm>
 
 namespace Systems::BuildModeRules {
-
-namespace {
-
-constexpr float tilePx = 96.f;
-
-} // namespace
 
 std::vector<sf::RectangleShape> previewBackgrounds(sf::Vector2i referenceTile,
                                                    const std::vector<sf::Vector2i>& relativeTiles, bool buildable) {

@@ -5,15 +5,13 @@
 #include "Components/C_Tileable.hpp"
 #include "Core/DataLoader/DataLoader.hpp"
 #include "DataEntity/PresetEntityType.hpp"
-#include "Network/Reply.hpp"
+#include "Map/TileSize.hpp"
 #include "Systems/Belt/Belt.hpp"
 #include "Utils/MyMaths.hpp"
 
 namespace Systems::BuildModeStorage {
 
 namespace {
-
-constexpr float tilePx = 96.f;
 
 bool placesAnEntity(const ItemStack& stack) {
     return DataLoader::tryGetPresetEntityTypeFromItemType(stack.getIT()) != nullptr;
@@ -23,26 +21,6 @@ bool placesAnEntity(const ItemStack& stack) {
 
 Inventory buildableContent(const CloudStorage& storage, sf::Time serverTime) {
     return storage.getValidInventory(serverTime).getFilteredKeep(&placesAnEntity);
-}
-
-StorageReply readStorageReply(std::string_view route, const std::string& body) {
-    StorageReply reply;
-    const Reply::Body parsed = Reply::classify(body);
-    if (parsed.kind == Reply::Kind::Refusal) {
-        reply.kind = StorageReply::Kind::Refused;
-        reply.errorId = parsed.detail;
-        return reply;
-    }
-    Inventory content;
-    if (!Reply::guard(route, [&] {
-            const nlohmann::json& obj = Reply::expectObject(parsed);
-            const sf::Time serverTime = Reply::time(obj, "server_time");
-            content = buildableContent(Reply::cloudStorage(obj, "storage"), serverTime);
-        }))
-        return reply;
-    reply.kind = StorageReply::Kind::Storage;
-    reply.content = std::move(content);
-    return reply;
 }
 
 Inventory itemsToTake(const std::vector<ItemTypeMetaData>& builtFrom) {

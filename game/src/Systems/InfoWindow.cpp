@@ -8,21 +8,13 @@ InfoWindow::InfoWindow(SceneBase& scene, ecs::registry& reg) : m_scene(scene), m
     (void)m_reg;
 }
 
-void InfoWindow::addLayer() {
-    m_calls.emplace_back("addLayer");
-}
+void InfoWindow::addLayer() {}
 
-void InfoWindow::selectEntity(ecs::entity) {
-    m_calls.emplace_back("select");
-}
+void InfoWindow::selectEntity(ecs::entity) {}
 
-void InfoWindow::deselectEntity() {
-    m_calls.emplace_back("deselect");
-}
+void InfoWindow::deselectEntity() {}
 
-void InfoWindow::recomputeLine() {
-    m_calls.emplace_back("recomputeLine");
-}
+void InfoWindow::recomputeLine() {}
 
 void InfoWindow::updateRPS(sf::Time, sf::Time) {}
 

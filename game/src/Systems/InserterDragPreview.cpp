@@ -1,13 +1,13 @@
 #include "Systems/InserterDragPreview.hpp"
 
 #include "Map/TileMapTerrain.hpp"
+#include "Map/TileSize.hpp"
 #include "Utils/MyMaths.hpp"
 
 #include <algorithm>
 
 namespace {
 
-constexpr float tilePx = 96.f;
 constexpr float frameThickness = 2.f;
 
 void frame(sf::RectangleShape& rect, sf::Vector2i tile, sf::Color outline) {

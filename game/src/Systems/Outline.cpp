@@ -5,6 +5,7 @@
 #include "Components/C_Inserter.hpp"
 #include "Components/C_Sprite.hpp"
 #include "Components/C_Tileable.hpp"
+#include "Map/TileSize.hpp"
 #include "Systems/Processing.hpp"
 
 #include <gui/CanvasSFML.hpp>
@@ -17,7 +18,6 @@ namespace Systems::Outline {
 
 namespace {
 
-constexpr float tileSize = 96.f;
 constexpr float widthOffHighlight = 5.f;
 
 enum class Side { Left, Right, Up, Down };
@@ -31,10 +31,10 @@ Line segment(sf::Vector2f a, sf::Vector2f b, float width, sf::Color color) {
 }
 
 Line tileEdge(sf::Vector2i tile, Side side, float width, sf::Color color) {
-    const float x0 = static_cast<float>(tile.x) * tileSize;
-    const float y0 = static_cast<float>(tile.y) * tileSize;
-    const float x1 = x0 + tileSize;
-    const float y1 = y0 + tileSize;
+    const float x0 = static_cast<float>(tile.x) * tilePx;
+    const float y0 = static_cast<float>(tile.y) * tilePx;
+    const float x1 = x0 + tilePx;
+    const float y1 = y0 + tilePx;
     switch (side) {
         case Side::Left:
             return segment({x0, y0}, {x0, y1}, width, color);

@@ -8,10 +8,12 @@
 #include "Components/C_Tileable.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
 #include "Item/ItemType.hpp"
+#include "Map/TileSize.hpp"
 #include "Scenes/LandCore.hpp"
 #include "Scenes/LandPictures.hpp"
 #include "Systems/BeltPath/BeltPath.hpp"
 #include "Systems/RecipeStacks.hpp"
+#include "Systems/Sprite.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/MyMaths.hpp"
 #include "Utils/common.hpp"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -296,10 +299,35 @@ void setFilterIcon(C_Inserter& c, LandPictures& pictures, sf::Vector2f center) {
     c.m_spriteItemDetailedVisu.setPosition(center);
 }
 
-std::optional<QualityEnum> qualityOf(const ecs::registry& reg, ecs::entity e) {
-    if (const auto* q = reg.try_get<C_Quality>(e))
-        return q->m_quality;
-    return std::nullopt;
+// setRecipe for each machine kind: a quality improver has no output list but an item being improved.
+template <class Machine, class R>
+void setRecipeOn(Machine& c, C_Sprite& c_sprite, const std::shared_ptr<const R>& recipe, float speedFactor) {
+    if (c.m_recipe == recipe)
+        return;
+    c.m_recipe = recipe;
+    c.m_producing = false;
+    c.m_inputs.clear();
+    if constexpr (std::is_same_v<Machine, C_QualityImprover>) {
+        c.m_inputToImprove.reset();
+        c.m_saveItmdToImprove.reset();
+        c.m_output.reset();
+    } else {
+        c.m_outputs.clear();
+    }
+    if (!recipe) {
+        Systems::Sprite::setAnimation(c_sprite, std::nullopt);
+        return;
+    }
+    c.m_nbFrameLeft = recipe->getNbFrame(speedFactor);
+    const auto emptied = [](const Inventory& from, std::vector<ItemStack>& to) {
+        for (ItemStack s : from.getItemsWithoutConstraint()) {
+            s.setNb(0);
+            to.push_back(s);
+        }
+    };
+    emptied(recipe->getInputs(), c.m_inputs);
+    if constexpr (!std::is_same_v<Machine, C_QualityImprover>)
+        emptied(recipe->getOutputs(), c.m_outputs);
 }
 
 } // namespace
@@ -352,8 +380,8 @@ void connectInserter(ecs::registry& reg, ecs::entity inserterEntt, sf::Vector2i 
                                  .getPosProcessing()
                                  .getCustomPosInputEnd(dstTileable.getRelativeCooTile(tileTo))
                                  .value_or(sf::Vector2f(0.5f, 0.5f));
-    c.m_posStartItem = (sf::Vector2f(tileFrom) + start) * 96.f;
-    c.m_posEndItem = (sf::Vector2f(tileTo) + end) * 96.f;
+    c.m_posStartItem = (sf::Vector2f(tileFrom) + start) * tilePx;
+    c.m_posEndItem = (sf::Vector2f(tileTo) + end) * tilePx;
 
     // Hand-over points closer than the circle leave the arrow ending at the item's end.
     const std::vector<sf::Vector2f> crossings =
@@ -566,3 +594,28 @@ void showItem(sf::Sprite& sprite, const ItemTypeMetaData& itmd, float size) {
 }
 
 } // namespace Systems::Utils
+
+namespace Systems {
+
+std::optional<QualityEnum> qualityOf(const ecs::registry& reg, ecs::entity e) {
+    if (const auto* q = reg.try_get<C_Quality>(e))
+        return q->m_quality;
+    return std::nullopt;
+}
+
+void setRecipe(C_RecipeProcessing& c, C_Sprite& c_sprite, const std::shared_ptr<const Recipe>& recipe,
+               float speedFactor) {
+    setRecipeOn(c, c_sprite, recipe, speedFactor);
+}
+
+void setRecipe(C_Furnace& c, C_Sprite& c_sprite, const std::shared_ptr<const FurnaceRecipe>& recipe,
+               float speedFactor) {
+    setRecipeOn(c, c_sprite, recipe, speedFactor);
+}
+
+void setRecipe(C_QualityImprover& c, C_Sprite& c_sprite, const std::shared_ptr<const QualityRecipe>& recipe,
+               float speedFactor) {
+    setRecipeOn(c, c_sprite, recipe, speedFactor);
+}
+
+} // namespace Systems

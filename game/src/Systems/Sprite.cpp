@@ -7,6 +7,7 @@
 #include "Components/C_Tileable.hpp"
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Item/ItemType.hpp"
+#include "Map/TileSize.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/MyMaths.hpp"
 #include "Utils/common.hpp"
@@ -49,8 +50,8 @@ void updateSprites(ecs::entity entity, ecs::registry& reg) {
             MyMaths::getTileSizeAbs(c_tileable->getTileableInfo()->getRefTileSheet().getRelativesTiles());
         const sf::FloatRect local = c_sprite.m_sprite.getLocalBounds();
         if (local.width > 0.f && local.height > 0.f)
-            c_sprite.m_sprite.setScale(static_cast<float>(size.x) * 96.f / local.width,
-                                       static_cast<float>(size.y) * 96.f / local.height);
+            c_sprite.m_sprite.setScale(static_cast<float>(size.x) * tilePx / local.width,
+                                       static_cast<float>(size.y) * tilePx / local.height);
         else
             LOG_WARNING(logger, "picture without size, scale kept: {}", c_sprite.m_sprite.getPath().string());
     }
@@ -65,12 +66,12 @@ void updatePos(ecs::entity entity, ecs::registry& reg) {
         return;
     }
     const sf::Vector2i tile = c_tileable->getPosTile();
-    sf::Vector2f p(static_cast<float>(tile.x) * 96.f, static_cast<float>(tile.y) * 96.f);
+    sf::Vector2f p(static_cast<float>(tile.x) * tilePx, static_cast<float>(tile.y) * tilePx);
     if (const auto* c_ori = reg.try_get<C_Orientation>(entity)) {
         const std::optional<unsigned int> nbRota = c_sprite.m_spriteInfo->getNb90RotWithRef(c_ori->getOrientation());
         QM_ASSERT(nbRota);
-        const sf::Vector2f center((static_cast<float>(tile.x) + 0.5f) * 96.f,
-                                  (static_cast<float>(tile.y) + 0.5f) * 96.f);
+        const sf::Vector2f center((static_cast<float>(tile.x) + 0.5f) * tilePx,
+                                  (static_cast<float>(tile.y) + 0.5f) * tilePx);
         p = MyMaths::rotatePointFromCenter(p, center, static_cast<float>(*nbRota) * std::numbers::pi_v<float> / 2.f);
     }
     c_sprite.m_sprite.setOrigin(0.f, 0.f);

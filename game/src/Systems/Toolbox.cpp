@@ -8,20 +8,12 @@ Toolbox::Toolbox(SceneBase& scene, ecs::registry& reg) : m_scene(scene), m_reg(r
     (void)m_reg;
 }
 
-void Toolbox::selectEntities(const std::vector<ecs::entity>& entities, bool buildmode) {
-    m_calls.push_back("select " + std::to_string(entities.size()) + (buildmode ? " buildmode" : ""));
-}
+void Toolbox::selectEntities(const std::vector<ecs::entity>&, bool) {}
 
-void Toolbox::deselect() {
-    m_calls.emplace_back("deselect");
-}
+void Toolbox::deselect() {}
 
-void Toolbox::setEnabled(bool enabled) {
-    m_calls.emplace_back(enabled ? "enable" : "disable");
-}
+void Toolbox::setEnabled(bool) {}
 
-void Toolbox::updatePos(bool buildmode) {
-    m_calls.emplace_back(buildmode ? "updatePos buildmode" : "updatePos");
-}
+void Toolbox::updatePos(bool) {}
 
 } // namespace Systems

@@ -29,12 +29,6 @@ InfoWindowHooks& noHooks() {
     return hooks;
 }
 
-std::optional<QualityEnum> qualityOf(const ecs::registry& reg, ecs::entity e) {
-    if (const auto* q = reg.try_get<C_Quality>(e))
-        return q->m_quality;
-    return std::nullopt;
-}
-
 std::string indexed(const char* name, std::size_t i) {
     return name + std::to_string(i);
 }

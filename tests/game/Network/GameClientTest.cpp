@@ -127,6 +127,17 @@ TEST(ServerSetting, ProblemsStopWithTheirReason) {
         {R"({"host": "localhost", "ca_file": "/nonexistent/ca.pem"})",
          "\"ca_file\" can't be read: \"/nonexistent/ca.pem\""},
         {R"({"host": "localhost", "ca_file": "/"})", "\"ca_file\" can't be read: \"/\""},
+        {R"({"host": "localhost", "port": 0})", "\"port\" is not a port from 1 to 65535: 0"},
+        {R"({"host": "localhost", "port": 65536})", "\"port\" is not a port from 1 to 65535: 65536"},
+        {R"({"host": "localhost", "port": -1})", "\"port\" is not a port from 1 to 65535: -1"},
+        {R"({"host": "localhost", "port": 18446744073709551615})",
+         "\"port\" is not a port from 1 to 65535: 18446744073709551615"},
+        {R"({"host": "localhost", "port": "3000"})", "\"port\" is not a port from 1 to 65535: \"3000\""},
+        {R"({"host": "localhost", "port": 3000.5})", "\"port\" is not a port from 1 to 65535: 3000.5"},
+        {R"({"host": "localhost", "port": null})", "\"port\" is not a port from 1 to 65535: null"},
+        {R"({"host": "localhost", "auth_port": 70000})", "\"auth_port\" is not a port from 1 to 65535: 70000"},
+        {R"({"host": "localhost", "port": 4000, "auth_port": true})",
+         "\"auth_port\" is not a port from 1 to 65535: true"},
     };
     const fs::path file = sc.dir() / "data" / "user" / "server.json";
     fs::create_directories(file.parent_path());
@@ -155,6 +166,23 @@ TEST(ServerSetting, SetsBothBasesAndTheTrustedCertificates) {
         EXPECT_EQ(GameClient::get()->getUrl(), "https://" + host + ":3000");
         EXPECT_EQ(GameClient::get()->getUrlAuth(), "https://" + host + ":3001");
         EXPECT_FALSE(GameClient::get()->getSslOptions().ca_file.has_value());
+    }
+    // Ports given, one or both; the edges of the range.
+    struct Ports {
+        const char* content;
+        const char* url;
+        const char* urlAuth;
+    };
+    for (const Ports& p :
+         {Ports{R"({"host": "localhost", "port": 4000})", "https://localhost:4000", "https://localhost:3001"},
+          Ports{R"({"host": "localhost", "auth_port": 1})", "https://localhost:3000", "https://localhost:1"},
+          Ports{R"({"host": "[::1]", "port": 65535, "auth_port": 40001})", "https://[::1]:65535",
+                "https://[::1]:40001"}}) {
+        SCOPED_TRACE(p.content);
+        std::ofstream(file) << p.content;
+        GameClient::get()->loadServerSettings(file);
+        EXPECT_EQ(GameClient::get()->getUrl(), p.url);
+        EXPECT_EQ(GameClient::get()->getUrlAuth(), p.urlAuth);
     }
     // A relative "ca_file" is relative to the working directory.
     const fs::path previous = fs::current_path();

@@ -1,5 +1,5 @@
-// The route functions end to end: the real libcurl transport against the local server on ports
-// 3000 and 3001, one route family per test, every reply read through the reply readers.
+// The route functions end to end: the real libcurl transport against the local server on free ports, one
+// route family per test, every reply read through the reply readers.
 
 #include "support/FakeClientHost.hpp"
 #include "support/LocalServer.hpp"
@@ -201,7 +201,8 @@ TEST_F(LocalServerTest, SignInThroughBothRoutesKeepsTheFreshToken) {
     const std::string ca = server->process().caFile();
     const std::string curl = "curl -s -o /dev/null -w '%{http_code}' --cacert " + ca +
                              " -H 'Content-Type: application/json' --data-binary @" + body.string() +
-                             " https://localhost:3001/qm/sign_in_with_jwt > " + (dir.path() / "code").string();
+                             " https://localhost:" + std::to_string(server->process().authPort()) +
+                             "/qm/sign_in_with_jwt > " + (dir.path() / "code").string();
     ASSERT_EQ(shell(curl), 0) << curl;
     EXPECT_EQ(readFile(dir.path() / "code"), "200");
 }
@@ -221,7 +222,8 @@ TEST_F(LocalServerTest, TlsTrustsOnlyTheConfiguredCertificates) {
     EXPECT_EQ(pending->get().status_code, 200);
 
     // The fixture is sound: curl reaches it with the CA and fails without it.
-    const std::string url = " -X POST https://localhost:3000/game/get_item_types";
+    const std::string url =
+        " -X POST https://localhost:" + std::to_string(server->process().gamePort()) + "/game/get_item_types";
     EXPECT_EQ(shell("curl -s -o /dev/null --cacert " + server->process().caFile() + url), 0);
     EXPECT_NE(shell("curl -s -o /dev/null" + url), 0);
 }

@@ -207,7 +207,9 @@ TEST_F(BuildModeGestures, ClicksSelectWithAndWithoutControl) {
     EXPECT_EQ(bm().getSelectedEntities(), std::vector<ecs::entity>{belt});
     click({15, 15});
     EXPECT_TRUE(bm().getSelectedEntities().empty());
-    EXPECT_EQ(f.scene->getToolbox().getCalls().back(), "select 0 buildmode");
+    // The toolbox is told of the empty selection as build mode's, not cleared.
+    EXPECT_TRUE(f.selection->toolbox.empty());
+    EXPECT_TRUE(f.selection->toolboxInBuildMode);
 }
 
 TEST_F(BuildModeGestures, BeltsFollowThePointerOnFreeAdjacentGrass) {

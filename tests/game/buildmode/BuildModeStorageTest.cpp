@@ -2,6 +2,7 @@
 
 #include "Components/C_Tileable.hpp"
 #include "Item/ItemType.hpp"
+#include "Network/MapService.hpp"
 #include "Systems/BuildModeRules.hpp"
 #include "Systems/BuildModeStorage.hpp"
 
@@ -56,26 +57,9 @@ TEST_F(BuildModeStorage, TheStripShowsAvailablePlaceableStacksMerged) {
         {"nothing placeable", json::array({availableAt(0, "IRON_PLATE", 9)}), {}},
     };
     for (const Case& c : cases) {
-        const BS::StorageReply r = BS::readStorageReply("/map/get_storage", storageReply(1000, c.stacks));
-        ASSERT_EQ(r.kind, BS::StorageReply::Kind::Storage) << c.name;
-        EXPECT_EQ(counts(r.content), c.expected) << c.name;
-    }
-}
-
-TEST_F(BuildModeStorage, RefusedAndUnusableRepliesAreToldApart) {
-    const BS::StorageReply refused = BS::readStorageReply("/map/get_storage", R"({"error":"Not enough items"})");
-    EXPECT_EQ(refused.kind, BS::StorageReply::Kind::Refused);
-    EXPECT_EQ(refused.errorId, "Not enough items");
-    const std::string good = storageReply(0, json::array({availableAt(0, "CHEST", 1)}));
-    ASSERT_EQ(BS::readStorageReply("/map/get_storage", good).kind, BS::StorageReply::Kind::Storage);
-    std::string unknownItem = good;
-    unknownItem.replace(unknownItem.find("CHEST"), 5, "NOT_AN_ITEM");
-    for (const std::string& body :
-         {std::string("not json"), std::string(R"({"storage":{}})"), std::string(R"({"server_time":{"us":0}})"),
-          std::string("[1,2]"), unknownItem, std::string()}) {
-        const BS::StorageReply r = BS::readStorageReply("/map/remove_available_items_from_storage", body);
-        EXPECT_EQ(r.kind, BS::StorageReply::Kind::Unusable) << body;
-        EXPECT_TRUE(r.content.getItemsWithConstraint().empty()) << body;
+        const MapService::StorageReply r = MapService::readStorage("/map/get_storage", storageReply(1000, c.stacks));
+        ASSERT_EQ(r.kind, MapService::StorageReply::Kind::Storage) << c.name;
+        EXPECT_EQ(counts(BS::buildableContent(r.storage, r.serverTime)), c.expected) << c.name;
     }
 }
 

@@ -52,13 +52,13 @@ std::string run(const std::string& command) {
     return out;
 }
 
-// A POST to the local server with curl, trusting its CA; the reply body.
-std::string curlPost(const std::string& ca, const std::string& token, const std::string& route,
+// A POST to the local server's game port with curl, trusting its CA; the reply body.
+std::string curlPost(server::test::ServerProcess& server, const std::string& token, const std::string& route,
                      const std::string& bodyFile = "") {
-    std::string command = "curl -s --cacert '" + ca + "' -X POST -H 'Authorization: Bearer " + token + "'";
+    std::string command = "curl -s --cacert '" + server.caFile() + "' -X POST -H 'Authorization: Bearer " + token + "'";
     if (!bodyFile.empty())
         command += " -H 'Content-Type: application/json' --data-binary @'" + bodyFile + "'";
-    return run(command + " https://localhost:3000" + route);
+    return run(command + " https://localhost:" + std::to_string(server.gamePort()) + route);
 }
 
 // The python3 reading of a "/map/get_map" reply: the number of belts, then the belt count of each path.
@@ -184,11 +184,12 @@ TEST(BuildModeServer, FiveBeltsDrawnWithTheMouseAreTakenFromTheStorageAndSavedAs
     frames(2);
     EXPECT_TRUE(host.errors().empty());
 
-    const std::string ca = server.process().caFile();
-    EXPECT_EQ(run("echo '" + curlPost(ca, jwt, "/map/get_storage") + "' | python3 -c \"" + readStorage + "\""), "95\n");
+    EXPECT_EQ(
+        run("echo '" + curlPost(server.process(), jwt, "/map/get_storage") + "' | python3 -c \"" + readStorage + "\""),
+        "95\n");
     const fs::path mapBody = local.dir.path() / "get_map.json";
     std::ofstream(mapBody) << json::array({mainLand.x, mainLand.y}).dump();
-    const std::string mapReply = curlPost(ca, jwt, "/map/get_map", mapBody.string());
+    const std::string mapReply = curlPost(server.process(), jwt, "/map/get_map", mapBody.string());
     const fs::path mapReplyFile = local.dir.path() / "map_reply.json";
     std::ofstream(mapReplyFile) << mapReply;
     const std::string read = run("python3 -c \"" + std::string(readSave) + "\" < '" + mapReplyFile.string() + "'");

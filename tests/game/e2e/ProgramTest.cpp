@@ -243,9 +243,10 @@ TEST_F(ProgramTest, TypedSignInReachesTheLandThenTheTokenSignsInAlone) {
     ASSERT_TRUE(fs::exists(jwt));
     EXPECT_EQ(shell("stat -c %a " + shellQuoted(jwt.string())).text, "600\n");
     writeAll(run / "body.json", json(readAll(jwt)).dump());
-    const Output curl = shell(
-        "curl -s -o /dev/null -w '%{http_code}' --cacert " + shellQuoted(server.process().caFile()) +
-        " --data-binary @" + shellQuoted((run / "body.json").string()) + " https://localhost:3001/qm/sign_in_with_jwt");
+    const Output curl =
+        shell("curl -s -o /dev/null -w '%{http_code}' --cacert " + shellQuoted(server.process().caFile()) +
+              " --data-binary @" + shellQuoted((run / "body.json").string()) +
+              " https://localhost:" + std::to_string(server.process().authPort()) + "/qm/sign_in_with_jwt");
     EXPECT_EQ(curl.text, "200");
 
     EXPECT_EQ(closeAndWait(), std::optional<int>(0));

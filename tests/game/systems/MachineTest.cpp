@@ -111,6 +111,60 @@ TEST_F(MachineTest, AFurnaceWithExactlyTheEnergyStarts) {
     EXPECT_FALSE(Systems::Processing::receiveItem(f.reg().get<C_Furnace>(none), item("COAL"), hooks));
 }
 
+TEST_F(MachineTest, ARecipeChangeEmptiesTheSlotsAndTheSameRecipeChangesNothing) {
+    const ecs::entity m = assembler({0, 0});
+    C_Sprite& sprite = f.reg().get<C_Sprite>(m);
+    const auto gears = makeRecipe(10, 2);
+    Systems::setRecipe(rp(m), sprite, gears, 1.f);
+    rp(m).m_inputs[0].setNb(1);
+    f.step(3);
+    ASSERT_TRUE(rp(m).m_producing);
+    ASSERT_TRUE(sprite.m_animation);
+    const std::uint32_t left = rp(m).m_nbFrameLeft;
+    // The same record: the craft goes on.
+    Systems::setRecipe(rp(m), sprite, gears, 2.f);
+    EXPECT_TRUE(rp(m).m_producing);
+    EXPECT_EQ(rp(m).m_nbFrameLeft, left);
+    // Another: empty slots of its own, the first craft at the given speed.
+    const auto slow = makeRecipe(100);
+    Systems::setRecipe(rp(m), sprite, slow, 2.f);
+    EXPECT_FALSE(rp(m).m_producing);
+    EXPECT_EQ(rp(m).m_recipe, slow);
+    EXPECT_EQ(rp(m).m_nbFrameLeft, 50u);
+    ASSERT_EQ(rp(m).m_inputs.size(), 1u);
+    EXPECT_EQ(rp(m).m_inputs[0].getNb(), 0u);
+    ASSERT_EQ(rp(m).m_outputs.size(), 1u);
+    EXPECT_EQ(rp(m).m_outputs[0].getNb(), 0u);
+    // None: no slots, the animation stopped, the step count kept.
+    sprite.m_animation.reset();
+    Systems::setRecipe(rp(m), sprite, gears, 1.f);
+    rp(m).m_inputs[0].setNb(1);
+    f.step(2);
+    ASSERT_TRUE(sprite.m_animation);
+    const std::uint32_t kept = rp(m).m_nbFrameLeft;
+    Systems::setRecipe(rp(m), sprite, std::shared_ptr<const Recipe>(), 1.f);
+    EXPECT_EQ(rp(m).m_recipe, nullptr);
+    EXPECT_TRUE(rp(m).m_inputs.empty());
+    EXPECT_TRUE(rp(m).m_outputs.empty());
+    EXPECT_FALSE(rp(m).m_producing);
+    EXPECT_FALSE(sprite.m_animation);
+    EXPECT_EQ(rp(m).m_nbFrameLeft, kept);
+
+    // A quality improver also drops the item it was improving and its product.
+    const ecs::entity qi = f.place(PresetEntity::QUALITY_IMPROVER, {10, 10});
+    auto& c = f.reg().get<C_QualityImprover>(qi);
+    land_support::setRecipeOf(f.reg(), qi, DataLoader::getQualityRecipe(QualityRecipeEnum::CHEST));
+    const ItemTypeMetaData toImprove(c.m_recipe->getItToImprove());
+    c.m_inputToImprove = ItemStack(toImprove, 1);
+    c.m_saveItmdToImprove = toImprove;
+    c.m_output = ItemStack(toImprove, 1);
+    Systems::setRecipe(c, f.reg().get<C_Sprite>(qi), std::shared_ptr<const QualityRecipe>(), 1.f);
+    EXPECT_FALSE(c.m_inputToImprove);
+    EXPECT_FALSE(c.m_saveItmdToImprove);
+    EXPECT_FALSE(c.m_output);
+    EXPECT_TRUE(c.m_inputs.empty());
+}
+
 TEST_F(MachineTest, QualityRollsFollowTheThresholds) {
     const ecs::entity qi = f.place(PresetEntity::QUALITY_IMPROVER, {0, 0});
     auto& c = f.reg().get<C_QualityImprover>(qi);

@@ -16,7 +16,7 @@ namespace server::test {
 // small fixed world, and a clock moved through its offset file.
 class ServerProcess {
 public:
-    // Ports 0 pick free ports; client end-to-end tests pass 3000 and 3001 under a resource lock.
+    // Ports 0 pick free ports.
     // The keys of `config` replace or add to those of the written configuration.
     explicit ServerProcess(int gamePort = 0, int authPort = 0, const nlohmann::json& config = nlohmann::json::object());
     ~ServerProcess();

@@ -39,26 +39,6 @@ std::string colorText(std::optional<sf::Color> c) {
     return std::to_string(c->r) + "," + std::to_string(c->g) + "," + std::to_string(c->b) + "," + std::to_string(c->a);
 }
 
-template <class Machine> void applyRecipe(ecs::registry& reg, ecs::entity machine, Machine& c, float speed) {
-    c.m_producing = false;
-    c.m_inputs.clear();
-    if (c.m_recipe) {
-        for (ItemStack s : c.m_recipe->getInputs().getItemsWithoutConstraint()) {
-            s.setNb(0);
-            c.m_inputs.push_back(s);
-        }
-        c.m_nbFrameLeft = c.m_recipe->getNbFrame(speed);
-    } else if (auto* s = reg.try_get<C_Sprite>(machine)) {
-        Systems::Sprite::setAnimation(*s, std::nullopt);
-    }
-}
-
-std::optional<QualityEnum> qualityOf(ecs::registry& reg, ecs::entity e) {
-    if (const auto* q = reg.try_get<C_Quality>(e))
-        return q->m_quality;
-    return std::nullopt;
-}
-
 } // namespace
 
 void HeadlessLandPictures::show(sf::Sprite& sprite, LandPicture picture) {
@@ -234,40 +214,27 @@ void LandFixture::step(std::uint32_t n) {
         land.updateUPS();
 }
 
+namespace {
+
+template <class Machine, class R>
+void setRecipeOn(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const R>& recipe) {
+    auto& c = reg.get<Machine>(machine);
+    Systems::setRecipe(c, reg.get<C_Sprite>(machine), recipe,
+                       c.m_info->getFactorSpeed(Systems::qualityOf(reg, machine)));
+}
+
+} // namespace
+
 void setRecipeOf(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const Recipe>& recipe) {
-    auto& c = reg.get<C_RecipeProcessing>(machine);
-    if (c.m_recipe == recipe)
-        return;
-    c.m_recipe = recipe;
-    c.m_outputs.clear();
-    if (recipe)
-        for (ItemStack s : recipe->getOutputs().getItemsWithoutConstraint()) {
-            s.setNb(0);
-            c.m_outputs.push_back(s);
-        }
-    applyRecipe(reg, machine, c, c.m_info->getFactorSpeed(qualityOf(reg, machine)));
+    setRecipeOn<C_RecipeProcessing>(reg, machine, recipe);
 }
 
 void setRecipeOf(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const FurnaceRecipe>& recipe) {
-    auto& c = reg.get<C_Furnace>(machine);
-    if (c.m_recipe == recipe)
-        return;
-    c.m_recipe = recipe;
-    c.m_outputs.clear();
-    if (recipe)
-        for (ItemStack s : recipe->getOutputs().getItemsWithoutConstraint()) {
-            s.setNb(0);
-            c.m_outputs.push_back(s);
-        }
-    applyRecipe(reg, machine, c, c.m_info->getFactorSpeed(qualityOf(reg, machine)));
+    setRecipeOn<C_Furnace>(reg, machine, recipe);
 }
 
 void setRecipeOf(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const QualityRecipe>& recipe) {
-    auto& c = reg.get<C_QualityImprover>(machine);
-    if (c.m_recipe == recipe)
-        return;
-    c.m_recipe = recipe;
-    applyRecipe(reg, machine, c, c.m_info->getFactorSpeed(qualityOf(reg, machine)));
+    setRecipeOn<C_QualityImprover>(reg, machine, recipe);
 }
 
 ItemTypeMetaData item(const std::string& id) {

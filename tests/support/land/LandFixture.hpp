@@ -83,7 +83,7 @@ struct LandFixture {
     void step(std::uint32_t n = 1);
 };
 
-// What setting a recipe does to a machine: stacks at 0 for each merged entry, the batch length, animation off.
+// Systems::setRecipe on the machine, at the speed of its quality.
 void setRecipeOf(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const Recipe>& recipe);
 void setRecipeOf(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const FurnaceRecipe>& recipe);
 void setRecipeOf(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const QualityRecipe>& recipe);

@@ -4,10 +4,49 @@
 #include "Graphics/GuiManager.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace land_support {
+
+namespace {
+
+class ShownToolbox : public Systems::Toolbox {
+public:
+    ShownToolbox(SceneBase& scene, std::shared_ptr<SelectionShown> shown)
+        : Systems::Toolbox(scene, scene.getRegistry()), m_shown(std::move(shown)) {}
+    void selectEntities(const std::vector<ecs::entity>& entities, bool buildmode) override {
+        m_shown->toolbox = entities;
+        m_shown->toolboxInBuildMode = buildmode;
+        ++m_shown->toolboxBuilds;
+    }
+    void deselect() override {
+        m_shown->toolbox.clear();
+        m_shown->toolboxInBuildMode = false;
+    }
+
+private:
+    std::shared_ptr<SelectionShown> m_shown;
+};
+
+class ShownInfoWindow : public Systems::InfoWindow {
+public:
+    ShownInfoWindow(SceneBase& scene, std::shared_ptr<SelectionShown> shown)
+        : Systems::InfoWindow(scene, scene.getRegistry()), m_shown(std::move(shown)) {}
+    void selectEntity(ecs::entity entity) override {
+        m_shown->infoWindow = entity;
+        ++m_shown->infoWindowBuilds;
+    }
+    void deselectEntity() override { m_shown->infoWindow = ecs::null; }
+
+private:
+    std::shared_ptr<SelectionShown> m_shown;
+};
+
+} // namespace
 
 Application& testApplication() {
     static Application& appli = []() -> Application& {
@@ -57,6 +96,10 @@ SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand) : worl
     services.drawGround = [this](SceneBase& scene, sf::RenderTarget& target, const sf::View&) {
         ++groundDraws;
         target.draw(scene.getTileMap());
+    };
+    services.toolbox = [shown = selection](SceneBase& scene) { return std::make_unique<ShownToolbox>(scene, shown); };
+    services.infoWindow = [shown = selection](SceneBase& scene) {
+        return std::make_unique<ShownInfoWindow>(scene, shown);
     };
     scene = std::make_shared<SceneBase>(testApplication(), worldMap, window, cooLand, visit, std::move(services));
 }

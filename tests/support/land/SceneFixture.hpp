@@ -33,6 +33,17 @@ Application& displayTestApplication();
 // The requests a scene sends as it loads: the chat and the player's lands.
 std::vector<std::string> sceneStartupRoutes();
 
+// What the selection's windows of a headless scene show: the fixture's scene takes windows that keep it here, so
+// a test reads the selection they were given and how often they were rebuilt for one.
+struct SelectionShown {
+    std::vector<ecs::entity> toolbox;
+    // The toolbox's selection is build mode's (each click there tells the toolbox, even of an empty one).
+    bool toolboxInBuildMode = false;
+    int toolboxBuilds = 0;
+    ecs::entity infoWindow = ecs::null;
+    int infoWindowBuilds = 0;
+};
+
 struct SceneFixture {
     explicit SceneFixture(const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2});
     // The scene in `openWindow`, which the GUI manager then draws into, with the program's pictures and ground
@@ -45,6 +56,8 @@ struct SceneFixture {
     void frame(sf::Time time);
 
     std::shared_ptr<ManualSceneClock> clock = std::make_shared<ManualSceneClock>();
+    // Headless scenes only; the scene under a display keeps the program's windows.
+    std::shared_ptr<SelectionShown> selection = std::make_shared<SelectionShown>();
     int groundAnimations = 0;
     int groundDraws = 0;
     sf::RenderWindow& window = testWindow();

@@ -9,6 +9,7 @@
 #include "Components/C_Tileable.hpp"
 #include "Item/ItemType.hpp"
 #include "Item/JsonCount.hpp"
+#include "Map/TileSize.hpp"
 #include "Scenes/LandCore.hpp"
 #include "Systems/Belt/Belt.hpp"
 #include "Systems/Serde.hpp"
@@ -32,7 +33,7 @@ namespace {
 PosPath absolutePosPathOf(const ecs::registry& reg, ecs::entity belt) {
     const auto& [c_belt, c_tileable, c_ori] = reg.get<C_Belt, C_Tileable, C_Orientation>(belt);
     PosPath posPath = c_belt.m_beltInfo->getPosPath(c_ori.getOrientation(), c_belt.m_undergroundType)
-                          .getScaled(96.f)
+                          .getScaled(tilePx)
                           .getMoved(c_tileable.getPosCooMap());
     QM_ASSERT(posPath.size() >= 2);
     return posPath;

@@ -179,7 +179,7 @@ TEST(SceneBase, LoadingTasksBuildTheLandFromTheirOwnCopyOfTheSave) {
     StableVector<LoadingTask> tasks;
     {
         json save = midWorkSave();
-        f.scene->initLoading(tasks, save, 40, {5'000'000'123ULL, Inventory()});
+        f.scene->initLoading(tasks, save, {5'000'000'123ULL, Inventory()});
         save = json::object(); // the tasks kept their own copy
     }
     f.scene->setDebugMode(true);
@@ -197,7 +197,7 @@ TEST(SceneBase, IsReleasedBeforeItsTasksRanOrBeforeLoad) {
     StableVector<LoadingTask> tasks;
     {
         SceneFixture f;
-        f.scene->initLoading(tasks, midWorkSave(), 0, {0, Inventory()});
+        f.scene->initLoading(tasks, midWorkSave(), {0, Inventory()});
     }
     // The scene is gone: its tasks only finish.
     std::vector<std::string> messages;

@@ -355,16 +355,19 @@ TEST_F(SceneInput, SelectionFollowsTheClicksAndRebuildsNothingForTheSameEntity) 
     click(middleOf({3, 3}));
     const ecs::entity chest = scene().getEntitySelected();
     ASSERT_NE(chest, ecs::null);
-    EXPECT_EQ(scene().getToolbox().getCalls().back(), "select 1");
-    EXPECT_EQ(scene().getInfoWindow().getCalls().back(), "select");
+    const land_support::SelectionShown& shown = *f.selection;
+    EXPECT_EQ(shown.toolbox, std::vector<ecs::entity>{chest});
+    EXPECT_FALSE(shown.toolboxInBuildMode);
+    EXPECT_EQ(shown.infoWindow, chest);
     ASSERT_TRUE(scene().getRegistry().all_of<C_Outline>(chest));
     EXPECT_FALSE(scene().getRegistry().get<C_Outline>(chest).m_lines.empty());
-    const std::size_t toolboxCalls = scene().getToolbox().getCalls().size();
-    const std::size_t infoCalls = scene().getInfoWindow().getCalls().size();
+    const land_support::SelectionShown before = shown;
     click(middleOf({3, 3}));
     EXPECT_EQ(scene().getEntitySelected(), chest);
-    EXPECT_EQ(scene().getToolbox().getCalls().size(), toolboxCalls);
-    EXPECT_EQ(scene().getInfoWindow().getCalls().size(), infoCalls);
+    EXPECT_EQ(shown.toolbox, std::vector<ecs::entity>{chest});
+    EXPECT_EQ(shown.toolboxBuilds, before.toolboxBuilds);
+    EXPECT_EQ(shown.infoWindow, chest);
+    EXPECT_EQ(shown.infoWindowBuilds, before.infoWindowBuilds);
 
     // A destroyed selection: selecting its stale handle clears the selection.
     scene().destroyEntity(chest);
@@ -379,13 +382,13 @@ TEST_F(SceneInput, BuildModeSwitchesOnceClearsTheSelectionAndRestoresTheDetailed
     EXPECT_EQ(scene().getBuildMode(), nullptr);
 
     scene().launchBuildMode();
-    Systems::BuildMode* const mode = scene().getBuildMode().get();
+    Systems::BuildMode* const mode = scene().getBuildMode();
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(scene().getEntitySelected(), ecs::null);
     EXPECT_TRUE(scene().isDetailedMode());
     EXPECT_EQ(GuiManager::get().getWidget<gui::Widget>("groupBuildMode"), mode->getGroup());
     scene().launchBuildMode();
-    EXPECT_EQ(scene().getBuildMode().get(), mode);
+    EXPECT_EQ(scene().getBuildMode(), mode);
 
     scene().launchCloudStorage();
     const std::shared_ptr<Systems::CloudStoragePanel> storage = scene().getCloudStoragePanel();
@@ -404,13 +407,18 @@ TEST_F(SceneInput, BuildModeSwitchesOnceClearsTheSelectionAndRestoresTheDetailed
 }
 
 TEST_F(SceneInput, TheHudOpensItsWindowsAndCountsTheUnseenMessages) {
-    // The market: its own layer, page 0 asked.
+    // The market: its own layer, page 0 asked of the server.
+    const std::size_t sentBefore = client.count();
     for (const gui::Widget::Ptr& widget : scene().getGroupSceneBase()->getWidgets())
         if (widget == scene().getGroupSceneBase()->get<gui::Widget>("btnMarket"))
             std::static_pointer_cast<ComboButton>(widget)->onClick.emit(widget.get(), gui::Vector2f(0.f, 0.f));
     const auto market = GuiManager::get().getWidget<MarketPlace>("marketPlace");
     ASSERT_NE(market, nullptr);
-    EXPECT_EQ(market->getPagesAsked(), std::vector<std::uint32_t>{0});
+    std::vector<json> offersAsked;
+    for (std::size_t i = sentBefore; i < client.count(); ++i)
+        if (client::test::routeOf(client.requests()[i]) == "/market/get_all_offers")
+            offersAsked.push_back(json::parse(client.requests()[i].body.value_or("")));
+    EXPECT_EQ(offersAsked, std::vector<json>{json({{"start_index", 0}, {"nb_requested", 40}})});
     market->onClose.emit(market.get());
     EXPECT_EQ(GuiManager::get().getWidget<MarketPlace>("marketPlace"), nullptr);
 

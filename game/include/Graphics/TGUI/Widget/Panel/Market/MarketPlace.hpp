@@ -1,13 +1,12 @@
 #pragma once
 
 // Provisional: replaced by the market place.
-// The window's frame and title; the pages asked are recorded.
+// The window's frame and title; a page shown asks the server for its offers, which are not laid out yet.
 
 #include "Graphics/TGUI/Widget/Panel/TitledPanel.hpp"
 
 #include <cstdint>
 #include <functional>
-#include <vector>
 
 class SceneBase;
 
@@ -18,11 +17,12 @@ public:
     explicit MarketPlace(SceneBase& scene);
     static Ptr create(std::reference_wrapper<SceneBase> scene);
 
-    // Shows page `page` (from 0) of every public offer.
-    void seeAllMarket(std::uint32_t page) { m_pagesAsked.push_back(page); }
-    const std::vector<std::uint32_t>& getPagesAsked() const { return m_pagesAsked; }
+    // Offers on one page of the public market.
+    static constexpr std::uint32_t offersPerPage = 40;
+
+    // Shows page `page` (from 0) of every public offer. Call it once the window is held by a shared pointer.
+    void seeAllMarket(std::uint32_t page);
 
 private:
     SceneBase& m_scene;
-    std::vector<std::uint32_t> m_pagesAsked;
 };
