@@ -1,9 +1,13 @@
 #include "ItemContainer.hpp"
 
 #include "SaveRead.hpp"
+#include "Item/ItemType.hpp"
 #include "Utils/Assert.hpp"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <limits>
 
 namespace offlineComp {
 
@@ -36,6 +40,131 @@ bool ItemContainer::receiveItem(const ItemTypeMetaData& itmd, unsigned& progress
 void ItemContainer::saveToJson() {
     QM_ASSERT(m_mutableJson);
     m_mutableJson->at("c_item_container")["inv"] = m_inv;
+}
+
+// A new field changes the size: give it to the phase (or to the accumulators), then update the size.
+static_assert(sizeof(ItemContainer) == 112, "a field is missing from the phase");
+
+namespace {
+
+bool countsAreAccumulators(ItemContainer::Flow flow) {
+    return flow != ItemContainer::Flow::Both;
+}
+
+std::int64_t delta(const std::vector<ItemStack>& to, const std::vector<ItemStack>& from, std::size_t i) {
+    return static_cast<std::int64_t>(to[i].getNb()) - static_cast<std::int64_t>(from[i].getNb());
+}
+
+} // namespace
+
+void ItemContainer::hashPhase(PhaseHash& hash) const {
+    hashQueues(hash);
+    hash.add(m_inv.getMaxSlot().has_value());
+    hash.add(m_inv.getMaxSlot().value_or(0));
+    const auto& stacks = m_inv.getItemsWithConstraint();
+    hash.add(stacks.size());
+    for (const auto& stack : stacks) {
+        hash.add(stack.getITMD());
+        if (!countsAreAccumulators(m_flow))
+            hash.add(stack.getNb());
+    }
+}
+
+bool ItemContainer::samePhase(const ItemContainer& other) const {
+    if (!sameQueues(other) || m_flow != other.m_flow || m_inv.getMaxSlot() != other.m_inv.getMaxSlot())
+        return false;
+    const auto& a = m_inv.getItemsWithConstraint();
+    const auto& b = other.m_inv.getItemsWithConstraint();
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i].getITMD() == b[i].getITMD()))
+            return false;
+        if (!countsAreAccumulators(m_flow) && a[i].getNb() != b[i].getNb())
+            return false;
+    }
+    return true;
+}
+
+bool ItemContainer::sameDeltas(const ItemContainer& periodStart, const ItemContainer& previousStart) const {
+    const auto& now = m_inv.getItemsWithConstraint();
+    const auto& mid = periodStart.m_inv.getItemsWithConstraint();
+    const auto& first = previousStart.m_inv.getItemsWithConstraint();
+    if (now.size() != mid.size() || mid.size() != first.size())
+        return false;
+    for (std::size_t i = 0; i < now.size(); ++i)
+        if (delta(now, mid, i) != delta(mid, first, i))
+            return false;
+    return true;
+}
+
+std::uint64_t ItemContainer::periodsWithin(const ItemContainer& periodStart) const {
+    constexpr std::uint64_t unbounded = std::numeric_limits<std::uint64_t>::max();
+    const auto& now = m_inv.getItemsWithConstraint();
+    const auto& start = periodStart.m_inv.getItemsWithConstraint();
+    if (now.size() != start.size())
+        return 0;
+    std::uint64_t periods = unbounded;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const std::int64_t d = delta(now, start, i);
+        if (m_flow == Flow::ReceivesOnly) {
+            if (d < 0)
+                return 0;
+            // Every item of this kind this period went into stacks of it that had room: the same arrivals fit
+            // while the stacks of that item keep room for them. Counted once, at the first stack of the item.
+            bool first = true;
+            for (std::size_t j = 0; j < i; ++j)
+                first = first && !(now[j].getITMD() == now[i].getITMD());
+            if (!first)
+                continue;
+            std::uint64_t arriving = 0;
+            std::uint64_t room = 0;
+            const std::uint32_t maxStack = now[i].getIT() ? now[i].getIT()->getMaxStack() : 0;
+            for (std::size_t j = i; j < now.size(); ++j) {
+                if (!(now[j].getITMD() == now[i].getITMD()))
+                    continue;
+                arriving += static_cast<std::uint64_t>(std::max<std::int64_t>(delta(now, start, j), 0));
+                room += now[j].getNb() < maxStack ? maxStack - now[j].getNb() : 0;
+            }
+            if (arriving != 0)
+                periods = std::min(periods, room / arriving);
+        } else if (d == 0) {
+            continue;
+        } else if (m_flow == Flow::GivesOnly) {
+            if (d > 0)
+                return 0;
+            // Takes come out of the last stack of their item; that stack must not run empty.
+            for (std::size_t j = i + 1; j < now.size(); ++j)
+                if (now[j].getITMD() == now[i].getITMD())
+                    return 0;
+            periods = std::min(periods, (std::uint64_t{now[i].getNb()} - 1) / static_cast<std::uint64_t>(-d));
+        } else {
+            return 0;
+        }
+    }
+    return periods;
+}
+
+void ItemContainer::advancePeriods(const ItemContainer& periodStart, std::uint64_t periods) {
+    if (periods == 0)
+        return;
+    const auto now = m_inv.getItemsWithConstraint();
+    const auto& start = periodStart.m_inv.getItemsWithConstraint();
+    QM_ASSERT(now.size() == start.size());
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const std::int64_t d = delta(now, start, i);
+        if (d == 0)
+            continue;
+        ItemStack moved(now[i].getITMD(),
+                        static_cast<std::uint32_t>(periods * static_cast<std::uint64_t>(d < 0 ? -d : d)));
+        if (d > 0) {
+            m_inv.addAllYouCanOf(moved);
+        } else {
+            m_inv.removeAllYouCanOf(moved);
+        }
+        QM_ASSERT(moved.getNb() == 0);
+    }
+    QM_ASSERT(m_inv.getItemsWithConstraint().size() == now.size());
 }
 
 } // namespace offlineComp

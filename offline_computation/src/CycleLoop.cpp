@@ -1,0 +1,396 @@
+#include "CycleLoop.hpp"
+
+#include "Land.hpp"
+#include "Utils/xoroshiro128plus.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+
+namespace offlineComp {
+
+namespace {
+
+constexpr unsigned never = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint64_t noFrame = std::numeric_limits<std::uint64_t>::max();
+
+// Copies of a group's objects at one frame, for the exact comparison and the deltas.
+struct Snapshot {
+    std::vector<AssemblingMachine> assMachs;
+    std::vector<Balancer> balancers;
+    std::vector<BeltPath> beltPaths;
+    std::vector<Drill> drills;
+    std::vector<Inserter> inserters;
+    std::vector<ItemContainer> itemContainers;
+    std::vector<Furnace> furnaces;
+    std::vector<QualityImprover> qualityImprovers;
+    std::array<std::uint64_t, 2> random{};
+};
+
+struct Group {
+    std::vector<AssemblingMachine*> assMachs;
+    std::vector<Balancer*> balancers;
+    std::vector<BeltPath*> beltPaths;
+    std::vector<Drill*> drills;
+    std::vector<Inserter*> inserters;
+    std::vector<ItemContainer*> itemContainers;
+    std::vector<Furnace*> furnaces;
+    std::vector<QualityImprover*> qualityImprovers;
+    // The group holds the improvers, which draw from the land's generator.
+    bool drawing = false;
+
+    template <typename F> void forProcessables(F&& f) {
+        f(assMachs);
+        f(balancers);
+        f(beltPaths);
+        f(drills);
+        f(itemContainers);
+        f(furnaces);
+        f(qualityImprovers);
+    }
+    template <typename F> void forAll(F&& f) {
+        f(assMachs);
+        f(balancers);
+        f(beltPaths);
+        f(drills);
+        f(inserters);
+        f(itemContainers);
+        f(furnaces);
+        f(qualityImprovers);
+    }
+    template <typename F> void forAllWith(Snapshot& s, F&& f) {
+        f(assMachs, s.assMachs);
+        f(balancers, s.balancers);
+        f(beltPaths, s.beltPaths);
+        f(drills, s.drills);
+        f(inserters, s.inserters);
+        f(itemContainers, s.itemContainers);
+        f(furnaces, s.furnaces);
+        f(qualityImprovers, s.qualityImprovers);
+    }
+
+    enum class Mode { Search, FirstPeriod, SecondPeriod, SittingOut };
+    Mode mode = Mode::Search;
+    // The frame the group's own next change asked for.
+    std::uint64_t asked = 0;
+    // The frame of the next check (FirstPeriod, SecondPeriod) or of the return (SittingOut).
+    std::uint64_t wake = noFrame;
+    std::uint32_t period = 0;
+    struct Seen {
+        std::uint64_t hash = 0;
+        std::uint64_t frame = noFrame;
+    };
+    std::array<Seen, 16> seen{};
+    Snapshot first;
+    Snapshot second;
+};
+
+template <typename T> void copyInto(const std::vector<T*>& objects, std::vector<T>& copies) {
+    copies.clear();
+    for (const T* object : objects)
+        copies.push_back(*object);
+}
+
+class Groups {
+public:
+    Groups(Land& land, xoroshiro128plus& randomGen) : m_randomGen(randomGen) { build(land); }
+
+    std::vector<Group>& all() { return m_groups; }
+
+    std::uint64_t hash(Group& g) const {
+        PhaseHash h;
+        g.forAll([&h](const auto& list) {
+            for (const auto* object : list)
+                object->hashPhase(h);
+        });
+        if (g.drawing) {
+            const auto state = m_randomGen.getState();
+            h.add(state[0]);
+            h.add(state[1]);
+        }
+        return h.value();
+    }
+
+    void take(Group& g, Snapshot& s) const {
+        copyInto(g.assMachs, s.assMachs);
+        copyInto(g.balancers, s.balancers);
+        copyInto(g.beltPaths, s.beltPaths);
+        copyInto(g.drills, s.drills);
+        copyInto(g.inserters, s.inserters);
+        copyInto(g.itemContainers, s.itemContainers);
+        copyInto(g.furnaces, s.furnaces);
+        copyInto(g.qualityImprovers, s.qualityImprovers);
+        s.random = m_randomGen.getState();
+    }
+
+    bool samePhase(Group& g, Snapshot& s) const {
+        if (g.drawing && m_randomGen.getState() != s.random)
+            return false;
+        bool same = true;
+        g.forAllWith(s, [&same](const auto& objects, const auto& copies) {
+            for (std::size_t i = 0; same && i < objects.size(); ++i)
+                same = objects[i]->samePhase(copies[i]);
+        });
+        return same;
+    }
+
+private:
+    void build(Land& land) {
+        std::unordered_map<const void*, std::uint32_t> index;
+        std::vector<std::uint32_t> parent;
+        const auto add = [&](const void* object) {
+            index.emplace(object, static_cast<std::uint32_t>(parent.size()));
+            parent.push_back(static_cast<std::uint32_t>(parent.size()));
+        };
+        land.forAll([&add](auto& list) {
+            for (auto& object : list)
+                add(&object);
+        });
+        const auto find = [&parent](std::uint32_t i) {
+            while (parent[i] != i) {
+                parent[i] = parent[parent[i]];
+                i = parent[i];
+            }
+            return i;
+        };
+        const auto unite = [&](const void* a, const void* b) {
+            const auto ia = find(index.at(a));
+            const auto ib = find(index.at(b));
+            if (ia != ib)
+                parent[std::max(ia, ib)] = std::min(ia, ib);
+        };
+        for (auto& inserter : land.inserters) {
+            if (inserter.getInput())
+                unite(&inserter, static_cast<const void*>(inserter.getInput()));
+            if (inserter.getOutput())
+                unite(&inserter, static_cast<const void*>(inserter.getOutput()));
+        }
+        land.forProcessables([&](auto& list) {
+            for (auto& object : list) {
+                for (const Inserter* inserter : object.m_queueInputs)
+                    unite(&object, inserter);
+                for (const Inserter* inserter : object.m_queueOutputs)
+                    unite(&object, inserter);
+            }
+        });
+        for (std::size_t i = 1; i < land.qualityImprovers.size(); ++i)
+            unite(&land.qualityImprovers[0], &land.qualityImprovers[i]);
+
+        // Processable addresses differ from the object addresses when the base is not first: key them apart.
+        std::unordered_map<std::uint32_t, std::size_t> groupOfRoot;
+        const auto groupOf = [&](const void* object) -> Group& {
+            const auto root = find(index.at(object));
+            auto it = groupOfRoot.find(root);
+            if (it == groupOfRoot.end()) {
+                it = groupOfRoot.emplace(root, m_groups.size()).first;
+                m_groups.emplace_back();
+            }
+            return m_groups[it->second];
+        };
+        for (auto& o : land.assMachs)
+            groupOf(&o).assMachs.push_back(&o);
+        for (auto& o : land.balancers)
+            groupOf(&o).balancers.push_back(&o);
+        for (auto& o : land.beltPaths)
+            groupOf(&o).beltPaths.push_back(&o);
+        for (auto& o : land.drills)
+            groupOf(&o).drills.push_back(&o);
+        for (auto& o : land.inserters)
+            groupOf(&o).inserters.push_back(&o);
+        for (auto& o : land.itemContainers)
+            groupOf(&o).itemContainers.push_back(&o);
+        for (auto& o : land.furnaces)
+            groupOf(&o).furnaces.push_back(&o);
+        for (auto& o : land.qualityImprovers) {
+            Group& g = groupOf(&o);
+            g.qualityImprovers.push_back(&o);
+            g.drawing = true;
+        }
+    }
+
+    std::vector<Group> m_groups;
+    xoroshiro128plus& m_randomGen;
+};
+
+// Which chests only receive and which only give, from the inserters connected to them.
+void setFlows(Land& land) {
+    std::unordered_map<const Processable*, ItemContainer*> chests;
+    for (auto& chest : land.itemContainers)
+        chests.emplace(&chest, &chest);
+    std::unordered_map<ItemContainer*, std::pair<bool, bool>> use;
+    for (const auto& inserter : land.inserters) {
+        if (!inserter.getInput() || !inserter.getOutput())
+            continue;
+        if (const auto it = chests.find(inserter.getInput()); it != chests.end())
+            use[it->second].first = true;
+        if (const auto it = chests.find(inserter.getOutput()); it != chests.end())
+            use[it->second].second = true;
+    }
+    for (auto& chest : land.itemContainers) {
+        const auto [gives, receives] = use[&chest];
+        chest.m_flow = receives && !gives   ? ItemContainer::Flow::ReceivesOnly
+                       : gives && !receives ? ItemContainer::Flow::GivesOnly
+                                            : ItemContainer::Flow::Both;
+    }
+}
+
+template <typename List> bool lowerTo(const List& list, unsigned& progress) {
+    for (const auto* object : list) {
+        const std::uint32_t nbFrameUntilNewState = object->nbFrameUntilNewState();
+        QM_ASSERT(nbFrameUntilNewState != 0);
+        if (nbFrameUntilNewState < progress) {
+            progress = nbFrameUntilNewState;
+            if (progress == 1)
+                return false;
+        }
+    }
+    return true;
+}
+
+// One iteration's hand-overs and changes of a group; returns the frames until its next change.
+unsigned step(Group& g, xoroshiro128plus& randomGen) {
+    unsigned progress = never;
+    g.forProcessables([&progress](auto& list) {
+        for (auto* object : list)
+            object->handleInputs(progress);
+    });
+    g.forProcessables([&progress](auto& list) {
+        for (auto* object : list)
+            object->handleOutputs(progress);
+    });
+    bool changed = false;
+    for (auto* machine : g.assMachs)
+        changed = machine->changeState() || changed;
+    for (auto* furnace : g.furnaces)
+        changed = furnace->changeState() || changed;
+    for (auto* improver : g.qualityImprovers)
+        changed = improver->changeState(randomGen) || changed;
+    if (changed)
+        return 1;
+    lowerTo(g.assMachs, progress) && lowerTo(g.balancers, progress) && lowerTo(g.beltPaths, progress) &&
+        lowerTo(g.drills, progress) && lowerTo(g.inserters, progress) && lowerTo(g.itemContainers, progress) &&
+        lowerTo(g.furnaces, progress) && lowerTo(g.qualityImprovers, progress);
+    return progress;
+}
+
+void restartSearch(Group& g) {
+    g.mode = Group::Mode::Search;
+    g.wake = noFrame;
+    g.seen.fill({});
+}
+
+} // namespace
+
+void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrameSimu, const Options& options,
+                  LoopCounters& counters) {
+    setFlows(land);
+    Groups groups(land, randomGen);
+    counters.nbGroups = static_cast<std::uint32_t>(groups.all().size());
+
+    // At the start of an iteration: the checks and returns due at this frame.
+    const auto look = [&](Group& g, std::uint64_t frame) {
+        using Mode = Group::Mode;
+        if (g.mode == Mode::SittingOut) {
+            if (frame != g.wake)
+                return;
+            // Back from the jump in the phase it left: check the same period again from here.
+            groups.take(g, g.first);
+            g.mode = Mode::FirstPeriod;
+            g.wake = frame + g.period;
+            g.asked = frame;
+            return;
+        }
+        if (g.mode == Mode::Search) {
+            if (frame != g.asked)
+                return;
+            const std::uint64_t h = groups.hash(g);
+            auto& seen = g.seen[h & (g.seen.size() - 1)];
+            if (seen.frame != noFrame && seen.hash == h && seen.frame < frame) {
+                const std::uint64_t period = frame - seen.frame;
+                // Worth a check only when two checked periods still leave at least one to jump.
+                if (frame + 3 * period <= nbFrameSimu) {
+                    g.period = static_cast<std::uint32_t>(period);
+                    groups.take(g, g.first);
+                    g.mode = Mode::FirstPeriod;
+                    g.wake = frame + period;
+                    return;
+                }
+            }
+            seen = {h, frame};
+            return;
+        }
+        if (frame != g.wake)
+            return;
+        if (g.mode == Mode::FirstPeriod) {
+            if (!groups.samePhase(g, g.first)) {
+                restartSearch(g);
+                return;
+            }
+            groups.take(g, g.second);
+            g.mode = Mode::SecondPeriod;
+            g.wake = frame + g.period;
+            return;
+        }
+        // Second period: exact phase again, and the same deltas as in the first.
+        bool cycle = groups.samePhase(g, g.second);
+        for (std::size_t i = 0; cycle && i < g.itemContainers.size(); ++i)
+            cycle = g.itemContainers[i]->sameDeltas(g.second.itemContainers[i], g.first.itemContainers[i]);
+        if (!cycle) {
+            restartSearch(g);
+            return;
+        }
+        ++counters.periodsFound;
+        std::uint64_t periods = (nbFrameSimu - frame) / g.period;
+        for (std::size_t i = 0; i < g.itemContainers.size(); ++i)
+            periods = std::min(periods, g.itemContainers[i]->periodsWithin(g.second.itemContainers[i]));
+        if (periods == 0) {
+            restartSearch(g);
+            return;
+        }
+        for (std::size_t i = 0; i < g.itemContainers.size(); ++i)
+            g.itemContainers[i]->advancePeriods(g.second.itemContainers[i], periods);
+        counters.periodsJumped += periods;
+        g.mode = Mode::SittingOut;
+        g.wake = frame + periods * g.period;
+    };
+
+    std::uint32_t frameComputed = 0;
+    while (frameComputed < nbFrameSimu) {
+        if (options.stop && options.stop->load(std::memory_order_relaxed))
+            throw Cancelled();
+        for (auto& g : groups.all())
+            look(g, frameComputed);
+        unsigned progress = never;
+        for (auto& g : groups.all()) {
+            if (g.mode == Group::Mode::SittingOut)
+                continue;
+            const unsigned asked = step(g, randomGen);
+            g.asked = asked == never ? noFrame : std::uint64_t{frameComputed} + asked;
+            progress = std::min(progress, asked);
+        }
+        for (const auto& g : groups.all())
+            if (g.wake != noFrame)
+                progress = static_cast<unsigned>(std::min<std::uint64_t>(progress, g.wake - frameComputed));
+        if (progress != 1) {
+            const std::uint32_t frameUntilEnd = nbFrameSimu - frameComputed;
+            if (frameUntilEnd < progress) {
+                counters.lastFrameBeforeJumpToEnd = frameComputed;
+                progress = frameUntilEnd;
+            }
+        }
+        for (auto& g : groups.all()) {
+            if (g.mode == Group::Mode::SittingOut)
+                continue;
+            g.forAll([progress](auto& list) {
+                for (auto* object : list)
+                    object->progress(progress);
+            });
+        }
+        frameComputed += progress;
+        ++counters.nbLoop;
+    }
+}
+
+} // namespace offlineComp
