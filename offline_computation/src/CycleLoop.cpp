@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <numeric>
+#include <span>
+#include <type_traits>
 #include <unordered_map>
 
 namespace offlineComp {
@@ -29,7 +32,8 @@ struct Snapshot {
     std::array<std::uint64_t, 2> random{};
 };
 
-struct Group {
+// The objects of one kind, all groups one after the other in visiting order.
+struct Members {
     std::vector<AssemblingMachine*> assMachs;
     std::vector<Balancer*> balancers;
     std::vector<BeltPath*> beltPaths;
@@ -38,6 +42,18 @@ struct Group {
     std::vector<ItemContainer*> itemContainers;
     std::vector<Furnace*> furnaces;
     std::vector<QualityImprover*> qualityImprovers;
+};
+
+struct Group {
+    // A group's own stretch of each list of Members, in visiting order.
+    std::span<AssemblingMachine*> assMachs;
+    std::span<Balancer*> balancers;
+    std::span<BeltPath*> beltPaths;
+    std::span<Drill*> drills;
+    std::span<Inserter*> inserters;
+    std::span<ItemContainer*> itemContainers;
+    std::span<Furnace*> furnaces;
+    std::span<QualityImprover*> qualityImprovers;
     // The group holds the improvers, which draw from the land's generator.
     bool drawing = false;
 
@@ -83,11 +99,12 @@ struct Group {
         std::uint64_t frame = noFrame;
     };
     std::array<Seen, 16> seen{};
-    Snapshot first;
-    Snapshot second;
+    // Made when the group first checks a period.
+    std::unique_ptr<Snapshot> first;
+    std::unique_ptr<Snapshot> second;
 };
 
-template <typename T> void copyInto(const std::vector<T*>& objects, std::vector<T>& copies) {
+template <typename T> void copyInto(std::span<T*> objects, std::vector<T>& copies) {
     copies.clear();
     for (const T* object : objects)
         copies.push_back(*object);
@@ -113,7 +130,10 @@ public:
         return h.value();
     }
 
-    void take(Group& g, Snapshot& s) const {
+    void take(Group& g, std::unique_ptr<Snapshot>& into) const {
+        if (!into)
+            into = std::make_unique<Snapshot>();
+        Snapshot& s = *into;
         copyInto(g.assMachs, s.assMachs);
         copyInto(g.balancers, s.balancers);
         copyInto(g.beltPaths, s.beltPaths);
@@ -126,6 +146,7 @@ public:
     }
 
     bool samePhase(Group& g, Snapshot& s) const {
+
         if (g.drawing && m_randomGen.getState() != s.random)
             return false;
         bool same = true;
@@ -138,16 +159,31 @@ public:
 
 private:
     void build(Land& land) {
-        std::unordered_map<const void*, std::uint32_t> index;
-        std::vector<std::uint32_t> parent;
-        const auto add = [&](const void* object) {
-            index.emplace(object, static_cast<std::uint32_t>(parent.size()));
-            parent.push_back(static_cast<std::uint32_t>(parent.size()));
+        // Objects are numbered list by list in visiting order; an address is found by the list it lies in.
+        struct Range {
+            const char* begin;
+            const char* end;
+            std::size_t size;
+            std::uint32_t first;
         };
-        land.forAll([&add](auto& list) {
-            for (auto& object : list)
-                add(&object);
+        std::vector<Range> ranges;
+        std::uint32_t count = 0;
+        land.forAll([&](auto& list) {
+            using T = typename std::decay_t<decltype(list)>::value_type;
+            const char* begin = reinterpret_cast<const char*>(list.data());
+            ranges.push_back({begin, begin + list.size() * sizeof(T), sizeof(T), count});
+            count += static_cast<std::uint32_t>(list.size());
         });
+        const auto indexOf = [&ranges](const void* object) {
+            const char* at = static_cast<const char*>(object);
+            for (const auto& r : ranges)
+                if (at >= r.begin && at < r.end)
+                    return r.first + static_cast<std::uint32_t>((at - r.begin) / r.size);
+            QM_ASSERT(!"an inserter's end is an object of the land");
+            return std::uint32_t{0};
+        };
+        std::vector<std::uint32_t> parent(count);
+        std::iota(parent.begin(), parent.end(), 0u);
         const auto find = [&parent](std::uint32_t i) {
             while (parent[i] != i) {
                 parent[i] = parent[parent[i]];
@@ -156,8 +192,8 @@ private:
             return i;
         };
         const auto unite = [&](const void* a, const void* b) {
-            const auto ia = find(index.at(a));
-            const auto ib = find(index.at(b));
+            const auto ia = find(indexOf(a));
+            const auto ib = find(indexOf(b));
             if (ia != ib)
                 parent[std::max(ia, ib)] = std::min(ia, ib);
         };
@@ -178,38 +214,55 @@ private:
         for (std::size_t i = 1; i < land.qualityImprovers.size(); ++i)
             unite(&land.qualityImprovers[0], &land.qualityImprovers[i]);
 
-        // Processable addresses differ from the object addresses when the base is not first: key them apart.
-        std::unordered_map<std::uint32_t, std::size_t> groupOfRoot;
+        std::vector<std::uint32_t> groupOfRoot(count, ~std::uint32_t{0});
+        std::size_t nbRoots = 0;
+        for (std::uint32_t i = 0; i < count; ++i)
+            nbRoots += find(i) == i;
+        m_groups.reserve(nbRoots);
         const auto groupOf = [&](const void* object) -> Group& {
-            const auto root = find(index.at(object));
-            auto it = groupOfRoot.find(root);
-            if (it == groupOfRoot.end()) {
-                it = groupOfRoot.emplace(root, m_groups.size()).first;
+            auto& group = groupOfRoot[find(indexOf(object))];
+            if (group == ~std::uint32_t{0}) {
+                group = static_cast<std::uint32_t>(m_groups.size());
                 m_groups.emplace_back();
             }
-            return m_groups[it->second];
+            return m_groups[group];
         };
-        for (auto& o : land.assMachs)
-            groupOf(&o).assMachs.push_back(&o);
-        for (auto& o : land.balancers)
-            groupOf(&o).balancers.push_back(&o);
-        for (auto& o : land.beltPaths)
-            groupOf(&o).beltPaths.push_back(&o);
-        for (auto& o : land.drills)
-            groupOf(&o).drills.push_back(&o);
-        for (auto& o : land.inserters)
-            groupOf(&o).inserters.push_back(&o);
-        for (auto& o : land.itemContainers)
-            groupOf(&o).itemContainers.push_back(&o);
-        for (auto& o : land.furnaces)
-            groupOf(&o).furnaces.push_back(&o);
-        for (auto& o : land.qualityImprovers) {
-            Group& g = groupOf(&o);
-            g.qualityImprovers.push_back(&o);
-            g.drawing = true;
-        }
+        // Each kind's objects sorted by group, keeping the list order within a group.
+        const auto place = [&](auto& list, auto& members, auto Group::*span) {
+            using T = typename std::decay_t<decltype(list)>::value_type;
+            std::vector<std::uint32_t> sizes(nbRoots, 0);
+            std::vector<std::uint32_t> ofObject(list.size());
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                ofObject[i] = static_cast<std::uint32_t>(&groupOf(&list[i]) - m_groups.data());
+                ++sizes[ofObject[i]];
+            }
+            std::vector<std::uint32_t> starts(nbRoots + 1, 0);
+            for (std::size_t g = 0; g < nbRoots; ++g)
+                starts[g + 1] = starts[g] + sizes[g];
+            members.assign(list.size(), nullptr);
+            std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+            for (std::size_t i = 0; i < list.size(); ++i)
+                members[next[ofObject[i]]++] = &list[i];
+            for (std::size_t g = 0; g < m_groups.size(); ++g)
+                m_groups[g].*span = std::span<T*>(members.data() + starts[g], sizes[g]);
+        };
+        // Groups are numbered in the order of their first object.
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (find(i) == i)
+                groupOfRoot[i] = static_cast<std::uint32_t>(m_groups.size()), m_groups.emplace_back();
+        place(land.assMachs, m_members.assMachs, &Group::assMachs);
+        place(land.balancers, m_members.balancers, &Group::balancers);
+        place(land.beltPaths, m_members.beltPaths, &Group::beltPaths);
+        place(land.drills, m_members.drills, &Group::drills);
+        place(land.inserters, m_members.inserters, &Group::inserters);
+        place(land.itemContainers, m_members.itemContainers, &Group::itemContainers);
+        place(land.furnaces, m_members.furnaces, &Group::furnaces);
+        place(land.qualityImprovers, m_members.qualityImprovers, &Group::qualityImprovers);
+        for (auto& g : m_groups)
+            g.drawing = !g.qualityImprovers.empty();
     }
 
+    Members m_members;
     std::vector<Group> m_groups;
     xoroshiro128plus& m_randomGen;
 };
@@ -324,7 +377,7 @@ void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrame
         if (frame != g.wake)
             return;
         if (g.mode == Mode::FirstPeriod) {
-            if (!groups.samePhase(g, g.first)) {
+            if (!groups.samePhase(g, *g.first)) {
                 restartSearch(g);
                 return;
             }
@@ -334,9 +387,9 @@ void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrame
             return;
         }
         // Second period: exact phase again, and the same deltas as in the first.
-        bool cycle = groups.samePhase(g, g.second);
+        bool cycle = groups.samePhase(g, *g.second);
         for (std::size_t i = 0; cycle && i < g.itemContainers.size(); ++i)
-            cycle = g.itemContainers[i]->sameDeltas(g.second.itemContainers[i], g.first.itemContainers[i]);
+            cycle = g.itemContainers[i]->sameDeltas(g.second->itemContainers[i], g.first->itemContainers[i]);
         if (!cycle) {
             restartSearch(g);
             return;
@@ -344,13 +397,13 @@ void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrame
         ++counters.periodsFound;
         std::uint64_t periods = (nbFrameSimu - frame) / g.period;
         for (std::size_t i = 0; i < g.itemContainers.size(); ++i)
-            periods = std::min(periods, g.itemContainers[i]->periodsWithin(g.second.itemContainers[i]));
+            periods = std::min(periods, g.itemContainers[i]->periodsWithin(g.second->itemContainers[i]));
         if (periods == 0) {
             restartSearch(g);
             return;
         }
         for (std::size_t i = 0; i < g.itemContainers.size(); ++i)
-            g.itemContainers[i]->advancePeriods(g.second.itemContainers[i], periods);
+            g.itemContainers[i]->advancePeriods(g.second->itemContainers[i], periods);
         counters.periodsJumped += periods;
         g.mode = Mode::SittingOut;
         g.wake = frame + periods * g.period;

@@ -126,8 +126,23 @@ std::uint64_t ItemContainer::periodsWithin(const ItemContainer& periodStart) con
                 arriving += static_cast<std::uint64_t>(std::max<std::int64_t>(delta(now, start, j), 0));
                 room += now[j].getNb() < maxStack ? maxStack - now[j].getNb() : 0;
             }
-            if (arriving != 0)
-                periods = std::min(periods, room / arriving);
+            if (arriving == 0)
+                continue;
+            // When this is the only item arriving, new stacks of it open the same way at once as one by one,
+            // and nothing reads the stacks of a chest that gives nothing.
+            bool alone = true;
+            for (std::size_t j = 0; j < now.size(); ++j)
+                alone = alone && (now[j].getITMD() == now[i].getITMD() || delta(now, start, j) == 0);
+            if (alone) {
+                const auto maxSlot = m_inv.getMaxSlot();
+                if (!maxSlot) {
+                    periods = std::min(periods, (std::uint64_t{std::numeric_limits<std::uint32_t>::max()}) / arriving);
+                    continue;
+                }
+                if (*maxSlot > now.size())
+                    room += std::uint64_t{*maxSlot - now.size()} * maxStack;
+            }
+            periods = std::min(periods, room / arriving);
         } else if (d == 0) {
             continue;
         } else if (m_flow == Flow::GivesOnly) {
@@ -164,7 +179,6 @@ void ItemContainer::advancePeriods(const ItemContainer& periodStart, std::uint64
         }
         QM_ASSERT(moved.getNb() == 0);
     }
-    QM_ASSERT(m_inv.getItemsWithConstraint().size() == now.size());
 }
 
 } // namespace offlineComp
