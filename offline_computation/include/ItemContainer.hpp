@@ -40,6 +40,9 @@ public:
     // Moves the counts by that many periods of the delta from periodStart to now.
     void advancePeriods(const ItemContainer& periodStart, std::uint64_t periods);
 
+    // Only given to, with no slot limit: it takes everything, so nothing of its stacks is phase.
+    bool isOpenSink() const;
+
     Inventory m_inv;
     unsigned m_id;
     nlohmann::json* m_mutableJson;

@@ -99,6 +99,9 @@ struct Group {
         std::uint64_t frame = noFrame;
     };
     std::array<Seen, 16> seen{};
+    Seen kept;
+    std::uint32_t keptSpan = 1;
+    std::uint32_t sinceKept = 0;
     // Made when the group first checks a period.
     std::unique_ptr<Snapshot> first;
     std::unique_ptr<Snapshot> second;
@@ -332,6 +335,9 @@ void restartSearch(Group& g) {
     g.mode = Group::Mode::Search;
     g.wake = noFrame;
     g.seen.fill({});
+    g.kept = {};
+    g.keptSpan = 1;
+    g.sinceKept = 0;
 }
 
 } // namespace
@@ -372,6 +378,20 @@ void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrame
                 }
             }
             seen = {h, frame};
+            // Brent's method finds periods longer than the table holds: each sample is compared with one kept
+            // sample, replaced after 1, 2, 4, ... samples.
+            if (g.kept.frame != noFrame && g.kept.hash == h && frame + 3 * (frame - g.kept.frame) <= nbFrameSimu) {
+                g.period = static_cast<std::uint32_t>(frame - g.kept.frame);
+                groups.take(g, g.first);
+                g.mode = Mode::FirstPeriod;
+                g.wake = frame + g.period;
+                return;
+            }
+            if (++g.sinceKept >= g.keptSpan || g.kept.frame == noFrame) {
+                g.kept = {h, frame};
+                g.keptSpan *= 2;
+                g.sinceKept = 0;
+            }
             return;
         }
         if (frame != g.wake)

@@ -55,24 +55,52 @@ std::int64_t delta(const std::vector<ItemStack>& to, const std::vector<ItemStack
     return static_cast<std::int64_t>(to[i].getNb()) - static_cast<std::int64_t>(from[i].getNb());
 }
 
+std::int64_t totalOf(const std::vector<ItemStack>& stacks, const ItemTypeMetaData& itmd) {
+    std::int64_t total = 0;
+    for (const auto& stack : stacks)
+        if (stack.getITMD() == itmd)
+            total += stack.getNb();
+    return total;
+}
+
+// The first stack of each distinct item.
+bool firstOfItsItem(const std::vector<ItemStack>& stacks, std::size_t i) {
+    for (std::size_t j = 0; j < i; ++j)
+        if (stacks[j].getITMD() == stacks[i].getITMD())
+            return false;
+    return true;
+}
+
 } // namespace
+
+bool ItemContainer::isOpenSink() const {
+    return m_flow == Flow::ReceivesOnly && !m_inv.getMaxSlot();
+}
 
 void ItemContainer::hashPhase(PhaseHash& hash) const {
     hashQueues(hash);
+    hash.add(static_cast<std::uint64_t>(m_flow));
     hash.add(m_inv.getMaxSlot().has_value());
     hash.add(m_inv.getMaxSlot().value_or(0));
+    if (isOpenSink())
+        return;
+    // The first and last few stacks only, so that a chest of many stacks costs no more: samePhase decides.
     const auto& stacks = m_inv.getItemsWithConstraint();
     hash.add(stacks.size());
-    for (const auto& stack : stacks) {
-        hash.add(stack.getITMD());
+    for (std::size_t i = 0; i < stacks.size(); ++i) {
+        if (i == 4 && stacks.size() > 8)
+            i = stacks.size() - 4;
+        hash.add(stacks[i].getITMD());
         if (!countsAreAccumulators(m_flow))
-            hash.add(stack.getNb());
+            hash.add(stacks[i].getNb());
     }
 }
 
 bool ItemContainer::samePhase(const ItemContainer& other) const {
     if (!sameQueues(other) || m_flow != other.m_flow || m_inv.getMaxSlot() != other.m_inv.getMaxSlot())
         return false;
+    if (isOpenSink())
+        return true;
     const auto& a = m_inv.getItemsWithConstraint();
     const auto& b = other.m_inv.getItemsWithConstraint();
     if (a.size() != b.size())
@@ -90,6 +118,17 @@ bool ItemContainer::sameDeltas(const ItemContainer& periodStart, const ItemConta
     const auto& now = m_inv.getItemsWithConstraint();
     const auto& mid = periodStart.m_inv.getItemsWithConstraint();
     const auto& first = previousStart.m_inv.getItemsWithConstraint();
+    if (isOpenSink()) {
+        // Stacks are never taken out of a sink: every item of the earlier copies has a stack now.
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!firstOfItsItem(now, i))
+                continue;
+            const auto& itmd = now[i].getITMD();
+            if (totalOf(now, itmd) - totalOf(mid, itmd) != totalOf(mid, itmd) - totalOf(first, itmd))
+                return false;
+        }
+        return true;
+    }
     if (now.size() != mid.size() || mid.size() != first.size())
         return false;
     for (std::size_t i = 0; i < now.size(); ++i)
@@ -102,9 +141,43 @@ std::uint64_t ItemContainer::periodsWithin(const ItemContainer& periodStart) con
     constexpr std::uint64_t unbounded = std::numeric_limits<std::uint64_t>::max();
     const auto& now = m_inv.getItemsWithConstraint();
     const auto& start = periodStart.m_inv.getItemsWithConstraint();
+    if (isOpenSink()) {
+        // Without a slot limit every arrival is taken; one item alone fills and opens stacks at once as one
+        // by one, several would open theirs in the order they came.
+        std::uint64_t arriving = 0;
+        std::size_t kinds = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!firstOfItsItem(now, i))
+                continue;
+            const std::int64_t d = totalOf(now, now[i].getITMD()) - totalOf(start, now[i].getITMD());
+            if (d < 0)
+                return 0;
+            if (d > 0) {
+                arriving = static_cast<std::uint64_t>(d);
+                ++kinds;
+            }
+        }
+        if (kinds > 1)
+            return 0;
+        return kinds == 0 ? unbounded : std::numeric_limits<std::uint32_t>::max() / arriving;
+    }
     if (now.size() != start.size())
         return 0;
     std::uint64_t periods = unbounded;
+    if (m_flow == Flow::GivesOnly && !now.empty()) {
+        // A chest of one item alone gives the same item from whichever stack, so its stacks may run out one
+        // after the other as long as one item is left.
+        bool oneItem = true;
+        std::uint64_t total = 0;
+        std::int64_t given = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            oneItem = oneItem && now[i].getITMD() == now[0].getITMD();
+            total += now[i].getNb();
+            given -= delta(now, start, i);
+        }
+        if (oneItem && given > 0)
+            return (total - 1) / static_cast<std::uint64_t>(given);
+    }
     for (std::size_t i = 0; i < now.size(); ++i) {
         const std::int64_t d = delta(now, start, i);
         if (m_flow == Flow::ReceivesOnly) {
@@ -165,6 +238,19 @@ void ItemContainer::advancePeriods(const ItemContainer& periodStart, std::uint64
         return;
     const auto now = m_inv.getItemsWithConstraint();
     const auto& start = periodStart.m_inv.getItemsWithConstraint();
+    if (isOpenSink()) {
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (!firstOfItsItem(now, i))
+                continue;
+            const std::int64_t d = totalOf(now, now[i].getITMD()) - totalOf(start, now[i].getITMD());
+            if (d == 0)
+                continue;
+            ItemStack moved(now[i].getITMD(), static_cast<std::uint32_t>(periods * static_cast<std::uint64_t>(d)));
+            m_inv.addAllYouCanOf(moved);
+            QM_ASSERT(moved.getNb() == 0);
+        }
+        return;
+    }
     QM_ASSERT(now.size() == start.size());
     for (std::size_t i = 0; i < now.size(); ++i) {
         const std::int64_t d = delta(now, start, i);
