@@ -14,7 +14,8 @@
 //   - the group then takes on k periods of deltas at once, k the largest that neither passes the frame limit
 //     nor moves an accumulator past the bound its object gives, and sits out the k·P frames, after which it
 //     runs again from the same phase.
-// A group that sits out touches nothing: no other group sees it. The stop flag is read at every iteration.
+// The loop starts at frameStart, after the plain loop's first iteration. A group that sits out touches nothing: no
+// other group sees it. The stop flag is read at every iteration.
 
 #include "offline.hpp"
 
@@ -34,7 +35,7 @@ struct LoopCounters {
     std::uint64_t periodsJumped = 0;
 };
 
-void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrameSimu, const Options& options,
-                  LoopCounters& counters);
+void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t frameStart, std::uint32_t nbFrameSimu,
+                  const Options& options, LoopCounters& counters);
 
 } // namespace offlineComp

@@ -342,8 +342,8 @@ void restartSearch(Group& g) {
 
 } // namespace
 
-void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrameSimu, const Options& options,
-                  LoopCounters& counters) {
+void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t frameStart, std::uint32_t nbFrameSimu,
+                  const Options& options, LoopCounters& counters) {
     setFlows(land);
     Groups groups(land, randomGen);
     counters.nbGroups = static_cast<std::uint32_t>(groups.all().size());
@@ -429,7 +429,9 @@ void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrame
         g.wake = frame + periods * g.period;
     };
 
-    std::uint32_t frameComputed = 0;
+    std::uint32_t frameComputed = frameStart;
+    for (auto& g : groups.all())
+        g.asked = frameStart;
     while (frameComputed < nbFrameSimu) {
         if (options.stop && options.stop->load(std::memory_order_relaxed))
             throw Cancelled();

@@ -242,12 +242,13 @@ void saveQueues(Land& land, const Belts& belts) {
 }
 
 // The loop of the Parts: every object in every pass, one iteration per change anywhere in the land.
-void runPlainLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrameSimu, const Options& options,
-                  Stats& stats) {
+// Runs at most maxIterations iterations; returns the frames computed.
+std::uint32_t runPlainLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrameSimu, const Options& options,
+                           Stats& stats, std::uint32_t maxIterations = never) {
     std::uint32_t frameComputed = 0;
     std::uint32_t lastFrameBeforeJumpToEnd = 0;
     std::uint32_t nbLoop = 0;
-    while (frameComputed < nbFrameSimu) {
+    while (frameComputed < nbFrameSimu && nbLoop < maxIterations) {
         if (options.stop && options.stop->load(std::memory_order_relaxed))
             throw Cancelled();
         unsigned progress = never;
@@ -290,6 +291,7 @@ void runPlainLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrame
     }
     stats.nbLoop = nbLoop;
     stats.lastFrameBeforeJumpToEnd = lastFrameBeforeJumpToEnd;
+    return frameComputed;
 }
 
 } // namespace
@@ -338,8 +340,13 @@ Result computeWithStats(const nlohmann::json& saveMap, unsigned nbFrameSimu, con
 
     const auto loopStart = Clock::now();
     if (options.jumpCycles && !options.stepEveryFrame) {
+        // A land that cannot change ends in its first iteration: the groups are made only after it.
+        const std::uint32_t first = runPlainLoop(land, randomGen, nbFrameSimu, options, stats, 1);
         LoopCounters counters;
-        runCycleLoop(land, randomGen, nbFrameSimu, options, counters);
+        counters.nbLoop = stats.nbLoop;
+        counters.lastFrameBeforeJumpToEnd = stats.lastFrameBeforeJumpToEnd;
+        if (first < nbFrameSimu)
+            runCycleLoop(land, randomGen, first, nbFrameSimu, options, counters);
         stats.nbLoop = counters.nbLoop;
         stats.lastFrameBeforeJumpToEnd = counters.lastFrameBeforeJumpToEnd;
         stats.nbGroups = counters.nbGroups;

@@ -181,8 +181,9 @@ TEST_F(OfflineCycles, EveryFieldOfEveryKindIsSeen) {
     chests.producing = true;
     chests.nbFrameLeft = 30;
     chests.inputs = {{"STEEL", 3}};
-    const auto improverId = b.improver(chests, nlohmann::json(offlineLands::stackJson("CHEST", 1)),
-                                       nlohmann::json(item("CHEST")), nlohmann::json(offlineLands::stackJson("CHEST", 1)));
+    const auto improverId =
+        b.improver(chests, nlohmann::json(offlineLands::stackJson("CHEST", 1)), nlohmann::json(item("CHEST")),
+                   nlohmann::json(offlineLands::stackJson("CHEST", 1)));
 
     offlineComp::ItemContainer chest(chestId, b.entity(chestId));
     offlineComp::ItemContainer other(otherId, b.entity(otherId));
@@ -192,18 +193,18 @@ TEST_F(OfflineCycles, EveryFieldOfEveryKindIsSeen) {
     const auto silver = item("GEAR", QualityEnum::SILVER);
 
     expectEveryFieldSeen<offlineComp::ItemContainer>(
-        chest, {[&](auto& o) { o.m_queueInputs.push_back(&spare); },
-                [&](auto& o) { o.m_queueOutputs.push_back(&spare); },
-                [](auto& o) {
-                    ItemStack one(item("GEAR"), 1);
-                    o.m_inv.addAllYouCanOf(one);
-                },
-                [](auto& o) { o.m_inv.giveItem(item("GEAR")); }, [](auto& o) { o.m_inv.setMaxSlot(5); },
-                [](auto& o) {
-                    ItemStack copper(item("COPPER_PLATE"), 1);
-                    o.m_inv.addAllYouCanOf(copper);
-                },
-                [](auto& o) { o.m_flow = offlineComp::ItemContainer::Flow::GivesOnly; }});
+        chest,
+        {[&](auto& o) { o.m_queueInputs.push_back(&spare); }, [&](auto& o) { o.m_queueOutputs.push_back(&spare); },
+         [](auto& o) {
+             ItemStack one(item("GEAR"), 1);
+             o.m_inv.addAllYouCanOf(one);
+         },
+         [](auto& o) { o.m_inv.giveItem(item("GEAR")); }, [](auto& o) { o.m_inv.setMaxSlot(5); },
+         [](auto& o) {
+             ItemStack copper(item("COPPER_PLATE"), 1);
+             o.m_inv.addAllYouCanOf(copper);
+         },
+         [](auto& o) { o.m_flow = offlineComp::ItemContainer::Flow::GivesOnly; }});
     // Counts of a chest only taken from are accumulators: the phase ignores them, the deltas see them.
     {
         offlineComp::ItemContainer source = chest;
@@ -241,22 +242,26 @@ TEST_F(OfflineCycles, EveryFieldOfEveryKindIsSeen) {
         {[&](auto& o) { o.m_queueInputs.push_back(&spare); }, [&](auto& o) { o.m_queueOutputs.push_back(&spare); },
          [](auto& o) { ++o.m_nbFrameFullTransition; }, [](auto& o) { --o.m_items[0].frameToForwardItem; },
          [&](auto& o) { o.m_items[1].itmd = item("IRON_PLATE"); },
-         [](auto& o) { o.m_items.push_back({25, item("GEAR")}); }});
+         [](auto& o) {
+             o.m_items.push_back({25, item("GEAR")});
+         }});
 
     const auto craft = [&]<typename T>(std::vector<std::function<void(T&)>> more) {
-        std::vector<std::function<void(T&)>> fields{
-            [&](T& o) { o.m_queueInputs.push_back(&spare); }, [&](T& o) { o.m_queueOutputs.push_back(&spare); },
-            [](T& o) { ++o.m_nbFrameProduction; },           [](T& o) { o.m_producing = !o.m_producing; },
-            [](T& o) { ++o.m_nbFrameLeft; },                 [](T& o) { o.m_countdownJustEnded = !o.m_countdownJustEnded; },
-            [](T& o) { o.m_inputs[0].setNb(o.m_inputs[0].getNb() + 1); },
-            [](T& o) { o.m_recipe.reset(); }};
+        std::vector<std::function<void(T&)>> fields{[&](T& o) { o.m_queueInputs.push_back(&spare); },
+                                                    [&](T& o) { o.m_queueOutputs.push_back(&spare); },
+                                                    [](T& o) { ++o.m_nbFrameProduction; },
+                                                    [](T& o) { o.m_producing = !o.m_producing; },
+                                                    [](T& o) { ++o.m_nbFrameLeft; },
+                                                    [](T& o) { o.m_countdownJustEnded = !o.m_countdownJustEnded; },
+                                                    [](T& o) { o.m_inputs[0].setNb(o.m_inputs[0].getNb() + 1); },
+                                                    [](T& o) { o.m_recipe.reset(); }};
         fields.insert(fields.end(), more.begin(), more.end());
         return fields;
     };
-    expectEveryFieldSeen<offlineComp::AssemblingMachine>(
-        offlineComp::AssemblingMachine(machineId, b.entity(machineId)),
-        craft.operator()<offlineComp::AssemblingMachine>(
-            {[](auto& o) { o.m_itemOutputs[0].setNb(o.m_itemOutputs[0].getNb() + 1); }}));
+    expectEveryFieldSeen<offlineComp::AssemblingMachine>(offlineComp::AssemblingMachine(machineId, b.entity(machineId)),
+                                                         craft.operator()<offlineComp::AssemblingMachine>({[](auto& o) {
+                                                             o.m_itemOutputs[0].setNb(o.m_itemOutputs[0].getNb() + 1);
+                                                         }}));
     expectEveryFieldSeen<offlineComp::Furnace>(
         offlineComp::Furnace(furnaceId, b.entity(furnaceId)),
         craft.operator()<offlineComp::Furnace>(
