@@ -91,6 +91,8 @@ struct Group {
     Mode mode = Mode::Search;
     // The frame the group's own next change asked for.
     std::uint64_t asked = 0;
+    // The frame the group's objects have been advanced to.
+    std::uint32_t at = 0;
     // The frame of the next check (FirstPeriod, SecondPeriod) or of the return (SittingOut).
     std::uint64_t wake = noFrame;
     std::uint32_t period = 0;
@@ -429,25 +431,47 @@ void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t frameSt
         g.wake = frame + periods * g.period;
     };
 
+    // A group is stepped only at the frames it asked for, checks or returns at: at any other frame it would
+    // hand nothing over and change nothing, so its countdowns are caught up at once when it is next due.
+    const auto catchUp = [](Group& g, std::uint32_t frame) {
+        const std::uint32_t frames = frame - g.at;
+        if (frames == 0)
+            return;
+        g.forAll([frames](auto& list) {
+            for (auto* object : list)
+                object->progress(frames);
+        });
+        g.at = frame;
+    };
     std::uint32_t frameComputed = frameStart;
-    for (auto& g : groups.all())
+    for (auto& g : groups.all()) {
         g.asked = frameStart;
+        g.at = frameStart;
+    }
     while (frameComputed < nbFrameSimu) {
         if (options.stop && options.stop->load(std::memory_order_relaxed))
             throw Cancelled();
-        for (auto& g : groups.all())
-            look(g, frameComputed);
-        unsigned progress = never;
+        std::uint64_t next = noFrame;
         for (auto& g : groups.all()) {
-            if (g.mode == Group::Mode::SittingOut)
+            const bool due = g.asked == frameComputed || g.wake == frameComputed;
+            if (!due) {
+                next = std::min(next, std::min(g.asked, g.wake));
                 continue;
-            const unsigned asked = step(g, randomGen);
-            g.asked = asked == never ? noFrame : std::uint64_t{frameComputed} + asked;
-            progress = std::min(progress, asked);
+            }
+            if (g.mode != Group::Mode::SittingOut)
+                catchUp(g, frameComputed);
+            look(g, frameComputed);
+            if (g.mode == Group::Mode::SittingOut) {
+                // Its objects stand for the frame it returns at.
+                g.at = static_cast<std::uint32_t>(g.wake);
+                g.asked = noFrame;
+            } else if (g.asked == frameComputed) {
+                const unsigned asked = step(g, randomGen);
+                g.asked = asked == never ? noFrame : std::uint64_t{frameComputed} + asked;
+            }
+            next = std::min(next, std::min(g.asked, g.wake));
         }
-        for (const auto& g : groups.all())
-            if (g.wake != noFrame)
-                progress = static_cast<unsigned>(std::min<std::uint64_t>(progress, g.wake - frameComputed));
+        unsigned progress = static_cast<unsigned>(std::min<std::uint64_t>(next - frameComputed, never));
         if (progress != 1) {
             const std::uint32_t frameUntilEnd = nbFrameSimu - frameComputed;
             if (frameUntilEnd < progress) {
@@ -455,17 +479,12 @@ void runCycleLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t frameSt
                 progress = frameUntilEnd;
             }
         }
-        for (auto& g : groups.all()) {
-            if (g.mode == Group::Mode::SittingOut)
-                continue;
-            g.forAll([progress](auto& list) {
-                for (auto* object : list)
-                    object->progress(progress);
-            });
-        }
         frameComputed += progress;
         ++counters.nbLoop;
     }
+    for (auto& g : groups.all())
+        if (g.mode != Group::Mode::SittingOut)
+            catchUp(g, frameComputed);
 }
 
 } // namespace offlineComp
