@@ -129,10 +129,14 @@ const std::string& jumpHash(const offlineLands::ScenarioParams& params, unsigned
     return it->second;
 }
 
-void runCase(benchmark::State& state, offlineLands::ScenarioParams params, unsigned steps, bool referenceMode) {
+enum class Mode { Jump, NoJump, Reference };
+
+void runCase(benchmark::State& state, offlineLands::ScenarioParams params, unsigned steps, Mode mode) {
     const auto& save = land(params);
+    const bool referenceMode = mode != Mode::Jump;
     offlineComp::Options options;
-    options.stepEveryFrame = referenceMode;
+    options.stepEveryFrame = mode == Mode::Reference;
+    options.jumpCycles = mode == Mode::Jump;
     offlineComp::Result result;
     std::int64_t allocations = 0;
     std::int64_t peak = 0;
@@ -164,14 +168,23 @@ void runCase(benchmark::State& state, offlineLands::ScenarioParams params, unsig
     state.counters["allocations"] = static_cast<double>(allocations);
     state.counters["save_bytes"] = static_cast<double>(result.save.dump().size());
     state.counters["objects"] = static_cast<double>(s.nbObjects());
+    state.counters["groups"] = s.nbGroups;
+    state.counters["periods_found"] = s.periodsFound;
+    state.counters["periods_jumped"] = static_cast<double>(s.periodsJumped);
     state.SetLabel(hash);
 }
 
-void add(const std::string& name, const offlineLands::ScenarioParams& params, unsigned steps, bool withReference) {
+// "<name>/S:<S>" jumps whole periods; "/nojump" is the plain loop and "/reference" steps frame by frame, both
+// with the jump's hash.
+void add(const std::string& name, const offlineLands::ScenarioParams& params, unsigned steps, bool withReference,
+         bool withNoJump = false) {
     const std::string base = name + "/S:" + std::to_string(steps);
-    benchmark::RegisterBenchmark(base.c_str(), runCase, params, steps, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(base.c_str(), runCase, params, steps, Mode::Jump)->Unit(benchmark::kMillisecond);
+    if (withNoJump)
+        benchmark::RegisterBenchmark((base + "/nojump").c_str(), runCase, params, steps, Mode::NoJump)
+            ->Unit(benchmark::kMillisecond);
     if (withReference)
-        benchmark::RegisterBenchmark((base + "/reference").c_str(), runCase, params, steps, true)
+        benchmark::RegisterBenchmark((base + "/reference").c_str(), runCase, params, steps, Mode::Reference)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
 }
@@ -240,12 +253,18 @@ void addLive(const std::string& name, unsigned steps) {
 void registerAll() {
     using offlineLands::Phases;
     for (const unsigned steps : {hour, week, 4294967295u})
-        add("idle", {"idle"}, steps, steps <= week);
+        add("idle", {"idle"}, steps, steps <= week, true);
     for (const unsigned steps : {hour, day, week})
-        add("saturating", {"saturating"}, steps, true);
+        add("saturating", {"saturating"}, steps, true, true);
     add("busy_day", {"busy_day"}, day, true);
+    add("busy_day", {"busy_day"}, week, false, true);
     for (const unsigned steps : {hour, day, week})
-        add("never_filling", {"never_filling"}, steps, true);
+        add("never_filling", {"never_filling"}, steps, true, true);
+    for (const char* steady : {"steady_then_full", "coprime", "belt_loop", "long_transient"})
+        add(steady, {steady}, week, true, true);
+    add("logistics", {"logistics"}, week, false, true);
+    add("belt_entry", {"belt_entry"}, week, false, true);
+    add("size_sweep/10/random/week", {"size_sweep", 1, 10, Phases::Random}, week, false, true);
     for (const std::uint32_t copies : {1u, 10u, 100u, 1000u})
         for (const auto phases : {Phases::Random, Phases::Aligned})
             add("size_sweep/" + std::to_string(copies) + (phases == Phases::Random ? "/random" : "/aligned"),

@@ -25,6 +25,8 @@ public:
     // Finishes a craft whose batch was all taken, then starts the next; true when anything changed.
     bool changeState();
     void saveToJson();
+    void hashPhase(PhaseHash& hash) const;
+    bool samePhase(const AssemblingMachine& other) const;
 
     std::shared_ptr<const Recipe> m_recipe;
     // One stack per distinct recipe output: finished items not yet taken.

@@ -27,6 +27,8 @@ public:
         return m_transmitting && m_nbFrameLeft != 0 ? m_nbFrameLeft : std::numeric_limits<std::uint32_t>::max();
     }
     void saveToJson();
+    void hashPhase(PhaseHash& hash) const;
+    bool samePhase(const Balancer& other) const;
 
     std::uint32_t m_nbFrameTransition = 1;
     std::optional<ItemTypeMetaData> m_transmitting;

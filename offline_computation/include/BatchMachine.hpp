@@ -55,6 +55,9 @@ protected:
     void consumeInputs();
     // Writes "producing", "nb_frame_left" (one more while a craft is counting) and "inputs".
     void saveCraft(nlohmann::json& record);
+    // The craft's phase: countdown, flags, buffered inputs and queues.
+    void hashCraft(PhaseHash& hash) const;
+    bool sameCraft(const BatchMachine& other) const;
     // What the land writes for a machine without a recipe: its loader sets the countdown to 0.
     static void saveIdle(nlohmann::json& record);
 

@@ -40,6 +40,8 @@ public:
     // comes first; 4294967295 when neither can happen on its own.
     std::uint32_t nbFrameUntilNewState() const;
     void saveToJson();
+    void hashPhase(PhaseHash& hash) const;
+    bool samePhase(const BeltPath& other) const;
 
     std::uint64_t freeLength() const { return m_nbFrameFullTransition - m_sumGaps; }
 

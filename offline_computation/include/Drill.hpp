@@ -40,6 +40,8 @@ public:
         return result;
     }
     void saveToJson();
+    void hashPhase(PhaseHash& hash) const;
+    bool samePhase(const Drill& other) const;
 
     std::vector<Prod> m_prods;
     unsigned m_id;

@@ -23,6 +23,8 @@ public:
 
     bool changeState();
     void saveToJson();
+    void hashPhase(PhaseHash& hash) const;
+    bool samePhase(const Furnace& other) const;
 
     std::shared_ptr<const FurnaceRecipe> m_recipe;
     std::uint32_t m_energy = 0;

@@ -5,6 +5,7 @@
 // target takes it, and the countdown restarts at the cooldown for the next carry.
 
 #include "Item/ItemTypeMetaData.hpp"
+#include "Phase.hpp"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -47,6 +48,8 @@ public:
         return m_transmitting && m_nbFrameLeft != 0 ? m_nbFrameLeft : std::numeric_limits<std::uint32_t>::max();
     }
     void saveToJson();
+    void hashPhase(PhaseHash& hash) const;
+    bool samePhase(const Inserter& other) const;
 
     const std::optional<ItemTypeMetaData>& getTransmitting() const { return m_transmitting; }
     std::uint32_t getNbFrameLeft() const { return m_nbFrameLeft; }

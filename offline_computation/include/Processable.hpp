@@ -4,6 +4,7 @@
 // inserters it serves in turn: an inserter that succeeded moves to the back of its queue.
 
 #include "Item/ItemTypeMetaData.hpp"
+#include "Phase.hpp"
 
 #include <optional>
 #include <vector>
@@ -24,6 +25,15 @@ public:
     void handleInputs(unsigned& progress);
     // One chance to pick up for each taking inserter, in queue order.
     void handleOutputs(unsigned& progress);
+
+    // The queues' order is part of every kind's phase.
+    void hashQueues(PhaseHash& hash) const {
+        hash.add(m_queueInputs);
+        hash.add(m_queueOutputs);
+    }
+    bool sameQueues(const Processable& other) const {
+        return m_queueInputs == other.m_queueInputs && m_queueOutputs == other.m_queueOutputs;
+    }
 
     std::vector<Inserter*> m_queueInputs;
     std::vector<Inserter*> m_queueOutputs;

@@ -25,6 +25,8 @@ public:
     // One draw per finished improvement.
     bool changeState(xoroshiro128plus& randomGen);
     void saveToJson();
+    void hashPhase(PhaseHash& hash) const;
+    bool samePhase(const QualityImprover& other) const;
 
     std::shared_ptr<const QualityRecipe> m_recipe;
     float m_factorChance = 1.0f;

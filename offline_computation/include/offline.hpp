@@ -22,6 +22,9 @@ namespace offlineComp {
 struct Options {
     // The reference: every iteration advances exactly one frame, through the same code.
     bool stepEveryFrame = false;
+    // Groups of objects that run steadily jump whole periods (ignored with stepEveryFrame); the result is the
+    // same either way.
+    bool jumpCycles = true;
     // When set and true, the next iteration throws Cancelled.
     const std::atomic<bool>* stop = nullptr;
 };
@@ -33,6 +36,10 @@ struct Stats {
     std::int64_t writeBack = 0;
     std::uint32_t nbLoop = 0;
     std::uint32_t lastFrameBeforeJumpToEnd = 0;
+    // With jumpCycles: groups of objects that share nothing, periods checked, periods jumped over.
+    std::uint32_t nbGroups = 0;
+    std::uint32_t periodsFound = 0;
+    std::uint64_t periodsJumped = 0;
     std::size_t nbAssMachs = 0;
     std::size_t nbBalancers = 0;
     std::size_t nbBeltPaths = 0;

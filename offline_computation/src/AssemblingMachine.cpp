@@ -95,4 +95,17 @@ void AssemblingMachine::saveToJson() {
     record["outputs"] = m_itemOutputs;
 }
 
+// A new field changes the size: give it to the phase (or to the accumulators), then update the size.
+static_assert(sizeof(AssemblingMachine) == 200, "a field is missing from the phase");
+
+void AssemblingMachine::hashPhase(PhaseHash& hash) const {
+    hashCraft(hash);
+    hash.add(m_recipe.get());
+    hash.add(m_itemOutputs);
+}
+
+bool AssemblingMachine::samePhase(const AssemblingMachine& other) const {
+    return sameCraft(other) && m_recipe == other.m_recipe && sameStacks(m_itemOutputs, other.m_itemOutputs);
+}
+
 } // namespace offlineComp

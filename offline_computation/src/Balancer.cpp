@@ -44,4 +44,19 @@ void Balancer::saveToJson() {
         balancer.erase("itmd_inside");
 }
 
+// A new field changes the size: give it to the phase (or to the accumulators), then update the size.
+static_assert(sizeof(Balancer) == 144, "a field is missing from the phase");
+
+void Balancer::hashPhase(PhaseHash& hash) const {
+    hashQueues(hash);
+    hash.add(m_nbFrameTransition);
+    hash.add(m_transmitting);
+    hash.add(m_nbFrameLeft);
+}
+
+bool Balancer::samePhase(const Balancer& other) const {
+    return sameQueues(other) && m_nbFrameTransition == other.m_nbFrameTransition &&
+           m_transmitting == other.m_transmitting && m_nbFrameLeft == other.m_nbFrameLeft;
+}
+
 } // namespace offlineComp

@@ -81,4 +81,19 @@ void BatchMachine::saveIdle(nlohmann::json& record) {
     record["inputs"] = nlohmann::json::array();
 }
 
+void BatchMachine::hashCraft(PhaseHash& hash) const {
+    hashQueues(hash);
+    hash.add(m_nbFrameProduction);
+    hash.add(m_producing);
+    hash.add(m_nbFrameLeft);
+    hash.add(m_countdownJustEnded);
+    hash.add(m_inputs);
+}
+
+bool BatchMachine::sameCraft(const BatchMachine& other) const {
+    return sameQueues(other) && m_nbFrameProduction == other.m_nbFrameProduction && m_producing == other.m_producing &&
+           m_nbFrameLeft == other.m_nbFrameLeft && m_countdownJustEnded == other.m_countdownJustEnded &&
+           sameStacks(m_inputs, other.m_inputs);
+}
+
 } // namespace offlineComp

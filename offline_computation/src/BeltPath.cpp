@@ -117,4 +117,29 @@ void BeltPath::saveToJson() {
     (*m_mutableJson)["items"] = std::move(items);
 }
 
+// A new field changes the size: give it to the phase (or to the accumulators), then update the size. The
+// running sum and the first open index follow from the items.
+static_assert(sizeof(BeltPath) == 176 && sizeof(BeltPath::ItemOnBelt) == 64, "a field is missing from the phase");
+
+void BeltPath::hashPhase(PhaseHash& hash) const {
+    hashQueues(hash);
+    hash.add(m_nbFrameFullTransition);
+    hash.add(m_items.size());
+    for (const auto& item : m_items) {
+        hash.add(item.frameToForwardItem);
+        hash.add(item.itmd);
+    }
+}
+
+bool BeltPath::samePhase(const BeltPath& other) const {
+    if (!sameQueues(other) || m_nbFrameFullTransition != other.m_nbFrameFullTransition ||
+        m_items.size() != other.m_items.size())
+        return false;
+    for (std::size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].frameToForwardItem != other.m_items[i].frameToForwardItem ||
+            !(m_items[i].itmd == other.m_items[i].itmd))
+            return false;
+    return true;
+}
+
 } // namespace offlineComp

@@ -39,4 +39,29 @@ void Drill::saveToJson() {
         prods.push_back({{"itmd", prod.itmd}, {"CD_frame", prod.CDFrame}, {"nb_frame_left", prod.nbFrameLeft}});
 }
 
+// A new field changes the size: give it to the phase (or to the accumulators), then update the size.
+static_assert(sizeof(Drill) == 96 && sizeof(Drill::Prod) == 64, "a field is missing from the phase");
+
+void Drill::hashPhase(PhaseHash& hash) const {
+    hashQueues(hash);
+    hash.add(m_prods.size());
+    for (const auto& prod : m_prods) {
+        hash.add(prod.itmd);
+        hash.add(prod.CDFrame);
+        hash.add(prod.nbFrameLeft);
+    }
+}
+
+bool Drill::samePhase(const Drill& other) const {
+    if (!sameQueues(other) || m_prods.size() != other.m_prods.size())
+        return false;
+    for (std::size_t i = 0; i < m_prods.size(); ++i) {
+        const auto& a = m_prods[i];
+        const auto& b = other.m_prods[i];
+        if (a.CDFrame != b.CDFrame || a.nbFrameLeft != b.nbFrameLeft || !(a.itmd == b.itmd))
+            return false;
+    }
+    return true;
+}
+
 } // namespace offlineComp

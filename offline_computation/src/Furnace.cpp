@@ -105,4 +105,19 @@ void Furnace::saveToJson() {
     record["outputs"] = m_outputs;
 }
 
+// A new field changes the size: give it to the phase (or to the accumulators), then update the size.
+static_assert(sizeof(Furnace) == 208, "a field is missing from the phase");
+
+void Furnace::hashPhase(PhaseHash& hash) const {
+    hashCraft(hash);
+    hash.add(m_recipe.get());
+    hash.add(m_energy);
+    hash.add(m_outputs);
+}
+
+bool Furnace::samePhase(const Furnace& other) const {
+    return sameCraft(other) && m_recipe == other.m_recipe && m_energy == other.m_energy &&
+           sameStacks(m_outputs, other.m_outputs);
+}
+
 } // namespace offlineComp

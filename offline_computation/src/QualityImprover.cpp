@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <bit>
 #include <stdexcept>
 
 namespace offlineComp {
@@ -117,6 +118,26 @@ void QualityImprover::saveToJson() {
     writeOrErase("output", m_output);
     writeOrErase("save_itmd_to_improve", m_saveItmdToImprove);
     writeOrErase("input_to_improve", m_inputToImprove);
+}
+
+// A new field changes the size: give it to the phase (or to the accumulators), then update the size. The
+// land's generator is part of the phase of the group every improver belongs to.
+static_assert(sizeof(QualityImprover) == 368, "a field is missing from the phase");
+
+void QualityImprover::hashPhase(PhaseHash& hash) const {
+    hashCraft(hash);
+    hash.add(m_recipe.get());
+    hash.add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(m_factorChance)));
+    hash.add(m_inputToImprove);
+    hash.add(m_saveItmdToImprove);
+    hash.add(m_output);
+}
+
+bool QualityImprover::samePhase(const QualityImprover& other) const {
+    return sameCraft(other) && m_recipe == other.m_recipe &&
+           std::bit_cast<std::uint32_t>(m_factorChance) == std::bit_cast<std::uint32_t>(other.m_factorChance) &&
+           sameStack(m_inputToImprove, other.m_inputToImprove) && m_saveItmdToImprove == other.m_saveItmdToImprove &&
+           sameStack(m_output, other.m_output);
 }
 
 } // namespace offlineComp

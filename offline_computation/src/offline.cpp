@@ -1,14 +1,8 @@
 #include "offline.hpp"
 
-#include "AssemblingMachine.hpp"
-#include "Balancer.hpp"
-#include "BeltPath.hpp"
+#include "CycleLoop.hpp"
 #include "DataEntity/PresetEntityType.hpp"
-#include "Drill.hpp"
-#include "Furnace.hpp"
-#include "Inserter.hpp"
-#include "ItemContainer.hpp"
-#include "QualityImprover.hpp"
+#include "Land.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/common.hpp"
 #include "Utils/xoroshiro128plus.hpp"
@@ -31,59 +25,6 @@ constexpr unsigned never = std::numeric_limits<std::uint32_t>::max();
 std::int64_t microsecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 }
-
-// The objects of one call, one list per kind. The lists are filled completely before any address is taken
-// and never change size afterwards.
-struct Land {
-    std::vector<AssemblingMachine> assMachs;
-    std::vector<Balancer> balancers;
-    std::vector<BeltPath> beltPaths;
-    std::vector<Drill> drills;
-    std::vector<Inserter> inserters;
-    std::vector<ItemContainer> itemContainers;
-    std::vector<Furnace> furnaces;
-    std::vector<QualityImprover> qualityImprovers;
-
-    // Every kind that inserters connect to, in visiting order.
-    template <typename F> void forProcessables(F&& f) {
-        f(assMachs);
-        f(balancers);
-        f(beltPaths);
-        f(drills);
-        f(itemContainers);
-        f(furnaces);
-        f(qualityImprovers);
-    }
-    // Every kind, the inserters fifth.
-    template <typename F> void forAll(F&& f) {
-        f(assMachs);
-        f(balancers);
-        f(beltPaths);
-        f(drills);
-        f(inserters);
-        f(itemContainers);
-        f(furnaces);
-        f(qualityImprovers);
-    }
-    // Lowers progress to the smallest answer; stops as soon as it reaches 1.
-    template <typename List> static bool lowerTo(const List& list, unsigned& progress) {
-        for (const auto& object : list) {
-            const std::uint32_t nbFrameUntilNewState = object.nbFrameUntilNewState();
-            QM_ASSERT(nbFrameUntilNewState != 0);
-            if (nbFrameUntilNewState < progress) {
-                progress = nbFrameUntilNewState;
-                if (progress == 1)
-                    return false;
-            }
-        }
-        return true;
-    }
-    void frameUntilNewState(unsigned& progress) const {
-        lowerTo(assMachs, progress) && lowerTo(balancers, progress) && lowerTo(beltPaths, progress) &&
-            lowerTo(drills, progress) && lowerTo(inserters, progress) && lowerTo(itemContainers, progress) &&
-            lowerTo(furnaces, progress) && lowerTo(qualityImprovers, progress);
-    }
-};
 
 // Parsed saves hold non-negative integers as unsigned; saves built in code may hold them as signed.
 bool isUnsignedInteger(const nlohmann::json& value) {
@@ -300,6 +241,59 @@ void saveQueues(Land& land, const Belts& belts) {
     }
 }
 
+// The loop of the Parts: every object in every pass, one iteration per change anywhere in the land.
+// Runs at most maxIterations iterations; returns the frames computed.
+std::uint32_t runPlainLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_t nbFrameSimu, const Options& options,
+                           Stats& stats, std::uint32_t maxIterations = never) {
+    std::uint32_t frameComputed = 0;
+    std::uint32_t lastFrameBeforeJumpToEnd = 0;
+    std::uint32_t nbLoop = 0;
+    while (frameComputed < nbFrameSimu && nbLoop < maxIterations) {
+        if (options.stop && options.stop->load(std::memory_order_relaxed))
+            throw Cancelled();
+        unsigned progress = never;
+        land.forProcessables([&progress](auto& list) {
+            for (auto& object : list)
+                object.handleInputs(progress);
+        });
+        land.forProcessables([&progress](auto& list) {
+            for (auto& object : list)
+                object.handleOutputs(progress);
+        });
+        bool changed = false;
+        for (auto& machine : land.assMachs)
+            changed = machine.changeState() || changed;
+        for (auto& furnace : land.furnaces)
+            changed = furnace.changeState() || changed;
+        for (auto& improver : land.qualityImprovers)
+            changed = improver.changeState(randomGen) || changed;
+        if (changed)
+            progress = 1;
+
+        if (options.stepEveryFrame) {
+            progress = 1;
+        } else if (progress != 1) {
+            land.frameUntilNewState(progress);
+            if (progress != 1) {
+                const std::uint32_t frameUntilEnd = nbFrameSimu - frameComputed;
+                if (frameUntilEnd < progress) {
+                    lastFrameBeforeJumpToEnd = frameComputed;
+                    progress = frameUntilEnd;
+                }
+            }
+        }
+        land.forAll([progress](auto& list) {
+            for (auto& object : list)
+                object.progress(progress);
+        });
+        frameComputed += progress;
+        ++nbLoop;
+    }
+    stats.nbLoop = nbLoop;
+    stats.lastFrameBeforeJumpToEnd = lastFrameBeforeJumpToEnd;
+    return frameComputed;
+}
+
 } // namespace
 
 Result computeWithStats(const nlohmann::json& saveMap, unsigned nbFrameSimu, const Options& options) {
@@ -345,54 +339,25 @@ Result computeWithStats(const nlohmann::json& saveMap, unsigned nbFrameSimu, con
     stats.setup = microsecondsSince(setupStart);
 
     const auto loopStart = Clock::now();
-    std::uint32_t frameComputed = 0;
-    std::uint32_t lastFrameBeforeJumpToEnd = 0;
-    std::uint32_t nbLoop = 0;
-    while (frameComputed < nbFrameSimu) {
-        if (options.stop && options.stop->load(std::memory_order_relaxed))
-            throw Cancelled();
-        unsigned progress = never;
-        land.forProcessables([&progress](auto& list) {
-            for (auto& object : list)
-                object.handleInputs(progress);
-        });
-        land.forProcessables([&progress](auto& list) {
-            for (auto& object : list)
-                object.handleOutputs(progress);
-        });
-        bool changed = false;
-        for (auto& machine : land.assMachs)
-            changed = machine.changeState() || changed;
-        for (auto& furnace : land.furnaces)
-            changed = furnace.changeState() || changed;
-        for (auto& improver : land.qualityImprovers)
-            changed = improver.changeState(randomGen) || changed;
-        if (changed)
-            progress = 1;
-
-        if (options.stepEveryFrame) {
-            progress = 1;
-        } else if (progress != 1) {
-            land.frameUntilNewState(progress);
-            if (progress != 1) {
-                const std::uint32_t frameUntilEnd = nbFrameSimu - frameComputed;
-                if (frameUntilEnd < progress) {
-                    lastFrameBeforeJumpToEnd = frameComputed;
-                    progress = frameUntilEnd;
-                }
-            }
-        }
-        land.forAll([progress](auto& list) {
-            for (auto& object : list)
-                object.progress(progress);
-        });
-        frameComputed += progress;
-        ++nbLoop;
+    if (options.jumpCycles && !options.stepEveryFrame) {
+        // A land that cannot change ends in its first iteration: the groups are made only after it.
+        const std::uint32_t first = runPlainLoop(land, randomGen, nbFrameSimu, options, stats, 1);
+        LoopCounters counters;
+        counters.nbLoop = stats.nbLoop;
+        counters.lastFrameBeforeJumpToEnd = stats.lastFrameBeforeJumpToEnd;
+        if (first < nbFrameSimu)
+            runCycleLoop(land, randomGen, first, nbFrameSimu, options, counters);
+        stats.nbLoop = counters.nbLoop;
+        stats.lastFrameBeforeJumpToEnd = counters.lastFrameBeforeJumpToEnd;
+        stats.nbGroups = counters.nbGroups;
+        stats.periodsFound = counters.periodsFound;
+        stats.periodsJumped = counters.periodsJumped;
+    } else {
+        runPlainLoop(land, randomGen, nbFrameSimu, options, stats);
     }
     stats.loop = microsecondsSince(loopStart);
-    stats.nbLoop = nbLoop;
-    stats.lastFrameBeforeJumpToEnd = lastFrameBeforeJumpToEnd;
-    LOG_INFO(logger, "nb loops: {}, with last frame before jump to end: {}", nbLoop, lastFrameBeforeJumpToEnd);
+    LOG_INFO(logger, "nb loops: {}, with last frame before jump to end: {}", stats.nbLoop,
+             stats.lastFrameBeforeJumpToEnd);
     LOG_INFO(logger, "Time taken for loops io: {} us", stats.loop);
 
     const auto writeStart = Clock::now();

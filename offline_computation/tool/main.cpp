@@ -1,6 +1,6 @@
 // offline_tool: writes generated lands and advances save files.
 //   offline_tool gen --scenario NAME --seed N [--modules M] [--aligned] --out FILE
-//   offline_tool run FILE STEPS [--reference] [--out FILE] [--stats]
+//   offline_tool run FILE STEPS [--reference | --no-jumps] [--out FILE] [--stats]
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "OfflineLands.hpp"
@@ -20,7 +20,7 @@ namespace {
 int usage() {
     std::cerr << "usage:\n"
                  "  offline_tool gen --scenario NAME --seed N [--modules M] [--aligned] --out FILE\n"
-                 "  offline_tool run FILE STEPS [--reference] [--out FILE] [--stats]\n";
+                 "  offline_tool run FILE STEPS [--reference | --no-jumps] [--out FILE] [--stats]\n";
     return 2;
 }
 
@@ -84,6 +84,8 @@ int run(const std::vector<std::string>& args) {
     for (std::size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--reference")
             options.stepEveryFrame = true;
+        else if (args[i] == "--no-jumps")
+            options.jumpCycles = false;
         else if (args[i] == "--stats")
             showStats = true;
         else if (args[i] == "--out" && i + 1 < args.size())
@@ -99,7 +101,8 @@ int run(const std::vector<std::string>& args) {
         std::cout << "setup_us " << s.setup << "\nloop_us " << s.loop << "\nwriteback_us " << s.writeBack
                   << "\nnb_loop " << s.nbLoop << "\nlast_frame_before_jump_to_end " << s.lastFrameBeforeJumpToEnd
                   << "\nobjects " << s.nbObjects() << "\ninserters " << s.nbInserters << "\nqueue_entries "
-                  << s.nbQueueEntries << "\nitems_on_belts " << s.nbItemsOnBelts << "\n";
+                  << s.nbQueueEntries << "\nitems_on_belts " << s.nbItemsOnBelts << "\ngroups " << s.nbGroups
+                  << "\nperiods_found " << s.periodsFound << "\nperiods_jumped " << s.periodsJumped << "\n";
     }
     std::cout << "hash " << offlineLands::outputHash(result.save) << "\n";
     if (!out.empty())

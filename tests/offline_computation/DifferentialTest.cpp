@@ -145,6 +145,8 @@ TEST_F(OfflineDifferential, StopFlagCancels) {
     std::atomic<bool> stop{false};
     offlineComp::Options options;
     options.stop = &stop;
+    // Jumping its periods, this land's week ends within the wait: the plain loop keeps it running.
+    options.jumpCycles = false;
     auto running =
         std::async(std::launch::async, [&] { return offlineComp::computeWithStats(save, 30240000, options); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -18,6 +18,10 @@
 //   belt_entry     20 lines: chest, inserter of cooldown 10, 150-frame belt path, inserter, chest.
 //   logistics      chests, inserters, balancers and belt paths in chains and cycles; nothing is made or used.
 //   random         random module mixes, qualities, filters and phases.
+//   steady_then_full  drills fill slot-limited chests after about three days; two chest pairs go round.
+//   coprime        two drills of cooldowns 389 and 401 feeding one chest (a long period).
+//   belt_loop      plates going round chest, belt path, chest and back.
+//   long_transient a furnace works through a large ore stock before it runs at its drill's pace.
 
 #include "Item/ItemTypeMetaData.hpp"
 

@@ -3,6 +3,7 @@
 #include "DataEntity/FurnaceRecipe.hpp"
 #include "DataEntity/PresetEntityType.hpp"
 #include "DataEntity/Recipe.hpp"
+#include "Item/ItemType.hpp"
 #include "OfflineLands.hpp"
 
 #include <algorithm>
@@ -309,6 +310,53 @@ public:
         b.inserter(belts.back(), sink, cd, m_rng.uniform(0, cd));
     }
 
+    // Drills feed slot-limited chests that fill after about three days; two chest pairs hand items round.
+    void steadyThenFull() {
+        const std::uint32_t maxStack = item("IRON_ORE").getIT()->getMaxStack();
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const std::uint32_t cd = 600 + 7 * i;
+            const auto drill = b.drill({{"IRON_ORE", cd, phase(cd)}});
+            inserter(drill, b.chest({}, 3 * 4320000 / cd / maxStack), "IRON_ORE");
+        }
+        cycle();
+        cycle();
+    }
+
+    // Two drills of coprime cooldowns feed one chest: the group's period is their product.
+    void coprime() {
+        const auto sink = b.chest({});
+        b.inserter(b.drill({{"IRON_ORE", 389, 389}}), sink, 20, 20);
+        b.inserter(b.drill({{"IRON_ORE", 401, 401}}), sink, 20, 20);
+    }
+
+    // Plates go round a chest, a belt path and a second chest, and back.
+    void beltLoop() {
+        for (int i = 0; i < 3; ++i) {
+            const auto a = b.chest({{"IRON_PLATE", m_rng.uniform(10, 40)}});
+            const auto c = b.chest({});
+            const auto belts = b.beltPath(4, 200);
+            b.inserter(a, belts.front(), 20, m_rng.uniform(1, 20));
+            b.inserter(belts.back(), c, 20, 20);
+            b.inserter(c, a, 35 + 5 * static_cast<std::uint32_t>(i), 35);
+        }
+    }
+
+    // A furnace works through a large stock of ore first; only once the stock is gone does it run at the
+    // pace of its drill.
+    void longTransient() {
+        const auto drill = b.drill({{"IRON_ORE", 900, 900}});
+        const auto ore = b.chest({{"IRON_ORE", 1000}}, 10);
+        b.inserter(drill, ore, 50, 50);
+        Machine furnace;
+        furnace.recipe = "IRON";
+        furnace.nbFrameLeft = DataLoader::getFurnaceRecipe(FurnaceRecipeEnum::IRON)->getNbFrame(1.0f);
+        const auto furnaceId = b.furnace(furnace, 0);
+        const auto coal = b.chest({{"COAL", 5000}});
+        b.inserter(ore, furnaceId, 50, 50);
+        b.inserter(coal, furnaceId, 50, 50, std::nullopt, std::string("COAL"));
+        b.inserter(furnaceId, b.chest({}), 50, 50);
+    }
+
     LandBuilder b;
 
 private:
@@ -319,9 +367,9 @@ private:
 } // namespace
 
 const std::vector<std::string>& scenarioNames() {
-    static const std::vector<std::string> names{"idle",          "saturating", "busy_day",
-                                                "never_filling", "size_sweep", "queues_setup",
-                                                "belt_entry",    "logistics",  "random"};
+    static const std::vector<std::string> names{
+        "idle",      "saturating", "busy_day",         "never_filling", "size_sweep", "queues_setup",  "belt_entry",
+        "logistics", "random",     "steady_then_full", "coprime",       "belt_loop",  "long_transient"};
     return names;
 }
 
@@ -347,6 +395,14 @@ nlohmann::json generate(const ScenarioParams& params) {
         gen.logistics();
     } else if (name == "random") {
         gen.random();
+    } else if (name == "steady_then_full") {
+        gen.steadyThenFull();
+    } else if (name == "coprime") {
+        gen.coprime();
+    } else if (name == "belt_loop") {
+        gen.beltLoop();
+    } else if (name == "long_transient") {
+        gen.longTransient();
     } else {
         throw std::invalid_argument("unknown scenario: " + name);
     }
