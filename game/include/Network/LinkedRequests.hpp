@@ -3,6 +3,15 @@
 // A request chain: an ordered list of steps, each a server request with the callback that reads
 // its reply, or a plain function. A caller builds one, hands a copy to GameClient::request and
 // forgets it; GameClient::handleReplies advances every queued chain by at most one step per frame.
+//
+// Who owns a chain: a chain started by a window or a scene gets setOwner(weak_from_this()); its
+// steps then run only while the owner lives, so they may use the owner freely. A step that must
+// outlive its owner (a refund in flight, a toast after the scene is gone) belongs to a chain with
+// no owner, captures what it needs weakly and says why in one comment. weak_from_this() is empty in
+// a constructor, and a chain given that owner is dropped before its first step: a window starts its
+// requests in `create` (or a later load step), never in its constructor. An owner that is not
+// shared, or starts chains while it is built (the sign-in scene, the build mode), gives a token of
+// its own instead: a shared_ptr member released with it.
 
 #include "http/AsyncResponse.hpp"
 #include "http/Types.hpp"

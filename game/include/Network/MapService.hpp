@@ -14,6 +14,15 @@
 
 namespace MapService {
 
+// The routes, as the server names them.
+inline constexpr const char kGetMap[] = "/map/get_map";
+inline constexpr const char kGetStorage[] = "/map/get_storage";
+inline constexpr const char kAddStorageSlot[] = "/map/add_storage_slot";
+inline constexpr const char kAddAvailableItemsInStorage[] = "/map/add_available_items_in_storage";
+inline constexpr const char kRemoveAvailableItemsFromStorage[] = "/map/remove_available_items_from_storage";
+inline constexpr const char kSwapAvailableItemsFromStorage[] = "/map/swap_available_items_from_storage";
+inline constexpr const char kSaveMap[] = "/map/save_map";
+
 http::PendingResponse getMap(sf::Vector2i cooLand);
 http::PendingResponse getStorage();
 // Positive adds slots, negative removes them.

@@ -16,6 +16,25 @@
 
 namespace MarketService {
 
+// The routes, as the server names them.
+inline constexpr const char kGetMoney[] = "/market/get_money";
+inline constexpr const char kGetAllOffers[] = "/market/get_all_offers";
+inline constexpr const char kGetOwnedWaitingOffers[] = "/market/get_owned_waiting_offers";
+inline constexpr const char kGetOffer[] = "/market/get_offer";
+inline constexpr const char kSetPublicDemand[] = "/market/set_public_demand";
+inline constexpr const char kGetPublicDemand[] = "/market/get_public_demand";
+inline constexpr const char kGetPricesAndOffersFor[] = "/market/get_prices_and_offers_for";
+inline constexpr const char kGetPriceHistory[] = "/market/get_price_history";
+inline constexpr const char kGetLowestPublicMarketPrice[] = "/market/get_lowest_public_market_price";
+inline constexpr const char kGetAutoMarketPrice[] = "/market/get_auto_market_price";
+inline constexpr const char kPutOnMarket[] = "/market/put_on_market";
+inline constexpr const char kRemoveFromMarket[] = "/market/remove_from_market";
+inline constexpr const char kChangeOffer[] = "/market/change_offer";
+inline constexpr const char kAcceptOffer[] = "/market/accept_offer";
+inline constexpr const char kAcceptMultiOffers[] = "/market/accept_multi_offers";
+inline constexpr const char kAcceptNpcOffer[] = "/market/accept_npc_offer";
+inline constexpr const char kSellToNpc[] = "/market/sell_to_npc";
+
 // One element of "data_offers": the purchase of one offer.
 struct DataAcceptOffer {
     std::uint64_t idOffer = 0;

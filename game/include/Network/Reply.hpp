@@ -4,10 +4,13 @@
 // the game, reads bodies through this module: a body that is not JSON, lacks a key or holds a value
 // of the wrong type or range takes the caller's failure path and never ends the program.
 //
+//     const Reply::Acceptance done = Reply::accepted(response.text, MapService::kAddStorageSlot);
+//     if (!done.ok()) return Reply::failInGame(done);
+//
 //     auto body = Reply::classify(response.text);
 //     if (body.kind == Reply::Kind::Refusal) { Reply::toastRefusal(body.detail); return false; }
 //     std::uint64_t money = 0;
-//     if (!Reply::guard("/market/get_money", [&] { money = Reply::u64(Reply::expectObject(body), "money"); }))
+//     if (!Reply::guard(MarketService::kGetMoney, [&] { money = Reply::u64(Reply::expectObject(body), "money"); }))
 //         return Reply::failInGame();
 
 #include "Item/CloudStorage.hpp"
@@ -106,12 +109,38 @@ CloudStorage cloudStorage(const nlohmann::json& obj, std::string_view key);
 // caller then takes its own failure path. Nothing read before the failure may be kept.
 bool guard(std::string_view route, const std::function<void()>& fn);
 
+// The reply of a route that only says whether it did the action.
+struct Acceptance {
+    enum class Kind {
+        Accepted, // an empty body, or an object without "error"
+        Refused,  // {"error": id}
+        Unusable, // anything else
+    };
+    Kind kind = Kind::Accepted;
+    std::string detail; // the refusal's id, or what made the body unusable
+
+    bool ok() const { return kind == Kind::Accepted; }
+};
+
+// Reads such a reply. An unusable one is logged at Error as "Unusable reply to <route>: <what>"; a
+// refusal is left to the caller (toastRefusal, or failInGame below).
+Acceptance accepted(const std::string& text, std::string_view route);
+
 // The in-game failure path for callers that name no other: the error toast "Error when requesting".
 // Returns false, to stop the chain.
 bool failInGame();
+// The same for a reply that was not accepted: a refusal goes to toastRefusal(id), anything else to
+// failInGame(). Returns false.
+bool failInGame(const Acceptance& reply);
 
 // A refusal shown to the player: logs "Error: <id>" and shows the error toast of tr(id). The id is
 // neither formatted nor escaped here (the toast escapes it). Every window of the game uses it.
 void toastRefusal(const std::string& id);
+// The same log, with the window's own text for the refusal: the error toast of tr(toastTextId).
+void toastRefusal(const std::string& id, const std::string& toastTextId);
+
+// The error toast of an already translated text, through the server client's host (the
+// application), which shows it literally. Nothing without a host.
+void toastError(const std::string& text);
 
 } // namespace Reply

@@ -197,11 +197,6 @@ private:
     void stepOnce() override { updateUPS(); }
 
     void buildHud();
-    // Centred at the size, pushed as a see-only blurring layer under `id`; its close runs `beforeRemove`, removes
-    // the layer, then runs `afterRemove`.
-    template <typename Window>
-    void openSideWindow(const std::shared_ptr<Window>& window, const gui::Layout2d& size, const gui::String& id = "",
-                        std::function<void()> beforeRemove = nullptr, std::function<void()> afterRemove = nullptr);
     void showOfflineSales(const std::pair<std::uint64_t, Inventory>& offlineSales);
     void showWelcomePanel();
     void draw();

@@ -133,9 +133,7 @@ private:
     void addButtonsToGroup();
     void removeButtonsFromGroup();
     void removeInfoWidget();
-    void openSideWindow(const gui::Widget::Ptr& window, const gui::Layout2d& size, gui::Signal& onClose);
     void showItemList(const Inventory& content);
-    void toastError(const std::string& text) const;
     void destroyPreview(ecs::entity entity);
 
     SceneBase& m_sc;
@@ -164,7 +162,8 @@ private:
     bool m_arrowBeltPathDisplayed = false;
     sf::Sprite m_arrowBeltPath;
     std::weak_ptr<SelectItmdInserter> m_chooser;
-    // Released first, and by cleanUpQuit: what holds it weakly stops acting on the mode.
+    // The mode's owner token, released first and by cleanUpQuit: what holds it weakly stops acting on the mode.
+    // The storage chains hold it in their handlers rather than as the chain's owner: their toast outlives the mode.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

@@ -8,6 +8,7 @@
 #include "Core/Success.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/GameService.hpp"
 #include "Network/MapService.hpp"
@@ -32,10 +33,6 @@
 #include <future>
 
 namespace {
-
-constexpr const char* kItemTypesRoute = "/game/get_item_types";
-constexpr const char* kWorldMapRoute = "/world_map/get_world_map";
-constexpr const char* kMapRoute = "/map/get_map";
 
 LoadingTask task(const char* message, std::function<void(LoadingTask&)> fn) {
     return LoadingTask{std::move(fn), message};
@@ -208,7 +205,7 @@ void Application::startLoading() {
     if (!m_group)
         buildLoadingScreen();
     GuiManager::get().clear();
-    GuiManager::get().addLayer(m_group, true, false, false, "", false);
+    openWindow(m_group, {.centred = false, .blur = false});
     m_loadingQueue.start();
 }
 
@@ -262,7 +259,7 @@ bool Application::loadDataLoader(const nlohmann::json& items) {
     try {
         DataLoader::loadAll(items);
     } catch (const std::exception& e) {
-        LOG_ERROR(logger, "Unusable reply to {}: {}", kItemTypesRoute, e.what());
+        LOG_ERROR(logger, "Unusable reply to {}: {}", GameService::kGetItemTypes, e.what());
         return false;
     }
     TextureLoader::get().loadTextureItems();
@@ -276,10 +273,11 @@ void Application::queueOncePerRunTasks() {
                                    LinkedRequests lr;
                                    lr.addAsyncTask(GameService::getItemTypes(), [this, &t](const http::Response& r) {
                                        nlohmann::json items;
-                                       const bool read = r.status_code == 200 && Reply::guard(kItemTypesRoute, [&] {
-                                                             items = Reply::parseObject(r.text);
-                                                             Reply::array(items, "item_types");
-                                                         });
+                                       const bool read =
+                                           r.status_code == 200 && Reply::guard(GameService::kGetItemTypes, [&] {
+                                               items = Reply::parseObject(r.text);
+                                               Reply::array(items, "item_types");
+                                           });
                                        if (!read || !loadDataLoader(items)) {
                                            LOG_ERROR(logger, "Loading data failed (status {})", r.status_code);
                                            failLoading(QM_TEXT_ID("Error in getting item types"));
@@ -316,10 +314,11 @@ void Application::queueOncePerRunTasks() {
                                    LinkedRequests lr;
                                    lr.addAsyncTask(WorldMapService::getWorldMap(), [this, &t](const http::Response& r) {
                                        nlohmann::json worldMap;
-                                       const bool read = r.status_code == 200 && Reply::guard(kWorldMapRoute, [&] {
-                                                             worldMap = Reply::parseObject(r.text);
-                                                             Reply::array(worldMap, "lands");
-                                                         });
+                                       const bool read =
+                                           r.status_code == 200 && Reply::guard(WorldMapService::kGetWorldMap, [&] {
+                                               worldMap = Reply::parseObject(r.text);
+                                               Reply::array(worldMap, "lands");
+                                           });
                                        if (!read) {
                                            LOG_ERROR(logger, "Getting the world map failed (status {})", r.status_code);
                                            failLoading(QM_TEXT_ID("Error in getting world map"));
@@ -352,7 +351,7 @@ bool readLandReply(const http::Response& r, LandReply& land) {
         LOG_ERROR(logger, "Getting the land failed (status {})", r.status_code);
         return false;
     }
-    return Reply::guard(kMapRoute, [&] {
+    return Reply::guard(MapService::kGetMap, [&] {
         const nlohmann::json body = Reply::parseObject(r.text);
         land.steps = Reply::u32(body, "nb_frame_offline");
         land.soldItems = Reply::inventory(body, "offline_sold_items");

@@ -9,20 +9,17 @@
 
 namespace {
 
-constexpr const char* kGetSuccesses = "/game/get_successes";
-
 // The reply to set_success or request_success_reward: empty, or an object without "error", is done.
 ReplyCallback actionCallback(const char* route, const char* announce, Success::FailureHandler onFailed) {
     return [route, announce, onFailed](const http::Response& r) {
-        const Reply::Body body = Reply::classify(r.text);
-        if (body.kind == Reply::Kind::Refusal) {
-            LOG_ERROR(logger, "Error: {}", body.detail);
+        const Reply::Acceptance done = Reply::accepted(r.text, route);
+        if (done.kind == Reply::Acceptance::Kind::Refused) {
+            LOG_ERROR(logger, "Error: {}", done.detail);
             if (onFailed)
-                onFailed(body.detail);
+                onFailed(done.detail);
             return false;
         }
-        if (body.kind != Reply::Kind::Empty && body.kind != Reply::Kind::Object) {
-            Reply::guard(route, [&] { Reply::expectObject(body); });
+        if (!done.ok()) {
             if (onFailed)
                 onFailed(std::string("Unusable reply to ") + route);
             return false;
@@ -56,7 +53,7 @@ void Success::fetchSuccesses(LinkedRequests& lr, FailureHandler onFailed) {
                 return false;
             }
             std::unordered_map<std::string, SuccessData> fresh;
-            const bool read = Reply::guard(kGetSuccesses, [&] {
+            const bool read = Reply::guard(GameService::kGetSuccesses, [&] {
                 const auto& obj = Reply::expectObject(body);
                 for (const auto& [id, entry] : Reply::object(obj, "data").items()) {
                     SuccessData data;
@@ -78,7 +75,7 @@ void Success::fetchSuccesses(LinkedRequests& lr, FailureHandler onFailed) {
             });
             if (!read) {
                 if (onFailed)
-                    onFailed(std::string("Unusable reply to ") + kGetSuccesses);
+                    onFailed(std::string("Unusable reply to ") + GameService::kGetSuccesses);
                 return false;
             }
             m_cachedSuccessData = std::move(fresh);
@@ -93,7 +90,7 @@ void Success::receiveSuccess(std::string successId) {
         return;
     LinkedRequests lr;
     lr.addAsyncTask(GameService::setSuccess(successId),
-                    actionCallback("/game/set_success", QM_TEXT_ID("Success achieved"), {}), 200);
+                    actionCallback(GameService::kSetSuccess, QM_TEXT_ID("Success achieved"), {}), 200);
     fetchSuccesses(lr);
     GameClient::get()->request(lr);
     if (m_notif)
@@ -103,7 +100,7 @@ void Success::receiveSuccess(std::string successId) {
 void Success::requestReward(LinkedRequests& lr, std::string successId, FailureHandler onFailed) {
     lr.addAsyncTask(
         std::function<http::PendingResponse()>([successId] { return GameService::requestSuccessReward(successId); }),
-        actionCallback("/game/request_success_reward", QM_TEXT_ID("Reward received"), onFailed), 200);
+        actionCallback(GameService::kRequestSuccessReward, QM_TEXT_ID("Reward received"), onFailed), 200);
     fetchSuccesses(lr, onFailed);
 }
 

@@ -10,11 +10,11 @@ using nlohmann::json;
 
 http::PendingResponse signInQmAccount(gui::String email, gui::String password) {
     const json body{{"email", email.toStdString()}, {"password", password.toStdString()}};
-    return GameClient::get()->post(GameClient::Server::Auth, "/qm/sign_in", dumpBody(body));
+    return GameClient::get()->post(GameClient::Server::Auth, kSignIn, dumpBody(body));
 }
 
 http::PendingResponse SignInWithJwt(std::string jwt) {
-    return GameClient::get()->post(GameClient::Server::Auth, "/qm/sign_in_with_jwt", dumpBody(json(std::move(jwt))));
+    return GameClient::get()->post(GameClient::Server::Auth, kSignInWithJwt, dumpBody(json(std::move(jwt))));
 }
 
 } // namespace ConnectionService

@@ -11,27 +11,27 @@ namespace MapService {
 using nlohmann::json;
 
 http::PendingResponse getMap(sf::Vector2i cooLand) {
-    return Network::sendGame("/map/get_map", json(cooLand));
+    return Network::sendGame(kGetMap, json(cooLand));
 }
 
 http::PendingResponse getStorage() {
-    return Network::sendGame("/map/get_storage");
+    return Network::sendGame(kGetStorage);
 }
 
 http::PendingResponse addStorageSlot(int nbSlot) {
-    return Network::sendGame("/map/add_storage_slot", json(nbSlot));
+    return Network::sendGame(kAddStorageSlot, json(nbSlot));
 }
 
 http::PendingResponse addAvailableItemsInCloudStorage(const Inventory& inv) {
-    return Network::sendGame("/map/add_available_items_in_storage", json{{"inv", inv}});
+    return Network::sendGame(kAddAvailableItemsInStorage, json{{"inv", inv}});
 }
 
 http::PendingResponse removeAvailableItemsFromCloudStorage(const Inventory& inv) {
-    return Network::sendGame("/map/remove_available_items_from_storage", json{{"inv", inv}});
+    return Network::sendGame(kRemoveAvailableItemsFromStorage, json{{"inv", inv}});
 }
 
 http::PendingResponse swapAvailableItemsFromCloudStorage(const Inventory& invToRemove, const Inventory& invToAdd) {
-    return Network::sendGame("/map/swap_available_items_from_storage",
+    return Network::sendGame(kSwapAvailableItemsFromStorage,
                              json{{"inv_to_add", invToAdd}, {"inv_to_remove", invToRemove}});
 }
 
@@ -41,7 +41,7 @@ std::string saveMapBody(sf::Vector2i cooLand, const std::string& base64) {
 }
 
 http::PendingResponse saveMap(sf::Vector2i cooLand, const std::string& base64) {
-    return GameClient::get()->post(GameClient::Server::Game, "/map/save_map", saveMapBody(cooLand, base64));
+    return GameClient::get()->post(GameClient::Server::Game, kSaveMap, saveMapBody(cooLand, base64));
 }
 
 StorageReply readStorage(std::string_view route, const std::string& body) {

@@ -31,59 +31,57 @@ json purchaseJson(const DataAcceptOffer& d) {
 } // namespace
 
 http::PendingResponse getMoney() {
-    return Network::sendGame("/market/get_money");
+    return Network::sendGame(kGetMoney);
 }
 
 http::PendingResponse getAllOffers(unsigned int startIndex, unsigned int nbOfferRequested) {
-    return Network::sendGame("/market/get_all_offers",
-                             json{{"start_index", startIndex}, {"nb_requested", nbOfferRequested}});
+    return Network::sendGame(kGetAllOffers, json{{"start_index", startIndex}, {"nb_requested", nbOfferRequested}});
 }
 
 http::PendingResponse getOwnedWaitingOffers() {
-    return Network::sendGame("/market/get_owned_waiting_offers");
+    return Network::sendGame(kGetOwnedWaitingOffers);
 }
 
 http::PendingResponse getOffer(std::uint64_t idOffer) {
-    return Network::sendGame("/market/get_offer", json(idOffer));
+    return Network::sendGame(kGetOffer, json(idOffer));
 }
 
 http::PendingResponse setPublicDemand(const ItemTypeMetaData& itmd) {
-    return Network::sendGame("/market/set_public_demand", json(itmd));
+    return Network::sendGame(kSetPublicDemand, json(itmd));
 }
 
 http::PendingResponse getPublicDemand() {
-    return Network::sendGame("/market/get_public_demand");
+    return Network::sendGame(kGetPublicDemand);
 }
 
 http::PendingResponse getPricesAndOffersFor(unsigned int startIndex, unsigned int nbOfferRequested,
                                             const ItemTypeMetaData& itmd) {
-    return Network::sendGame("/market/get_prices_and_offers_for",
+    return Network::sendGame(kGetPricesAndOffersFor,
                              json{{"start_index", startIndex}, {"nb_requested", nbOfferRequested}, {"itmd", itmd}});
 }
 
 http::PendingResponse getPriceHistory() {
-    return Network::sendGame("/market/get_price_history");
+    return Network::sendGame(kGetPriceHistory);
 }
 
 http::PendingResponse getLowestPublicMarketPrice(const ItemTypeMetaData& itmd) {
-    return Network::sendGame("/market/get_lowest_public_market_price", json(itmd));
+    return Network::sendGame(kGetLowestPublicMarketPrice, json(itmd));
 }
 
 http::PendingResponse getAutoMarketPrice(const Inventory& inv) {
-    return Network::sendGame("/market/get_auto_market_price", json(inv));
+    return Network::sendGame(kGetAutoMarketPrice, json(inv));
 }
 
 http::PendingResponse putOnMarket(ItemStack is, std::uint64_t price, sf::Vector2i sellerLand) {
-    return Network::sendGame("/market/put_on_market",
-                             json{{"is_sold", is}, {"unit_price", price}, {"seller_land", sellerLand}});
+    return Network::sendGame(kPutOnMarket, json{{"is_sold", is}, {"unit_price", price}, {"seller_land", sellerLand}});
 }
 
 http::PendingResponse removeFromMarket(std::uint64_t idOffer) {
-    return Network::sendGame("/market/remove_from_market", json(idOffer));
+    return Network::sendGame(kRemoveFromMarket, json(idOffer));
 }
 
 http::PendingResponse changeOffer(std::uint64_t idOffer, int nbAdded, unsigned int newUnitPrice) {
-    return Network::sendGame("/market/change_offer",
+    return Network::sendGame(kChangeOffer,
                              json{{"id_offer", idOffer}, {"nb_added", nbAdded}, {"new_unit_price", newUnitPrice}});
 }
 
@@ -92,26 +90,26 @@ http::PendingResponse acceptOffer(std::uint64_t idOffer, sf::Vector2i buyerLand,
                                   std::uint64_t askedPrice) {
     const DataAcceptOffer d{idOffer,      buyerLand, oneWayTravelTime, std::move(vehicle), std::move(indexPath),
                             amountBought, askedPrice};
-    return Network::sendGame("/market/accept_offer", purchaseJson(d));
+    return Network::sendGame(kAcceptOffer, purchaseJson(d));
 }
 
 http::PendingResponse acceptMultiOffers(const std::vector<DataAcceptOffer>& dataAcceptsOffers) {
     json offers = json::array();
     for (const auto& d : dataAcceptsOffers)
         offers.push_back(purchaseJson(d));
-    return Network::sendGame("/market/accept_multi_offers", json{{"data_offers", std::move(offers)}});
+    return Network::sendGame(kAcceptMultiOffers, json{{"data_offers", std::move(offers)}});
 }
 
 http::PendingResponse acceptNPCOffer(ItemStack boughtIs, unsigned int price) {
-    return Network::sendGame("/market/accept_npc_offer", json{{"is_bought", boughtIs}, {"price", price}});
+    return Network::sendGame(kAcceptNpcOffer, json{{"is_bought", boughtIs}, {"price", price}});
 }
 
 http::PendingResponse sellToNPC(const Inventory& soldInv, const ItemStack& vehicle, std::uint64_t askedPrice,
                                 sf::Time fullTravelTime) {
-    return Network::sendGame("/market/sell_to_npc", json{{"inv_sold", soldInv},
-                                                         {"vehicle", vehicle},
-                                                         {"asked_total_price", askedPrice},
-                                                         {"full_travel_time", fullTravelTime}});
+    return Network::sendGame(kSellToNpc, json{{"inv_sold", soldInv},
+                                              {"vehicle", vehicle},
+                                              {"asked_total_price", askedPrice},
+                                              {"full_travel_time", fullTravelTime}});
 }
 
 } // namespace MarketService

@@ -282,16 +282,55 @@ bool guard(std::string_view route, const std::function<void()>& fn) {
     return false;
 }
 
+Acceptance accepted(const std::string& text, std::string_view route) {
+    const Body body = classify(text);
+    switch (body.kind) {
+        case Kind::Empty:
+        case Kind::Object:
+            return {};
+        case Kind::Refusal:
+            return {Acceptance::Kind::Refused, body.detail};
+        case Kind::Value:
+        case Kind::Malformed:
+            break;
+    }
+    Acceptance unusable{Acceptance::Kind::Unusable, body.detail};
+    guard(route, [&] {
+        try {
+            expectObject(body);
+        } catch (const Malformed& e) {
+            unusable.detail = e.what();
+            throw;
+        }
+    });
+    return unusable;
+}
+
 bool failInGame() {
-    if (I_ClientHost* host = GameClient::get()->getApplication())
-        host->broadcastError(tr("Error when requesting"));
+    toastError(tr("Error when requesting"));
     return false;
 }
 
+bool failInGame(const Acceptance& reply) {
+    if (reply.kind == Acceptance::Kind::Refused) {
+        toastRefusal(reply.detail);
+        return false;
+    }
+    return failInGame();
+}
+
 void toastRefusal(const std::string& id) {
+    toastRefusal(id, id);
+}
+
+void toastRefusal(const std::string& id, const std::string& toastTextId) {
     LOG_ERROR(logger, "Error: {}", id);
+    toastError(tr(toastTextId));
+}
+
+void toastError(const std::string& text) {
     if (I_ClientHost* host = GameClient::get()->getApplication())
-        host->broadcastError(tr(id));
+        host->broadcastError(gui::String(text));
 }
 
 } // namespace Reply

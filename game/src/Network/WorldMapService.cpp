@@ -10,35 +10,35 @@ namespace WorldMapService {
 using nlohmann::json;
 
 http::PendingResponse getWorldMap() {
-    return Network::sendGame("/world_map/get_world_map");
+    return Network::sendGame(kGetWorldMap);
 }
 
 http::PendingResponse getMainMapCoo() {
-    return Network::sendGame("/world_map/get_main_map_coo_for_user");
+    return Network::sendGame(kGetMainMapCooForUser);
 }
 
 http::PendingResponse getOnTheRoadVehicles() {
-    return Network::sendGame("/world_map/get_on_the_road_vehicles");
+    return Network::sendGame(kGetOnTheRoadVehicles);
 }
 
 http::PendingResponse getAllMapCoo() {
-    return Network::sendGame("/world_map/get_all_map_coo_for_user");
+    return Network::sendGame(kGetAllMapCooForUser);
 }
 
 http::PendingResponse getMapInfo(sf::Vector2i cooTile) {
-    return Network::sendGame("/world_map/get_map_info", json(cooTile));
+    return Network::sendGame(kGetMapInfo, json(cooTile));
 }
 
 http::PendingResponse buyLand(sf::Vector2i cooTile) {
-    return Network::sendGame("/world_map/buy_land", json(cooTile));
+    return Network::sendGame(kBuyLand, json(cooTile));
 }
 
 http::PendingResponse leaveLand(sf::Vector2i cooLand) {
-    return Network::sendGame("/world_map/leave_land", json(cooLand));
+    return Network::sendGame(kLeaveLand, json(cooLand));
 }
 
 http::PendingResponse changeLandName(sf::Vector2i cooLand, const gui::String& name) {
-    return Network::sendGame("/world_map/change_land_name", json{{"coo_land", cooLand}, {"name", name.toStdString()}});
+    return Network::sendGame(kChangeLandName, json{{"coo_land", cooLand}, {"name", name.toStdString()}});
 }
 
 } // namespace WorldMapService

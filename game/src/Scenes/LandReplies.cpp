@@ -2,7 +2,9 @@
 
 #include "Core/LanguageManager.hpp"
 #include "Network/GameClient.hpp"
+#include "Network/MapService.hpp"
 #include "Network/Reply.hpp"
+#include "Network/WorldMapService.hpp"
 #include "Utils/common.hpp"
 
 namespace LandReplies {
@@ -13,9 +15,9 @@ Outcome refused(const std::string& toast) {
     return {false, true, toast, std::nullopt};
 }
 
-Outcome refusal(const Reply::Body& body) {
-    LOG_ERROR(logger, "Error: {}", body.detail);
-    return refused(tr(body.detail));
+Outcome refusal(const std::string& id) {
+    LOG_ERROR(logger, "Error: {}", id);
+    return refused(tr(id));
 }
 
 Outcome unusable() {
@@ -25,38 +27,33 @@ Outcome unusable() {
 } // namespace
 
 Outcome readSaveOnS(const std::string& text) {
-    const Reply::Body body = Reply::classify(text);
-    switch (body.kind) {
-        case Reply::Kind::Empty:
-        case Reply::Kind::Object:
+    const Reply::Acceptance saved = Reply::accepted(text, MapService::kSaveMap);
+    switch (saved.kind) {
+        case Reply::Acceptance::Kind::Accepted:
             return {true, false, tr("Map saved on server"), std::nullopt};
-        case Reply::Kind::Refusal:
-            return refusal(body);
-        case Reply::Kind::Value:
-        case Reply::Kind::Malformed:
+        case Reply::Acceptance::Kind::Refused:
+            return refusal(saved.detail);
+        case Reply::Acceptance::Kind::Unusable:
             break;
     }
-    LOG_ERROR(logger, "Unusable reply to /map/save_map: {}", body.detail);
     return unusable();
 }
 
 Outcome readPurchase(const std::string& text) {
     const Reply::Body body = Reply::classify(text);
     if (body.kind == Reply::Kind::Refusal)
-        return refusal(body);
+        return refusal(body.detail);
     std::uint64_t newMoney = 0;
-    if (!Reply::guard("/world_map/buy_land", [&] { newMoney = Reply::u64(Reply::expectObject(body), "new_money"); }))
+    if (!Reply::guard(WorldMapService::kBuyLand,
+                      [&] { newMoney = Reply::u64(Reply::expectObject(body), "new_money"); }))
         return unusable();
     return {true, false, tr("Success! New money") + ": " + std::to_string(newMoney), newMoney};
 }
 
 void showToast(const Outcome& outcome) {
-    I_ClientHost* host = GameClient::get()->getApplication();
-    if (host == nullptr)
-        return;
     if (outcome.errorToast)
-        host->broadcastError(gui::String(outcome.toast));
-    else
+        Reply::toastError(outcome.toast);
+    else if (I_ClientHost* host = GameClient::get()->getApplication())
         host->broadcastAnnounce(gui::String(outcome.toast));
 }
 

@@ -16,6 +16,7 @@
 #include "Graphics/TGUI/Widget/Panel/SettingsPanel/SettingsPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Success/SuccessPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Welcome/WelcomePanel.hpp"
+#include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Network/WorldMapService.hpp"
@@ -148,12 +149,14 @@ void SceneBase::load(const std::pair<std::uint64_t, Inventory>& offlineSales) {
         },
         sf::seconds(60.f), true);
     refreshChat();
-    gm.addLayer(m_hud.group, false, true, false, "groupSceneBase", false);
+    openWindow(m_hud.group,
+               {.centred = false, .layerId = "groupSceneBase", .modal = false, .blur = false, .seeOnly = false});
     m_infoWindow->addLayer();
     showOfflineSales(offlineSales);
     showWelcomePanel();
 
     LinkedRequests lands;
+    lands.setOwner(weak_from_this());
     m_worldMap.fetchAvailableLands(lands);
     GameClient::get()->request(lands);
 }
@@ -176,7 +179,7 @@ void SceneBase::buildHud() {
     actions.market = on([](SceneBase& s) {
         auto market = MarketPlace::create(std::ref(s));
         market->seeAllMarket(0);
-        s.openSideWindow(market, {"95%", "95%"}, "marketPlace");
+        openWindow(market, market->onClose, {.size = gui::Layout2d{"95%", "95%"}, .layerId = "marketPlace"});
         Tutorial::get().updatePanel();
     });
     actions.encyclopedia = on([](SceneBase& s) {
@@ -186,22 +189,29 @@ void SceneBase::buildHud() {
             one.push_back(selected);
         auto encyclopedia =
             Encyclopedia::create(Systems::buildModeEncyclopediaRoute(std::nullopt, s.getRegistry(), one), true);
-        s.openSideWindow(encyclopedia, {"50%", "95%"});
+        openWindow(encyclopedia, encyclopedia->onClose, {.size = gui::Layout2d{"50%", "95%"}});
     });
     actions.settings = on([](SceneBase& s) {
         auto settings = SettingsPanel::create(s, s.m_appli);
-        s.openSideWindow(settings, {"70%", "70%"}, "", [] { Settings::get().saveSettings(); });
+        openWindow(settings, settings->onClose,
+                   {.size = gui::Layout2d{"70%", "70%"}, .beforeClose = [] { Settings::get().saveSettings(); }});
     });
-    actions.leaderboards = on([](SceneBase& s) { s.openSideWindow(LeaderBoards::create(s), {"50%", "95%"}); });
+    actions.leaderboards = on([](SceneBase& s) {
+        auto leaderboards = LeaderBoards::create(s);
+        openWindow(leaderboards, leaderboards->onClose, {.size = gui::Layout2d{"50%", "95%"}});
+    });
     actions.successes = on([](SceneBase& s) {
-        s.openSideWindow(SuccessPanel::create(), {"50%", "70%"});
+        auto successes = SuccessPanel::create();
+        openWindow(successes, successes->onClose, {.size = gui::Layout2d{"50%", "70%"}});
         s.m_hud.successBadge->setVisible(false);
     });
     actions.chat = on([](SceneBase& s) {
-        s.openSideWindow(ChatPanel::create(s), {"60%", "85%"}, "", nullptr, [weak = s.weak_from_this()] {
-            if (const std::shared_ptr<SceneBase> scene = weak.lock())
-                scene->m_hud.chatBadge->setVisible(false);
-        });
+        auto chat = ChatPanel::create(s);
+        openWindow(chat, chat->onClose,
+                   {.size = gui::Layout2d{"60%", "85%"}, .afterClose = [weak = s.weak_from_this()] {
+                        if (const std::shared_ptr<SceneBase> scene = weak.lock())
+                            scene->m_hud.chatBadge->setVisible(false);
+                    }});
     });
     m_hud = BaseHud::build(m_visitParam.ownerPseudo, m_visitParam.price, GuiManager::get().getScaleFactor(), actions);
     Success::get().setNotifWidget(m_hud.successBadge);
@@ -387,37 +397,6 @@ void SceneBase::draw() {
 
 // ---- Side windows and dialogs ----
 
-namespace {
-
-// Layers that hide the scene: see-only, no events through, blurred land, not on top.
-void addModalLayer(const gui::Widget::Ptr& widget, const gui::String& id = "") {
-    GuiManager::get().addLayer(widget, true, false, true, id, false);
-}
-
-void centre(const gui::Widget::Ptr& widget) {
-    widget->setOrigin(0.5f, 0.5f);
-    widget->setPosition({"50%", "50%"});
-}
-
-} // namespace
-
-template <typename Window>
-void SceneBase::openSideWindow(const std::shared_ptr<Window>& window, const gui::Layout2d& size, const gui::String& id,
-                               std::function<void()> beforeRemove, std::function<void()> afterRemove) {
-    centre(window);
-    window->setSize(size);
-    const std::weak_ptr<Window> weakWindow = window;
-    window->onClose.connect([weakWindow, beforeRemove = std::move(beforeRemove), afterRemove = std::move(afterRemove)] {
-        if (beforeRemove)
-            beforeRemove();
-        if (const std::shared_ptr<Window> w = weakWindow.lock())
-            GuiManager::get().removeLayer(w);
-        if (afterRemove)
-            afterRemove();
-    });
-    addModalLayer(window, id);
-}
-
 void SceneBase::showOfflineSales(const std::pair<std::uint64_t, Inventory>& offlineSales) {
     const Inventory& items = offlineSales.second;
     if (items.getItemsWithConstraint().empty())
@@ -428,13 +407,7 @@ void SceneBase::showOfflineSales(const std::pair<std::uint64_t, Inventory>& offl
         DialogWindowChoice::create(tr(QM_TEXT_ID("You sold the following items for {} while you were offline !"),
                                       std::to_string(offlineSales.first)),
                                    {tr("Ok")}, list);
-    centre(dialog);
-    const std::weak_ptr<DialogWindowChoice> weakDialog = dialog;
-    dialog->onChoice.connect([weakDialog] {
-        if (const auto d = weakDialog.lock())
-            GuiManager::get().removeLayer(d);
-    });
-    addModalLayer(dialog);
+    openWindow(dialog, dialog->onChoice, {});
 }
 
 void SceneBase::showWelcomePanel() {
@@ -443,20 +416,19 @@ void SceneBase::showWelcomePanel() {
         return;
     settings.setFirstTimeGame(false);
     auto welcome = WelcomePanel::create();
-    const std::weak_ptr<WelcomePanel> weakWelcome = welcome;
-    openSideWindow(welcome, {"80%", "80%"}, "", nullptr, [weakWelcome] {
+    const auto restartTutorial = [weakWelcome = std::weak_ptr<WelcomePanel>(welcome)] {
         if (const std::shared_ptr<WelcomePanel> w = weakWelcome.lock(); w && w->getTutorialBox()->isChecked())
             Tutorial::get().restart();
-    });
+    };
+    openWindow(welcome, welcome->onClose, {.size = gui::Layout2d{"80%", "80%"}, .afterClose = restartTutorial});
 }
 
 void SceneBase::refreshChat() {
-    const std::weak_ptr<SceneBase> weak = weak_from_this();
     LinkedRequests chain;
+    chain.setOwner(weak_from_this());
     Chat::get().fetchMessages(chain);
-    chain.addAsyncTask([weak] {
-        if (const std::shared_ptr<SceneBase> scene = weak.lock())
-            scene->m_hud.setUnseenChat(Chat::get().getNbUnseenMsg(Settings::get().getTimeLastChatMessageSeen()));
+    chain.addAsyncTask([this] {
+        m_hud.setUnseenChat(Chat::get().getNbUnseenMsg(Settings::get().getTimeLastChatMessageSeen()));
         return true;
     });
     GameClient::get()->request(chain);
@@ -646,10 +618,11 @@ void SceneBase::quitBuildMode() {
 
 void SceneBase::launchCloudStorage() {
     m_cloudStoragePanel = Systems::CloudStoragePanel::create(*this, getRegistry());
-    openSideWindow(m_cloudStoragePanel, {"85%", "85%"}, "", nullptr, [weak = weak_from_this()] {
-        if (const std::shared_ptr<SceneBase> scene = weak.lock())
-            scene->m_cloudStoragePanel.reset();
-    });
+    openWindow(m_cloudStoragePanel, m_cloudStoragePanel->onClose,
+               {.size = gui::Layout2d{"85%", "85%"}, .afterClose = [weak = weak_from_this()] {
+                    if (const std::shared_ptr<SceneBase> scene = weak.lock())
+                        scene->m_cloudStoragePanel.reset();
+                }});
 }
 
 void SceneBase::launchBuyLand() {
@@ -658,14 +631,13 @@ void SceneBase::launchBuyLand() {
     auto dialog = DialogWindowChoice::create(tr("Do you really want to buy this land for") + " :\n" +
                                                  std::to_string(*m_visitParam.price),
                                              {tr("Yes"), tr("Cancel")});
-    centre(dialog);
     const std::weak_ptr<SceneBase> weak = weak_from_this();
-    const std::weak_ptr<DialogWindowChoice> weakDialog = dialog;
-    dialog->onChoice.connect([weak, weakDialog](int choice) {
+    dialog->onChoice.connect([weak](int choice) {
         const std::shared_ptr<SceneBase> scene = weak.lock();
         if (scene && choice == 0) {
             scene->setEnabled(false);
             const sf::Vector2i cooLand = scene->getCooLand();
+            // No owner: the purchase's toast is shown even once the scene is gone.
             LinkedRequests lr;
             lr.addAsyncTask(
                 WorldMapService::buyLand(cooLand),
@@ -684,10 +656,9 @@ void SceneBase::launchBuyLand() {
                 200);
             GameClient::get()->request(lr);
         }
-        if (const auto d = weakDialog.lock())
-            GuiManager::get().removeLayer(d);
     });
-    addModalLayer(dialog);
+    // Either choice closes the dialog, after the handler above.
+    openWindow(dialog, dialog->onChoice, {});
 }
 
 void SceneBase::saveOnServer() {

@@ -52,31 +52,6 @@ private:
     bool m_settled = false;
 };
 
-void toastError(const std::string& id) {
-    if (I_ClientHost* host = GameClient::get()->getApplication())
-        host->broadcastError(tr(id));
-}
-
-// An empty body or an object without "error" accepts; a refusal is shown translated, anything else as
-// "Error when requesting". `what` leads the Error line of a refusal.
-bool accepted(const std::string& body, const char* what, const std::string& detail = {}) {
-    const Reply::Body reply = Reply::classify(body);
-    switch (reply.kind) {
-        case Reply::Kind::Empty:
-        case Reply::Kind::Object:
-            return true;
-        case Reply::Kind::Refusal:
-            LOG_ERROR(logger, "{} refused: {}{}", what, reply.detail, detail);
-            toastError(reply.detail);
-            return false;
-        case Reply::Kind::Value:
-        case Reply::Kind::Malformed:
-            break;
-    }
-    LOG_ERROR(logger, "{} refused: unusable reply {}{}", what, reply.detail.empty() ? body : reply.detail, detail);
-    return Reply::failInGame();
-}
-
 } // namespace
 
 http::PendingResponse SceneBase::postLandSave() {
@@ -89,23 +64,28 @@ void SceneBase::cloudSaveLand() {
     // The refund leaves the land with this save, so that two saves in flight never carry the same items.
     auto refund = std::make_shared<RefundInFlight>(takePendingRefund(), getCooLand());
 
+    // No owner: the refund in flight settles, or goes back or into the log, even once the land is closed.
     LinkedRequests lr;
     lr.addAsyncTask(
         postLandSave(),
         [weak, refund](const http::Response& r) {
-            if (accepted(r.text, "Cloud save"))
+            const Reply::Acceptance saved = Reply::accepted(r.text, MapService::kSaveMap);
+            if (saved.ok())
                 return true;
             refund->giveBack(weak);
-            return false;
+            return Reply::failInGame(saved);
         },
         200);
     if (!refund->empty()) {
         // Sent only once the chain reaches it, that is once the save was accepted; it needs no scene.
         lr.addAsyncTask([refund] { return MapService::addAvailableItemsInCloudStorage(refund->items()); },
                         [weak, refund](const http::Response& r) {
-                            if (!accepted(r.text, "Refund", ", items " + refund->text())) {
+                            const Reply::Acceptance added =
+                                Reply::accepted(r.text, MapService::kAddAvailableItemsInStorage);
+                            if (!added.ok()) {
+                                LOG_ERROR(logger, "Refund not added to the cloud storage: {}", refund->text());
                                 refund->giveBack(weak);
-                                return false;
+                                return Reply::failInGame(added);
                             }
                             refund->settle();
                             if (I_ClientHost* host = GameClient::get()->getApplication())

@@ -4,6 +4,7 @@
 #include "Core/LanguageManager.hpp"
 #include "Core/Settings.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Graphics/WindowOpening.hpp"
 #include "Network/ConnectionService.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/Reply.hpp"
@@ -24,10 +25,6 @@
 #include <cstdint>
 
 namespace {
-
-constexpr const char* routeSignIn = "/qm/sign_in";
-constexpr const char* routeSignInWithJwt = "/qm/sign_in_with_jwt";
-constexpr const char* routeMainLand = "/world_map/get_main_map_coo_for_user";
 
 std::shared_ptr<gui::RendererData> section(const char* name) {
     return GuiManager::get().getTheme().getRenderer(name);
@@ -88,7 +85,7 @@ SceneLogin::SceneLogin(Application& appli, sf::RenderWindow& window) : m_appli(a
         }
     }
 
-    GuiManager::get().addLayer(m_root, true, false, false, "", false);
+    openWindow(m_root, {.centred = false, .blur = false});
 }
 
 SceneLogin::~SceneLogin() {
@@ -258,7 +255,7 @@ void SceneLogin::tryAutoConnect() {
         }
         std::string jwt;
         std::uint64_t userId = 0;
-        const bool usable = Reply::guard(routeSignInWithJwt, [&] {
+        const bool usable = Reply::guard(ConnectionService::kSignInWithJwt, [&] {
             const Reply::Body body = Reply::classify(response.text);
             const nlohmann::json& reply = signInObject(body);
             jwt = Reply::text(reply, "jwt");
@@ -302,7 +299,7 @@ void SceneLogin::asyncGetFilesAndLaunchSceneBase(LinkedRequests& lr) {
                 return false;
             }
             sf::Vector2i mainLand;
-            if (!Reply::guard(routeMainLand,
+            if (!Reply::guard(WorldMapService::kGetMainMapCooForUser,
                               [&] { mainLand = Reply::vector2i(Reply::parseObject(response.text), "main_land"); })) {
                 showServerFault();
                 m_btnRetry->setEnabled(true);
@@ -353,13 +350,14 @@ void SceneLogin::trySignIn() {
                 succeeded = false;
             } else if (body.kind == Reply::Kind::Malformed) {
                 // Unreadable whatever the status: the server is at fault. The guard logs why.
-                Reply::guard(routeSignIn, [&] { signInObject(body); });
+                Reply::guard(ConnectionService::kSignIn, [&] { signInObject(body); });
                 showServerFault();
                 succeeded = false;
             }
 
             std::string jwt;
-            if (succeeded && !Reply::guard(routeSignIn, [&] { jwt = Reply::text(signInObject(body), "jwt"); })) {
+            if (succeeded &&
+                !Reply::guard(ConnectionService::kSignIn, [&] { jwt = Reply::text(signInObject(body), "jwt"); })) {
                 showServerFault();
                 succeeded = false;
             }

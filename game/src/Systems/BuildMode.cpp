@@ -19,9 +19,10 @@
 #include "Graphics/TGUI/Widget/Panel/BuildModeExpl/BuildModeExpl.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/Panel/SelectItmdInserter/SelectItmdInserter.hpp"
+#include "Graphics/WindowOpening.hpp"
 #include "Map/TileSize.hpp"
 #include "Network/GameClient.hpp"
-#include "Network/I_ClientHost.hpp"
+#include "Network/Reply.hpp"
 #include "Scenes/LandCamera.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Systems/Belt/Belt.hpp"
@@ -115,7 +116,7 @@ BuildMode::BuildMode(SceneBase& scene, ecs::registry& reg)
     help->setPosition({helpSide, gui::bindTop(m_itemContainer) - helpSide});
     help->onClick.connect(whileAlive([this] {
         auto page = BuildModeExpl::create();
-        openSideWindow(page, {"85%", "85%"}, page->onClose);
+        openWindow(page, page->onClose, {.size = gui::Layout2d{"85%", "85%"}});
     }));
     m_groupBuildMode->add(help);
 
@@ -136,11 +137,11 @@ BuildMode::BuildMode(SceneBase& scene, ecs::registry& reg)
     encyclopedia->setPosition({"98%", "2%"});
     encyclopedia->onClick.connect(whileAlive([this] {
         auto window = Encyclopedia::create(buildModeEncyclopediaRoute(m_isSelected, m_reg, m_selectedEntities), true);
-        openSideWindow(window, {"50%", "95%"}, window->onClose);
+        openWindow(window, window->onClose, {.size = gui::Layout2d{"50%", "95%"}});
     }));
     m_groupBuildMode->add(encyclopedia);
 
-    GuiManager::get().addLayer(m_groupBuildMode, true, true, false, "groupBuildMode", false);
+    openWindow(m_groupBuildMode, {.centred = false, .layerId = "groupBuildMode", .modal = false, .blur = false});
 
     fetchInventory();
 }
@@ -155,22 +156,6 @@ std::function<void()> BuildMode::whileAlive(std::function<void()> handler) {
 bool BuildMode::alive(const std::weak_ptr<const void>& token) const {
     // The scene owns the mode: a living token means a living scene, except while the scene is destroyed.
     return !token.expired() && !m_sc.weak_from_this().expired();
-}
-
-void BuildMode::openSideWindow(const gui::Widget::Ptr& window, const gui::Layout2d& size, gui::Signal& onClose) {
-    window->setOrigin(0.5f, 0.5f);
-    window->setSize(size);
-    window->setPosition({"50%", "50%"});
-    onClose.connect([weak = std::weak_ptr<gui::Widget>(window)] {
-        if (const gui::Widget::Ptr w = weak.lock())
-            GuiManager::get().removeLayer(w);
-    });
-    GuiManager::get().addLayer(window, true, false, true, "", false);
-}
-
-void BuildMode::toastError(const std::string& text) const {
-    if (I_ClientHost* host = GameClient::get()->getApplication())
-        host->broadcastError(gui::String(text));
 }
 
 void BuildMode::cleanUpQuit() {
@@ -624,7 +609,7 @@ bool BuildMode::tryAskItmd() {
     if (pair.result == InserterPlacement::PairResult::NoEnd)
         return false;
     if (pair.result == InserterPlacement::PairResult::Refused) {
-        toastError(InserterPlacement::describe(*pair.refused));
+        Reply::toastError(InserterPlacement::describe(*pair.refused));
         return false;
     }
     // An inserter preview left from an earlier drag goes first.
@@ -636,32 +621,25 @@ bool BuildMode::tryAskItmd() {
     m_reg.emplace<C_Preview>(inserter);
     if (const auto refused =
             InserterPlacement::checkLink(m_sc, m_saveCooTileStartInserter, m_saveCooTileEndInserter, inserter)) {
-        toastError(InserterPlacement::describe(*refused));
+        Reply::toastError(InserterPlacement::describe(*refused));
         return false;
     }
 
     const ecs::entity start = m_sc.getTileMap().getEntityAt(m_saveCooTileStartInserter);
     auto chooser = SelectItmdInserter::create(Processing::getPossibleITMDOutput(m_reg, start));
-    chooser->setSize({"70%", "90%"});
-    chooser->setOrigin(0.5f, 0.5f);
-    chooser->setPosition({"50%", "50%"});
-    const std::weak_ptr<SelectItmdInserter> weak = chooser;
-    const std::weak_ptr<const void> token = m_alive;
-    chooser->onSelect.connect([this, weak, token](const std::optional<ItemTypeMetaData>& filter) {
-        if (const auto c = weak.lock())
-            GuiManager::get().removeLayer(c);
-        if (alive(token))
-            tryValidateInserter(filter);
-    });
-    chooser->onClose.connect([this, weak, token] {
-        if (const auto c = weak.lock())
-            GuiManager::get().removeLayer(c);
-        // Nothing was paid for the preview.
-        if (alive(token))
-            destroyPreviewEntities();
-    });
+    // A choice takes the chooser off first, as its close does, then builds with the filter.
+    chooser->onSelect.connect(
+        [this, weak = std::weak_ptr<SelectItmdInserter>(chooser),
+         token = std::weak_ptr<const void>(m_alive)](const std::optional<ItemTypeMetaData>& filter) {
+            if (const auto c = weak.lock())
+                GuiManager::get().removeLayer(c);
+            if (alive(token))
+                tryValidateInserter(filter);
+        });
     m_chooser = chooser;
-    GuiManager::get().addLayer(chooser, true, false, true, "", false);
+    // Nothing was paid for the preview.
+    openWindow(chooser, chooser->onClose,
+               {.size = gui::Layout2d{"70%", "90%"}, .afterClose = whileAlive([this] { destroyPreviewEntities(); })});
     return true;
 }
 

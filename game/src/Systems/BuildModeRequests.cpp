@@ -17,11 +17,6 @@ namespace {
 
 constexpr long statusOk = 200;
 
-void toast(const std::string& text) {
-    if (I_ClientHost* host = GameClient::get()->getApplication())
-        host->broadcastError(text);
-}
-
 ReplyCallback storageCallback(const char* route, const char* failureText, std::weak_ptr<const void> token,
                               StorageHandlers handlers) {
     return [route, failureText, token = std::move(token), handlers = std::move(handlers)](const http::Response& r) {
@@ -35,8 +30,9 @@ ReplyCallback storageCallback(const char* route, const char* failureText, std::w
             return true;
         }
         if (reply.kind == MapService::StorageReply::Kind::Refused)
-            LOG_ERROR(logger, "Error: {}", reply.errorId);
-        toast(tr(failureText));
+            Reply::toastRefusal(reply.errorId, failureText);
+        else
+            Reply::toastError(tr(failureText));
         if (alive && handlers.onRefused)
             handlers.onRefused();
         return false;
@@ -48,7 +44,7 @@ ReplyCallback storageCallback(const char* route, const char* failureText, std::w
 LinkedRequests fetchStorage(std::weak_ptr<const void> token, StorageHandlers handlers) {
     LinkedRequests lr;
     lr.addAsyncTask([] { return MapService::getStorage(); },
-                    storageCallback("/map/get_storage", QM_TEXT_ID("Error in getting storage"), std::move(token),
+                    storageCallback(MapService::kGetStorage, QM_TEXT_ID("Error in getting storage"), std::move(token),
                                     std::move(handlers)),
                     statusOk);
     return lr;
@@ -57,7 +53,7 @@ LinkedRequests fetchStorage(std::weak_ptr<const void> token, StorageHandlers han
 LinkedRequests takeItems(const Inventory& items, std::weak_ptr<const void> token, StorageHandlers handlers) {
     LinkedRequests lr;
     lr.addAsyncTask([items] { return MapService::removeAvailableItemsFromCloudStorage(items); },
-                    storageCallback("/map/remove_available_items_from_storage",
+                    storageCallback(MapService::kRemoveAvailableItemsFromStorage,
                                     QM_TEXT_ID("Item not available anymore"), std::move(token), std::move(handlers)),
                     statusOk);
     return lr;
@@ -67,9 +63,9 @@ LinkedRequests addSlots(std::uint32_t slots) {
     LinkedRequests lr;
     lr.addAsyncTask([slots] { return MapService::addStorageSlot(static_cast<int>(slots)); },
                     [](const http::Response& r) {
-                        const Reply::Body body = Reply::classify(r.text);
-                        if (body.kind == Reply::Kind::Refusal)
-                            Reply::toastRefusal(body.detail);
+                        const Reply::Acceptance added = Reply::accepted(r.text, MapService::kAddStorageSlot);
+                        if (added.kind == Reply::Acceptance::Kind::Refused)
+                            Reply::toastRefusal(added.detail);
                         return true;
                     },
                     statusOk);

@@ -61,7 +61,7 @@ void WorldMap::fetchAvailableLands(LinkedRequests& chain) {
         WorldMapService::getAllMapCoo(),
         [this](const http::Response& r) {
             // A reply it cannot read leaves the last known main land.
-            Reply::guard("/world_map/get_all_map_coo_for_user",
+            Reply::guard(WorldMapService::kGetAllMapCooForUser,
                          [&] { m_mainCoo = Reply::vector2i(Reply::parseObject(r.text), "main_land"); });
             return true;
         },

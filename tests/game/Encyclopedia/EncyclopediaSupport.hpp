@@ -13,6 +13,7 @@
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Graphics/WindowOpening.hpp"
 
 #include <gui/Label.hpp>
 #include <gui/RichTextLabel.hpp>
@@ -56,10 +57,7 @@ public:
         if (ency)
             manager().removeLayer(ency);
         ency = Encyclopedia::create(std::move(route), withCloseBtn);
-        ency->setOrigin(0.5f, 0.5f);
-        ency->setSize("50%", "95%");
-        ency->setPosition("50%", "50%");
-        manager().addLayer(ency, false, false, false);
+        openWindow(ency, {.size = gui::Layout2d{"50%", "95%"}, .blur = false, .seeOnly = false});
         return ency;
     }
 

@@ -8,6 +8,8 @@
 #include "Network/MapService.hpp"
 #include "Utils/Logging.hpp"
 
+#include <gui/Group.hpp>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -407,6 +409,67 @@ TEST(Chains, ATokenThatCannotBeSentSignsOutAsNoConnection) {
     EXPECT_EQ(sc.count(), 0u);
     EXPECT_EQ(sc.host().notices(), (std::vector<HostEvent>{{HostEvent::Kind::Error, "Can't reach server"},
                                                            {HostEvent::Kind::LaunchLogin, {}}}));
+    EXPECT_FALSE(GameClient::get()->hasPendingRequest());
+}
+
+// A window that fetches the chat, its chain owned by the window, started in `create` or, wrongly, in the
+// constructor, where weak_from_this() is still empty.
+class FetchingWindow : public gui::Group {
+public:
+    using Ptr = std::shared_ptr<FetchingWindow>;
+
+    explicit FetchingWindow(bool startInConstructor) {
+        if (startInConstructor)
+            fetch();
+    }
+    static Ptr create(bool startInConstructor = false) {
+        auto window = std::make_shared<FetchingWindow>(startInConstructor);
+        if (!startInConstructor)
+            window->fetch();
+        return window;
+    }
+
+    int replies = 0;
+
+private:
+    void fetch() {
+        LinkedRequests lr;
+        lr.setOwner(weak_from_this());
+        lr.addAsyncTask([] { return GameService::getChat(); },
+                        [this](const http::Response&) {
+                            ++replies;
+                            return true;
+                        },
+                        200);
+        GameClient::get()->request(lr);
+    }
+};
+
+TEST(Chains, AWindowsChainRunsOnlyWhileTheWindowLives) {
+    ScriptedClient sc;
+    sc.answer("/game/get_chat", client::test::reply(200, "{}"));
+
+    // Created and at once released: nothing is sent.
+    FetchingWindow::create();
+    for (int i = 0; i < 3; ++i)
+        GameClient::get()->handleReplies();
+    EXPECT_EQ(sc.count(), 0u);
+    EXPECT_FALSE(GameClient::get()->hasPendingRequest());
+
+    // Kept: sent, and its reply read by the window.
+    const FetchingWindow::Ptr kept = FetchingWindow::create();
+    for (int i = 0; i < 3; ++i)
+        GameClient::get()->handleReplies();
+    EXPECT_EQ(sc.count(), 1u);
+    EXPECT_EQ(kept->replies, 1);
+
+    // Started in the constructor the chain has an owner that never lived: dropped unsent, even though the
+    // window is kept.
+    const FetchingWindow::Ptr early = FetchingWindow::create(true);
+    for (int i = 0; i < 3; ++i)
+        GameClient::get()->handleReplies();
+    EXPECT_EQ(sc.count(), 1u);
+    EXPECT_EQ(early->replies, 0);
     EXPECT_FALSE(GameClient::get()->hasPendingRequest());
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -148,6 +149,67 @@ TEST(Reply, RefusalsAndFailuresReachTheToastsUnchanged) {
     EXPECT_EQ(sc.host().notices(), (std::vector<HostEvent>{{HostEvent::Kind::Error, "<img=x.png>{} &lt;"},
                                                            {HostEvent::Kind::Error, "Error when requesting"}}));
     EXPECT_TRUE(capture.contains(Logging::Level::Error, "Error: <img=x.png>{} &lt;"));
+}
+
+// The rule of the routes that only say whether they did the action, and where each answer leads.
+TEST(Reply, AcceptanceOfAnActionReply) {
+    using A = Reply::Acceptance::Kind;
+    struct Case {
+        const char* body;
+        A kind;
+        const char* detail; // nullptr: not checked
+        std::vector<HostEvent> toasts;
+    };
+    const std::vector<Case> cases = {
+        {"", A::Accepted, "", {}},
+        {"{}", A::Accepted, "", {}},
+        {R"({"new_money":3})", A::Accepted, "", {}},
+        {R"({"error":"Not enough money"})",
+         A::Refused,
+         "Not enough money",
+         {{HostEvent::Kind::Error, "Not enough money"}}},
+        {"[1]", A::Unusable, "a JSON value that is not an object", {{HostEvent::Kind::Error, "Error when requesting"}}},
+        {"<html>", A::Unusable, nullptr, {{HostEvent::Kind::Error, "Error when requesting"}}},
+        {R"({"error":42})",
+         A::Unusable,
+         "\"error\" is not a text",
+         {{HostEvent::Kind::Error, "Error when requesting"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        ScriptedClient sc;
+        Logging::Capture capture;
+        const Reply::Acceptance a = Reply::accepted(c.body, "/test/route");
+        EXPECT_EQ(a.kind, c.kind);
+        EXPECT_EQ(a.ok(), c.kind == A::Accepted);
+        if (c.detail) {
+            EXPECT_EQ(a.detail, c.detail);
+        }
+        // Only an unusable reply is logged by the reading, once.
+        const auto records = capture.records();
+        if (c.kind == A::Unusable) {
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].level, Logging::Level::Error);
+            EXPECT_EQ(records[0].message, "Unusable reply to /test/route: " + a.detail);
+        } else {
+            EXPECT_TRUE(records.empty());
+        }
+        EXPECT_TRUE(sc.host().notices().empty());
+        if (!a.ok()) {
+            EXPECT_FALSE(Reply::failInGame(a));
+        }
+        EXPECT_EQ(sc.host().notices(), c.toasts);
+    }
+}
+
+TEST(Reply, AWindowShowsItsOwnTextForARefusal) {
+    ScriptedClient sc;
+    Logging::Capture capture;
+    Reply::toastRefusal("Not enough items", "Item not available anymore");
+    Reply::toastError("Already translated <b>");
+    EXPECT_EQ(sc.host().notices(), (std::vector<HostEvent>{{HostEvent::Kind::Error, "Item not available anymore"},
+                                                           {HostEvent::Kind::Error, "Already translated <b>"}}));
+    EXPECT_TRUE(capture.contains(Logging::Level::Error, "Error: Not enough items"));
 }
 
 } // namespace

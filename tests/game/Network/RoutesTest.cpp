@@ -11,6 +11,7 @@
 #include "Network/MapService.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/WorldMapService.hpp"
+#include "server/Game/Routes.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -256,6 +257,77 @@ TEST(Routes, EveryRouteSendsItsUrlHeaderAndBody) {
     const std::string cmd =
         "python3 " + std::string(QM_SOURCE_DIR) + "/tests/game/Network/check_bodies.py " + file.string();
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// The route names the callers use are the ones the local server serves, on the right server: a route renamed on
+// either side fails here.
+TEST(Routes, EveryRouteNameIsServedByTheLocalServer) {
+    using server::game::Port;
+    struct Named {
+        std::string path;
+        Port port;
+    };
+    const std::vector<Named> names = {
+        {ConnectionService::kSignIn, Port::Auth},
+        {ConnectionService::kSignInWithJwt, Port::Auth},
+        {GameService::kSetSuccess, Port::Game},
+        {GameService::kRequestSuccessReward, Port::Game},
+        {GameService::kGetSuccesses, Port::Game},
+        {GameService::kGetItemTypes, Port::Game},
+        {GameService::kGetProfitLeaderBoard, Port::Game},
+        {GameService::kGetBestSellerLeaderBoard, Port::Game},
+        {GameService::kGetBestBuyerLeaderBoard, Port::Game},
+        {GameService::kGetChat, Port::Game},
+        {GameService::kPostChatMessage, Port::Game},
+        {GameService::kClearChat, Port::Game},
+        {GameService::kDeleteChatMessage, Port::Game},
+        {MarketService::kGetMoney, Port::Game},
+        {MarketService::kGetAllOffers, Port::Game},
+        {MarketService::kGetOwnedWaitingOffers, Port::Game},
+        {MarketService::kGetOffer, Port::Game},
+        {MarketService::kSetPublicDemand, Port::Game},
+        {MarketService::kGetPublicDemand, Port::Game},
+        {MarketService::kGetPricesAndOffersFor, Port::Game},
+        {MarketService::kGetPriceHistory, Port::Game},
+        {MarketService::kGetLowestPublicMarketPrice, Port::Game},
+        {MarketService::kGetAutoMarketPrice, Port::Game},
+        {MarketService::kPutOnMarket, Port::Game},
+        {MarketService::kRemoveFromMarket, Port::Game},
+        {MarketService::kChangeOffer, Port::Game},
+        {MarketService::kAcceptOffer, Port::Game},
+        {MarketService::kAcceptMultiOffers, Port::Game},
+        {MarketService::kAcceptNpcOffer, Port::Game},
+        {MarketService::kSellToNpc, Port::Game},
+        {MapService::kGetMap, Port::Game},
+        {MapService::kGetStorage, Port::Game},
+        {MapService::kAddStorageSlot, Port::Game},
+        {MapService::kAddAvailableItemsInStorage, Port::Game},
+        {MapService::kRemoveAvailableItemsFromStorage, Port::Game},
+        {MapService::kSwapAvailableItemsFromStorage, Port::Game},
+        {MapService::kSaveMap, Port::Game},
+        {WorldMapService::kGetWorldMap, Port::Game},
+        {WorldMapService::kGetMainMapCooForUser, Port::Game},
+        {WorldMapService::kGetOnTheRoadVehicles, Port::Game},
+        {WorldMapService::kGetAllMapCooForUser, Port::Game},
+        {WorldMapService::kGetMapInfo, Port::Game},
+        {WorldMapService::kBuyLand, Port::Game},
+        {WorldMapService::kLeaveLand, Port::Game},
+        {WorldMapService::kChangeLandName, Port::Game},
+    };
+    std::set<std::string> distinct;
+    for (const Named& n : names) {
+        SCOPED_TRACE(n.path);
+        distinct.insert(n.path);
+        const server::game::Route* route = server::game::findRoute(n.path);
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->port, n.port);
+    }
+    // Every route the wire test sends has its name here.
+    client::test::loadCatalogue();
+    std::set<std::string> sent;
+    for (const RouteCase& c : routeCases())
+        sent.insert(c.url.substr(c.url.find('/', std::string("https://").size())));
+    EXPECT_EQ(distinct, sent);
 }
 
 TEST(Routes, RouteFunctionsReturnAtOnceWhileTheServerIsSilent) {

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <zstream/zstream.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,14 +124,14 @@ TEST_F(CloudSave, ARefusedSaveIsShownAndKeepsTheRefundPending) {
         const char* name;
         std::string body;
         std::string toast;
-        std::string logged;
+        std::string logged; // the start of an Error record
     };
     const std::vector<Case> cases{
-        {"refusal", R"({"error": "Invalid save"})", translated("Invalid save"), "Cloud save refused: Invalid save"},
+        {"refusal", R"({"error": "Invalid save"})", translated("Invalid save"), "Error: Invalid save"},
         {"ground", R"({"error": "The ground of a land can't change"})", translated("The ground of a land can't change"),
-         "Cloud save refused: The ground of a land can't change"},
-        {"not JSON", "<html>", translated("Error when requesting"), ""},
-        {"not an object", "[1]", translated("Error when requesting"), ""},
+         "Error: The ground of a land can't change"},
+        {"not JSON", "<html>", translated("Error when requesting"), "Unusable reply to /map/save_map"},
+        {"not an object", "[1]", translated("Error when requesting"), "Unusable reply to /map/save_map"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,9 +145,10 @@ TEST_F(CloudSave, ARefusedSaveIsShownAndKeepsTheRefundPending) {
         EXPECT_EQ(client.host().errors(), std::vector<std::string>{c.toast});
         EXPECT_TRUE(client.host().announces().empty());
         EXPECT_EQ(pending(), text(refundOfTwo()));
-        if (!c.logged.empty()) {
-            EXPECT_TRUE(capture.contains(Logging::Level::Error, c.logged));
-        }
+        const std::vector<Logging::Record> records = capture.records();
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const Logging::Record& r) {
+            return r.level == Logging::Level::Error && r.message.starts_with(c.logged);
+        })) << c.logged;
         // The next save carries it.
         f.scene->takePendingRefund();
     }
@@ -162,8 +164,9 @@ TEST_F(CloudSave, ARefusedRefundIsShownAndPendingAgain) {
     EXPECT_EQ(client.host().errors(), std::vector<std::string>{translated("Not enough space in cloud storage")});
     EXPECT_TRUE(client.host().announces().empty());
     EXPECT_EQ(pending(), text(refundOfTwo()));
-    EXPECT_TRUE(capture.contains(Logging::Level::Error,
-                                 "Refund refused: Not enough space in cloud storage, items " + text(refundOfTwo())));
+    EXPECT_TRUE(capture.contains(Logging::Level::Error, "Error: Not enough space in cloud storage"));
+    EXPECT_TRUE(
+        capture.contains(Logging::Level::Error, "Refund not added to the cloud storage: " + text(refundOfTwo())));
     f.scene->takePendingRefund();
 }
 

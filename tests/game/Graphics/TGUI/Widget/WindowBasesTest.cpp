@@ -3,6 +3,7 @@
 #include "Core/SoundManager.hpp"
 #include "Graphics/TGUI/Widget/CloseableGroup.hpp"
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
+#include "Graphics/WindowOpening.hpp"
 #include "libs/gui/TestWidgets.hpp"
 
 #include <gui/EditBox.hpp>
@@ -98,7 +99,7 @@ TEST_F(WindowBasesTest, CloseEventsTable) {
         std::vector<std::string> log;
         const auto child = guitest::LogWidget::create("child", log, {50, 50}, {20, 100});
         p->add(child);
-        manager.addLayer(p, true, false, true);
+        openWindow(p, {.centred = false});
         child->setFocused(true);
         if (c.action == EscapeUnfocused)
             p->setFocused(false);
@@ -126,8 +127,8 @@ TEST_F(WindowBasesTest, CloseEventsTable) {
     }
 }
 
-// "onClose" handlers take the window off the stack and drop the last reference during the very
-// event that reached it.
+// The opener's "onClose" handler takes the window off the stack and drops the last reference during
+// the very event that reached it.
 TEST_F(WindowBasesTest, ClosingReleasesTheWindowDuringItsOwnEvent) {
     for (const bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "Escape" : "click");
@@ -136,11 +137,7 @@ TEST_F(WindowBasesTest, ClosingReleasesTheWindowDuringItsOwnEvent) {
         {
             auto p = panel(false);
             weak = p;
-            p->onClose.connect([&manager, &weak] {
-                if (auto self = weak.lock())
-                    manager.removeLayer(self);
-            });
-            manager.addLayer(p, true, false, true);
+            openWindow(p, p->onClose, {.centred = false});
         }
         ASSERT_FALSE(weak.expired());
         if (byKey) {
@@ -160,7 +157,7 @@ TEST_F(WindowBasesTest, GroupClosesOnEscapeAndPassesEveryKeyToItsEditBox) {
     auto edit = gui::EditBox::create();
     edit->setSize({200, 30});
     group->add(edit);
-    manager.addLayer(group, true, false, true);
+    openWindow(group, {.centred = false});
     EXPECT_EQ(group->getSize(), gui::Vector2f(1280, 720));
     edit->setFocused(true);
     int closes = 0;
