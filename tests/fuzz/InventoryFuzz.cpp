@@ -1,6 +1,6 @@
 // Inventories, item stacks and the cloud storage as replies and saves carry them. A read inventory keeps its
-// slot limit and the items' stack sizes, and writing it out and reading it back is a fixed point; stacks and
-// the cloud storage survive the same round trip.
+// slot limit, the items' stack sizes and the bound on stacks, and writing it out and reading it back is a fixed point;
+// stacks and the cloud storage survive the same round trip.
 
 #include "FuzzSupport.hpp"
 #include "common/Core/DataLoader/CatalogueFixture.hpp"
@@ -9,6 +9,7 @@
 #include "Item/Inventory.hpp"
 #include "Item/ItemStack.hpp"
 #include "Item/ItemType.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,7 @@ void checkInventory(const nlohmann::json& doc) {
     if (!inv)
         return;
     const auto& stacks = inv->getItemsWithConstraint();
+    fuzz::require(stacks.size() <= kMaxInventoryStacks, "no inventory read past the stack bound");
     if (inv->getMaxSlot())
         fuzz::require(stacks.size() <= *inv->getMaxSlot(), "no more stacks than slots");
     for (const ItemStack& s : stacks) {

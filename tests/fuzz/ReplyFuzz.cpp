@@ -1,13 +1,16 @@
 // Server replies: the body classified, every typed reader run through the guard on the body, on each of its
-// members and on each element of its arrays, and the land scene's two reply readers. Nothing escapes the guard,
-// classify never throws and agrees with the body, and what a reader accepts is what it claims.
+// members and on each element of its arrays, the land reply that opens a land, and the land scene's two replies.
+// Nothing escapes the guard, classify never throws and agrees with the body, and what a reader accepts is what it
+// claims.
 
 #include "FuzzSupport.hpp"
 #include "common/Core/DataLoader/CatalogueFixture.hpp"
 
 #include "Core/LanguageManager.hpp"
+#include "Network/LandReply.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/LandReplies.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -103,6 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     try {
+        LandReply land;
+        if (readLandReply({200, text, {}}, land)) {
+            fuzz::require(land.save.is_object(), "an opened land's save is an object");
+            fuzz::require(land.soldItems.getItemsWithConstraint().size() <= kMaxInventoryStacks,
+                          "the sold items within the stack bound");
+        }
         const LandReplies::Outcome saved = LandReplies::readSaveOnS(text);
         fuzz::require(saved.accepted == (body.kind == Reply::Kind::Empty || body.kind == Reply::Kind::Object),
                       "a save is accepted on an empty body or an object");

@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::ostringstream sink;
     {
         zstream::ostream out(sink, 64);
-        // Each flush ends a member: cut the data where the flag byte says.
-        const std::size_t step = static_cast<std::size_t>(flags % 7) * 37 + 1;
+        // Each flush ends a member: one to four members, as the flag byte says (each costs a deflater).
+        const std::size_t step = data.size() / (static_cast<std::size_t>(flags % 4) + 1) + 1;
         for (std::size_t at = 0; at < data.size(); at += step) {
             out.write(data.data() + at, static_cast<std::streamsize>(std::min(step, data.size() - at)));
             out.flush();
