@@ -51,7 +51,8 @@ void checkScanner(const std::string& text) {
         fuzz::require(accepted, "parseBody gives only what the library takes");
         fuzz::require(*body == nlohmann::json::parse(text), "parseBody gives the library's value");
     }
-    if (!accepted)
+    // The library ends its input at a NUL byte, the scanner refuses one: only NUL-free texts are compared.
+    if (!accepted || text.find('\0') != std::string::npos)
         return;
     if (depthOf(text) > bodyDepth) {
         fuzz::require(!scan.valid && !body, "a body nested too deep is refused");
