@@ -249,6 +249,32 @@ void Theme::load(const String& path) {
     for (const Section& section : sections)
         filled.emplace_back(targets[section.name], build(section.items));
 
+    // A section that reaches itself through "&Name" (directly, or through other sections old or new) would hold
+    // itself: refused, as every walk over nested renderers would never end.
+    std::map<const RendererData*, const RendererData::Properties*> newProperties;
+    for (const auto& [data, properties] : filled)
+        newProperties[data.get()] = &properties;
+    const auto propertiesOf = [&](const RendererData* data) {
+        const auto it = newProperties.find(data);
+        return it != newProperties.end() ? it->second : &data->propertyValuePairs();
+    };
+    std::set<const RendererData*> seen;
+    std::function<bool(const RendererData*, const RendererData*)> reaches = [&](const RendererData* from,
+                                                                                const RendererData* to) {
+        if (!seen.insert(from).second)
+            return false;
+        for (const auto& [name, value] : *propertiesOf(from))
+            if (value.getType() == PropertyValue::Type::RendererData &&
+                (value.getRenderer().get() == to || reaches(value.getRenderer().get(), to)))
+                return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        seen.clear();
+        if (reaches(filled[i].first.get(), filled[i].first.get()))
+            parser.error(sections[i].line, "section \"" + sections[i].name + "\" refers to itself");
+    }
+
     // Everything read: only now is the theme changed.
     for (const auto& [name, data] : targets)
         m_sections[name] = data;

@@ -1,0 +1,47 @@
+// The offline computation over a land save: the first byte gives the frames away (times 16), the rest is the
+// save. A save it takes gives an advanced save that it takes again, and the same save gives the same result.
+
+#include "FuzzSupport.hpp"
+#include "common/Core/DataLoader/CatalogueFixture.hpp"
+
+#include "offline.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+
+namespace {
+
+std::optional<nlohmann::json> advanced(const nlohmann::json& save, unsigned frames) {
+    try {
+        return offlineComp::compute(save, frames);
+    } catch (const offlineComp::SaveError&) {
+    } catch (const nlohmann::json::exception&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    testing_catalogue::loadFixture();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const unsigned frames = unsigned{data[0]} * 16;
+    const nlohmann::json save = nlohmann::json::parse(data + 1, data + size, nullptr, false);
+    if (save.is_discarded())
+        return 0;
+    const auto once = advanced(save, frames);
+    if (!once)
+        return 0;
+    fuzz::require(advanced(save, frames) == once, "the same save advances the same way");
+    fuzz::require(advanced(*once, 16).has_value(), "an advanced save is a save the computation takes");
+    return 0;
+}
