@@ -93,6 +93,12 @@ TEST_F(OfflineDamagedSave, RefusedSavesNameTheirKey) {
         {"producing as number", [](Land& l) { l.c(l.machine, "c_recipe_processing")["producing"] = 1; },
          Expect::SaveError, "producing"},
         {"inv as number", [](Land& l) { l.c(l.to, "c_item_container")["inv"] = 1; }, Expect::SaveError, "inv"},
+        {"more stacks than the game holds",
+         [](Land& l) {
+             l.c(l.from, "c_item_container")["inv"]["items"][0]["item_type_meta_data"]["item_enum"] = "VAN";
+             l.c(l.from, "c_item_container")["inv"]["items"][0]["nb"] = 4294967295u;
+         },
+         Expect::JsonError, "\"items\""},
         {"negative queue id", [](Land& l) { l.c(l.to, "c_processing")["queue_inputs"] = {-3}; }, Expect::JsonError,
          "queue_inputs"},
         {"no queue_outputs", [](Land& l) { l.c(l.to, "c_processing").erase("queue_outputs"); }, Expect::SaveError,
@@ -114,6 +120,14 @@ TEST_F(OfflineDamagedSave, RefusedSavesNameTheirKey) {
             EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << c.name << ": " << e.what();
         }
     }
+}
+
+// A huge count in a chest with a slot limit fills the slots and no more, as the land itself reads it.
+TEST_F(OfflineDamagedSave, ChestSlotLimitHoldsWhileReading) {
+    LandBuilder b;
+    const std::uint32_t chest = b.chest({{"VAN", 4294967295u}}, 2);
+    const auto result = offlineComp::compute(b.save, 10);
+    EXPECT_EQ(countInChest(result, chest, "VAN"), 10u);
 }
 
 TEST_F(OfflineDamagedSave, SkippedRecordsAreLoggedAndReturnedUnchanged) {

@@ -54,11 +54,15 @@ public:
     std::optional<ItemTypeMetaData> giveItem(const std::optional<ItemTypeMetaData>& itmdAsked);
 
 private:
+    friend void from_json(const nlohmann::json& j, Inventory& inv);
+
     std::vector<ItemStack> m_items;
     std::optional<std::uint32_t> m_maxSlot;
 };
 
 // {"items": [...]} plus "max_slot" only with a limit.
 void to_json(nlohmann::json& j, const Inventory& inv);
-// Adds to inv: an array of stacks, or {"items", "max_slot"?} where a null "max_slot" means no limit.
+// Adds to inv: an array of stacks, or {"items", "max_slot"?} where a null "max_slot" means no limit; the limit holds
+// while adding. A document that would make inv hold more than kMaxInventoryStacks stacks raises the JSON library's
+// out_of_range error naming "items".
 void from_json(const nlohmann::json& j, Inventory& inv);

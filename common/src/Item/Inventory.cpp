@@ -2,16 +2,22 @@
 
 #include "Item/ItemType.hpp"
 #include "Item/JsonCount.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace {
 
-// Tops up then opens new stacks; leaves in is.nb what did not fit.
-void addInto(std::vector<ItemStack>& items, const std::optional<std::uint32_t>& maxSlot, ItemStack& is) {
+std::size_t slotCap(const std::optional<std::uint32_t>& maxSlot) {
+    return maxSlot ? *maxSlot : std::numeric_limits<std::size_t>::max();
+}
+
+// Tops up then opens new stacks while fewer than maxStacks; leaves in is.nb what did not fit.
+void addInto(std::vector<ItemStack>& items, std::size_t maxStacks, ItemStack& is) {
     std::uint32_t n = is.getNb();
     if (n == 0 || !is.getIT())
         return;
@@ -30,7 +36,7 @@ void addInto(std::vector<ItemStack>& items, const std::optional<std::uint32_t>& 
         n -= k;
     }
     while (n != 0) {
-        if (maxSlot && items.size() >= *maxSlot)
+        if (items.size() >= maxStacks)
             break;
         const std::uint32_t k = std::min(n, m);
         items.emplace_back(is.getITMD(), k);
@@ -86,7 +92,7 @@ bool Inventory::hasItems(const Inventory& inv) const {
 bool Inventory::canAddItems(const Inventory& inv) const {
     std::vector<ItemStack> copy = m_items;
     for (auto entry : inv.getItemsWithoutConstraint()) {
-        addInto(copy, m_maxSlot, entry);
+        addInto(copy, slotCap(m_maxSlot), entry);
         if (entry.getNb() != 0)
             return false;
     }
@@ -139,7 +145,7 @@ Inventory Inventory::getScaled(float scale) const {
 }
 
 void Inventory::addAllYouCanOf(ItemStack& is) {
-    addInto(m_items, m_maxSlot, is);
+    addInto(m_items, slotCap(m_maxSlot), is);
 }
 
 void Inventory::addItem(const ItemStack& isInput) {
@@ -199,17 +205,25 @@ void to_json(nlohmann::json& j, const Inventory& inv) {
 }
 
 void from_json(const nlohmann::json& j, Inventory& inv) {
-    if (j.is_array()) {
-        for (const auto& stack : j)
-            inv.addItem(stack.get<ItemStack>());
-    } else if (j.is_object()) {
-        const auto& items = j.at("items");
-        if (!items.is_array())
+    const nlohmann::json* items = &j;
+    if (j.is_object()) {
+        items = &j.at("items");
+        if (!items->is_array())
             throw nlohmann::json::type_error::create(
-                302, "\"items\" must be an array, not " + std::string(items.type_name()), &items);
-        for (const auto& stack : items)
-            inv.addItem(stack.get<ItemStack>());
+                302, "\"items\" must be an array, not " + std::string(items->type_name()), items);
+        // The limit applies while adding, so a stack past it is refused as by a full inventory.
         if (j.contains("max_slot") && !j.at("max_slot").is_null())
             inv.setMaxSlot(readCountU32(j.at("max_slot"), "max_slot"));
+    } else if (!j.is_array()) {
+        return;
+    }
+    // One huge count of an item of small stacks would open millions of stacks: such a document is refused.
+    const std::size_t slots = slotCap(inv.m_maxSlot);
+    for (const auto& node : *items) {
+        ItemStack stack = node.get<ItemStack>();
+        addInto(inv.m_items, std::min(slots, kMaxInventoryStacks), stack);
+        if (stack.getNb() != 0 && slots > kMaxInventoryStacks && inv.m_items.size() >= kMaxInventoryStacks)
+            throw nlohmann::json::out_of_range::create(
+                406, "\"items\" would hold more than " + std::to_string(kMaxInventoryStacks) + " stacks", items);
     }
 }

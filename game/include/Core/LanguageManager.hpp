@@ -15,9 +15,10 @@
 class LanguageManager {
 public:
     // Replaces the table with "data/languages/" + languageFile(language). Entries that are not
-    // texts are dropped with a Warning. Throws std::runtime_error("Couldn't load
-    // data/languages/<file>") when the file is missing, not JSON or not an object; the current
-    // table is then kept.
+    // texts, or whose format fmt would refuse or could fill without bound (a lone brace, a field
+    // left open, a width or precision from an argument or above 1000), are dropped with a Warning.
+    // Throws std::runtime_error("Couldn't load data/languages/<file>") when the file is missing,
+    // not JSON or not an object; the current table is then kept.
     static void loadLanguage(const gui::String& language);
 
     // "fr.json" for "Français" or "french", "en.json" for any other name.

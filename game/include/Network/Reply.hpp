@@ -40,7 +40,7 @@ enum class Kind {
     Refusal,   // an object with a text under "error"
     Object,    // any other object
     Value,     // valid JSON that is not an object
-    Malformed, // not JSON, or an "error" that is not a text
+    Malformed, // not JSON (a number beyond a double included), or an "error" that is not a text
 };
 
 struct Body {

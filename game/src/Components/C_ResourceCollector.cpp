@@ -185,7 +185,10 @@ void C_ResourceCollector::updateAllResourceIn() {
     const std::vector<ProductionStruct> old = std::move(m_prods);
     m_prods.clear();
     const float speed = m_resourceCollectorInfo->getSpeedFactor(m_quality);
-    for (const auto& [itmd, rate] : table.rates()) {
+    for (const auto& entry : table.rates()) {
+        // Named, not bound: the lambda below takes the item, and clang 14 captures no structured binding.
+        const ItemTypeMetaData& itmd = entry.first;
+        const double rate = entry.second;
         const auto c = static_cast<float>(static_cast<std::uint32_t>(std::ceil(100.0 / rate)));
         ProductionStruct p;
         p.itmdCollected = itmd;

@@ -130,9 +130,9 @@ void C_ResourceCollector::loadProgressFromJson(const json& j) {
     if (same) {
         std::vector<ProductionStruct> ordered;
         ordered.reserve(m_prods.size());
-        for (const auto& [itmd, nbFrameLeft] : saved) {
+        for (const auto& entry : saved) {
             auto it = std::find_if(m_prods.begin(), m_prods.end(),
-                                   [&](const ProductionStruct& p) { return p.itmdCollected == itmd; });
+                                   [&](const ProductionStruct& p) { return p.itmdCollected == entry.first; });
             ordered.push_back(std::move(*it));
         }
         m_prods = std::move(ordered);

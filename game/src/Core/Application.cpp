@@ -16,6 +16,7 @@
 #include "Scenes/SceneBase.hpp"
 #include "Scenes/SceneLogin.hpp"
 #include "Utils/Base64.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/TextId.h"
 #include "Utils/common.hpp"
 #include "offline.hpp"
@@ -358,7 +359,8 @@ bool readLandReply(const http::Response& r, LandReply& land) {
         land.soldItems = Reply::inventory(body, "offline_sold_items");
         land.soldPrice = Reply::u64(body, "offline_sold_price");
         const std::string packed = Reply::text(body, "save");
-        land.save = nlohmann::json::parse(zstream::decompress(base64_decode(packed)));
+        // No larger than the server lets a save be: a small reply must not inflate to gigabytes.
+        land.save = nlohmann::json::parse(zstream::decompress(base64_decode(packed), {.maxOutput = kMaxSaveBytes}));
         if (!land.save.is_object())
             throw Reply::Malformed("the save is not an object");
     });

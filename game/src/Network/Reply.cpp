@@ -60,7 +60,8 @@ Body classify(const std::string& text) {
         return body;
     try {
         body.value = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Not only syntax: a number beyond a double (1e400) is the library's out_of_range.
         body.kind = Kind::Malformed;
         body.detail = e.what();
         return body;

@@ -3,6 +3,7 @@
 #include "server/Items/ItemCodec.hpp"
 #include "server/Util/JsonScan.hpp"
 #include "Utils/Base64.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/common.hpp"
 #include "zstream/zstream.hpp"
 
@@ -17,7 +18,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr size_t kMaxInflatedSave = 64ull * 1024 * 1024;
 // Nothing in a save lies inside more than this many containers.
 constexpr int kMaxSaveDepth = 64;
 
@@ -123,15 +123,15 @@ std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
         // to that size at most. A trailer past the limit, or output past the trailer, is counted
         // through the small buffer without being held.
         const size_t declared = declaredSize(*gz);
-        if (declared <= kMaxInflatedSave) {
+        if (declared <= kMaxSaveBytes) {
             try {
                 inflated = zstream::decompress(*gz, {.maxOutput = declared, .singleGzipMember = true});
             } catch (const zstream::TooLarge&) {
                 // More than its trailer says is never a valid member; past the limit it is too large.
-                return std::string(inflatedSizeWithin(*gz, kMaxInflatedSave) ? "Invalid save" : "Save too large");
+                return std::string(inflatedSizeWithin(*gz, kMaxSaveBytes) ? "Invalid save" : "Save too large");
             }
         } else {
-            auto size = inflatedSizeWithin(*gz, kMaxInflatedSave);
+            auto size = inflatedSizeWithin(*gz, kMaxSaveBytes);
             if (!size)
                 return std::string("Save too large");
             inflated = zstream::decompress(*gz, {.maxOutput = *size, .singleGzipMember = true});

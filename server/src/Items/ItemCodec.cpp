@@ -48,7 +48,10 @@ bool placesCustomizable(const std::string& itemId) {
 int canonicalPart(const json& el, std::string& value, std::string& part) {
     if (!el.is_object() || el.size() != 1)
         return -1;
-    const auto& [name, v] = *el.items().begin();
+    // Key and value by reference into the object itself: a binding to items().begin() would outlive its iterator.
+    const auto it = el.begin();
+    const std::string& name = it.key();
+    const json& v = it.value();
     part = name;
     auto named = [&](const char* key, const auto& values) {
         if (!hasOnlyKeys(v, {key}) || !v[key].is_string())

@@ -2,6 +2,7 @@
 
 #include "../Core/DataLoader/CatalogueFixture.hpp"
 #include "Item/ItemType.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -260,6 +261,56 @@ TEST_F(InventoryRules, JsonRefusesMalformedInventories) {
                  nlohmann::json::type_error);
     EXPECT_THROW(nlohmann::json::parse(R"({"items": [], "max_slot": -2})").get<Inventory>(),
                  nlohmann::json::out_of_range);
+}
+
+// VAN stacks to 5: a large count of it opens many stacks.
+std::string vans(std::uint64_t nb) {
+    return R"({"item_type_meta_data": {"item_enum": "VAN", "meta_data": []}, "nb": )" + std::to_string(nb) + "}";
+}
+
+TEST_F(InventoryRules, JsonReadingAppliesTheLimitWhileAdding) {
+    // Cutting after adding would first open 859 million stacks.
+    const auto inv =
+        nlohmann::json::parse(R"({"items": [)" + vans(4294967295u) + "," + vans(3) + R"(], "max_slot": 2})")
+            .get<Inventory>();
+    EXPECT_EQ(stacksOf(inv), (Stacks{{"VAN", 5}, {"VAN", 5}}));
+    EXPECT_EQ(inv.getMaxSlot(), std::optional<std::uint32_t>(2));
+}
+
+TEST_F(InventoryRules, JsonReadingRefusesMoreStacksThanTheGameHolds) {
+    struct Case {
+        std::string json;
+        bool refused;
+    };
+    const std::vector<Case> cases{
+        {"[" + vans(5 * kMaxInventoryStacks) + "]", false},
+        // The last stack is topped up: still within the bound.
+        {"[" + vans(5 * kMaxInventoryStacks - 2) + "," + vans(2) + "]", false},
+        {"[" + vans(5 * kMaxInventoryStacks + 1) + "]", true},
+        {R"({"items": [)" + vans(5 * kMaxInventoryStacks - 5) + "," + nlohmann::json(gear(1)).dump() + "," +
+             nlohmann::json(gear(1)).dump() + "]}",
+         false},
+        {R"({"items": [)" + vans(5 * kMaxInventoryStacks - 5) + "," + nlohmann::json(screw(1)).dump() + "," +
+             nlohmann::json(gear(1)).dump() + "]}",
+         true},
+        {R"({"items": [)" + vans(4294967295u) + "]}", true},
+        // A limit above the bound does not lift it.
+        {R"({"items": [)" + vans(5 * kMaxInventoryStacks + 1) + R"(], "max_slot": 4000})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json.substr(0, 120));
+        const auto json = nlohmann::json::parse(c.json);
+        if (!c.refused) {
+            EXPECT_LE(json.get<Inventory>().getItemsWithConstraint().size(), kMaxInventoryStacks);
+            continue;
+        }
+        try {
+            json.get<Inventory>();
+            ADD_FAILURE() << "not refused";
+        } catch (const nlohmann::json::out_of_range& e) {
+            EXPECT_NE(std::string(e.what()).find("\"items\""), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(InventoryRules, JsonRoundTripKeepsStacksAndLimit) {

@@ -33,6 +33,9 @@ TEST(Reply, ClassifiesBodies) {
         {"\"text\"", Reply::Kind::Value, ""},
         {"nul", Reply::Kind::Malformed, nullptr},
         {"{\"a\":", Reply::Kind::Malformed, nullptr},
+        // Numbers beyond a double are the parser's range error, not a syntax error.
+        {R"({"money": 1e400})", Reply::Kind::Malformed, nullptr},
+        {R"([-1e400])", Reply::Kind::Malformed, nullptr},
         {R"({"error":42})", Reply::Kind::Malformed, "\"error\" is not a text"},
     };
     for (const auto& c : cases) {
@@ -65,6 +68,7 @@ TEST(Reply, UnusableRepliesAreLoggedAndFail) {
         {R"({"money":"12"})", money},
         {R"({"money":-1})", money},
         {R"({"money":null})", money},
+        {R"({"money":1e400})", money},
         {R"({"nb":4294967296})", [](const json& o) { Reply::u32(o, "nb"); }},
         {R"({"nb":-2147483649})", [](const json& o) { Reply::i32(o, "nb"); }},
         {R"({"ok":1})", [](const json& o) { Reply::boolean(o, "ok"); }},
@@ -76,6 +80,9 @@ TEST(Reply, UnusableRepliesAreLoggedAndFail) {
         {R"({"t":{"us":"5"}})", [](const json& o) { Reply::time(o, "t"); }},
         {R"({"t":5})", [](const json& o) { Reply::time(o, "t"); }},
         {R"({"inv":{"items":[{"item_type_meta_data":{"item_enum":"NO_SUCH_ITEM","meta_data":[]},"nb":1}]}})",
+         [](const json& o) { Reply::inventory(o, "inv"); }},
+        // One count of an item of small stacks that would open 859 million stacks.
+        {R"({"inv":{"items":[{"item_type_meta_data":{"item_enum":"VAN","meta_data":[]},"nb":4294967295}]}})",
          [](const json& o) { Reply::inventory(o, "inv"); }},
         {R"({"is":{"item_type_meta_data":{"item_enum":"IRON_PLATE","meta_data":[]}}})",
          [](const json& o) { Reply::stack(o, "is"); }},

@@ -153,6 +153,7 @@ TEST_F(Successes, FailuresReachTheCallerOnceAndKeepTheCache) {
          1},
         {"refused claim", R"({"error":"Already rewarded"})", kList, 1},
         {"unreadable claim", "oops", kList, 1},
+        {"claim with a number beyond a double", R"({"done": 1e400})", kList, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 std::shared_ptr<SpriteSheetTGUI> SpriteSheetTGUI::loadFromSpriteSheet(const std::string& path, bool isBouncing,
                                                                       sf::Vector2i tileSizeSheet, float nbCyclePerSec) {
@@ -23,21 +26,91 @@ std::shared_ptr<SpriteSheetTGUI> SpriteSheetTGUI::loadFromSpriteSheet(const std:
     return sheet;
 }
 
+namespace {
+
+// A GIF's logical screen is checked before decoding: stb_image allocates the whole screen per frame.
+constexpr unsigned int maxGifSide = 4096;
+constexpr std::size_t maxGifPixelBytes = std::size_t{256} << 20;
+
+struct StbFree {
+    void operator()(void* p) const { stbi_image_free(p); }
+};
+
+// The image descriptors met on the walk stb_image makes through the blocks: at least the frames it decodes.
+std::size_t countGifFrames(const std::vector<unsigned char>& bytes) {
+    const auto at = [&](std::size_t i) { return i < bytes.size() ? int{bytes[i]} : -1; };
+    std::size_t pos = 13;
+    const auto skipColourTable = [&](int flags) {
+        if (flags & 0x80)
+            pos += 3 * (std::size_t{2} << (flags & 7));
+    };
+    const auto skipSubBlocks = [&] {
+        for (int len = at(pos++); len > 0; len = at(pos++))
+            pos += static_cast<std::size_t>(len);
+    };
+    skipColourTable(at(10));
+    std::size_t frames = 0;
+    while (pos < bytes.size()) {
+        switch (bytes[pos++]) {
+            case 0x2C: // image descriptor
+                ++frames;
+                pos += 8;
+                skipColourTable(at(pos++));
+                ++pos; // LZW code size
+                skipSubBlocks();
+                break;
+            case 0x21: // extension
+                if (at(pos++) == 0xF9) {
+                    const int len = at(pos++);
+                    if (len != 4) {
+                        // stb_image reads the next block right after such a graphic control.
+                        pos += static_cast<std::size_t>(std::max(len, 0));
+                        break;
+                    }
+                    pos += 4;
+                }
+                skipSubBlocks();
+                break;
+            default: // the trailer, or a block stb_image refuses
+                return frames;
+        }
+    }
+    return frames;
+}
+
+// Why the GIF's declared size is refused, or nothing.
+std::string refusedGifSize(const std::vector<unsigned char>& bytes) {
+    if (bytes.size() < 10 || bytes[0] != 'G' || bytes[1] != 'I' || bytes[2] != 'F')
+        return {}; // not a GIF: stb_image gives the reason
+    const unsigned int width = bytes[6] | (unsigned{bytes[7]} << 8);
+    const unsigned int height = bytes[8] | (unsigned{bytes[9]} << 8);
+    if (width == 0 || height == 0)
+        return "GIF of " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (width > maxGifSide || height > maxGifSide)
+        return "GIF sides beyond " + std::to_string(maxGifSide) + " pixels";
+    if (countGifFrames(bytes) * width * height * 4 > maxGifPixelBytes)
+        return "GIF frames beyond " + std::to_string(maxGifPixelBytes >> 20) + " MiB";
+    return {};
+}
+
+} // namespace
+
 std::shared_ptr<SpriteSheetTGUI> SpriteSheetTGUI::loadFromGIF(const std::string& path) {
     std::shared_ptr<SpriteSheetTGUI> sheet(new SpriteSheetTGUI());
     const std::vector<unsigned char> bytes = FileReader::readBinary(path, false);
+    if (const std::string refused = refusedGifSize(bytes); !refused.empty())
+        throw std::runtime_error("Failed to load image " + path + ", Reason: " + refused);
 
-    int* delays = nullptr;
+    int* rawDelays = nullptr;
     int width = 0;
     int height = 0;
     int nbFrames = 0;
     int channels = 0;
-    stbi_uc* pixels = stbi_load_gif_from_memory(bytes.data(), static_cast<int>(bytes.size()), &delays, &width, &height,
-                                                &nbFrames, &channels, 4);
+    const std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_gif_from_memory(
+        bytes.data(), static_cast<int>(bytes.size()), &rawDelays, &width, &height, &nbFrames, &channels, 4));
+    const std::unique_ptr<int, StbFree> delays(rawDelays);
     if (!pixels || nbFrames <= 0) {
         const char* reason = stbi_failure_reason();
-        stbi_image_free(pixels);
-        stbi_image_free(delays);
         throw std::runtime_error("Failed to load image " + path + ", Reason: " + (reason ? reason : ""));
     }
 
@@ -46,14 +119,11 @@ std::shared_ptr<SpriteSheetTGUI> SpriteSheetTGUI::loadFromGIF(const std::string&
     for (int i = 0; i < nbFrames; ++i) {
         gui::Texture frame;
         frame.loadFromPixelData({static_cast<unsigned int>(width), static_cast<unsigned int>(height)},
-                                pixels + static_cast<std::size_t>(i) * frameBytes);
+                                pixels.get() + static_cast<std::size_t>(i) * frameBytes);
         sheet->m_textures.push_back(std::move(frame));
     }
     sheet->m_tileSizeSheet = {nbFrames, 1};
     // Every frame shows for the first frame's delay.
-    sheet->m_timeEachSheet = sf::milliseconds(std::max(delays ? delays[0] : 0, minTimeEachFrameMs));
-
-    stbi_image_free(pixels);
-    stbi_image_free(delays);
+    sheet->m_timeEachSheet = sf::milliseconds(std::max(delays ? delays.get()[0] : 0, minTimeEachFrameMs));
     return sheet;
 }

@@ -7,6 +7,7 @@
 #include "server/Data/ItemList.hpp"
 
 #include "Item/MetaDataItem.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +28,7 @@ bool isU32(const nlohmann::json& v);
 const char* errorText(ItemError e);
 
 inline constexpr uint32_t kMaxStackCount = 1'000'000;
-inline constexpr size_t kMaxInventoryStacks = 1000;
+// At most kMaxInventoryStacks stacks per inventory, the bound the client reads inventories with.
 
 // An item with metadata, keyed by its canonical compact dump.
 struct Item {

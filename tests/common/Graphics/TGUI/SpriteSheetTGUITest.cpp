@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A tiny animated GIF: two-colour palette, every frame width x height, frame i filled with colour i % 2.
-// Each pixel is coded after a clear code, so the codes stay 3 bits wide and need no dictionary.
-void writeGif(const fs::path& path, std::uint16_t width, std::uint16_t height, const std::vector<int>& delaysCs) {
+// A tiny animated GIF: two-colour palette, a screen of width x height, frame i filled with colour i % 2. Each frame
+// covers the screen unless frameSide is given: a frameSide x frameSide square in its top left corner. Each pixel is
+// coded after a clear code, so the codes stay 3 bits wide and need no dictionary.
+void writeGif(const fs::path& path, std::uint16_t width, std::uint16_t height, const std::vector<int>& delaysCs,
+              std::optional<std::uint16_t> frameSide = std::nullopt) {
+    const std::uint16_t frameWidth = frameSide.value_or(width);
+    const std::uint16_t frameHeight = frameSide.value_or(height);
     std::vector<std::uint8_t> out{'G', 'I', 'F', '8', '9', 'a'};
     const auto put16 = [&out](std::uint16_t v) {
         out.push_back(static_cast<std::uint8_t>(v & 0xff));
@@ -40,8 +45,8 @@ void writeGif(const fs::path& path, std::uint16_t width, std::uint16_t height, c
         out.push_back(0x2c); // image descriptor
         put16(0);
         put16(0);
-        put16(width);
-        put16(height);
+        put16(frameWidth);
+        put16(frameHeight);
         out.push_back(0);
         out.push_back(2); // minimum code size
         std::vector<std::uint8_t> data;
@@ -56,7 +61,7 @@ void writeGif(const fs::path& path, std::uint16_t width, std::uint16_t height, c
                 nbBits -= 8;
             }
         };
-        for (int p = 0; p < width * height; ++p) {
+        for (int p = 0; p < frameWidth * frameHeight; ++p) {
             code(4);
             code(static_cast<std::uint32_t>(f % 2));
         }
@@ -141,6 +146,39 @@ TEST_F(GuiAnimations, BadGifNamesThePathAndTheReason) {
         const std::string error = picture_test::errorOf([&] { SpriteSheetTGUI::loadFromGIF(p); });
         EXPECT_EQ(error.rfind("Failed to load image " + p + ", Reason: ", 0), 0u) << error;
     }
+}
+
+// The declared screen is checked before decoding: stb_image allocates it whole for every frame.
+TEST_F(GuiAnimations, GifOfRefusedSizeIsRefusedBeforeDecoding) {
+    struct Case {
+        const char* name;
+        std::uint16_t width, height;
+        std::size_t frames;
+        std::optional<std::uint16_t> frameSide;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no height", 4, 0, 1, std::nullopt, "GIF of 4 x 0 pixels"},
+        // stb_image frees its buffers twice on the second frame of such a GIF.
+        {"no height, two frames", 4, 0, 2, std::nullopt, "GIF of 4 x 0 pixels"},
+        {"no width", 0, 4, 1, std::nullopt, "GIF of 0 x 4 pixels"},
+        {"too wide", 4097, 1, 1, std::nullopt, "GIF sides beyond 4096 pixels"},
+        {"too high", 1, 4097, 1, std::nullopt, "GIF sides beyond 4096 pixels"},
+        // 5 x 64 MiB, from a file of a few dozen bytes.
+        {"frames beyond the budget", 4096, 4096, 5, 1, "GIF frames beyond 256 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string gif = path("refused.gif");
+        writeGif(gif, c.width, c.height, std::vector<int>(c.frames, 10), c.frameSide);
+        EXPECT_EQ(picture_test::errorOf([&] { SpriteSheetTGUI::loadFromGIF(gif); }),
+                  "Failed to load image " + gif + ", Reason: " + c.reason);
+    }
+    // At the side limit, and within the budget.
+    writeGif(path("wide.gif"), 4096, 1, {10, 10});
+    EXPECT_EQ(SpriteSheetTGUI::loadFromGIF(path("wide.gif"))->getSizeOneSprite(), gui::Vector2u(4096, 1));
+    writeGif(path("square.gif"), 4096, 4096, {10}, 1);
+    EXPECT_EQ(SpriteSheetTGUI::loadFromGIF(path("square.gif"))->getTileSizeSheet(), sf::Vector2i(1, 1));
 }
 
 TEST_F(GuiAnimations, GifDecodesOnAWorkerWhileTheMainThreadDraws) {

@@ -8,6 +8,7 @@
 #include "Core/Settings.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Utils/Base64.hpp"
+#include "Utils/InputBounds.hpp"
 #include "zstream/zstream.hpp"
 
 #include <gui/Container.hpp>
@@ -376,6 +377,8 @@ enum class Failure {
     MapCorruptGzip,
     MapNotJson,
     MapNotObject,
+    MapSaveTooLarge,
+    MapSoldItemsPastTheBound,
     ComputationThrows,
     ComputationNotObject,
     SceneRefusesSave,
@@ -411,6 +414,8 @@ const FailRow failRows[] = {
     {"MapCorruptGzip", Failure::MapCorruptGzip, Opening::First, "Error in getting land", true},
     {"MapNotJson", Failure::MapNotJson, Opening::First, "Error in getting land", true},
     {"MapNotObject", Failure::MapNotObject, Opening::First, "Error in getting land", true},
+    {"MapSaveTooLarge", Failure::MapSaveTooLarge, Opening::First, "Error in getting land", true},
+    {"MapSoldItemsPastTheBound", Failure::MapSoldItemsPastTheBound, Opening::First, "Error in getting land", true},
     {"ComputationThrowsFirst", Failure::ComputationThrows, Opening::First, "Error in getting land", true},
     {"ComputationNotObject", Failure::ComputationNotObject, Opening::First, "Error in getting land", true},
     // The world map's tasks ran before the scene's: all once-per-run work is done.
@@ -479,6 +484,22 @@ protected:
             case Failure::MapNotObject:
                 map(landReply(1, packSave("[1, 2]")));
                 break;
+            case Failure::MapSaveTooLarge: {
+                // A land save the scene would open, one byte more than the server takes once inflated.
+                json save = goodSave;
+                save["pad"] = "";
+                const std::size_t pad = kMaxSaveBytes + 1 - save.dump().size();
+                save["pad"] = std::string(pad, 'x');
+                map(landReply(1, packSave(save.dump())));
+                break;
+            }
+            case Failure::MapSoldItemsPastTheBound: {
+                json body = json::parse(landReply(1, good));
+                body["offline_sold_items"] = json::parse(
+                    R"({"items": [{"item_type_meta_data": {"item_enum": "VAN", "meta_data": []}, "nb": 4294967295}]})");
+                map(body.dump());
+                break;
+            }
             case Failure::ComputationThrows:
                 computation->mode = Computation::Mode::Throw;
                 break;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -31,7 +32,7 @@ protected:
             "Sold {} for {}": "Sold {} for {}",
             "two": "{} and {}",
             "braces": "{{x}}",
-            "stray": "50% {",
+            "typed": "{:d}",
             "only_en": "English text",
             "{} coins": "{} coins",
             "number": 3,
@@ -70,10 +71,10 @@ TEST_F(TranslationTest, MismatchedTranslationIsShownUnformattedWithAnError) {
         const char* id;
         const char* shown;
     };
-    for (const Case& c : {Case{"two", "{} and {}"}, Case{"stray", "50% {"}}) {
+    for (const Case& c : {Case{"two", "{} and {}"}, Case{"typed", "{:d}"}}) {
         SCOPED_TRACE(c.id);
         Logging::Capture capture;
-        EXPECT_EQ(tr(c.id, 1), c.shown);
+        EXPECT_EQ(tr(c.id, std::string("x")), c.shown);
         EXPECT_EQ(count(capture, Level::Error), 1);
         const auto records = capture.records();
         ASSERT_FALSE(records.empty());
@@ -89,6 +90,39 @@ TEST_F(TranslationTest, ValuesThatAreNotTextsAreDroppedAtLoad) {
     EXPECT_EQ(tr("number"), "number");
     EXPECT_EQ(tr("list"), "list");
     EXPECT_EQ(tr("Ok"), "Ok");
+}
+
+// fmt fills a field as wide as it is told: a file's text may not ask for more than a small width.
+TEST_F(TranslationTest, FormatsFmtRefusesOrFillsWithoutBoundAreDroppedAtLoad) {
+    struct Case {
+        const char* id;
+        const char* text;
+    };
+    const Case dropped[] = {
+        {"wide", "{:>2000000000}"}, {"just too wide", "{:>1001}"},
+        {"precise", "{:.5000}"},    {"width from an argument", "{0:{0}}"},
+        {"numbered far", "{1001}"}, {"stray", "50% {"},
+        {"open", "{:>5"},           {"lone closing", "a } b"},
+    };
+    nlohmann::json table = {{"at the bound", "{:>1000}"}, {"fill digit", "{:9>4}"}, {"braces", "{{:>5000}}"}};
+    for (const Case& c : dropped)
+        table[c.id] = c.text;
+    writeFile(m_folder / "data/languages/en.json", table.dump());
+    Logging::Capture capture;
+    LanguageManager::loadLanguage("English");
+    ASSERT_EQ(count(capture, Level::Warning), static_cast<int>(std::size(dropped)));
+    for (const Case& c : dropped) {
+        SCOPED_TRACE(c.id);
+        const std::string start = "Translation of \"" + std::string(c.id) + "\" in data/languages/en.json holds ";
+        bool warned = false;
+        for (const auto& record : capture.records())
+            warned = warned || (record.level == Level::Warning && record.message.starts_with(start));
+        EXPECT_TRUE(warned);
+        EXPECT_EQ(tr(c.id, std::uint64_t{5}), c.id);
+    }
+    EXPECT_EQ(tr("at the bound", 5), std::string(999, ' ') + "5");
+    EXPECT_EQ(tr("fill digit", 5), "9995");
+    EXPECT_EQ(tr("braces", 5), "{:>5000}");
 }
 
 TEST_F(TranslationTest, LanguageNamesChooseTheFile) {

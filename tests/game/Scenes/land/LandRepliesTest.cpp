@@ -24,6 +24,7 @@ TEST(LandReplies, the_save_on_s_announces_only_a_real_success) {
         {R"({"error": 3})", false, true, "Error when requesting"},
         {"[1, 2]", false, true, "Error when requesting"},
         {R"({"err)", false, true, "Error when requesting"},
+        {R"({"ok": 1e400})", false, true, "Error when requesting"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -45,6 +46,7 @@ TEST(LandReplies, the_purchase_succeeds_only_with_its_new_balance) {
         {R"({"new_money": 1.5})", false, true, "Error when requesting"},
         {R"({"new_money": "5"})", false, true, "Error when requesting"},
         {R"({"new_mon)", false, true, "Error when requesting"},
+        {R"({"new_money": 1e400})", false, true, "Error when requesting"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

@@ -1,6 +1,7 @@
 #include "server/Game/Storage.hpp"
 #include "RouteFixture.hpp"
 #include "Utils/Base64.hpp"
+#include "Utils/InputBounds.hpp"
 #include "zstream/zstream.hpp"
 
 #include <future>
@@ -106,7 +107,7 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
     for (int i = 0; i < 70; ++i)
         nest = json::array({nest});
     tooDeep["belt_paths"] = nest;
-    const std::string bombGz = zstream::gzip(std::string(65u << 20, ' '));
+    const std::string bombGz = zstream::gzip(std::string(kMaxSaveBytes + 1, ' '));
     const std::string bomb = base64_encode(bombGz);
     // The same gzip data with another size in its trailer.
     auto withTrailer = [](std::string gz, uint32_t size) {
