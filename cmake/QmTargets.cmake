@@ -14,13 +14,19 @@ function(qm_library)
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# qm_gtest(NAME <exe> DIR <folder> [PREFIX <p>] [WORKING_DIRECTORY <dir>] [LIBS ...] [LABELS ...] [PROPERTIES ...])
-# One test program of every .cpp under <folder>; each GoogleTest case becomes a CTest test
+# qm_gtest(NAME <exe> DIR <folder> [FLAT] [PREFIX <p>] [WORKING_DIRECTORY <dir>] [LIBS ...] [LABELS ...]
+#          [PROPERTIES ...])
+# One test program of every .cpp under <folder> (directly in it with FLAT, so sub-folders can hold programs of their
+# own); each GoogleTest case becomes a CTest test
 # named "<prefix>.<Suite>.<Case>" (prefix defaults to the program name). Tests run in the build
 # folder unless WORKING_DIRECTORY names another.
 function(qm_gtest)
-    cmake_parse_arguments(ARG "" "NAME;DIR;PREFIX;WORKING_DIRECTORY" "LIBS;LABELS;PROPERTIES" ${ARGN})
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    cmake_parse_arguments(ARG "FLAT" "NAME;DIR;PREFIX;WORKING_DIRECTORY" "LIBS;LABELS;PROPERTIES" ${ARGN})
+    if(ARG_FLAT)
+        file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    else()
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    endif()
     if(NOT sources)
         return()
     endif()
@@ -30,6 +36,8 @@ function(qm_gtest)
     add_executable(${ARG_NAME} ${sources})
     set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    # Shared test support has one include root.
+    target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
     target_compile_definitions(${ARG_NAME} PRIVATE QM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                    QM_BINARY_DIR="${CMAKE_BINARY_DIR}")
     if(NOT ARG_WORKING_DIRECTORY)
@@ -56,6 +64,8 @@ function(qm_xvfb_gtest)
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+    # Shared test support has one include root.
+    target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
     target_compile_definitions(${ARG_NAME} PRIVATE QM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                    QM_BINARY_DIR="${CMAKE_BINARY_DIR}")
     add_test(NAME ${ARG_TEST}

@@ -4,7 +4,7 @@
 // route the game makes for the stack it names.
 
 #include "FuzzSupport.hpp"
-#include "common/Core/DataLoader/CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
@@ -73,7 +73,7 @@ std::optional<ItemStack> stackOf(const std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::current_path(QM_BINARY_DIR "/run");
-    testing_catalogue::loadFixture();
+    catalogue_support::loadFixture();
     LanguageManager::loadLanguage("english");
     GuiManager& manager = GuiManager::get();
     manager.getGui().setSize({1280, 720});

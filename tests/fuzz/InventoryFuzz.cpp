@@ -3,7 +3,7 @@
 // stacks and the cloud storage survive the same round trip.
 
 #include "FuzzSupport.hpp"
-#include "common/Core/DataLoader/CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 
 #include "Item/CloudStorage.hpp"
 #include "Item/Inventory.hpp"
@@ -83,7 +83,7 @@ void checkCloudStorage(const nlohmann::json& doc) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    testing_catalogue::loadFixture();
+    catalogue_support::loadFixture();
     return 0;
 }
 

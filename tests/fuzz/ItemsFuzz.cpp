@@ -3,7 +3,7 @@
 // after it.
 
 #include "FuzzSupport.hpp"
-#include "common/Core/DataLoader/CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Item/ItemListReader.hpp"
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!loaded) {
         try {
-            testing_catalogue::loadFixture();
+            catalogue_support::loadFixture();
         } catch (const std::exception&) {
             fuzz::fail("the shipped list loads after a refused one");
         }

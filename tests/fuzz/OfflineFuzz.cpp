@@ -2,7 +2,7 @@
 // save. A save it takes gives an advanced save that it takes again, and the same save gives the same result.
 
 #include "FuzzSupport.hpp"
-#include "common/Core/DataLoader/CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 
 #include "offline.hpp"
 
@@ -27,7 +27,7 @@ std::optional<nlohmann::json> advanced(const nlohmann::json& save, unsigned fram
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    testing_catalogue::loadFixture();
+    catalogue_support::loadFixture();
     return 0;
 }
 

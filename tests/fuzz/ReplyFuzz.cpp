@@ -4,7 +4,7 @@
 // claims.
 
 #include "FuzzSupport.hpp"
-#include "common/Core/DataLoader/CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 
 #include "Core/LanguageManager.hpp"
 #include "Network/LandReply.hpp"
@@ -79,7 +79,7 @@ void checkValue(const json& v) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::current_path(QM_SOURCE_DIR);
     LanguageManager::loadLanguage("english");
-    testing_catalogue::loadFixture();
+    catalogue_support::loadFixture();
     return 0;
 }
 

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-using namespace offlineTest;
+using namespace offline_test;
 using offlineLands::item;
 using offlineLands::LandBuilder;
 using offlineLands::Machine;
@@ -33,28 +33,9 @@ offlineComp::Result run(const nlohmann::json& save, unsigned frames, bool jumps)
     return offlineComp::computeWithStats(save, frames, options);
 }
 
-std::string label(const ScenarioParams& p, unsigned frames) {
-    return p.name + " seed " + std::to_string(p.seed) + " modules " + std::to_string(p.modules) + " S " +
-           std::to_string(frames);
-}
-
 TEST_F(OfflineCycles, ScenarioLandsGiveTheSameSavesWithAndWithoutJumps) {
-    const std::vector<ScenarioParams> lands{{"idle"},
-                                            {"saturating"},
-                                            {"busy_day"},
-                                            {"never_filling"},
-                                            {"size_sweep", 1, 1},
-                                            {"size_sweep", 1, 1, offlineLands::Phases::Aligned},
-                                            {"size_sweep", 1, 10},
-                                            {"queues_setup", 1, 200},
-                                            {"belt_entry"},
-                                            {"logistics"},
-                                            {"logistics", 3},
-                                            {"random", 7},
-                                            {"steady_then_full"},
-                                            {"coprime"},
-                                            {"belt_loop"},
-                                            {"long_transient"}};
+    std::vector<ScenarioParams> lands = scenarioLands();
+    lands.insert(lands.end(), {{"steady_then_full"}, {"coprime"}, {"belt_loop"}, {"long_transient"}});
     for (const auto& params : lands) {
         const auto save = offlineLands::generate(params);
         for (const unsigned frames : {hour, day, week})

@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-using namespace offlineTest;
+using namespace offline_test;
 using offlineLands::LandBuilder;
 using offlineLands::Machine;
 

@@ -10,33 +10,13 @@
 #include <map>
 #include <thread>
 
-using namespace offlineTest;
+using namespace offline_test;
 using offlineLands::LandBuilder;
 using offlineLands::ScenarioParams;
 
 namespace {
 
 class OfflineDifferential : public OfflineTest {};
-
-std::vector<ScenarioParams> scenarioLands() {
-    return {{"idle"},
-            {"saturating"},
-            {"busy_day"},
-            {"never_filling"},
-            {"size_sweep", 1, 1},
-            {"size_sweep", 1, 1, offlineLands::Phases::Aligned},
-            {"size_sweep", 1, 10},
-            {"queues_setup", 1, 200},
-            {"belt_entry"},
-            {"logistics"},
-            {"logistics", 3},
-            {"random", 7}};
-}
-
-std::string label(const ScenarioParams& p, unsigned frames) {
-    return p.name + " seed " + std::to_string(p.seed) + " modules " + std::to_string(p.modules) + " S " +
-           std::to_string(frames);
-}
 
 TEST_F(OfflineDifferential, ScenarioLandsMatchTheReference) {
     for (const auto& params : scenarioLands()) {

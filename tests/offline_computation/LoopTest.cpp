@@ -6,7 +6,7 @@
 #include "Utils/xoroshiro128plus.hpp"
 #include "DataEntity/QualityRecipe.hpp"
 
-using namespace offlineTest;
+using namespace offline_test;
 using offlineLands::item;
 using offlineLands::LandBuilder;
 using offlineLands::Machine;

@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-using namespace offlineTest;
+using namespace offline_test;
 using offlineLands::item;
 using offlineLands::LandBuilder;
 using offlineLands::Machine;

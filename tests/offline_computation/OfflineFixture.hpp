@@ -2,7 +2,7 @@
 
 // The catalogue, the save builder and small helpers shared by the offline tests.
 
-#include "Core/DataLoader/CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 #include "OfflineLands.hpp"
 #include "offline.hpp"
 
@@ -12,16 +12,38 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
-namespace offlineTest {
+namespace offline_test {
 
 constexpr std::uint32_t never = std::numeric_limits<std::uint32_t>::max();
 
 class OfflineTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { testing_catalogue::loadFixture(); }
-    void SetUp() override { testing_catalogue::loadFixture(); }
+    static void SetUpTestSuite() { catalogue_support::loadFixture(); }
+    void SetUp() override { catalogue_support::loadFixture(); }
 };
+
+// The generator's lands that every differential test covers.
+inline std::vector<offlineLands::ScenarioParams> scenarioLands() {
+    return {{"idle"},
+            {"saturating"},
+            {"busy_day"},
+            {"never_filling"},
+            {"size_sweep", 1, 1},
+            {"size_sweep", 1, 1, offlineLands::Phases::Aligned},
+            {"size_sweep", 1, 10},
+            {"queues_setup", 1, 200},
+            {"belt_entry"},
+            {"logistics"},
+            {"logistics", 3},
+            {"random", 7}};
+}
+
+inline std::string label(const offlineLands::ScenarioParams& p, unsigned frames) {
+    return p.name + " seed " + std::to_string(p.seed) + " modules " + std::to_string(p.modules) + " S " +
+           std::to_string(frames);
+}
 
 // The entity of persistent id `id` in a save.
 inline const nlohmann::json& entityOf(const nlohmann::json& save, std::uint32_t id) {
@@ -46,4 +68,4 @@ inline nlohmann::json reference(const nlohmann::json& save, unsigned frames) {
     return offlineComp::computeWithStats(save, frames, options).save;
 }
 
-} // namespace offlineTest
+} // namespace offline_test

@@ -1,6 +1,6 @@
 #include "Item/CloudStorage.hpp"
 
-#include "../Core/DataLoader/CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 #include "Item/ItemType.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 
 class CloudStorageRules : public ::testing::Test {
 protected:
-    void SetUp() override { testing_catalogue::loadFixture(); }
+    void SetUp() override { catalogue_support::loadFixture(); }
 };
 
 std::string stack(const char* id, unsigned nb) {

@@ -1,6 +1,6 @@
 #include "Item/Inventory.hpp"
 
-#include "../Core/DataLoader/CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 #include "Item/ItemType.hpp"
 #include "Utils/InputBounds.hpp"
 
@@ -16,7 +16,7 @@ namespace {
 
 class InventoryRules : public ::testing::Test {
 protected:
-    void SetUp() override { testing_catalogue::loadFixture(); }
+    void SetUp() override { catalogue_support::loadFixture(); }
 };
 
 // (id, count) per stack, for readable expectations. Both ids used here stack to 100.

@@ -1,6 +1,6 @@
 #include "Item/ItemStack.hpp"
 
-#include "../Core/DataLoader/CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 #include "DataEntity/EntityType.hpp"
 #include "Item/CategorieType.hpp"
 #include "Item/ItemType.hpp"
@@ -15,7 +15,7 @@ namespace {
 
 class ItemIdentity : public ::testing::Test {
 protected:
-    void SetUp() override { testing_catalogue::loadFixture(); }
+    void SetUp() override { catalogue_support::loadFixture(); }
 };
 
 MetaDataItem quality(QualityEnum q) {

@@ -1,6 +1,6 @@
 #include "Item/ItemStack.hpp"
 
-#include "../Core/DataLoader/CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 #include "DataEntity/EntityType.hpp"
 #include "Item/ItemType.hpp"
 #include "Utils/Logging.hpp"
@@ -18,7 +18,7 @@ namespace {
 
 class ItemJson : public ::testing::Test {
 protected:
-    void SetUp() override { testing_catalogue::loadFixture(); }
+    void SetUp() override { catalogue_support::loadFixture(); }
 };
 
 MetaDataItem everyPart() {

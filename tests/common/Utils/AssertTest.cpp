@@ -8,7 +8,7 @@
 #include "Utils/Logging.hpp"
 #include "Utils/common.hpp"
 
-#include "LoggingTestSupport.hpp"
+#include "logging/LoggingTestSupport.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/base_sink.h>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace LoggingTestSupport;
+using namespace logging_support;
 
 TEST(AssertDeathTest, FailureNamesTheExpressionLogsItAndAborts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

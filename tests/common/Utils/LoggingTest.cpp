@@ -2,7 +2,7 @@
 
 #include "Utils/common.hpp"
 
-#include "LoggingTestSupport.hpp"
+#include "logging/LoggingTestSupport.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/base_sink.h>
@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace LoggingTestSupport;
+using namespace logging_support;
 
 // Stops the logger a test started, so later tests in the same process start from nothing.
 struct ShutdownAtEnd {

@@ -2,7 +2,7 @@
 
 // Folders, files and child processes for the core service tests.
 
-#include "LoggingTestSupport.hpp"
+#include "logging/LoggingTestSupport.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,10 +15,10 @@
 
 namespace CoreTestSupport {
 
-using LoggingTestSupport::freshFolder;
-using LoggingTestSupport::linesOf;
-using LoggingTestSupport::logLines;
-using LoggingTestSupport::readFile;
+using logging_support::freshFolder;
+using logging_support::linesOf;
+using logging_support::logLines;
+using logging_support::readFile;
 
 inline void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());

@@ -3,9 +3,9 @@
 // The encyclopedia as the HUD opens it, on the shared GUI manager, driven by real mouse events
 // sent through the root; the sounds its buttons play are recorded.
 
-#include "GuiTestSupport.hpp"
-#include "common/Core/DataLoader/CatalogueFixture.hpp"
-#include "libs/gui/TestWidgets.hpp"
+#include "gui/GuiTestSupport.hpp"
+#include "catalogue/CatalogueFixture.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "Core/LanguageManager.hpp"
 #include "Core/SoundManager.hpp"
@@ -34,9 +34,9 @@ class EncyclopediaTest : public ::testing::Test {
 public:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        testing_catalogue::loadFixture();
+        catalogue_support::loadFixture();
         LanguageManager::loadLanguage("english");
-        guigame::sharedManager();
+        gui_support::sharedManager();
         SoundManager::setPlayHook([this](SoundEnum s) { sounds.push_back(s); });
     }
     void TearDown() override {
@@ -75,12 +75,13 @@ public:
     void click(const gui::Widget& widget) {
         bringIntoView(widget);
         const gui::Vector2f c = centre(widget);
-        guitest::click(root(), static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)));
+        gui_support::click(root(), static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)));
     }
 
     void hover(const gui::Widget& widget) {
         const gui::Vector2f c = centre(widget);
-        root().handleEvent(guitest::mouseMove(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y))));
+        root().handleEvent(
+            gui_support::mouseMove(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y))));
     }
 
     void bringIntoView(const gui::Widget& widget) {
@@ -107,7 +108,7 @@ public:
     // Mouse wheel notches over the page area (negative: down the page).
     void scrollPage(float delta) {
         const gui::Vector2f c = centre(*ency->getPageArea());
-        root().handleEvent(guitest::wheel(delta, static_cast<int>(c.x), static_cast<int>(c.y)));
+        root().handleEvent(gui_support::wheel(delta, static_cast<int>(c.x), static_cast<int>(c.y)));
     }
 
     // The page area's direct children of one kind, in the order they were added.

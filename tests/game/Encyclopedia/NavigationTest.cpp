@@ -195,7 +195,7 @@ TEST_F(Nav, CloseButtonAndEscapeEmitOnClose) {
             EXPECT_EQ(sounds, std::vector<SoundEnum>{SoundEnum::BUTTON_RETURN});
         }
         ency->setFocused(true);
-        root().handleEvent(guitest::key(sf::Keyboard::Escape));
+        root().handleEvent(gui_support::key(sf::Keyboard::Escape));
         EXPECT_EQ(closes, withCloseBtn ? 2 : 1);
     }
 }

@@ -167,7 +167,7 @@ TEST_F(Usage, EveryItemListsThePlainRecipesThatMakeAndUseIt) {
 // No recipe of the catalogue makes what it takes, and every collector yields plain items: the two
 // tests on made-up inventories and collectors.
 TEST(UsageTest, PlainStacksAndCollectedItemsMatch) {
-    testing_catalogue::loadFixture();
+    catalogue_support::loadFixture();
     const auto gear = DataLoader::getItemType("GEAR");
     const auto sand = DataLoader::getItemType("SAND");
     MetaDataItem gold;

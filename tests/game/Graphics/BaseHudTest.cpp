@@ -1,5 +1,5 @@
 // The base scene's HUD laid out in a 1600 x 900 root without a window: sizes, variants, badges and resizes.
-#include "GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 #include "Scenes/BaseHud.hpp"
 
 #include <gui/Gui.hpp>
@@ -15,7 +15,7 @@ class BaseHudTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
+        gui_support::sharedManager();
         m_gui.setSize({1600, 900});
     }
     BaseHud build(const std::optional<std::string>& pseudo, const std::optional<std::uint64_t>& price,
@@ -31,7 +31,7 @@ protected:
         return a;
     }
 
-    guigame::GlobalGuiState m_state;
+    gui_support::GlobalGuiState m_state;
     gui::Gui m_gui;
     std::vector<std::string> m_clicked;
 };

@@ -1,8 +1,8 @@
 // The layer stack: children of the root, visibility, focus, background input and blur.
-#include "GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
-#include "libs/gui/TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include <gui/Panel.hpp>
 #include <gui/Timer.hpp>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using guigame::GlobalGuiState;
+using gui_support::GlobalGuiState;
 
 struct LayerArgs {
     std::string name;
@@ -156,7 +156,7 @@ TEST_F(GuiLayersTest, LayerIdIsTheRootName) {
 
 TEST_F(GuiLayersTest, EventAnswers) {
     GAME_REQUIRE_RUN_FOLDER();
-    guigame::sharedManager(); // the button picture of the shared manager
+    gui_support::sharedManager(); // the button picture of the shared manager
     struct Case {
         const char* name;
         bool acceptEvent;
@@ -180,16 +180,16 @@ TEST_F(GuiLayersTest, EventAnswers) {
         disabled->setEnabled(false);
         group->add(disabled);
         m_manager.addLayer(group, false, c.acceptEvent, false);
-        EXPECT_EQ(m_manager.event(guitest::mouseButton(true, c.point.x, c.point.y)), c.expected);
-        EXPECT_EQ(m_manager.event(guitest::mouseButton(false, c.point.x, c.point.y)), c.expected);
+        EXPECT_EQ(m_manager.event(gui_support::mouseButton(true, c.point.x, c.point.y)), c.expected);
+        EXPECT_EQ(m_manager.event(gui_support::mouseButton(false, c.point.x, c.point.y)), c.expected);
     }
     m_manager.clear();
-    EXPECT_FALSE(m_manager.event(guitest::mouseButton(true, 5, 700)));
+    EXPECT_FALSE(m_manager.event(gui_support::mouseButton(true, 5, 700)));
 }
 
 TEST_F(GuiLayersTest, EscapeReachesTheModalWindowUnderTheTutorialPanel) {
     GAME_REQUIRE_RUN_FOLDER();
-    guigame::sharedManager();
+    gui_support::sharedManager();
     auto tutorial = gui::Panel::create({200, 100});
     m_manager.addLayer(tutorial, false, true, false, "", true);
     auto modal = std::make_shared<CloseablePanel>();
@@ -198,7 +198,7 @@ TEST_F(GuiLayersTest, EscapeReachesTheModalWindowUnderTheTutorialPanel) {
     modal->onClose.connect([&] { ++closed; });
     m_manager.addLayer(modal, true, false, true);
     ASSERT_TRUE(modal->isFocused());
-    m_manager.event(guitest::key(sf::Keyboard::Escape));
+    m_manager.event(gui_support::key(sf::Keyboard::Escape));
     EXPECT_EQ(closed, 1);
 }
 
@@ -232,7 +232,7 @@ namespace {
 
 TEST(GuiLayersDeathTest, NullLayerIsAProgrammingError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    guigame::GlobalGuiState state;
+    gui_support::GlobalGuiState state;
     GuiManager manager;
     EXPECT_DEATH(manager.addLayer(nullptr, true, false, true), "Assertion failed: widget");
 }

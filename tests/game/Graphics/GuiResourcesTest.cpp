@@ -1,5 +1,5 @@
 // GUI resources of the real run folder: the two loading steps, their failures and the getters.
-#include "GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 #include "Graphics/TGUI/Widget/SpriteSheetWidget.hpp"
 #include "Utils/Logging.hpp"
 
@@ -16,8 +16,8 @@
 
 namespace {
 
-using guigame::GlobalGuiState;
-using guigame::RunFolderCopy;
+using gui_support::GlobalGuiState;
+using gui_support::RunFolderCopy;
 
 class GuiResourcesTest : public ::testing::Test {
 protected:

@@ -1,5 +1,5 @@
 // Screen scale, toasts and the loading icon.
-#include "GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 #include "Core/SoundManager.hpp"
 #include "Graphics/TGUI/Widget/SpriteSheetWidget.hpp"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using guigame::GlobalGuiState;
+using gui_support::GlobalGuiState;
 
 class GuiScaleToastsTest : public ::testing::Test {
 protected:

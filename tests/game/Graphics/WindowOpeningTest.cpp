@@ -1,7 +1,7 @@
 // The window opener: what each option makes of the layer, and the close path.
 #include "Graphics/WindowOpening.hpp"
 
-#include "GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 
 #include <gui/Panel.hpp>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using guigame::GlobalGuiState;
+using gui_support::GlobalGuiState;
 
 class WindowOpening : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 // Request chains over the scripted transport: when requests are sent, when steps run, and what a
 // failure or a drop does to the queue.
 
-#include "support/ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Network/GameClient.hpp"
 #include "Network/GameService.hpp"
@@ -20,8 +20,8 @@
 
 namespace {
 
-using client::test::HostEvent;
-using client::test::ScriptedClient;
+using client_support::HostEvent;
+using client_support::ScriptedClient;
 
 // What happened in which pass: "<pass>:<event>", and "<pass>:sent=<n>" after every pass.
 struct Trace {
@@ -232,7 +232,7 @@ TEST(Chains, AFailedStepDeletesTheTokenAndShowsWhy) {
         lr.addAsyncTask(
             GameService::getChat(), [](const http::Response&) { return true; }, 200);
         GameClient::get()->request(lr);
-        http::Response r = client::test::reply(c.status);
+        http::Response r = client_support::reply(c.status);
         r.error.message = "refused";
         GameClient::get()->handleReplies();
         EXPECT_TRUE(sc.host().loadingIconVisible());
@@ -255,7 +255,7 @@ TEST(Chains, TheQueueEmptyOnlyHidesTheLoadingIcon) {
 
 TEST(Chains, ACallbackThatQueuesAndThenSignsOutRunsSafelyToItsEnd) {
     ScriptedClient sc;
-    sc.answer("/game/get_chat", client::test::reply(200));
+    sc.answer("/game/get_chat", client_support::reply(200));
     Trace t;
     auto captured = std::make_shared<std::string>("still here");
     {
@@ -447,7 +447,7 @@ private:
 
 TEST(Chains, AWindowsChainRunsOnlyWhileTheWindowLives) {
     ScriptedClient sc;
-    sc.answer("/game/get_chat", client::test::reply(200, "{}"));
+    sc.answer("/game/get_chat", client_support::reply(200, "{}"));
 
     // Created and at once released: nothing is sent.
     FetchingWindow::create();

@@ -1,6 +1,6 @@
 // The token file, the server setting and the signed-in state of GameClient.
 
-#include "support/ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Network/GameClient.hpp"
 #include "Network/GameService.hpp"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using client::test::ScriptedClient;
+using client_support::ScriptedClient;
 namespace fs = std::filesystem;
 
 std::string readFile(const fs::path& path) {

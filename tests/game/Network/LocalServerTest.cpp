@@ -1,9 +1,9 @@
 // The route functions end to end: the real libcurl transport against the local server on free ports, one
 // route family per test, every reply read through the reply readers.
 
-#include "support/FakeClientHost.hpp"
-#include "support/LocalServer.hpp"
-#include "support/ScriptedClient.hpp"
+#include "client/FakeClientHost.hpp"
+#include "client/LocalServer.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/Success.hpp"
@@ -30,9 +30,9 @@
 
 namespace {
 
-using client::test::FakeClientHost;
-using client::test::LocalServer;
-using client::test::TempDir;
+using client_support::FakeClientHost;
+using client_support::LocalServer;
+using client_support::TempDir;
 using nlohmann::json;
 
 struct Account {
@@ -54,7 +54,7 @@ Inventory inventoryOf(const char* id, std::uint32_t nb) {
 class LocalServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        client::test::loadCatalogue();
+        client_support::loadCatalogue();
         server = new LocalServer();
         anna.email = "anna@example.org";
         anna.password = server->process().addAccount(anna.email, "Anna");
@@ -77,7 +77,7 @@ protected:
     }
 
     // Runs the queue until it is empty; the limit only keeps a broken server from hanging the test.
-    void runQueue() { ASSERT_TRUE(client::test::runQueue()) << "no reply within 60 s"; }
+    void runQueue() { ASSERT_TRUE(client_support::runQueue()) << "no reply within 60 s"; }
 
     // One in-game request: expected status 200, the reply handed back.
     http::Response send(const char* route, http::PendingResponse pending) {

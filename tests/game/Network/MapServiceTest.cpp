@@ -1,7 +1,7 @@
 // The reader of the replies that carry the cloud storage: a refusal, an accepted reply whose storage cannot be
 // read (the request was done) and a reply that is no object are told apart.
 
-#include "support/ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Item/ItemStack.hpp"
 #include "Item/ItemType.hpp"
@@ -26,7 +26,7 @@ std::string storageBody(const std::string& itemId) {
 }
 
 TEST(MapServiceStorage, ReadsTheStorageAndTellsRefusedUnreadableAndUnusableApart) {
-    client::test::loadCatalogue();
+    client_support::loadCatalogue();
     const MapService::StorageReply good = MapService::readStorage("/map/get_storage", storageBody("CHEST"));
     ASSERT_EQ(good.kind, Kind::Storage);
     EXPECT_EQ(good.serverTime, sf::microseconds(1000));

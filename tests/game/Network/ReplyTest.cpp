@@ -1,6 +1,6 @@
 // The guarded reply readers: unusable replies take the failure path, never end the program.
 
-#include "support/ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Network/Reply.hpp"
 #include "Utils/Base64.hpp"
@@ -15,8 +15,8 @@
 
 namespace {
 
-using client::test::HostEvent;
-using client::test::ScriptedClient;
+using client_support::HostEvent;
+using client_support::ScriptedClient;
 using nlohmann::json;
 
 TEST(Reply, ClassifiesBodies) {
@@ -51,7 +51,7 @@ TEST(Reply, ClassifiesBodies) {
 }
 
 TEST(Reply, UnusableRepliesAreLoggedAndFail) {
-    client::test::loadCatalogue();
+    client_support::loadCatalogue();
     using Reader = std::function<void(const json&)>;
     struct Case {
         const char* body;
@@ -107,7 +107,7 @@ TEST(Reply, UnusableRepliesAreLoggedAndFail) {
 }
 
 TEST(Reply, ReadersTakeEveryValueWithinItsWidth) {
-    client::test::loadCatalogue();
+    client_support::loadCatalogue();
     const json o = json::parse(R"({
         "u64": 18446744073709551615, "u32": 4294967295, "i64": -9223372036854775808, "i32": -2147483648,
         "f": 2, "b": false, "s": "é", "ns": null, "nu": null, "nu2": 0, "coo": [-1, 12], "t": {"us": -5},

@@ -1,6 +1,6 @@
 // Every route function against the scripted transport: exact URL, header set and body bytes.
 
-#include "support/ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Item/Inventory.hpp"
@@ -26,8 +26,8 @@
 
 namespace {
 
-using client::test::routeOf;
-using client::test::ScriptedClient;
+using client_support::routeOf;
+using client_support::ScriptedClient;
 
 struct RouteCase {
     std::string url;
@@ -228,7 +228,7 @@ void sendAll(ScriptedClient& sc, const std::vector<RouteCase>& cases, const http
 }
 
 TEST(Routes, EveryRouteSendsItsUrlHeaderAndBody) {
-    client::test::loadCatalogue();
+    client_support::loadCatalogue();
     ScriptedClient sc;
     const auto cases = routeCases();
 
@@ -323,7 +323,7 @@ TEST(Routes, EveryRouteNameIsServedByTheLocalServer) {
         EXPECT_EQ(route->port, n.port);
     }
     // Every route the wire test sends has its name here.
-    client::test::loadCatalogue();
+    client_support::loadCatalogue();
     std::set<std::string> sent;
     for (const RouteCase& c : routeCases())
         sent.insert(c.url.substr(c.url.find('/', std::string("https://").size())));
@@ -331,7 +331,7 @@ TEST(Routes, EveryRouteNameIsServedByTheLocalServer) {
 }
 
 TEST(Routes, RouteFunctionsReturnAtOnceWhileTheServerIsSilent) {
-    client::test::loadCatalogue();
+    client_support::loadCatalogue();
     ScriptedClient sc;
     auto pending = MapService::getStorage();
     ASSERT_TRUE(pending);

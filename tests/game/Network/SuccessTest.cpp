@@ -1,6 +1,6 @@
 // The successes cache over the scripted transport.
 
-#include "support/ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Core/Success.hpp"
 #include "Network/GameClient.hpp"
@@ -15,9 +15,9 @@
 
 namespace {
 
-using client::test::reply;
-using client::test::routeOf;
-using client::test::ScriptedClient;
+using client_support::reply;
+using client_support::routeOf;
+using client_support::ScriptedClient;
 
 const char* kList = R"({
     "data": {
@@ -33,7 +33,7 @@ const char* kList = R"({
 class Successes : public ::testing::Test {
 protected:
     void SetUp() override {
-        client::test::loadCatalogue();
+        client_support::loadCatalogue();
         Success::get().resetForTests();
     }
     void TearDown() override { Success::get().resetForTests(); }

@@ -77,7 +77,7 @@ TEST_F(BuildModeFrame, ARefusedOrUnusableFetchKeepsTheStripAndGivesTheGuiBack) {
 }
 
 TEST_F(BuildModeFrame, TheFirstPreviewStandsUnderTheWindowCentreTheNextWhereTheLastOneStood) {
-    client.answer(routeTake, client::test::reply(200, storageBody({{"CHEST", 4}, {"BELT", 3}})));
+    client.answer(routeTake, client_support::reply(200, storageBody({{"CHEST", 4}, {"BELT", 3}})));
     enter({{"CHEST", 5}, {"BELT", 3}});
     choose("CHEST");
     // The window's centre pixel (640, 360) lies in tile (6, 3).

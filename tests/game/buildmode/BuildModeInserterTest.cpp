@@ -131,7 +131,7 @@ TEST_F(BuildModeInserter, ClosedThenRefusedThenBuiltLeavesOneNewInserterAndNoPre
     expectNoPreviewLeft();
 
     // Refused by the server: the preview goes too.
-    client.answer(routeTake, client::test::reply(200, R"({"error":"Not enough items"})"));
+    client.answer(routeTake, client_support::reply(200, R"({"error":"Not enough items"})"));
     ASSERT_TRUE(dragTiles({2, 2}, {{3, 3}}));
     chooser = bm().getChooser();
     ASSERT_TRUE(chooser);
@@ -145,7 +145,7 @@ TEST_F(BuildModeInserter, ClosedThenRefusedThenBuiltLeavesOneNewInserterAndNoPre
     EXPECT_EQ(inserters(reg()), before);
 
     // Accepted, with "every item": an empty filter.
-    client.answer(routeTake, client::test::reply(200, storageBody({{"INSERTER", 4}})));
+    client.answer(routeTake, client_support::reply(200, storageBody({{"INSERTER", 4}})));
     ASSERT_TRUE(dragTiles({2, 2}, {{3, 3}}));
     chooser = bm().getChooser();
     ASSERT_TRUE(chooser);

@@ -116,7 +116,7 @@ TEST_F(BuildModePreview, ALoneBeltTurnsOneStepAndTheChainsFirstBeltTurnsAway) {
 }
 
 TEST_F(BuildModePreview, UndergroundBeltsAlternateAndSwap) {
-    client.answer(routeTake, client::test::reply(200, storageBody({{"UNDERGROUND_BELT", 4}})));
+    client.answer(routeTake, client_support::reply(200, storageBody({{"UNDERGROUND_BELT", 4}})));
     enter({{"UNDERGROUND_BELT", 5}});
     choose("UNDERGROUND_BELT");
     bm().updatePreviewEntity(centreOf({12, 14}));
@@ -177,7 +177,7 @@ TEST_F(BuildModePreview, TheCollectorsInformationGoesWithItsPreview) {
 
 TEST_F(BuildModePreview, ASkinWithoutItsOwnPictureIsBuiltWithThePlainOne) {
     const Stack abandoned("CHEST", 2, 0, std::nullopt, SkinEnum::ABANDONED);
-    client.answer(routeTake, client::test::reply(200, storageBody({abandoned})));
+    client.answer(routeTake, client_support::reply(200, storageBody({abandoned})));
     enter({abandoned});
     choose("CHEST");
     const ecs::entity chest = last();

@@ -1,4 +1,4 @@
-#include "ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 #include "land/LandFixture.hpp"
 
 #include "Core/LanguageManager.hpp"
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-using client::test::reply;
-using client::test::ScriptedClient;
+using client_support::reply;
+using client_support::ScriptedClient;
 using land_support::item;
 namespace BR = Systems::BuildModeRequests;
 using json = nlohmann::json;

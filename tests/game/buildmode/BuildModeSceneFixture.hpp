@@ -8,7 +8,7 @@
 #include "land/SaveFixtures.hpp"
 #include "land/SceneFixture.hpp"
 
-#include "ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Components/C_Preview.hpp"
 #include "Core/LanguageManager.hpp"
@@ -84,8 +84,8 @@ protected:
     void SetUp() override {
         LanguageManager::loadLanguage("english");
         client.setBackground(land_support::sceneStartupRoutes());
-        client.answer(routeSave, client::test::reply(200));
-        client.answer(routeSlots, client::test::reply(200));
+        client.answer(routeSave, client_support::reply(200));
+        client.answer(routeSlots, client_support::reply(200));
         m_guiSize = GuiManager::get().getGui().getSize();
         GuiManager::get().getGui().setSize({1280.f, 720.f});
     }
@@ -106,7 +106,7 @@ protected:
     }
     // Enters build mode; the storage reply comes at once.
     void enter(const std::vector<Stack>& storage) {
-        client.answer(routeStorage, client::test::reply(200, storageBody(storage)));
+        client.answer(routeStorage, client_support::reply(200, storageBody(storage)));
         f.scene->launchBuildMode();
         replies();
     }
@@ -188,7 +188,7 @@ protected:
         replies();
         const std::vector<http::Request> sent = client.requests();
         for (std::size_t i = sent.size(); i-- > 0;)
-            if (client::test::routeOf(sent[i]) == route && client.pending(i)) {
+            if (client_support::routeOf(sent[i]) == route && client.pending(i)) {
                 client.complete(i, 200, body);
                 return;
             }
@@ -198,18 +198,18 @@ protected:
     std::vector<std::string> routes() const {
         std::vector<std::string> out;
         for (const http::Request& r : client.requests())
-            out.push_back(client::test::routeOf(r));
+            out.push_back(client_support::routeOf(r));
         return out;
     }
     std::vector<std::string> bodiesOf(const std::string& route) const {
         std::vector<std::string> out;
         for (const http::Request& r : client.requests())
-            if (client::test::routeOf(r) == route)
+            if (client_support::routeOf(r) == route)
                 out.push_back(r.body.value_or(""));
         return out;
     }
 
-    client::test::ScriptedClient client;
+    client_support::ScriptedClient client;
     land_support::SceneFixture f;
 
 private:

@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(BuildModeValidation, FiveBeltsAreTakenAsOneStackBuiltInChainOrderAndContinuedInFront) {
-    client.answer(routeTake, client::test::reply(200, storageBody({{"BELT", 5}})));
+    client.answer(routeTake, client_support::reply(200, storageBody({{"BELT", 5}})));
     enter({{"BELT", 10}});
     choose("BELT");
     ASSERT_EQ(tileOfLast(), sf::Vector2i(6, 3));
@@ -96,7 +96,7 @@ TEST_F(BuildModeValidation, FiveBeltsAreTakenAsOneStackBuiltInChainOrderAndConti
 TEST_F(BuildModeValidation, ABuildingIsContinuedOnItsRight) {
     const std::string id = bigBuildingItem();
     ASSERT_FALSE(id.empty());
-    client.answer(routeTake, client::test::reply(200, storageBody({{id, 1}})));
+    client.answer(routeTake, client_support::reply(200, storageBody({{id, 1}})));
     enter({{id, 2}});
     choose(id);
     bm().updatePreviewEntity(centreOf({8, 8}));
@@ -147,7 +147,7 @@ TEST_F(BuildModeValidation, AnInserterABeltMakesBadIsRefundedWithTheSave) {
         return n;
     };
 
-    client.answer(routeStorage, client::test::reply(200, storageBody({{"BELT", 3}, {"INSERTER", 2}})));
+    client.answer(routeStorage, client_support::reply(200, storageBody({{"BELT", 3}, {"INSERTER", 2}})));
     other.scene->launchBuildMode();
     replies();
     Systems::BuildMode& mode = *other.scene->getBuildMode();
@@ -160,7 +160,7 @@ TEST_F(BuildModeValidation, AnInserterABeltMakesBadIsRefundedWithTheSave) {
         ASSERT_TRUE(mode.getSelectedItem());
     };
     // An inserter from the path's last belt into the chest, paid from the storage.
-    client.answer(routeTake, client::test::reply(200, storageBody({{"BELT", 3}, {"INSERTER", 1}})));
+    client.answer(routeTake, client_support::reply(200, storageBody({{"BELT", 3}, {"INSERTER", 1}})));
     choose("INSERTER");
     ASSERT_TRUE(mode.onDragStart(onTile({4, 10})));
     mode.onDragEnd(onTile({4, 11}));
@@ -170,7 +170,7 @@ TEST_F(BuildModeValidation, AnInserterABeltMakesBadIsRefundedWithTheSave) {
     ASSERT_EQ(inserters(), 1u);
 
     // A belt in front of the path, turned by the rotate button until it continues it.
-    client.answer(routeTake, client::test::reply(200, storageBody({{"BELT", 2}, {"INSERTER", 1}})));
+    client.answer(routeTake, client_support::reply(200, storageBody({{"BELT", 2}, {"INSERTER", 1}})));
     client.hold(routeSave);
     choose("BELT");
     mode.updatePreviewEntity(centreOf({5, 10}));
@@ -194,7 +194,7 @@ TEST_F(BuildModeValidation, AnInserterABeltMakesBadIsRefundedWithTheSave) {
 }
 
 TEST_F(BuildModeValidation, TheLastItemOfItsKindDropsTheChoice) {
-    client.answer(routeTake, client::test::reply(200, storageBody({{"BELT", 2}})));
+    client.answer(routeTake, client_support::reply(200, storageBody({{"BELT", 2}})));
     enter({{"CHEST", 1}, {"BELT", 2}});
     choose("CHEST");
     bm().tryValidatePreviewEntity();
@@ -219,7 +219,7 @@ TEST_F(BuildModeValidation, WarehousesPostTheSlotsTheyAdd) {
     std::vector<std::string> expected;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        client.answer(routeTake, client::test::reply(200, storageBody({c.stack})));
+        client.answer(routeTake, client_support::reply(200, storageBody({c.stack})));
         enter({c.stack});
         choose(c.stack.id);
         bm().updatePreviewEntity(centreOf({4 + 10 * static_cast<int>(expected.size()), 10}));
@@ -243,7 +243,7 @@ TEST_F(BuildModeValidation, ARefusalLeavesThePreviewsTheButtonsAndTheChoice) {
     for (const std::string body : {R"({"error":"Not enough items"})", "<html>", R"({"server_time":{"us":1}})"}) {
         SCOPED_TRACE(body);
         client.host().clear();
-        client.answer(routeTake, client::test::reply(200, body));
+        client.answer(routeTake, client_support::reply(200, body));
         const std::size_t before = client.count();
         bm().tryValidatePreviewEntity();
         replies();
@@ -263,8 +263,8 @@ TEST_F(BuildModeValidation, ARefusalLeavesThePreviewsTheButtonsAndTheChoice) {
 }
 
 TEST_F(BuildModeValidation, ARefusedSlotRequestIsShown) {
-    client.answer(routeTake, client::test::reply(200, storageBody({{"WAREHOUSE", 1}})));
-    client.answer(routeSlots, client::test::reply(200, R"({"error":"Not enough warehouses"})"));
+    client.answer(routeTake, client_support::reply(200, storageBody({{"WAREHOUSE", 1}})));
+    client.answer(routeSlots, client_support::reply(200, R"({"error":"Not enough warehouses"})"));
     enter({{"WAREHOUSE", 2}});
     choose("WAREHOUSE");
     bm().updatePreviewEntity(centreOf({10, 10}));

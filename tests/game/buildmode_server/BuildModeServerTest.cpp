@@ -4,9 +4,9 @@
 
 #include "land/SceneFixture.hpp"
 
-#include "support/FakeClientHost.hpp"
-#include "support/LocalServer.hpp"
-#include "support/ScriptedClient.hpp"
+#include "client/FakeClientHost.hpp"
+#include "client/LocalServer.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Core/SoundManager.hpp"
 #include "Graphics/GuiManager.hpp"
@@ -79,11 +79,11 @@ print(sum(s['is']['nb'] for s in r['storage']['stacks'] if s['is']['item_type_me
 
 TEST(BuildModeServer, FiveBeltsDrawnWithTheMouseAreTakenFromTheStorageAndSavedAsOnePath) {
     land_support::prepareDisplayProcess();
-    client::test::LocalServer server;
-    client::test::LocalClient local(server);
-    const client::test::FakeClientHost& host = local.host;
+    client_support::LocalServer server;
+    client_support::LocalClient local(server);
+    const client_support::FakeClientHost& host = local.host;
 
-    const client::test::SignedInAccount account = client::test::signInNewAccount(server, "bea@example.org", "Bea");
+    const client_support::SignedInAccount account = client_support::signInNewAccount(server, "bea@example.org", "Bea");
     const std::string& jwt = account.jwt;
     const sf::Vector2i mainLand = account.mainLand;
     const json& save = account.mainLandSave;
@@ -137,7 +137,7 @@ TEST(BuildModeServer, FiveBeltsDrawnWithTheMouseAreTakenFromTheStorageAndSavedAs
     f.scene->setViewMap(view);
 
     f.scene->launchBuildMode();
-    ASSERT_TRUE(client::test::runQueue());
+    ASSERT_TRUE(client_support::runQueue());
     frames(3);
     Systems::BuildMode& bm = *f.scene->getBuildMode();
     const auto& list = bm.getItemContainer();
@@ -180,7 +180,7 @@ TEST(BuildModeServer, FiveBeltsDrawnWithTheMouseAreTakenFromTheStorageAndSavedAs
     const gui::Vector2f v = validate->getAbsolutePosition() + validate->getSize() / 2.f;
     moveTo({static_cast<int>(v.x), static_cast<int>(v.y)});
     xdo("click 1");
-    ASSERT_TRUE(client::test::runQueue());
+    ASSERT_TRUE(client_support::runQueue());
     frames(2);
     EXPECT_TRUE(host.errors().empty());
 

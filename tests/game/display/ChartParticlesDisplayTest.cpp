@@ -1,5 +1,5 @@
 // The chart's texts and margin, which need the font's glyphs, and the drawn particles and chart.
-#include "GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 #include "Graphics/SFML/Chart.hpp"
 #include "Graphics/SFML/ChartScale.hpp"
 #include "Graphics/SFML/Particles.hpp"

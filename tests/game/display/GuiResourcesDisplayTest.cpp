@@ -1,5 +1,5 @@
 // SFML copies of the GUI pictures, which need a GL context.
-#include "GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 #include "Utils/Logging.hpp"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-using guigame::GlobalGuiState;
+using gui_support::GlobalGuiState;
 
 TEST(GuiResourcesDisplayTest, SfmlCopiesPerRow) {
     if (!std::getenv("DISPLAY"))

@@ -1,6 +1,6 @@
 // The concrete navigation canvases drawing a fake land and a fake world: what is shown matches the mapping,
 // the border, the wrappers' sizes and the world map's glide.
-#include "GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 #include "Graphics/TGUI/Widget/NavigationCanvas.hpp"
 
 #include <gui/BackendRenderTargetSFML.hpp>

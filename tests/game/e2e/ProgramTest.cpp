@@ -3,7 +3,7 @@
 // Xvfb screen of its own. The program is another process: the test polls its log, its files and its
 // exit, each with a deadline.
 
-#include "support/LocalServer.hpp"
+#include "client/LocalServer.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -195,7 +195,7 @@ protected:
 
     const std::string email = "e2e@localhost";
     std::string password;
-    mutable client::test::LocalServer server;
+    mutable client_support::LocalServer server;
     fs::path run;
     pid_t pid = -1;
     std::size_t logMark = 0;

@@ -3,7 +3,7 @@
 // pending, the offline computation waiting) while the screen is captured. Run under its own Xvfb
 // screen of 1280x720 at 96 dpi, so the window fills the screen at scale 1.
 
-#include "../Scenes/SignInTestSupport.hpp"
+#include "client/SignInTestSupport.hpp"
 
 #include "Scenes/SceneBase.hpp"
 #include "Utils/Base64.hpp"
@@ -16,7 +16,8 @@
 #include <cstdlib>
 #include <thread>
 
-namespace signin {
+using namespace client_support;
+
 namespace {
 
 using json = nlohmann::json;
@@ -26,7 +27,7 @@ const fs::path snapshotDir = fs::path(QM_BINARY_DIR) / "snapshots";
 class Snapshots : public SignInFixture {
 protected:
     void SetUp() override {
-        client::test::loadCatalogue();
+        client_support::loadCatalogue();
         fs::create_directories(snapshotDir);
     }
 
@@ -75,24 +76,24 @@ TEST_F(Snapshots, SignInAndLoadingScreens) {
     ASSERT_EQ(widget<gui::EditBox>(SceneLogin::emailName)->getText().toStdString(), storedEmail);
     capture("signin.png");
 
-    client.answer("/qm/sign_in", client::test::reply(401, ""));
+    client.answer("/qm/sign_in", client_support::reply(401, ""));
     widget<gui::EditBox>(SceneLogin::passwordName)->setText("not my password");
     scene()->trySignIn();
     ASSERT_TRUE(runUntil([&] { return status() == "Error: bad email/password" && form() == Form::Signing; }));
     capture("signin_error.png");
 
-    client.answer("/qm/sign_in", client::test::reply(200, R"({"jwt": "tok-P"})"));
+    client.answer("/qm/sign_in", client_support::reply(200, R"({"jwt": "tok-P"})"));
     client.hold("/qm/sign_in_with_jwt");
     widget<gui::EditBox>(SceneLogin::passwordName)->setText("my password");
     scene()->trySignIn();
     ASSERT_TRUE(runUntil([&] { return form() == Form::RetryBusy && status() == "Signing in..."; }));
     capture("retry.png");
 
-    client.answer("/world_map/get_main_map_coo_for_user", client::test::reply(200, R"({"main_land": [0, 0]})"));
+    client.answer("/world_map/get_main_map_coo_for_user", client_support::reply(200, R"({"main_land": [0, 0]})"));
     client.answer("/game/get_item_types",
-                  client::test::reply(200, readAll(fs::path(QM_SOURCE_DIR) / "server/data/item_types.json")));
-    client.answer("/game/get_successes", client::test::reply(200, R"({"data": {}, "progression": {}})"));
-    client.answer("/world_map/get_world_map", client::test::reply(200, R"({"lands": []})"));
+                  client_support::reply(200, readAll(fs::path(QM_SOURCE_DIR) / "server/data/item_types.json")));
+    client.answer("/game/get_successes", client_support::reply(200, R"({"data": {}, "progression": {}})"));
+    client.answer("/world_map/get_world_map", client_support::reply(200, R"({"lands": []})"));
     completeFirst("/qm/sign_in_with_jwt", 200, R"({"jwt": "tok-B", "user_id": 7})");
     ASSERT_TRUE(runUntil([&] { return loadingText() == "Get map from server" && !sent("/map/get_map").empty(); }));
     ASSERT_EQ(barText(), "55.56%");
@@ -124,4 +125,3 @@ TEST_F(Snapshots, SignInAndLoadingScreens) {
 }
 
 } // namespace
-} // namespace signin

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-namespace guitest {
+namespace gui_test {
 // A folder of its own per test, removed afterwards.
 class TempFolder {
 public:
@@ -45,4 +45,4 @@ public:
 private:
     std::filesystem::path m_path;
 };
-} // namespace guitest
+} // namespace gui_test

@@ -1,6 +1,6 @@
 #include "Core/DataLoader/DataLoader.hpp"
 
-#include "CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 #include "DataEntity/FurnaceRecipe.hpp"
 #include "DataEntity/PresetEntityType.hpp"
 #include "DataEntity/QualityRecipe.hpp"
@@ -25,13 +25,13 @@ namespace {
 
 class Catalogue : public ::testing::Test {
 protected:
-    void SetUp() override { testing_catalogue::loadFixture(); }
+    void SetUp() override { catalogue_support::loadFixture(); }
 };
 
 TEST(CatalogueLoad, LogsEveryKindInRegistrationOrder) {
     DataLoader::clear();
     Logging::Capture capture;
-    DataLoader::loadAll(testing_catalogue::itemList());
+    DataLoader::loadAll(catalogue_support::itemList());
     std::vector<std::string> loaded;
     for (const auto& r : capture.records())
         if (r.level == Logging::Level::Info && r.message.starts_with("loading "))
@@ -56,12 +56,12 @@ TEST(CatalogueLoad, LogsEveryKindInRegistrationOrder) {
 }
 
 TEST(CatalogueLoad, SecondCallChangesNothing) {
-    testing_catalogue::loadFixture();
+    catalogue_support::loadFixture();
     const auto belt = DataLoader::getPresetEntityType(PresetEntity::BELT);
     const auto gear = DataLoader::getItemType("GEAR");
     const auto van = DataLoader::getVehicleType(VehicleEnum::VAN);
     const auto industrySize = DataLoader::getCategorieType("Industry")->getChildrenItems().size();
-    DataLoader::loadAll(testing_catalogue::itemList());
+    DataLoader::loadAll(catalogue_support::itemList());
     EXPECT_EQ(DataLoader::getPresetEntityType(PresetEntity::BELT), belt);
     EXPECT_EQ(DataLoader::getItemType("GEAR"), gear);
     EXPECT_EQ(DataLoader::getVehicleType(VehicleEnum::VAN), van);
@@ -73,7 +73,7 @@ TEST(CatalogueLoad, EveryIdTheTablesNameMustBeListed) {
     // Ids named only by one table each: a yield, a recipe, a quality recipe and a furnace recipe.
     for (const char* id : {"DIAMOND", "GEAR", "VESPERINE_DRESS", "LITHIUM_PLATE", "OIL_BARREL", "WATER_BARREL"}) {
         DataLoader::clear();
-        nlohmann::json list = testing_catalogue::itemList();
+        nlohmann::json list = catalogue_support::itemList();
         auto& rows = list["item_types"];
         rows.erase(std::remove_if(rows.begin(), rows.end(), [&](const auto& r) { return r["item_enum"] == id; }),
                    rows.end());
@@ -86,7 +86,7 @@ TEST(CatalogueLoad, EveryIdTheTablesNameMustBeListed) {
         }
     }
     // A failed load is not final: the next call starts again and completes.
-    DataLoader::loadAll(testing_catalogue::itemList());
+    DataLoader::loadAll(catalogue_support::itemList());
     EXPECT_EQ(DataLoader::getPresetEntityTypes().size(), 32u);
     EXPECT_EQ(DataLoader::getItemTypes().size(), 100u);
 }
@@ -95,7 +95,7 @@ TEST(CatalogueLoad, FailedListInsertsNoLinkAndNextLoadStartsEmpty) {
     DataLoader::clear();
     EXPECT_THROW(DataLoader::loadAll({{"item_types", {{{"item_enum", "GEAR"}}}}}), nlohmann::json::out_of_range);
     EXPECT_FALSE(DataLoader::tryGetItemTypeFromPresetEntity(PresetEntity::CHEST));
-    DataLoader::loadAll(testing_catalogue::itemList());
+    DataLoader::loadAll(catalogue_support::itemList());
     EXPECT_EQ(DataLoader::tryGetItemTypeFromPresetEntity(PresetEntity::CHEST), DataLoader::getItemType("CHEST"));
 }
 
@@ -149,7 +149,7 @@ TEST_F(Catalogue, FortyItemLinksBothWays) {
 
 TEST(CatalogueLoad, LinkedIdMissingFromTheListGivesEmptyResults) {
     // The links go in right after the list; the recipes then stop the load on the missing furnace item.
-    auto list = testing_catalogue::itemList();
+    auto list = catalogue_support::itemList();
     auto& rows = list["item_types"];
     rows.erase(std::remove_if(rows.begin(), rows.end(), [](const auto& r) { return r["item_enum"] == "FURNACE"; }),
                rows.end());

@@ -1,6 +1,6 @@
 #include "Core/DataLoader/DataLoader.hpp"
 
-#include "CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 #include "Item/CategorieType.hpp"
 #include "Item/ItemType.hpp"
 
@@ -187,7 +187,7 @@ TEST_F(ItemList, ClearFreesTheItemTypesAndTheirCategories) {
 
 // The shared list: 100 ids, cells 17 to 116 in file order, grouped by category rank.
 TEST(ItemListFile, CellsFollowTheCategoryRanks) {
-    const auto& rows = testing_catalogue::itemList().at("item_types");
+    const auto& rows = catalogue_support::itemList().at("item_types");
     ASSERT_EQ(rows.size(), 100u);
     std::set<std::string> ids;
     std::size_t rank = 0;
@@ -206,7 +206,7 @@ TEST(ItemListFile, CellsFollowTheCategoryRanks) {
 TEST(ItemListFile, FuelsAndBaseValues) {
     std::map<std::string, float> fuels;
     std::set<std::string> valued;
-    for (const auto& r : testing_catalogue::itemList().at("item_types")) {
+    for (const auto& r : catalogue_support::itemList().at("item_types")) {
         if (r.contains("energy"))
             fuels[r.at("item_enum").get<std::string>()] = r.at("energy").get<float>();
         if (r.contains("base_value")) {
@@ -225,7 +225,7 @@ TEST(ItemListFile, FuelsAndBaseValues) {
 
 TEST(ItemListFile, LoadsIntoTheCatalogue) {
     DataLoader::clear();
-    DataLoader::loadAllItemType(testing_catalogue::itemList());
+    DataLoader::loadAllItemType(catalogue_support::itemList());
     EXPECT_EQ(DataLoader::getItemTypes().size(), 100u);
     EXPECT_EQ(categoryNames(), rankOrder);
     const auto belt = DataLoader::getItemType("BELT");

@@ -1,4 +1,4 @@
-#include "CatalogueFixture.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 #include "Core/DataLoader/DataLoader.hpp"
 #include "DataEntity/EntityType.hpp"
 #include "DataEntity/FurnaceRecipe.hpp"
@@ -20,7 +20,7 @@ using nlohmann::json;
 namespace {
 
 json readFixture() {
-    return testing_catalogue::itemList();
+    return catalogue_support::itemList();
 }
 
 // Every catalogue test starts from the fixture item list with the three recipe tables built on it.

@@ -2,7 +2,7 @@
 // world map's loading and the offline computation replaced through Application::Seams: the good path,
 // then each request and the computation failing in turn, on a run's first opening and on a later one.
 
-#include "../../Scenes/SignInTestSupport.hpp"
+#include "client/SignInTestSupport.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/Settings.hpp"
@@ -21,7 +21,8 @@
 #include <stdexcept>
 #include <thread>
 
-namespace signin {
+using namespace client_support;
+
 namespace {
 
 using json = nlohmann::json;
@@ -117,18 +118,18 @@ struct Computation {
 class PipelineTest : public SignInFixture {
 protected:
     void SetUp() override {
-        client::test::loadCatalogue();
+        client_support::loadCatalogue();
         answerAllGood();
     }
 
     void answerAllGood() {
-        client.answer(routeSignIn, client::test::reply(200, R"({"jwt": "tok-P"})"));
-        client.answer(routeJwt, client::test::reply(200, R"({"jwt": "tok-B", "user_id": 7})"));
-        client.answer(routeMainLand, client::test::reply(200, R"({"main_land": [4, -2]})"));
-        client.answer(routeItems, client::test::reply(200, itemList()));
-        client.answer(routeSuccesses, client::test::reply(200, R"({"data": {}, "progression": {}})"));
-        client.answer(routeWorldMap, client::test::reply(200, R"({"lands": []})"));
-        client.answer(routeMap, client::test::reply(200, landReply(40, packSave(goodSave.dump()))));
+        client.answer(routeSignIn, client_support::reply(200, R"({"jwt": "tok-P"})"));
+        client.answer(routeJwt, client_support::reply(200, R"({"jwt": "tok-B", "user_id": 7})"));
+        client.answer(routeMainLand, client_support::reply(200, R"({"main_land": [4, -2]})"));
+        client.answer(routeItems, client_support::reply(200, itemList()));
+        client.answer(routeSuccesses, client_support::reply(200, R"({"data": {}, "progression": {}})"));
+        client.answer(routeWorldMap, client_support::reply(200, R"({"lands": []})"));
+        client.answer(routeMap, client_support::reply(200, landReply(40, packSave(goodSave.dump()))));
         computation->mode = Computation::Mode::Pass;
     }
 
@@ -288,7 +289,7 @@ TEST_F(PipelineTest, TheBaseSceneOpensALandAndRefusesASaveWithoutGround) {
                        {"entities", json::array()},
                        {"random_state", {1, 2}},
                        {"tile_map", {{"nb_col", 2}, {"nb_row", 1}, {"tiles", {"Grass", "Water"}}}}};
-    client.answer(routeMap, client::test::reply(200, landReply(3, packSave(land.dump()))));
+    client.answer(routeMap, client_support::reply(200, landReply(3, packSave(land.dump()))));
     startSignedIn();
     const auto shownScene = [&] {
         return app->isLoading() ? nullptr : dynamic_cast<SceneBase*>(app->getActiveScene().get());
@@ -302,7 +303,7 @@ TEST_F(PipelineTest, TheBaseSceneOpensALandAndRefusesASaveWithoutGround) {
 
     json noGround = land;
     noGround.erase("tile_map");
-    client.answer(routeMap, client::test::reply(200, landReply(3, packSave(noGround.dump()))));
+    client.answer(routeMap, client_support::reply(200, landReply(3, packSave(noGround.dump()))));
     const auto before = toasts();
     app->launchSceneLogin();
     ASSERT_TRUE(runUntil([&] { return signInFormShown(); }, 300)) << "no sign-in form; form " << form();
@@ -320,7 +321,7 @@ TEST_F(PipelineTest, TheProgramsOwnComputationRunsOnTheWorkerAndOpensTheLand) {
         {"random_state", {1, 2}},
         {"tile_map",
          {{"nb_col", 3}, {"nb_row", 2}, {"tiles", {"Grass", "Water", "Grass", "Grass", "Water", "Grass"}}}}};
-    client.answer(routeMap, client::test::reply(200, landReply(500, packSave(land.dump()))));
+    client.answer(routeMap, client_support::reply(200, landReply(500, packSave(land.dump()))));
     startSignedIn();
     const auto shownScene = [&] {
         return app->isLoading() ? nullptr : dynamic_cast<SceneBase*>(app->getActiveScene().get());
@@ -332,7 +333,7 @@ TEST_F(PipelineTest, TheProgramsOwnComputationRunsOnTheWorkerAndOpensTheLand) {
 }
 
 TEST_F(PipelineTest, UncompressedSaveAndZeroStepsStillGoThroughTheWorker) {
-    client.answer(routeMap, client::test::reply(200, landReply(0, base64_encode(goodSave.dump()))));
+    client.answer(routeMap, client_support::reply(200, landReply(0, base64_encode(goodSave.dump()))));
     startSignedIn();
     ASSERT_TRUE(runUntil([&] { return landShown(); }));
     EXPECT_EQ(computation->calls.load(), 1);
@@ -432,33 +433,33 @@ protected:
         const std::string good = packSave(goodSave.dump());
         std::string corrupt = zstream::gzip(goodSave.dump());
         corrupt.resize(corrupt.size() / 2);
-        auto map = [&](const std::string& body) { client.answer(routeMap, client::test::reply(200, body)); };
+        auto map = [&](const std::string& body) { client.answer(routeMap, client_support::reply(200, body)); };
         switch (failure) {
             case Failure::ItemsStatus:
-                client.answer(routeItems, client::test::reply(500, ""));
+                client.answer(routeItems, client_support::reply(500, ""));
                 break;
             case Failure::ItemsNotJson:
-                client.answer(routeItems, client::test::reply(200, "{\"item_types\": ["));
+                client.answer(routeItems, client_support::reply(200, "{\"item_types\": ["));
                 break;
             case Failure::ItemsRefusedByCatalogue:
                 // Nothing the catalogue loader may build: an item without its fields.
                 DataLoader::clear();
-                client.answer(routeItems, client::test::reply(200, R"({"item_types": [{"item_enum": "LOG"}]})"));
+                client.answer(routeItems, client_support::reply(200, R"({"item_types": [{"item_enum": "LOG"}]})"));
                 break;
             case Failure::SuccessesRefused:
-                client.answer(routeSuccesses, client::test::reply(200, R"({"error": "Not allowed"})"));
+                client.answer(routeSuccesses, client_support::reply(200, R"({"error": "Not allowed"})"));
                 break;
             case Failure::SuccessesUnreadable:
-                client.answer(routeSuccesses, client::test::reply(200, R"({"data": 5})"));
+                client.answer(routeSuccesses, client_support::reply(200, R"({"data": 5})"));
                 break;
             case Failure::WorldMapStatus:
-                client.answer(routeWorldMap, client::test::reply(503, ""));
+                client.answer(routeWorldMap, client_support::reply(503, ""));
                 break;
             case Failure::WorldMapNoLands:
-                client.answer(routeWorldMap, client::test::reply(200, R"({"land": []})"));
+                client.answer(routeWorldMap, client_support::reply(200, R"({"land": []})"));
                 break;
             case Failure::MapNotFound:
-                client.answer(routeMap, client::test::reply(404, ""));
+                client.answer(routeMap, client_support::reply(404, ""));
                 break;
             case Failure::MapMissingKey: {
                 json body = json::parse(landReply(1, good));
@@ -536,7 +537,7 @@ TEST_P(PipelineFailureTest, BackToSignInSignedOutWithTheToast) {
 
     // The next sign-in, with every reply good again.
     DataLoader::clear();
-    client::test::loadCatalogue();
+    client_support::loadCatalogue();
     answerAllGood();
     const std::size_t next = mark();
     widget<gui::EditBox>(SceneLogin::emailName)->setText("player@example.com");
@@ -594,7 +595,7 @@ TEST_F(PipelineTest, ResizeDuringALoadingReachesTheGui) {
 }
 
 TEST_F(PipelineTest, RefusedSuccessesDoNotHangTheLoading) {
-    client.answer(routeSuccesses, client::test::reply(200, R"({"error": "Not allowed"})"));
+    client.answer(routeSuccesses, client_support::reply(200, R"({"error": "Not allowed"})"));
     startSignedIn();
     ASSERT_TRUE(runUntil([&] { return !sent(routeSuccesses).empty(); }));
     int frames = 0;
@@ -606,4 +607,3 @@ TEST_F(PipelineTest, RefusedSuccessesDoNotHangTheLoading) {
 }
 
 } // namespace
-} // namespace signin

@@ -1,6 +1,6 @@
 // The picture-and-text tile: layout, id bookkeeping, factories' layer lists, bad input and drawing.
-#include "GuiTestSupport.hpp"
-#include "common/Core/DataLoader/CatalogueFixture.hpp"
+#include "gui/GuiTestSupport.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 
 #include "Core/LanguageManager.hpp"
 #include "DataEntity/EntityType.hpp"
@@ -33,8 +33,8 @@ class PictureTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
-        testing_catalogue::loadFixture();
+        gui_support::sharedManager();
+        catalogue_support::loadFixture();
     }
 };
 

@@ -4,7 +4,7 @@
 #include "land/SaveFixtures.hpp"
 #include "land/SceneFixture.hpp"
 
-#include "support/ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Components/C_FromPresetEntity.hpp"
 #include "Core/LanguageManager.hpp"
@@ -71,18 +71,18 @@ protected:
     std::vector<std::string> routes() const {
         std::vector<std::string> out;
         for (const http::Request& r : client.requests())
-            out.push_back(client::test::routeOf(r));
+            out.push_back(client_support::routeOf(r));
         return out;
     }
     std::string pending() const { return text(f.scene->getPendingRefund()); }
 
-    client::test::ScriptedClient client;
+    client_support::ScriptedClient client;
     SceneFixture f;
     Logging::Capture capture;
 };
 
 TEST_F(CloudSave, TheBodyIsTheLandInOneGzipMemberThatOtherToolsDecode) {
-    client.answer(routeSave, client::test::reply(200));
+    client.answer(routeSave, client_support::reply(200));
     f.scene->cloudSaveLand();
     ASSERT_EQ(routes(), std::vector<std::string>{routeSave});
     const std::string body = client.requests()[0].body.value_or("");
@@ -102,7 +102,7 @@ TEST_F(CloudSave, TheBodyIsTheLandInOneGzipMemberThatOtherToolsDecode) {
 
 TEST_F(CloudSave, AnAcceptedSaveSendsThePendingRefundAfterItAndAnnouncesIt) {
     client.hold(routeSave);
-    client.answer(routeRefund, client::test::reply(200));
+    client.answer(routeRefund, client_support::reply(200));
     f.scene->returnPendingRefund(refundOfTwo());
     f.scene->cloudSaveLand();
     // The refund left with the save, and waits for its acceptance.
@@ -137,7 +137,7 @@ TEST_F(CloudSave, ARefusedSaveIsShownAndKeepsTheRefundPending) {
         SCOPED_TRACE(c.name);
         client.host().clear();
         const std::size_t before = client.count();
-        client.answer(routeSave, client::test::reply(200, c.body));
+        client.answer(routeSave, client_support::reply(200, c.body));
         f.scene->returnPendingRefund(refundOfTwo());
         f.scene->cloudSaveLand();
         replies();
@@ -155,8 +155,8 @@ TEST_F(CloudSave, ARefusedSaveIsShownAndKeepsTheRefundPending) {
 }
 
 TEST_F(CloudSave, ARefusedRefundIsShownAndPendingAgain) {
-    client.answer(routeSave, client::test::reply(200));
-    client.answer(routeRefund, client::test::reply(200, R"({"error": "Not enough space in cloud storage"})"));
+    client.answer(routeSave, client_support::reply(200));
+    client.answer(routeRefund, client_support::reply(200, R"({"error": "Not enough space in cloud storage"})"));
     f.scene->returnPendingRefund(refundOfTwo());
     f.scene->cloudSaveLand();
     replies();
@@ -173,7 +173,7 @@ TEST_F(CloudSave, ARefusedRefundIsShownAndPendingAgain) {
 TEST_F(CloudSave, RepliesAfterTheSceneWasReleasedNeedNoScene) {
     // Accepted: the refund still reaches the cloud storage.
     client.hold(routeSave);
-    client.answer(routeRefund, client::test::reply(200));
+    client.answer(routeRefund, client_support::reply(200));
     f.scene->returnPendingRefund(refundOfTwo());
     f.scene->cloudSaveLand();
     f.scene.reset();
@@ -237,8 +237,8 @@ json saveWithAMisplacedPaidInserter() {
 }
 
 TEST_F(CloudSave, InsertersRemovedOnLoadAreRefundedOnTheOwnLandOnly) {
-    client.answer(routeSave, client::test::reply(200));
-    client.answer(routeRefund, client::test::reply(200));
+    client.answer(routeSave, client_support::reply(200));
+    client.answer(routeRefund, client_support::reply(200));
     SceneFixture own;
     own.open(saveWithAMisplacedPaidInserter());
     replies();

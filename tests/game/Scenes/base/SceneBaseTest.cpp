@@ -3,7 +3,7 @@
 #include "land/SaveFixtures.hpp"
 #include "land/SceneFixture.hpp"
 
-#include "support/ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Components/C_ItemContainer.hpp"
 #include "Utils/UPS.hpp"
@@ -65,7 +65,7 @@ TEST(FixedStep, CarriesTheRemainderDropsPausedTimeAndRunsEveryDueStep) {
 
 TEST(SceneLoop, RunsEveryDueStepAndCarriesTheRemainder) {
     // The requests the scene sends as it loads stay unanswered.
-    client::test::ScriptedClient client;
+    client_support::ScriptedClient client;
     SceneFixture f;
     f.open(midWorkSave());
     // The opening took 3 s since the construction: all of it runs in the first frame.
@@ -81,7 +81,7 @@ TEST(SceneLoop, RunsEveryDueStepAndCarriesTheRemainder) {
 
 TEST(SceneLoop, PausedTimeIsDroppedAndOneStepRunsByHand) {
     // The requests the scene sends as it loads stay unanswered.
-    client::test::ScriptedClient client;
+    client_support::ScriptedClient client;
     SceneFixture f;
     f.open(midWorkSave());
     f.scene->setPaused(true);
@@ -99,7 +99,7 @@ TEST(SceneLoop, PausedTimeIsDroppedAndOneStepRunsByHand) {
 
 TEST(SceneLoop, ACriticalRequestStopsTheFactoryNotTheCounter) {
     // The requests the scene sends as it loads stay unanswered.
-    client::test::ScriptedClient client;
+    client_support::ScriptedClient client;
     SceneFixture f;
     f.open(midWorkSave());
     const std::string before = f.scene->getJsonSave().dump();
@@ -116,7 +116,7 @@ TEST(SceneLoop, ACriticalRequestStopsTheFactoryNotTheCounter) {
 
 TEST(SceneLoop, WithTheWorldMapShownTheFactoryStepsAndNothingOfTheLandIsAnimated) {
     // The requests the scene sends as it loads stay unanswered.
-    client::test::ScriptedClient client;
+    client_support::ScriptedClient client;
     SceneFixture f;
     f.open(midWorkSave());
     // Smoke to watch: a destroyed chest.
@@ -174,7 +174,7 @@ bool runTasks(StableVector<LoadingTask>& tasks, std::vector<std::string>& messag
 
 TEST(SceneBase, LoadingTasksBuildTheLandFromTheirOwnCopyOfTheSave) {
     // The requests the scene sends as it loads stay unanswered.
-    client::test::ScriptedClient client;
+    client_support::ScriptedClient client;
     SceneFixture f;
     StableVector<LoadingTask> tasks;
     {

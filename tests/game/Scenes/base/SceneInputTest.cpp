@@ -6,7 +6,7 @@
 #include "land/SaveFixtures.hpp"
 #include "land/SceneFixture.hpp"
 
-#include "support/ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Chat/Chat.hpp"
 #include "Components/C_Belt.hpp"
@@ -156,11 +156,11 @@ protected:
     std::size_t saves() const {
         std::size_t n = 0;
         for (const http::Request& r : client.requests())
-            n += client::test::routeOf(r) == routeSave;
+            n += client_support::routeOf(r) == routeSave;
         return n;
     }
 
-    client::test::ScriptedClient client;
+    client_support::ScriptedClient client;
     Logging::Capture capture;
     SceneFixture f;
     bool leftControl = false;
@@ -416,13 +416,13 @@ TEST_F(SceneInput, TheHudOpensItsWindowsAndCountsTheUnseenMessages) {
     ASSERT_NE(market, nullptr);
     std::vector<json> offersAsked;
     for (std::size_t i = sentBefore; i < client.count(); ++i)
-        if (client::test::routeOf(client.requests()[i]) == "/market/get_all_offers")
+        if (client_support::routeOf(client.requests()[i]) == "/market/get_all_offers")
             offersAsked.push_back(json::parse(client.requests()[i].body.value_or("")));
     EXPECT_EQ(offersAsked, std::vector<json>{json({{"start_index", 0}, {"nb_requested", 40}})});
     market->onClose.emit(market.get());
     EXPECT_EQ(GuiManager::get().getWidget<MarketPlace>("marketPlace"), nullptr);
 
-    client.answer("/game/get_chat", client::test::reply(200, "{}"));
+    client.answer("/game/get_chat", client_support::reply(200, "{}"));
     struct Case {
         std::uint32_t unseen;
         bool visible;
@@ -588,7 +588,7 @@ TEST_F(Purchase, ARefusalOrAnUnusableReplyReEnablesTheHudAndReopensNothing) {
 
 TEST_F(Purchase, ASuccessAnnouncesTheNewMoneyAndReopensTheLandAsOwn) {
     const std::size_t index = buy();
-    EXPECT_EQ(client::test::routeOf(client.requests()[index]), routeBuy);
+    EXPECT_EQ(client_support::routeOf(client.requests()[index]), routeBuy);
     EXPECT_EQ(json::parse(client.requests()[index].body.value_or("")), json::array({3, -2}));
     client.complete(index, 200, R"({"new_money": 5000000000})");
     replies();

@@ -9,7 +9,7 @@
 #include "land/SaveFixtures.hpp"
 #include "land/SceneFixture.hpp"
 
-#include "support/ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Components/C_FromPresetEntity.hpp"
 #include "Core/Settings.hpp"
@@ -133,7 +133,7 @@ protected:
     std::size_t saveRequests() const {
         std::size_t n = 0;
         for (const http::Request& r : m_client->requests())
-            n += client::test::routeOf(r) == "/map/save_map";
+            n += client_support::routeOf(r) == "/map/save_map";
         return n;
     }
 
@@ -151,7 +151,7 @@ protected:
 
     sf::RenderWindow m_window;
     std::string m_id;
-    std::optional<client::test::ScriptedClient> m_client;
+    std::optional<client_support::ScriptedClient> m_client;
     std::optional<SceneFixture> m_f;
 };
 

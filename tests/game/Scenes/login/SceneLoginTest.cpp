@@ -1,4 +1,4 @@
-#include "../SignInTestSupport.hpp"
+#include "client/SignInTestSupport.hpp"
 
 #include "Core/LanguageManager.hpp"
 #include "Core/Settings.hpp"
@@ -7,7 +7,8 @@
 
 #include <string>
 
-namespace signin {
+using namespace client_support;
+
 namespace {
 
 using json = nlohmann::json;
@@ -92,7 +93,7 @@ class SignInTable : public SignInFixture, public testing::WithParamInterface<Row
 
 TEST_P(SignInTable, StatusLineFormAndTokenFile) {
     const Row& row = GetParam();
-    const http::Response answer = client::test::reply(row.status, row.body);
+    const http::Response answer = client_support::reply(row.status, row.body);
     switch (row.step) {
         case Step::Password:
             client.answer(routeSignIn, answer);
@@ -101,7 +102,7 @@ TEST_P(SignInTable, StatusLineFormAndTokenFile) {
             client.answer(routeJwt, answer);
             break;
         case Step::MainLand:
-            client.answer(routeJwt, client::test::reply(200, tokenReply));
+            client.answer(routeJwt, client_support::reply(200, tokenReply));
             client.answer(routeMainLand, answer);
             break;
     }
@@ -226,14 +227,14 @@ TEST_F(SignIn, TokenFileBytesAreSentAsReadAndNeverLogged) {
 }
 
 TEST_F(SignIn, ReconnectAfterAFailedMainLandLookupResendsTheSameToken) {
-    client.answer(routeJwt, client::test::reply(200, tokenReply));
-    client.answer(routeMainLand, client::test::reply(0));
+    client.answer(routeJwt, client_support::reply(200, tokenReply));
+    client.answer(routeMainLand, client_support::reply(0));
     start(false, storedToken);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(runUntil([&] { return form() == Form::Retry; }));
     EXPECT_EQ(status(), "Can't reach server");
 
-    client.answer(routeMainLand, client::test::reply(200, R"({"main_land": [5, 6]})"));
+    client.answer(routeMainLand, client_support::reply(200, R"({"main_land": [5, 6]})"));
     click(*widget<ComboButton>(SceneLogin::retryName));
     EXPECT_EQ(form(), Form::RetryBusy);
     EXPECT_EQ(status(), "Signing in...");
@@ -281,9 +282,9 @@ TEST_F(SignIn, ReturnInThePasswordBoxSendsTheFieldsAsTyped) {
 
 TEST_F(SignIn, ThePasswordIsNeverStoredNorLogged) {
     const std::string password = "pw-Unique-8172";
-    client.answer(routeSignIn, client::test::reply(200, R"({"jwt": "tok-P"})"));
-    client.answer(routeJwt, client::test::reply(200, tokenReply));
-    client.answer(routeMainLand, client::test::reply(401));
+    client.answer(routeSignIn, client_support::reply(200, R"({"jwt": "tok-P"})"));
+    client.answer(routeJwt, client_support::reply(200, tokenReply));
+    client.answer(routeMainLand, client_support::reply(401));
     start(false, std::nullopt);
     ASSERT_FALSE(HasFatalFailure());
     widget<gui::EditBox>(SceneLogin::emailName)->setText(typedEmail);
@@ -305,7 +306,7 @@ TEST_F(SignIn, ThePasswordIsNeverStoredNorLogged) {
 }
 
 TEST_F(SignIn, AReleasedSceneRunsNoCallback) {
-    client.answer(routeMainLand, client::test::reply(200, R"({"main_land": [1, 1]})"));
+    client.answer(routeMainLand, client_support::reply(200, R"({"main_land": [1, 1]})"));
     start(false, std::nullopt);
     ASSERT_FALSE(HasFatalFailure());
     writeAll(run.cache() / "jwt", storedToken);
@@ -366,4 +367,3 @@ TEST_F(SignIn, FormsAreLaidOutInACentredPanel) {
 }
 
 } // namespace
-} // namespace signin

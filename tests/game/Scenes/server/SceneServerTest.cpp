@@ -3,9 +3,9 @@
 
 #include "land/SceneFixture.hpp"
 
-#include "support/FakeClientHost.hpp"
-#include "support/LocalServer.hpp"
-#include "support/ScriptedClient.hpp"
+#include "client/FakeClientHost.hpp"
+#include "client/LocalServer.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Network/ConnectionService.hpp"
 #include "Network/GameClient.hpp"
@@ -27,16 +27,16 @@ namespace {
 using nlohmann::json;
 
 void runQueue() {
-    ASSERT_TRUE(client::test::runQueue()) << "no reply within 60 s";
+    ASSERT_TRUE(client_support::runQueue()) << "no reply within 60 s";
 }
 
 TEST(SceneServer, AStarterLandLoadsAndTheServerKeepsExactlyTheUploadedSave) {
     land_support::prepareProcess();
-    client::test::LocalServer server;
-    client::test::LocalClient local(server);
-    const client::test::FakeClientHost& host = local.host;
+    client_support::LocalServer server;
+    client_support::LocalClient local(server);
+    const client_support::FakeClientHost& host = local.host;
 
-    const client::test::SignedInAccount account = client::test::signInNewAccount(server, "sam@example.org", "Sam");
+    const client_support::SignedInAccount account = client_support::signInNewAccount(server, "sam@example.org", "Sam");
     const sf::Vector2i mainLand = account.mainLand;
     const json& save = account.mainLandSave;
     ASSERT_TRUE(save.is_object());
@@ -62,7 +62,7 @@ TEST(SceneServer, AStarterLandLoadsAndTheServerKeepsExactlyTheUploadedSave) {
     EXPECT_TRUE(host.errors().empty());
     EXPECT_EQ(host.loginReturns(), 0);
 
-    const std::string stored = client::test::sendAndWait(MapService::getMap(mainLand));
+    const std::string stored = client_support::sendAndWait(MapService::getMap(mainLand));
     EXPECT_EQ(Reply::text(Reply::parseObject(stored), "save"), uploaded);
     EXPECT_LT(json::parse(unpack(stored)).at("entities").size(), count);
     GameClient::get()->resetForTests();

@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/ChildWindow.hpp"
 
@@ -13,20 +13,20 @@ TEST(ChildWindowRules, TitleBarDragsCloseButtonEmitsChildrenSitBelow) {
     window->setPosition(100, 100);
     gui.add(window);
     std::vector<std::string> log;
-    auto child = guitest::LogWidget::create("c", log, {"100%", "100%"});
+    auto child = gui_support::LogWidget::create("c", log, {"100%", "100%"});
     window->add(child);
     EXPECT_EQ(child->getSize(), gui::Vector2f(398, 300 - 2 - 24));
     EXPECT_EQ(child->getAbsolutePosition(), gui::Vector2f(101, 125));
 
     int closes = 0;
     window->onClose.connect([&] { ++closes; });
-    guitest::click(gui, 100 + 400 - 8, 110); // the close button at the right of the title bar
+    gui_support::click(gui, 100 + 400 - 8, 110); // the close button at the right of the title bar
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(gui.getWidgets().size(), 1u); // the owner removes it, not the window
 
-    gui.handleEvent(guitest::mouseButton(true, 150, 110));
-    gui.handleEvent(guitest::mouseMove(250, 160));
-    gui.handleEvent(guitest::mouseButton(false, 250, 160));
+    gui.handleEvent(gui_support::mouseButton(true, 150, 110));
+    gui.handleEvent(gui_support::mouseMove(250, 160));
+    gui.handleEvent(gui_support::mouseButton(false, 250, 160));
     EXPECT_EQ(window->getPosition(), gui::Vector2f(200, 150));
     EXPECT_EQ(closes, 1);
 }

@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/ComboBox.hpp"
 #include "gui/Panel.hpp"
@@ -40,11 +40,11 @@ TEST_F(Combo, SettersEmitOnlyOnChangeAndUnknownDeselects) {
 }
 
 TEST_F(Combo, PressOpensTheListClickOnAnItemSelectsAndCloses) {
-    guitest::click(gui, 20, 20);
+    gui_support::click(gui, 20, 20);
     ASSERT_TRUE(box->isListOpen());
     ASSERT_EQ(gui.getOverlays().size(), 1u);
     EXPECT_EQ(gui.getOverlays()[0]->getPosition(), gui::Vector2f(10, 34)); // below the box
-    guitest::click(gui, 20, 34 + 24 + 5);                                  // the second item
+    gui_support::click(gui, 20, 34 + 24 + 5);                              // the second item
     EXPECT_FALSE(box->isListOpen());
     EXPECT_TRUE(gui.getOverlays().empty());
     EXPECT_EQ(box->getSelectedItem(), "Medium");
@@ -52,11 +52,11 @@ TEST_F(Combo, PressOpensTheListClickOnAnItemSelectsAndCloses) {
 }
 
 TEST_F(Combo, ListClosesWithoutChangeWhenOwnerGoesAwayOrPressOutside) {
-    guitest::click(gui, 20, 20);
-    gui.handleEvent(guitest::mouseButton(true, 390, 290)); // outside the list
-    gui.handleEvent(guitest::mouseButton(false, 390, 290));
+    gui_support::click(gui, 20, 20);
+    gui.handleEvent(gui_support::mouseButton(true, 390, 290)); // outside the list
+    gui.handleEvent(gui_support::mouseButton(false, 390, 290));
     EXPECT_FALSE(box->isListOpen());
-    guitest::click(gui, 20, 20);
+    gui_support::click(gui, 20, 20);
     ASSERT_TRUE(box->isListOpen());
     gui.removeAllWidgets(); // a rebuild of the root
     gui.updateTime(std::chrono::milliseconds(1));
@@ -67,20 +67,20 @@ TEST_F(Combo, ListClosesWithoutChangeWhenOwnerGoesAwayOrPressOutside) {
 
 TEST_F(Combo, KeysMoveTheHighlightOrTheSelection) {
     box->setFocused(true);
-    EXPECT_TRUE(gui.handleEvent(guitest::key(sf::Keyboard::Down)));
+    EXPECT_TRUE(gui.handleEvent(gui_support::key(sf::Keyboard::Down)));
     EXPECT_EQ(box->getSelectedItemIndex(), 0);
-    guitest::click(gui, 20, 20);
-    gui.handleEvent(guitest::key(sf::Keyboard::Down));
-    gui.handleEvent(guitest::key(sf::Keyboard::Down));
+    gui_support::click(gui, 20, 20);
+    gui.handleEvent(gui_support::key(sf::Keyboard::Down));
+    gui.handleEvent(gui_support::key(sf::Keyboard::Down));
     EXPECT_EQ(box->getSelectedItemIndex(), 0); // the highlight moved, not the selection
-    gui.handleEvent(guitest::key(sf::Keyboard::Return));
+    gui.handleEvent(gui_support::key(sf::Keyboard::Return));
     EXPECT_EQ(box->getSelectedItem(), "High");
     EXPECT_FALSE(box->isListOpen());
 }
 
 TEST_F(Combo, OpensAboveWhenThereIsNoRoomBelow) {
     box->setPosition(10, 280);
-    guitest::click(gui, 20, 285);
+    gui_support::click(gui, 20, 285);
     ASSERT_EQ(gui.getOverlays().size(), 1u);
     EXPECT_FLOAT_EQ(gui.getOverlays()[0]->getPosition().y, 280 - 3 * 24);
 }

@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/Group.hpp"
 #include "gui/Panel.hpp"
@@ -8,9 +8,9 @@
 #include <algorithm>
 
 namespace {
-using guitest::LogWidget;
-using guitest::mouseButton;
-using guitest::mouseMove;
+using gui_support::LogWidget;
+using gui_support::mouseButton;
+using gui_support::mouseMove;
 using Log = std::vector<std::string>;
 
 class Dispatch : public testing::Test {
@@ -38,7 +38,7 @@ TEST_F(Dispatch, PressMoveOffAndBackThenReleaseOff) {
 TEST_F(Dispatch, ReleaseOverWidgetEndsWithNoLongerDown) {
     auto button = LogWidget::create("b", log, {100, 50}, {20, 30});
     gui.add(button);
-    guitest::click(gui, 25, 35);
+    gui_support::click(gui, 25, 35);
     EXPECT_EQ(log, (Log{"b:enter", "b:press(25,35)", "b:release(25,35)", "b:notdown"}));
 }
 
@@ -63,7 +63,7 @@ TEST_F(Dispatch, GroupLetsEmptyAreaThroughPanelDoesNot) {
     auto group = gui::Group::create();
     group->add(LogWidget::create("inGroup", log, {50, 50}, {0, 0}));
     gui.add(group);
-    guitest::click(gui, 200, 200);
+    gui_support::click(gui, 200, 200);
     EXPECT_EQ(log.at(1), "below:press(200,200)");
 
     gui.handleEvent(mouseMove(390, 290));
@@ -71,7 +71,7 @@ TEST_F(Dispatch, GroupLetsEmptyAreaThroughPanelDoesNot) {
     auto panel = gui::Panel::create({200, 200});
     panel->setPosition(100, 100);
     gui.add(panel);
-    EXPECT_TRUE(guitest::click(gui, 200, 200));
+    EXPECT_TRUE(gui_support::click(gui, 200, 200));
     EXPECT_EQ(log, (Log{"below:leave"})); // the pointer is now on the panel
 }
 
@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Dispatch, WheelGoesToWidgetUnderMouse) {
     auto w = LogWidget::create("w", log, {100, 100}, {50, 50});
     gui.add(w);
-    EXPECT_TRUE(gui.handleEvent(guitest::wheel(2, 60, 70)));
-    EXPECT_FALSE(gui.handleEvent(guitest::wheel(2, 300, 70)));
+    EXPECT_TRUE(gui.handleEvent(gui_support::wheel(2, 60, 70)));
+    EXPECT_FALSE(gui.handleEvent(gui_support::wheel(2, 300, 70)));
     EXPECT_EQ(log, (Log{"w:scroll2(60,70)"}));
 }
 
@@ -166,14 +166,14 @@ TEST_F(Dispatch, KeysFollowTheFocusedChain) {
     edit->handlesKeys = true;
     edit->textInput = true;
     panel->add(edit);
-    EXPECT_FALSE(gui.handleEvent(guitest::key(sf::Keyboard::Escape))); // nothing focused yet
-    guitest::click(gui, 20, 15);
+    EXPECT_FALSE(gui.handleEvent(gui_support::key(sf::Keyboard::Escape))); // nothing focused yet
+    gui_support::click(gui, 20, 15);
     log.clear();
-    EXPECT_TRUE(gui.handleEvent(guitest::key(sf::Keyboard::Escape)));
-    EXPECT_TRUE(gui.handleEvent(guitest::text(U'a')));
-    EXPECT_FALSE(gui.handleEvent(guitest::text(8)));   // control character
-    EXPECT_FALSE(gui.handleEvent(guitest::text(127))); // delete
-    EXPECT_FALSE(gui.handleEvent(guitest::key(sf::Keyboard::Unknown)));
+    EXPECT_TRUE(gui.handleEvent(gui_support::key(sf::Keyboard::Escape)));
+    EXPECT_TRUE(gui.handleEvent(gui_support::text(U'a')));
+    EXPECT_FALSE(gui.handleEvent(gui_support::text(8)));   // control character
+    EXPECT_FALSE(gui.handleEvent(gui_support::text(127))); // delete
+    EXPECT_FALSE(gui.handleEvent(gui_support::key(sf::Keyboard::Unknown)));
     EXPECT_EQ(panel->escapes, 1);
     EXPECT_EQ(log, (Log{"edit:key" + std::to_string(static_cast<int>(sf::Keyboard::Escape)), "edit:text97"}));
 }
@@ -192,19 +192,19 @@ TEST_F(Dispatch, TabMovesBetweenTextInputsAndWraps) {
     form->add(inner);
     inner->add(password);
 
-    EXPECT_FALSE(gui.handleEvent(guitest::key(sf::Keyboard::Tab))); // no edit box focused
-    guitest::click(gui, 5, 5);
-    EXPECT_TRUE(gui.handleEvent(guitest::key(sf::Keyboard::Tab)));
+    EXPECT_FALSE(gui.handleEvent(gui_support::key(sf::Keyboard::Tab))); // no edit box focused
+    gui_support::click(gui, 5, 5);
+    EXPECT_TRUE(gui.handleEvent(gui_support::key(sf::Keyboard::Tab)));
     EXPECT_TRUE(password->isFocused());
     EXPECT_FALSE(email->isFocused());
     // password's deepest container is the inner group: Tab wraps there
-    EXPECT_TRUE(gui.handleEvent(guitest::key(sf::Keyboard::Tab)));
+    EXPECT_TRUE(gui.handleEvent(gui_support::key(sf::Keyboard::Tab)));
     EXPECT_TRUE(password->isFocused());
     email->setFocused(true);
-    EXPECT_TRUE(gui.handleEvent(guitest::key(sf::Keyboard::Tab, true)));
+    EXPECT_TRUE(gui.handleEvent(gui_support::key(sf::Keyboard::Tab, true)));
     EXPECT_TRUE(password->isFocused());
     gui.setTabKeyUsageEnabled(false);
-    gui.handleEvent(guitest::key(sf::Keyboard::Tab));
+    gui.handleEvent(gui_support::key(sf::Keyboard::Tab));
     EXPECT_TRUE(password->isFocused());
 }
 
@@ -219,13 +219,13 @@ TEST_F(Dispatch, PanelClickAndDoubleClickSignals) {
     panel->onDoubleClick.connect([&] { signals.push_back("double"); });
     panel->onMousePress.connect([&] { signals.push_back("press"); });
 
-    guitest::click(gui, 60, 60); // over the child: still a panel click
+    gui_support::click(gui, 60, 60); // over the child: still a panel click
     gui.updateTime(std::chrono::milliseconds(100));
-    guitest::click(gui, 70, 60);
+    gui_support::click(gui, 70, 60);
     gui.updateTime(std::chrono::milliseconds(100));
-    guitest::click(gui, 80, 60); // third click starts a new pair
+    gui_support::click(gui, 80, 60); // third click starts a new pair
     gui.updateTime(std::chrono::milliseconds(600));
-    guitest::click(gui, 90, 60); // too late for a double click
+    gui_support::click(gui, 90, 60); // too late for a double click
     gui.handleEvent(mouseButton(true, 300, 250));
     gui.handleEvent(mouseButton(false, 100, 60)); // press began elsewhere
     EXPECT_EQ(signals, (std::vector<std::string>{"press", "click10", "press", "click20", "double", "press", "click30",

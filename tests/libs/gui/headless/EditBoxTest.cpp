@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/Clipboard.hpp"
 #include "gui/EditBox.hpp"
@@ -22,10 +22,10 @@ protected:
 
     void type(const std::u32string& text) {
         for (char32_t c : text)
-            gui.handleEvent(guitest::text(c));
+            gui.handleEvent(gui_support::text(c));
     }
     bool press(sf::Keyboard::Key code, bool control = false, bool shift = false) {
-        sf::Event e = guitest::key(code, shift);
+        sf::Event e = gui_support::key(code, shift);
         e.key.control = control;
         return gui.handleEvent(e);
     }
@@ -140,9 +140,9 @@ TEST_F(Editing, ReturnEmitsTheTextAndTheCaretBlinks) {
 }
 
 TEST_F(Editing, TextGoesToTheFocusedBoxOnlyAndIsUsed) {
-    EXPECT_TRUE(gui.handleEvent(guitest::text(U'a')));
+    EXPECT_TRUE(gui.handleEvent(gui_support::text(U'a')));
     box->setFocused(false);
-    EXPECT_FALSE(gui.handleEvent(guitest::text(U'b')));
+    EXPECT_FALSE(gui.handleEvent(gui_support::text(U'b')));
     EXPECT_EQ(box->getText(), "a");
 }
 } // namespace

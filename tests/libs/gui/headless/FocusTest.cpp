@@ -1,11 +1,11 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/Panel.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
-using guitest::LogWidget;
+using gui_support::LogWidget;
 using Log = std::vector<std::string>;
 
 // Two panels side by side, each with one child; the left child starts focused.
@@ -72,13 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FocusRules,
     testing::Values(
         FocusCase{
-            "pressOnOtherPanelChild", [](Focus& f) { guitest::click(f.gui, 215, 15); }, false, true, {"a-", "b+"}},
-        FocusCase{"pressOnEmptyPanelSpace", [](Focus& f) { guitest::click(f.gui, 150, 150); }, false, false, {"a-"}},
-        FocusCase{"pressOnOwnWidget", [](Focus& f) { guitest::click(f.gui, 15, 15); }, true, false, {}},
+            "pressOnOtherPanelChild", [](Focus& f) { gui_support::click(f.gui, 215, 15); }, false, true, {"a-", "b+"}},
+        FocusCase{
+            "pressOnEmptyPanelSpace", [](Focus& f) { gui_support::click(f.gui, 150, 150); }, false, false, {"a-"}},
+        FocusCase{"pressOnOwnWidget", [](Focus& f) { gui_support::click(f.gui, 15, 15); }, true, false, {}},
         FocusCase{"pressOnEmptyRootSpace",
                   [](Focus& f) {
                       f.right->setVisible(false);
-                      guitest::click(f.gui, 300, 100);
+                      gui_support::click(f.gui, 300, 100);
                   },
                   false,
                   false,

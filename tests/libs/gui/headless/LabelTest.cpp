@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/Label.hpp"
 #include "gui/Panel.hpp"
@@ -90,7 +90,7 @@ TEST_F(LabelTest, ScrollbarWhenTallerAndWheelScrollsIt) {
     auto label = gui::Label::create(text);
     label->setSize(200, 60);
     gui.add(label);
-    EXPECT_TRUE(gui.handleEvent(guitest::wheel(-3, 50, 30)));
+    EXPECT_TRUE(gui.handleEvent(gui_support::wheel(-3, 50, 30)));
     gui::RecordingRenderTarget target;
     gui.draw(target);
     const auto& p = target.getPrimitives();
@@ -101,7 +101,7 @@ TEST_F(LabelTest, ScrollbarWhenTallerAndWheelScrollsIt) {
     EXPECT_EQ(firstText->clip, gui::FloatRect(0, 0, 200, 60));
     auto autoSized = gui::Label::create(text);
     gui.add(autoSized);
-    EXPECT_FALSE(gui.handleEvent(guitest::wheel(-3, 250, 30))); // nothing to scroll
+    EXPECT_FALSE(gui.handleEvent(gui_support::wheel(-3, 250, 30))); // nothing to scroll
 }
 
 TEST_F(LabelTest, LaidOutAgainWhenTheGlobalFontArrives) {
@@ -124,9 +124,9 @@ TEST_F(LabelTest, ClickReportsPositionRelativeToTheLabel) {
     gui.add(label);
     std::vector<gui::Vector2f> clicks;
     label->onClick.connect([&](gui::Vector2f p) { clicks.push_back(p); });
-    guitest::click(gui, 103, 55);
-    gui.handleEvent(guitest::mouseButton(true, 103, 55));
-    gui.handleEvent(guitest::mouseButton(false, 390, 290)); // released elsewhere: no click
+    gui_support::click(gui, 103, 55);
+    gui.handleEvent(gui_support::mouseButton(true, 103, 55));
+    gui.handleEvent(gui_support::mouseButton(false, 390, 290)); // released elsewhere: no click
     EXPECT_EQ(clicks, (std::vector<gui::Vector2f>{{3, 5}}));
 }
 

@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/Exception.hpp"
 #include "gui/Group.hpp"
@@ -10,7 +10,7 @@
 #include <cmath>
 
 namespace {
-using guitest::LogWidget;
+using gui_support::LogWidget;
 
 enum class Slot { X, Y, Width, Height };
 

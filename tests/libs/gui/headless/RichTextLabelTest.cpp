@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RichTextParser,
                                          ParseCase{"<img=/nonexistent.png>x", "{x}"}));
 
 TEST(RichText, InlineImagesBecomeGaps) {
-    guitest::TempFolder dir;
+    gui_test::TempFolder dir;
     const std::string icon = dir.png("icon.png", 12, 10);
     ParsingLabel label;
     label.setTextSize(20);

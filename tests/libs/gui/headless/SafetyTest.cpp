@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/Panel.hpp"
 #include "gui/Timer.hpp"
@@ -8,8 +8,8 @@
 #include <thread>
 
 namespace {
-using guitest::LogWidget;
-using guitest::mouseButton;
+using gui_support::LogWidget;
+using gui_support::mouseButton;
 using Log = std::vector<std::string>;
 
 // Handlers that tear down the very widgets being dispatched to; run under the sanitizer build.
@@ -38,7 +38,7 @@ TEST_F(Safety, PressHandlerRemovesItsOwnWindow) {
     EXPECT_TRUE(gui.handleEvent(mouseButton(true, 20, 20)));
     EXPECT_TRUE(gui.getWidgets().empty());
     gui.handleEvent(mouseButton(false, 20, 20));
-    gui.handleEvent(guitest::mouseMove(30, 30));
+    gui.handleEvent(gui_support::mouseMove(30, 30));
     EXPECT_TRUE(weak.expired());
 }
 
@@ -50,9 +50,9 @@ TEST_F(Safety, ReleaseHandlerRebuildsTheRoot) {
     };
     window.reset();
     button.reset();
-    guitest::click(gui, 20, 20);
+    gui_support::click(gui, 20, 20);
     ASSERT_NE(gui.get("fresh"), nullptr);
-    guitest::click(gui, 20, 20);
+    gui_support::click(gui, 20, 20);
 }
 
 TEST_F(Safety, SignalHandlerDestroysTheEmitter) {
@@ -64,7 +64,7 @@ TEST_F(Safety, SignalHandlerDestroysTheEmitter) {
     panel->onClick.connect([&] { ++after; });
     std::weak_ptr<gui::Panel> weak = panel;
     panel.reset();
-    guitest::click(gui, 210, 110);
+    gui_support::click(gui, 210, 110);
     EXPECT_EQ(after, 1); // the emission finishes on the kept-alive emitter
     EXPECT_TRUE(weak.expired());
 }
@@ -73,8 +73,8 @@ TEST_F(Safety, KeyHandlerClearsTheFocusedChain) {
     button->onKey = [this] { window->removeAllWidgets(); };
     button->setFocused(true);
     button.reset();
-    gui.handleEvent(guitest::key(sf::Keyboard::A));
-    gui.handleEvent(guitest::key(sf::Keyboard::A));
+    gui.handleEvent(gui_support::key(sf::Keyboard::A));
+    gui.handleEvent(gui_support::key(sf::Keyboard::A));
     EXPECT_TRUE(window->getWidgets().empty());
 }
 
@@ -124,7 +124,7 @@ TEST_F(Safety, ThrowingHandlerLeavesToolkitConsistent) {
     button->onPress = nullptr;
     gui.handleEvent(mouseButton(false, 20, 20));
     log.clear();
-    guitest::click(gui, 20, 20);
+    gui_support::click(gui, 20, 20);
     EXPECT_EQ(log, (Log{"close:press(20,20)", "close:release(20,20)", "close:notdown"}));
 }
 } // namespace

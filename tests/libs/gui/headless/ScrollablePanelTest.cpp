@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/Exception.hpp"
 #include "gui/RecordingRenderTarget.hpp"
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-using guitest::LogWidget;
+using gui_support::LogWidget;
 using Log = std::vector<std::string>;
 
 // A 200 x 100 panel at (50, 50) with 2-pixel borders and ten rows of 30 pixels.
@@ -53,20 +53,20 @@ TEST_F(Scrolling, PoliciesAndScrollAmount) {
     EXPECT_EQ(panel->getInnerSize(), gui::Vector2f(196, 80));
     // a tiny viewport still scrolls by at least one pixel
     panel->setSize(200, 20);
-    EXPECT_TRUE(gui.handleEvent(guitest::wheel(-1, 100, 60))); // scrolls although the bar is hidden
+    EXPECT_TRUE(gui.handleEvent(gui_support::wheel(-1, 100, 60))); // scrolls although the bar is hidden
     EXPECT_GT(panel->getVerticalScrollbarValue(), 0u);
 }
 
 TEST_F(Scrolling, WheelScrollsAndChildrenGetContentCoordinates) {
-    EXPECT_TRUE(gui.handleEvent(guitest::wheel(-2, 100, 100))); // the row under the mouse takes it
+    EXPECT_TRUE(gui.handleEvent(gui_support::wheel(-2, 100, 100))); // the row under the mouse takes it
     EXPECT_EQ(panel->getVerticalScrollbarValue(), 0u);
-    EXPECT_TRUE(gui.handleEvent(guitest::wheel(-2, 240, 100))); // over the bar
-    EXPECT_EQ(panel->getVerticalScrollbarValue(), 2u * 9u);     // a tenth of 96, twice
+    EXPECT_TRUE(gui.handleEvent(gui_support::wheel(-2, 240, 100))); // over the bar
+    EXPECT_EQ(panel->getVerticalScrollbarValue(), 2u * 9u);         // a tenth of 96, twice
     panel->setVerticalScrollbarValue(40);
     std::vector<gui::Vector2f> clicks;
     panel->onClick.connect([&](gui::Vector2f p) { clicks.push_back(p); });
     log.clear();
-    guitest::click(gui, 60, 60); // pointer (10, 10) inside the panel, borders 2, scrolled by 40
+    gui_support::click(gui, 60, 60); // pointer (10, 10) inside the panel, borders 2, scrolled by 40
     EXPECT_EQ(clicks, (std::vector<gui::Vector2f>{{8, 48}}));
     EXPECT_EQ(log.at(1), "row1:press(8,48)");
 }
@@ -134,10 +134,10 @@ TEST(DragScrolledPanel, DragStepsScrollByWholePixels) {
     std::vector<std::string> log;
     for (int i = 0; i < 10; ++i)
         panel->add(LogWidget::create("row", log, {"100%", 30}, {0, 30 * i}));
-    gui.handleEvent(guitest::mouseButton(true, 50, 80));
-    gui.handleEvent(guitest::mouseMove(50, 77)); // 3 pixels up
+    gui.handleEvent(gui_support::mouseButton(true, 50, 80));
+    gui.handleEvent(gui_support::mouseMove(50, 77)); // 3 pixels up
     EXPECT_EQ(panel->getVerticalScrollbarValue(), 3u);
-    gui.handleEvent(guitest::mouseButton(false, 50, 77));
+    gui.handleEvent(gui_support::mouseButton(false, 50, 77));
 }
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/ProgressBar.hpp"
 #include "gui/RichTextLabel.hpp"
@@ -60,10 +60,10 @@ TEST(SubclassContracts, LinkLabelNumbersLinksAcrossWrappedLines) {
     std::vector<unsigned> clicked;
     label->onLinkClick.connect([&](unsigned link) { clicked.push_back(link); });
     const gui::FloatRect first = label->m_links[0][0];
-    guitest::click(gui, static_cast<int>(first.left + 2), static_cast<int>(first.top + 2));
-    guitest::click(gui, 1, 1); // "see": between links, nothing
+    gui_support::click(gui, static_cast<int>(first.left + 2), static_cast<int>(first.top + 2));
+    gui_support::click(gui, 1, 1); // "see": between links, nothing
     const gui::FloatRect other = label->m_links[1].back();
-    guitest::click(gui, static_cast<int>(other.left + 2), static_cast<int>(other.top + 2));
+    gui_support::click(gui, static_cast<int>(other.left + 2), static_cast<int>(other.top + 2));
     EXPECT_EQ(clicked, (std::vector<unsigned>{0, 1}));
     gui::Font::setGlobalFont(gui::Font());
 }
@@ -95,9 +95,9 @@ TEST(SubclassContracts, TileListGetsContentCoordinatesAndDoubleClicks) {
     std::vector<std::string> events;
     list->onClick.connect([&](gui::Vector2f p) { events.push_back("click " + std::to_string(int(p.y))); });
     list->onDoubleClick.connect([&](gui::Vector2f p) { events.push_back("double " + std::to_string(int(p.y))); });
-    guitest::click(gui, 120, 110);
+    gui_support::click(gui, 120, 110);
     gui.updateTime(std::chrono::milliseconds(100));
-    guitest::click(gui, 120, 110);
+    gui_support::click(gui, 120, 110);
     EXPECT_EQ(events, (std::vector<std::string>{"click 510", "click 510", "double 510"}));
 }
 } // namespace

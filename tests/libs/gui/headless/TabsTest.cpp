@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/Global.hpp"
 #include "gui/Tabs.hpp"
@@ -58,7 +58,7 @@ TEST(TabsRules, PressSelectsTheTabUnderThePointerAndRemoveKeepsIndices) {
     const float firstWidth = gui::Text::getLineWidth("First", font, gui::getGlobalTextSize()) + 12;
     EXPECT_NEAR(tabs->getSize().x, firstWidth + gui::Text::getLineWidth("Second", font, gui::getGlobalTextSize()) + 12,
                 1e-3);
-    guitest::click(gui, static_cast<int>(firstWidth) + 3, 5);
+    gui_support::click(gui, static_cast<int>(firstWidth) + 3, 5);
     EXPECT_EQ(tabs->getSelected(), "Second");
     tabs->remove(0);
     EXPECT_EQ(tabs->getSelectedIndex(), 0);

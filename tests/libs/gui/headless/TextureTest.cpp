@@ -17,7 +17,7 @@ std::vector<std::uint8_t> pixels(unsigned int w, unsigned int h, std::uint8_t al
 }
 
 TEST(Texture, PartsOfASheetShareOneDecodedImage) {
-    guitest::TempFolder dir;
+    gui_test::TempFolder dir;
     const std::string sheet = dir.png("sheet.png", 110, 110);
     std::vector<gui::Texture> cells;
     for (unsigned int y = 0; y < 11; ++y)
@@ -37,7 +37,7 @@ TEST(Texture, PartsOfASheetShareOneDecodedImage) {
 }
 
 TEST(Texture, MiddleRectangleMakesItNineSliced) {
-    guitest::TempFolder dir;
+    gui_test::TempFolder dir;
     const std::string file = dir.png("button.png", 71, 120);
     const gui::Texture plain(file);
     EXPECT_FALSE(plain.isNineSliced());
@@ -57,7 +57,7 @@ struct BadRect {
 class TextureBadRect : public testing::TestWithParam<BadRect> {};
 
 TEST_P(TextureBadRect, ThrowsNamingFileAndRectangleAndKeepsTheTexture) {
-    guitest::TempFolder dir;
+    gui_test::TempFolder dir;
     const std::string file = dir.png("img.png", 20, 10);
     gui::Texture texture(file);
     try {
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TextureBadRect,
                                          BadRect{"middleOutsidePart", {0, 0, 10, 10}, {5, 5, 6, 1}}));
 
 TEST(Texture, LoadFailures) {
-    guitest::TempFolder dir;
+    gui_test::TempFolder dir;
     try {
         gui::Texture texture(dir.file("missing.png"));
         FAIL();

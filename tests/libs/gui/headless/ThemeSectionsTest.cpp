@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/ChildWindow.hpp"
 #include "gui/EditBox.hpp"

@@ -1,5 +1,5 @@
 #include "TempFolder.hpp"
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/Deserializer.hpp"
 #include "gui/Exception.hpp"
@@ -39,7 +39,7 @@ User.Section-2 { Link = &Shared; }
 }
 
 TEST(Theme, ReadsEveryValueKind) {
-    guitest::TempFolder dir;
+    gui_test::TempFolder dir;
     dir.png("sheet.png", 16, 8);
     const std::string path = dir.write("theme.txt", everyKind(QM_DEJAVU_SANS));
     gui::Theme theme(path);
@@ -77,7 +77,7 @@ struct ErrorCase {
 class ThemeErrors : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ThemeErrors, NameTheLineAndKeepThePreviousContent) {
-    guitest::TempFolder dir;
+    gui_test::TempFolder dir;
     const std::string good = dir.write("good.txt", "Panel { BackgroundColor = red; }\n");
     gui::Theme theme(good);
     auto panel = theme.getRenderer("Panel");
@@ -128,7 +128,7 @@ TEST(Theme, UnreadableFileAndFailedLoadFallback) {
     EXPECT_EQ(theme.getRendererNoThrow("Other"), nullptr);
     gui::setWarningHandler(nullptr);
 
-    guitest::TempFolder dir;
+    gui_test::TempFolder dir;
     theme.load(dir.write("t.txt", "Panel { }"));
     try {
         theme.getRenderer("MyScrollablePanel");
@@ -140,7 +140,7 @@ TEST(Theme, UnreadableFileAndFailedLoadFallback) {
 }
 
 TEST(Theme, ReloadReplacesPropertiesInPlaceAndUpdatesWidgets) {
-    guitest::TempFolder dir;
+    gui_test::TempFolder dir;
     gui::Theme theme(dir.write("a.txt", "Panel { BackgroundColor = red; Borders = 3; }\nKeep { Opacity = 0.2; }"));
     auto section = theme.getRenderer("Panel");
     auto panel = gui::Panel::create({100, 100});

@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/Timer.hpp"
 
@@ -88,7 +88,7 @@ TEST_F(Timers, CallbackMayTakeItsTimer) {
 
 TEST_F(Timers, HiddenWidgetsGetNoTimeUpdates) {
     std::vector<std::string> log;
-    auto w = guitest::LogWidget::create("w", log);
+    auto w = gui_support::LogWidget::create("w", log);
     gui.add(w);
     w->showWithEffect(gui::ShowEffectType::Fade, 100ms);
     gui.updateTime(50ms);

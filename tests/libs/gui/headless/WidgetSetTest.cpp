@@ -1,4 +1,4 @@
-#include "TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "gui/Panel.hpp"
 #include "gui/Picture.hpp"
@@ -102,18 +102,18 @@ TEST(SliderInput, WheelKeysAndDrag) {
     slider->setSize(200, 20);
     slider->setPosition(100, 100);
     gui.add(slider);
-    EXPECT_TRUE(gui.handleEvent(guitest::wheel(1, 150, 110)));
+    EXPECT_TRUE(gui.handleEvent(gui_support::wheel(1, 150, 110)));
     EXPECT_FLOAT_EQ(slider->getValue(), 1);
-    guitest::click(gui, 150, 110); // the track: the value jumps to the pointer
+    gui_support::click(gui, 150, 110); // the track: the value jumps to the pointer
     EXPECT_FLOAT_EQ(slider->getValue(), 25);
-    EXPECT_TRUE(gui.handleEvent(guitest::key(sf::Keyboard::Right)));
+    EXPECT_TRUE(gui.handleEvent(gui_support::key(sf::Keyboard::Right)));
     EXPECT_FLOAT_EQ(slider->getValue(), 26);
-    gui.handleEvent(guitest::mouseButton(true, 152, 110)); // the thumb: the value stays
+    gui.handleEvent(gui_support::mouseButton(true, 152, 110)); // the thumb: the value stays
     EXPECT_FLOAT_EQ(slider->getValue(), 26);
-    gui.handleEvent(guitest::mouseMove(390, 10)); // far off, still dragging
+    gui.handleEvent(gui_support::mouseMove(390, 10)); // far off, still dragging
     EXPECT_FLOAT_EQ(slider->getValue(), 100);
-    gui.handleEvent(guitest::mouseButton(false, 390, 10));
-    gui.handleEvent(guitest::mouseMove(100, 110));
+    gui.handleEvent(gui_support::mouseButton(false, 390, 10));
+    gui.handleEvent(gui_support::mouseMove(100, 110));
     EXPECT_FLOAT_EQ(slider->getValue(), 100);
 }
 
@@ -196,8 +196,8 @@ TEST(CheckBoxRules, SignalsOnlyOnChangesIncludingProgrammaticOnes) {
     box->onCheck.connect([&] { log.push_back("check"); });
     box->setChecked(true);
     box->setChecked(true);
-    guitest::click(gui, 5, 5);
-    EXPECT_TRUE(gui.handleEvent(guitest::key(sf::Keyboard::Space)));
+    gui_support::click(gui, 5, 5);
+    EXPECT_TRUE(gui.handleEvent(gui_support::key(sf::Keyboard::Space)));
     EXPECT_EQ(log, (std::vector<std::string>{"check", "on", "off", "check", "on"}));
     EXPECT_TRUE(gui.get<gui::CheckBox>("btnTutorial")->isChecked());
 }

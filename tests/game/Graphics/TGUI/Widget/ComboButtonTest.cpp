@@ -1,9 +1,9 @@
 // The game's button: layouts of its forms, one click per press and release, disabled look, clone.
-#include "GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 #include "Core/SoundManager.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/SpriteSheetWidget.hpp"
-#include "libs/gui/TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include <gui/Label.hpp>
 #include <gui/Picture.hpp>
@@ -23,7 +23,7 @@ class ComboButtonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
+        gui_support::sharedManager();
         m_gui.setSize({800, 600});
         SoundManager::setPlayHook([this](SoundEnum s) { m_sounds.push_back(s); });
     }
@@ -112,15 +112,17 @@ TEST_F(ComboButtonTest, FormsAndTheirChildren) {
         }
         EXPECT_EQ(kinds, c.kinds);
         // The button's own look: no borders or padding, the shared "Panel" section untouched.
-        EXPECT_NE(c.button->getSharedRenderer()->getData(), guigame::sharedManager().getTheme().getRenderer("Panel"));
+        EXPECT_NE(c.button->getSharedRenderer()->getData(),
+                  gui_support::sharedManager().getTheme().getRenderer("Panel"));
         EXPECT_EQ(c.button->getInnerSize(), c.button->getSize());
         EXPECT_FLOAT_EQ(c.button->getSharedRenderer()->getOpacityDisabled(), 0.5f);
     }
-    EXPECT_FALSE(guigame::sharedManager().getTheme().getRenderer("Panel")->getProperty("TextureBackground").isSet());
+    EXPECT_FALSE(
+        gui_support::sharedManager().getTheme().getRenderer("Panel")->getProperty("TextureBackground").isSet());
     const auto background = ComboButton::create(true, wide, 0.07f, {0, 0});
     EXPECT_EQ(background->getSharedRenderer()->getTextureBackground(), wide);
     EXPECT_EQ(ComboButton::create("x")->getSharedRenderer()->getTextureBackground(),
-              *guigame::sharedManager().getTextureTGUI(TextureGUIEnum::BUTTON_BG));
+              *gui_support::sharedManager().getTextureTGUI(TextureGUIEnum::BUTTON_BG));
 }
 
 TEST_F(ComboButtonTest, TextAndPictureLayout) {
@@ -202,9 +204,9 @@ TEST_F(ComboButtonTest, EventSequencesClickOnceOrNever) {
         std::vector<float> scales;
         for (const Step& s : c.steps) {
             if (s.kind == Move)
-                m_gui.handleEvent(guitest::mouseMove(s.x, s.y));
+                m_gui.handleEvent(gui_support::mouseMove(s.x, s.y));
             else
-                m_gui.handleEvent(guitest::mouseButton(s.kind == Press, s.x, s.y));
+                m_gui.handleEvent(gui_support::mouseButton(s.kind == Press, s.x, s.y));
             scales.push_back(button->getScale().x);
         }
         EXPECT_EQ(scales, c.scales);
@@ -222,8 +224,8 @@ TEST_F(ComboButtonTest, ClickPositionIsRelativeToTheTopLeftAndUsesTheSound) {
     m_gui.add(button);
     gui::Vector2f at;
     button->onClick.connect([&](gui::Vector2f pos) { at = pos; });
-    m_gui.handleEvent(guitest::mouseButton(true, 150, 130));
-    m_gui.handleEvent(guitest::mouseButton(false, 150, 130));
+    m_gui.handleEvent(gui_support::mouseButton(true, 150, 130));
+    m_gui.handleEvent(gui_support::mouseButton(false, 150, 130));
     EXPECT_FLOAT_EQ(at.x, 50.f);
     EXPECT_FLOAT_EQ(at.y, 30.f);
     EXPECT_EQ(m_sounds, std::vector<SoundEnum>{SoundEnum::BUTTON_RETURN});
@@ -233,13 +235,13 @@ TEST_F(ComboButtonTest, LostFocusWhilePressedRestoresTheScale) {
     auto button = ComboButton::create("B");
     button->setSize({200, 100});
     m_gui.add(button);
-    m_gui.handleEvent(guitest::mouseButton(true, 10, 10));
+    m_gui.handleEvent(gui_support::mouseButton(true, 10, 10));
     ASSERT_FLOAT_EQ(button->getScale().x, 0.9f);
     sf::Event lost{};
     lost.type = sf::Event::LostFocus;
     m_gui.handleEvent(lost);
     EXPECT_FLOAT_EQ(button->getScale().x, 1.f);
-    m_gui.handleEvent(guitest::mouseButton(false, 10, 10));
+    m_gui.handleEvent(gui_support::mouseButton(false, 10, 10));
     EXPECT_TRUE(m_sounds.empty());
 }
 
@@ -250,14 +252,14 @@ TEST_F(ComboButtonTest, IconPlaysWhileHoveredAndFollowsTheEnabledState) {
     auto icon = std::dynamic_pointer_cast<SpriteSheetWidget>(button->getWidgets().front());
     ASSERT_NE(icon, nullptr);
     EXPECT_FALSE(icon->m_play);
-    m_gui.handleEvent(guitest::mouseMove(100, 50));
+    m_gui.handleEvent(gui_support::mouseMove(100, 50));
     EXPECT_TRUE(icon->m_play);
     EXPECT_FALSE(icon->m_waitFinish);
-    m_gui.handleEvent(guitest::mouseMove(600, 500));
+    m_gui.handleEvent(gui_support::mouseMove(600, 500));
     EXPECT_TRUE(icon->m_play);
     EXPECT_TRUE(icon->m_waitFinish);
 
-    m_gui.handleEvent(guitest::mouseMove(100, 50));
+    m_gui.handleEvent(gui_support::mouseMove(100, 50));
     button->setEnabled(false);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_TRUE(icon->m_waitFinish);
@@ -289,12 +291,12 @@ TEST_F(ComboButtonTest, CloneCopiesChildrenAndSoundButNotHandlers) {
     EXPECT_EQ(copy->getWidgets().size(), 2u);
     EXPECT_EQ(copy->getSound(), SoundEnum::BUTTON_RETURN);
     m_gui.add(copy);
-    m_gui.handleEvent(guitest::mouseMove(100, 50));
+    m_gui.handleEvent(gui_support::mouseMove(100, 50));
     auto icon = std::dynamic_pointer_cast<SpriteSheetWidget>(copy->getWidgets().front());
     ASSERT_NE(icon, nullptr);
     EXPECT_TRUE(icon->m_play);
-    m_gui.handleEvent(guitest::mouseButton(true, 100, 50));
-    m_gui.handleEvent(guitest::mouseButton(false, 100, 50));
+    m_gui.handleEvent(gui_support::mouseButton(true, 100, 50));
+    m_gui.handleEvent(gui_support::mouseButton(false, 100, 50));
     EXPECT_EQ(originalClicks, 0);
     EXPECT_EQ(m_sounds, std::vector<SoundEnum>{SoundEnum::BUTTON_RETURN});
     // The copy's look is its own.

@@ -1,6 +1,6 @@
 // The frame progress bar: texts of the three display types, fill colours in its own renderer, clicks.
-#include "GuiTestSupport.hpp"
-#include "libs/gui/TestWidgets.hpp"
+#include "gui/GuiTestSupport.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "Core/LanguageManager.hpp"
 #include "Graphics/TGUI/Widget/FrameProgressBar.hpp"
@@ -19,7 +19,7 @@ class FrameProgressBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
+        gui_support::sharedManager();
     }
 };
 
@@ -78,7 +78,7 @@ TEST_F(FrameProgressBarTest, ClicksCycleTheDisplayTypeAndKeepTheColour) {
     bar->setValue(75);
     std::vector<std::string> texts;
     for (int i = 0; i < 3; ++i) {
-        guitest::click(gui, 50, 20);
+        gui_support::click(gui, 50, 20);
         texts.push_back(bar->getText().toStdString());
         EXPECT_EQ(bar->getSharedRenderer()->getFillColor(), gui::Color(0, 255, 0));
     }

@@ -1,7 +1,7 @@
 // The inventory and cloud storage lists: selection hooks on their tiles, read-back, the countdown.
-#include "GuiTestSupport.hpp"
-#include "common/Core/DataLoader/CatalogueFixture.hpp"
-#include "libs/gui/TestWidgets.hpp"
+#include "gui/GuiTestSupport.hpp"
+#include "catalogue/CatalogueFixture.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "Core/LanguageManager.hpp"
 #include "Graphics/TGUI/Widget/CloudStorageList.hpp"
@@ -20,8 +20,8 @@ class ItemListsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
-        testing_catalogue::loadFixture();
+        gui_support::sharedManager();
+        catalogue_support::loadFixture();
         m_gui.setSize({1200, 800});
         m_gui.setDrawingUpdatesTime(false);
     }
@@ -29,8 +29,8 @@ protected:
     template <class List> void clickTile(const List& list, std::size_t index, bool wait = true) {
         const sf::Vector2f tile = list.getListDisplayed()[index].picText.getPosition();
         // Border 1 and padding 4 of the theme section.
-        guitest::click(m_gui, static_cast<int>(list.getPosition().x + 5 + tile.x + 4),
-                       static_cast<int>(list.getPosition().y + 5 + tile.y + 4));
+        gui_support::click(m_gui, static_cast<int>(list.getPosition().x + 5 + tile.x + 4),
+                           static_cast<int>(list.getPosition().y + 5 + tile.y + 4));
         if (wait)
             m_gui.updateTime(std::chrono::milliseconds(600));
     }
@@ -39,8 +39,8 @@ protected:
         const sf::Vector2f tile = list.getListDisplayed()[index].picText.getPosition();
         const int x = static_cast<int>(list.getPosition().x + 5 + tile.x + 4);
         const int y = static_cast<int>(list.getPosition().y + 5 + tile.y + 4);
-        guitest::click(m_gui, x, y);
-        guitest::click(m_gui, x, y);
+        gui_support::click(m_gui, x, y);
+        gui_support::click(m_gui, x, y);
         m_gui.updateTime(std::chrono::milliseconds(600));
     }
 

@@ -1,6 +1,6 @@
 // The link label: markup to pieces and link numbers, link boxes through wrapping, the hit test.
-#include "GuiTestSupport.hpp"
-#include "libs/gui/TestWidgets.hpp"
+#include "gui/GuiTestSupport.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "Graphics/TGUI/Widget/LinkTextLabel.hpp"
 
@@ -72,7 +72,7 @@ class LinkTextLabelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
+        gui_support::sharedManager();
         m_gui.setSize({800, 600});
         m_gui.setDrawingUpdatesTime(false);
     }
@@ -81,7 +81,7 @@ protected:
     void clickBox(const LinkTextLabel& label, const gui::FloatRect& box, float dy = 0) {
         const gui::Vector2f at =
             label.getPosition() + gui::Vector2f(box.left + box.width / 2, box.top + box.height / 2 + dy);
-        guitest::click(m_gui, static_cast<int>(at.x), static_cast<int>(at.y));
+        gui_support::click(m_gui, static_cast<int>(at.x), static_cast<int>(at.y));
     }
 
     LinkTextLabel::Ptr addLabel(const gui::String& text) {
@@ -231,7 +231,7 @@ TEST_F(LinkTextLabelTest, ClickOnAScrolledLabelTakesTheScrollbarOff) {
     EXPECT_EQ(box.left, drawn.getPosition().x + 3);
     EXPECT_EQ(box.top, drawn.getPosition().y + 5);
     ASSERT_GT(box.top + box.height, 60.f); // below the view before scrolling
-    m_gui.handleEvent(guitest::wheel(-50, 60, 50));
+    m_gui.handleEvent(gui_support::wheel(-50, 60, 50));
     const float value = static_cast<float>(label->scrollValue());
     ASSERT_GT(value, 0.f);
     clickBox(*label, box, -value);

@@ -1,6 +1,6 @@
 // The drag-scrolled panel: the 2-pixel click rule, drag directions, scrollbars, inner drags, border.
-#include "GuiTestSupport.hpp"
-#include "libs/gui/TestWidgets.hpp"
+#include "gui/GuiTestSupport.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "Graphics/TGUI/PictureText.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
@@ -24,7 +24,7 @@ class MyScrollablePanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
+        gui_support::sharedManager();
         m_gui.setSize({800, 600});
         m_gui.setDrawingUpdatesTime(false);
         m_panel = MyScrollablePanel::create({200, 100});
@@ -38,9 +38,9 @@ protected:
         m_panel->setHorizontalScrollbarValue(100);
     }
 
-    void press(int x, int y) { m_gui.handleEvent(guitest::mouseButton(true, x, y)); }
-    void move(int x, int y) { m_gui.handleEvent(guitest::mouseMove(x, y)); }
-    void release(int x, int y) { m_gui.handleEvent(guitest::mouseButton(false, x, y)); }
+    void press(int x, int y) { m_gui.handleEvent(gui_support::mouseButton(true, x, y)); }
+    void move(int x, int y) { m_gui.handleEvent(gui_support::mouseMove(x, y)); }
+    void release(int x, int y) { m_gui.handleEvent(gui_support::mouseButton(false, x, y)); }
 
     gui::Gui m_gui;
     MyScrollablePanel::Ptr m_panel;
@@ -151,7 +151,7 @@ TEST_F(MyScrollablePanelTest, HoverResumesAfterADrag) {
     press(100, 100);
     move(100, 90);
     release(100, 90);
-    m_gui.handleEvent(guitest::mouseMove(101, 91));
+    m_gui.handleEvent(gui_support::mouseMove(101, 91));
     EXPECT_TRUE(m_tile->isHovered());
 }
 

@@ -1,6 +1,6 @@
 // The tile widget: theme colours, renderer defaults, the whole rectangle taking clicks, copies.
-#include "GuiTestSupport.hpp"
-#include "libs/gui/TestWidgets.hpp"
+#include "gui/GuiTestSupport.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 
@@ -18,7 +18,7 @@ class PictureTextWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
+        gui_support::sharedManager();
         m_gui.setSize({800, 600});
         m_gui.setDrawingUpdatesTime(false);
         m_section = GuiManager::get().getTheme().getRenderer("PictureTextWidget");
@@ -87,10 +87,10 @@ TEST_F(PictureTextWidgetTest, WholeRectangleTakesClicksRoundedCornersIncluded) {
     m_gui.add(widget);
     std::vector<gui::Vector2f> clicks;
     widget->onClick.connect([&](gui::Vector2f pos) { clicks.push_back(pos); });
-    guitest::click(m_gui, 100, 100); // the top-left corner, outside the rounded shape
-    guitest::click(m_gui, 159, 159);
-    guitest::click(m_gui, 160, 130); // right edge excluded
-    guitest::click(m_gui, 130, 160); // bottom edge excluded
+    gui_support::click(m_gui, 100, 100); // the top-left corner, outside the rounded shape
+    gui_support::click(m_gui, 159, 159);
+    gui_support::click(m_gui, 160, 130); // right edge excluded
+    gui_support::click(m_gui, 130, 160); // bottom edge excluded
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_EQ(clicks[0], gui::Vector2f(0, 0));
     EXPECT_EQ(clicks[1], gui::Vector2f(59, 59));

@@ -1,12 +1,12 @@
 // Badge, selector frame, footprint, animated icon and click-through canvas.
-#include "GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/Notif.hpp"
 #include "Graphics/TGUI/Widget/Selector.hpp"
 #include "Graphics/TGUI/Widget/ShapeVisu.hpp"
 #include "Graphics/TGUI/Widget/SpriteSheetWidget.hpp"
 #include "Graphics/TGUI/Widget/UnfocusableCanvas.hpp"
-#include "libs/gui/TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include <gui/RecordingRenderTarget.hpp>
 
@@ -27,7 +27,7 @@ class SmallWidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
+        gui_support::sharedManager();
         m_gui.setSize({800, 600});
         m_gui.setDrawingUpdatesTime(false);
     }
@@ -172,20 +172,20 @@ TEST_F(SmallWidgetsTest, ClickInTheFramesMiddleReachesTheButtonBelow) {
     frame->select(button);
     int clicks = 0;
     button->onClick.connect([&] { ++clicks; });
-    m_gui.handleEvent(guitest::mouseButton(true, 200, 150));
-    m_gui.handleEvent(guitest::mouseButton(false, 200, 150));
+    m_gui.handleEvent(gui_support::mouseButton(true, 200, 150));
+    m_gui.handleEvent(gui_support::mouseButton(false, 200, 150));
     EXPECT_EQ(clicks, 1);
     // A corner bracket of the frame takes the mouse.
-    m_gui.handleEvent(guitest::mouseButton(true, 103, 103));
-    m_gui.handleEvent(guitest::mouseButton(false, 103, 103));
+    m_gui.handleEvent(gui_support::mouseButton(true, 103, 103));
+    m_gui.handleEvent(gui_support::mouseButton(false, 103, 103));
     EXPECT_EQ(clicks, 1);
     // So does a badge, over its whole rectangle.
     auto badge = Notif::create();
     badge->setOrigin(0.5f, 0.5f);
     m_gui.add(badge);
     badge->select(button);
-    m_gui.handleEvent(guitest::mouseButton(true, 110, 110));
-    m_gui.handleEvent(guitest::mouseButton(false, 110, 110));
+    m_gui.handleEvent(gui_support::mouseButton(true, 110, 110));
+    m_gui.handleEvent(gui_support::mouseButton(false, 110, 110));
     EXPECT_EQ(clicks, 1);
 }
 
@@ -303,8 +303,8 @@ TEST_F(SmallWidgetsTest, DisabledIconIsDrawnAtHalfOpacityAndStillTakesTheMouse) 
     EXPECT_EQ(sprites[0].bounds, gui::FloatRect(10, 10, 64, 64));
     int clicks = 0;
     widget->onClick.connect([&] { ++clicks; });
-    m_gui.handleEvent(guitest::mouseButton(true, 20, 20));
-    m_gui.handleEvent(guitest::mouseButton(false, 20, 20));
+    m_gui.handleEvent(gui_support::mouseButton(true, 20, 20));
+    m_gui.handleEvent(gui_support::mouseButton(false, 20, 20));
     EXPECT_EQ(clicks, 1);
     widget->setEnabled(true);
     EXPECT_FLOAT_EQ(draw(Kind::Sprite)[0].opacity, 1.f);
@@ -321,8 +321,8 @@ TEST_F(SmallWidgetsTest, CanvasLetsClicksThrough) {
     EXPECT_EQ(canvas->getSize(), gui::Vector2f(400, 300));
     int clicks = 0;
     button->onClick.connect([&] { ++clicks; });
-    m_gui.handleEvent(guitest::mouseButton(true, 50, 50));
-    m_gui.handleEvent(guitest::mouseButton(false, 50, 50));
+    m_gui.handleEvent(gui_support::mouseButton(true, 50, 50));
+    m_gui.handleEvent(gui_support::mouseButton(false, 50, 50));
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(canvas->getWidgetType(), "UnfocusableCanvas");
     EXPECT_NE(std::dynamic_pointer_cast<UnfocusableCanvas>(canvas->clone()), nullptr);

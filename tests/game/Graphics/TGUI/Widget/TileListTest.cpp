@@ -1,7 +1,7 @@
 // The tile list template over a toy element: geometry, hit test, click and double-click scripts per
 // selection mode, refreshes, the pulse and the edge arrows.
-#include "GuiTestSupport.hpp"
-#include "libs/gui/TestWidgets.hpp"
+#include "gui/GuiTestSupport.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "Graphics/TGUI/Widget/ListPictureTextWidget.hpp"
 
@@ -54,7 +54,7 @@ class TileListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
+        gui_support::sharedManager();
         m_gui.setSize({1200, 800});
         m_gui.setDrawingUpdatesTime(false);
     }
@@ -82,7 +82,7 @@ protected:
     void clickTile(const ToyList& list, std::size_t index, gui::Vector2f offset = {5, 5}) {
         const gui::Vector2f at = gui::Vector2f(list.getListDisplayed()[index].picText.getPosition()) + offset;
         const gui::Vector2i p = screen(list, at);
-        guitest::click(m_gui, p.x, p.y);
+        gui_support::click(m_gui, p.x, p.y);
     }
 
     void wait() { m_gui.updateTime(std::chrono::milliseconds(600)); }
@@ -199,10 +199,10 @@ TEST_F(TileListTest, HitTestGuards) {
 TEST_F(TileListTest, ClickInTheGapSelectsTheTileBeforeIt) {
     auto list = makeList(Side::BOTTOM, 10, ListSelectionType::MULTIPLE, {510, 300}, std::vector<int>(23, 0));
     const gui::Vector2i inGap = screen(*list, {40, 10});
-    guitest::click(m_gui, inGap.x, inGap.y);
+    gui_support::click(m_gui, inGap.x, inGap.y);
     wait();
     const gui::Vector2i pastLast = screen(*list, {3 * 51.5f + 10, 2 * 51.5f + 10});
-    guitest::click(m_gui, pastLast.x, pastLast.y);
+    gui_support::click(m_gui, pastLast.x, pastLast.y);
     EXPECT_EQ(m_log, (std::vector<std::string>{"index 0", "sel 0", "changed"}));
 }
 
@@ -302,9 +302,9 @@ TEST_F(TileListTest, OnlyTheLastTwoClicksAreRemembered) {
 TEST_F(TileListTest, DragOverTheListScrollsAndSelectsNothing) {
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::MULTIPLE, {310, 200}, std::vector<int>(30, 7));
     const gui::Vector2i from = screen(*list, {50, 150});
-    m_gui.handleEvent(guitest::mouseButton(true, from.x, from.y));
-    m_gui.handleEvent(guitest::mouseMove(from.x, from.y - 60));
-    m_gui.handleEvent(guitest::mouseButton(false, from.x, from.y - 60));
+    m_gui.handleEvent(gui_support::mouseButton(true, from.x, from.y));
+    m_gui.handleEvent(gui_support::mouseMove(from.x, from.y - 60));
+    m_gui.handleEvent(gui_support::mouseButton(false, from.x, from.y - 60));
     EXPECT_EQ(list->getVerticalScrollbarValue(), 60u);
     EXPECT_TRUE(m_log.empty());
     EXPECT_FALSE(list->isVerticalScrollbarShown());

@@ -1,10 +1,10 @@
 // The two window bases: close button geometry, "onClose" from the button and Escape, re-entrant closing.
-#include "GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 #include "Core/SoundManager.hpp"
 #include "Graphics/TGUI/Widget/CloseableGroup.hpp"
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 #include "Graphics/WindowOpening.hpp"
-#include "libs/gui/TestWidgets.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include <gui/EditBox.hpp>
 
@@ -19,12 +19,12 @@ class WindowBasesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
+        gui_support::sharedManager();
         SoundManager::setPlayHook([this](SoundEnum s) { m_sounds.push_back(s); });
     }
     void TearDown() override {
         SoundManager::setPlayHook({});
-        guigame::sharedManager();
+        gui_support::sharedManager();
     }
 
     static CloseablePanel::Ptr panel(bool borders) {
@@ -93,11 +93,11 @@ TEST_F(WindowBasesTest, CloseEventsTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_sounds.clear();
-        GuiManager& manager = guigame::sharedManager();
+        GuiManager& manager = gui_support::sharedManager();
         const auto p = panel(false);
         p->setPosition({100, 100});
         std::vector<std::string> log;
-        const auto child = guitest::LogWidget::create("child", log, {50, 50}, {20, 100});
+        const auto child = gui_support::LogWidget::create("child", log, {50, 50}, {20, 100});
         p->add(child);
         openWindow(p, {.centred = false});
         child->setFocused(true);
@@ -108,15 +108,15 @@ TEST_F(WindowBasesTest, CloseEventsTable) {
         p->onClose.setEnabled(c.signalEnabled);
         switch (c.action) {
             case ClickButton:
-                manager.event(guitest::mouseButton(true, 570, 120));
-                manager.event(guitest::mouseButton(false, 570, 120));
+                manager.event(gui_support::mouseButton(true, 570, 120));
+                manager.event(gui_support::mouseButton(false, 570, 120));
                 break;
             case Escape:
             case EscapeUnfocused:
-                manager.event(guitest::key(sf::Keyboard::Escape));
+                manager.event(gui_support::key(sf::Keyboard::Escape));
                 break;
             case OtherKey:
-                manager.event(guitest::key(sf::Keyboard::A));
+                manager.event(gui_support::key(sf::Keyboard::A));
                 break;
         }
         EXPECT_EQ(closes, c.closes);
@@ -132,7 +132,7 @@ TEST_F(WindowBasesTest, CloseEventsTable) {
 TEST_F(WindowBasesTest, ClosingReleasesTheWindowDuringItsOwnEvent) {
     for (const bool byKey : {false, true}) {
         SCOPED_TRACE(byKey ? "Escape" : "click");
-        GuiManager& manager = guigame::sharedManager();
+        GuiManager& manager = gui_support::sharedManager();
         std::weak_ptr<CloseablePanel> weak;
         {
             auto p = panel(false);
@@ -141,10 +141,10 @@ TEST_F(WindowBasesTest, ClosingReleasesTheWindowDuringItsOwnEvent) {
         }
         ASSERT_FALSE(weak.expired());
         if (byKey) {
-            manager.event(guitest::key(sf::Keyboard::Escape));
+            manager.event(gui_support::key(sf::Keyboard::Escape));
         } else {
-            manager.event(guitest::mouseButton(true, 470, 20));
-            manager.event(guitest::mouseButton(false, 470, 20));
+            manager.event(gui_support::mouseButton(true, 470, 20));
+            manager.event(gui_support::mouseButton(false, 470, 20));
         }
         EXPECT_TRUE(weak.expired());
         EXPECT_EQ(manager.getGui().getWidgets().size(), 1u); // the toast group
@@ -152,7 +152,7 @@ TEST_F(WindowBasesTest, ClosingReleasesTheWindowDuringItsOwnEvent) {
 }
 
 TEST_F(WindowBasesTest, GroupClosesOnEscapeAndPassesEveryKeyToItsEditBox) {
-    GuiManager& manager = guigame::sharedManager();
+    GuiManager& manager = gui_support::sharedManager();
     auto group = CloseableGroup::create({"100%", "100%"});
     auto edit = gui::EditBox::create();
     edit->setSize({200, 30});
@@ -162,13 +162,13 @@ TEST_F(WindowBasesTest, GroupClosesOnEscapeAndPassesEveryKeyToItsEditBox) {
     edit->setFocused(true);
     int closes = 0;
     group->getSignal("onClose").connect([&] { ++closes; });
-    manager.event(guitest::text(U'a'));
-    manager.event(guitest::text(U'b'));
-    manager.event(guitest::key(sf::Keyboard::BackSpace));
-    manager.event(guitest::text(U'c'));
+    manager.event(gui_support::text(U'a'));
+    manager.event(gui_support::text(U'b'));
+    manager.event(gui_support::key(sf::Keyboard::BackSpace));
+    manager.event(gui_support::text(U'c'));
     EXPECT_EQ(edit->getText(), "ac");
     EXPECT_EQ(closes, 0);
-    manager.event(guitest::key(sf::Keyboard::Escape));
+    manager.event(gui_support::key(sf::Keyboard::Escape));
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(group->getWidgetType(), "CloseableGroup");
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace LoggingTestSupport {
+namespace logging_support {
 
 // An empty folder under the build folder, named for one test.
 inline std::filesystem::path freshFolder(const std::string& name) {
@@ -43,4 +43,4 @@ inline std::vector<std::string> logLines(const std::filesystem::path& cache) {
     return files.size() == 1 ? linesOf(readFile(files.front())) : std::vector<std::string>{};
 }
 
-} // namespace LoggingTestSupport
+} // namespace logging_support

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace testing_catalogue {
+namespace catalogue_support {
 
 inline const nlohmann::json& itemList() {
     static const nlohmann::json list = [] {
@@ -26,4 +26,4 @@ inline void loadFixture() {
     DataLoader::loadAll(itemList());
 }
 
-} // namespace testing_catalogue
+} // namespace catalogue_support

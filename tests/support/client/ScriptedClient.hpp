@@ -4,7 +4,7 @@
 // host, a server setting for "localhost" and the transport installed. Replies are given by route
 // (answered at once) or completed by hand. Everything is undone by the destructor.
 
-#include "FakeClientHost.hpp"
+#include "client/FakeClientHost.hpp"
 
 #include "http/testing/ScriptedTransport.hpp"
 
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace client::test {
+namespace client_support {
 
 // A unique temporary folder, removed with its content on destruction.
 class TempDir {
@@ -82,4 +82,4 @@ private:
     std::optional<http::testing::TransportGuard> m_guard;
 };
 
-} // namespace client::test
+} // namespace client_support

@@ -1,4 +1,4 @@
-#include "LocalServer.hpp"
+#include "client/LocalServer.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +15,7 @@
 #include <fstream>
 #include <thread>
 
-namespace client::test {
+namespace client_support {
 
 LocalServer::LocalServer()
     : m_settings(m_dir.path() / "server.json"), m_settingsWithoutCa(m_dir.path() / "server_without_ca.json") {
@@ -75,4 +75,4 @@ SignedInAccount signInNewAccount(LocalServer& server, const std::string& email, 
     return account;
 }
 
-} // namespace client::test
+} // namespace client_support

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace guitest {
+namespace gui_support {
 // A widget that logs every slot call, as "name:slot" or "name:slot(x,y)".
 class LogWidget : public gui::Widget {
 public:
@@ -131,4 +131,4 @@ inline bool click(gui::Gui& gui, int x, int y) {
     const bool released = gui.handleEvent(mouseButton(false, x, y));
     return pressed && released;
 }
-} // namespace guitest
+} // namespace gui_support

@@ -1,6 +1,6 @@
-#include "FakeClientHost.hpp"
+#include "client/FakeClientHost.hpp"
 
-namespace client::test {
+namespace client_support {
 
 FakeClientHost::FakeClientHost(std::filesystem::path cacheDirectory) : m_cacheDirectory(std::move(cacheDirectory)) {
     std::filesystem::create_directories(m_cacheDirectory);
@@ -60,4 +60,4 @@ bool FakeClientHost::loadingIconVisible() const {
     return false;
 }
 
-} // namespace client::test
+} // namespace client_support

@@ -11,7 +11,7 @@
 #include "Scenes/SceneLogin.hpp"
 #include "Utils/Logging.hpp"
 
-#include "support/ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include <SFML/Window/Event.hpp>
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-namespace signin {
+namespace client_support {
 
 namespace fs = std::filesystem;
 
@@ -170,7 +170,7 @@ protected:
     std::vector<http::Request> sent(const std::string& route) const {
         std::vector<http::Request> out;
         for (const auto& request : client.requests())
-            if (client::test::routeOf(request) == route)
+            if (client_support::routeOf(request) == route)
                 out.push_back(request);
         return out;
     }
@@ -179,7 +179,7 @@ protected:
     void completeFirst(const std::string& route, long status, const std::string& body) {
         const auto requests = client.requests();
         for (std::size_t i = 0; i < requests.size(); ++i)
-            if (client::test::routeOf(requests[i]) == route && client.pending(i)) {
+            if (client_support::routeOf(requests[i]) == route && client.pending(i)) {
                 client.complete(i, status, body);
                 return;
             }
@@ -226,8 +226,8 @@ protected:
 
     Logging::Capture capture;
     RunFolder run;
-    client::test::ScriptedClient client;
+    client_support::ScriptedClient client;
     std::unique_ptr<Application> app;
 };
 
-} // namespace signin
+} // namespace client_support

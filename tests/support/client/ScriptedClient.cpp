@@ -1,4 +1,4 @@
-#include "ScriptedClient.hpp"
+#include "client/ScriptedClient.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Network/GameClient.hpp"
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace client::test {
+namespace client_support {
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "qm-client-test-XXXXXX").string();
@@ -110,4 +110,4 @@ void ScriptedClient::complete(std::size_t index, long status, std::string body) 
     m_transport->complete(transportIndex(index), reply(status, std::move(body)));
 }
 
-} // namespace client::test
+} // namespace client_support

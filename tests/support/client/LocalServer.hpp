@@ -4,10 +4,10 @@
 // ports and the fixture's CA) for GameClient::loadServerSettings, so test programs that use it run side by
 // side. A test program that uses it depends on the qm-server target.
 
-#include "FakeClientHost.hpp"
-#include "ScriptedClient.hpp"
+#include "client/FakeClientHost.hpp"
+#include "client/ScriptedClient.hpp"
 
-#include "../server/support/LocalServer.hpp" // server::test::kModerationPassword
+#include "../../server/support/LocalServer.hpp" // server::test::kModerationPassword
 #include "ServerProcess.hpp"
 
 #include "http/AsyncResponse.hpp"
@@ -18,7 +18,7 @@
 #include <chrono>
 #include <filesystem>
 
-namespace client::test {
+namespace client_support {
 
 class LocalServer {
 public:
@@ -62,4 +62,4 @@ struct SignedInAccount {
 };
 SignedInAccount signInNewAccount(LocalServer& server, const std::string& email, const std::string& pseudo);
 
-} // namespace client::test
+} // namespace client_support

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace client::test {
+namespace client_support {
 
 struct HostEvent {
     enum class Kind { Error, Announce, LaunchLogin, LoadingIcon };
@@ -45,4 +45,4 @@ private:
     std::vector<HostEvent> m_events;
 };
 
-} // namespace client::test
+} // namespace client_support

@@ -1,7 +1,7 @@
 // The simulation's refreshes written into real information-window widgets, and a collector's rows.
 #include "land/LandFixture.hpp"
 
-#include "../GuiTestSupport.hpp"
+#include "gui/GuiTestSupport.hpp"
 
 #include "Components/C_Furnace.hpp"
 #include "Components/C_ItemContainer.hpp"
@@ -50,7 +50,7 @@ class InfoWindowWidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GAME_REQUIRE_RUN_FOLDER();
-        guigame::sharedManager();
+        gui_support::sharedManager();
         f.hooks.next = &widgets;
     }
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace guigame {
+namespace gui_support {
 
 inline bool runFolderReady() {
     return std::filesystem::exists("data/ui/lock.png") && std::filesystem::exists("data/themes/classic.txt");
@@ -25,7 +25,7 @@ inline bool runFolderReady() {
 
 #define GAME_REQUIRE_RUN_FOLDER()                                                                                      \
     do {                                                                                                               \
-        if (!::guigame::runFolderReady())                                                                              \
+        if (!::gui_support::runFolderReady())                                                                          \
             GTEST_SKIP() << "run folder not assembled: build the assets target";                                       \
     } while (false)
 
@@ -77,7 +77,7 @@ inline GuiManager& sharedManager() {
 // run in a process whose shared manager holds none (CTest runs each test alone).
 #define GAME_REQUIRE_NO_CACHED_PICTURES()                                                                              \
     do {                                                                                                               \
-        if (::guigame::sharedManagerLoaded())                                                                          \
+        if (::gui_support::sharedManagerLoaded())                                                                      \
             GTEST_SKIP() << "the shared manager holds the run folder's pictures: run this test alone";                 \
     } while (false)
 
@@ -110,4 +110,4 @@ private:
     std::filesystem::path m_copy;
 };
 
-} // namespace guigame
+} // namespace gui_support
