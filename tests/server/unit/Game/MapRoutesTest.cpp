@@ -107,7 +107,8 @@ TEST_F(RouteTest, SaveMapChecksInOrderAndKeepsTheText) {
     for (int i = 0; i < 70; ++i)
         nest = json::array({nest});
     tooDeep["belt_paths"] = nest;
-    const std::string bombGz = zstream::gzip(std::string(kMaxSaveBytes + 1, ' '));
+    // A megabyte past the limit: a wrong trailer is found only at the end, so one byte past could read as invalid.
+    const std::string bombGz = zstream::gzip(std::string(kMaxSaveBytes + (1u << 20), ' '));
     const std::string bomb = base64_encode(bombGz);
     // The same gzip data with another size in its trailer.
     auto withTrailer = [](std::string gz, uint32_t size) {
