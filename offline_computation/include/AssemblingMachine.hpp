@@ -12,7 +12,7 @@ class Recipe;
 
 namespace offlineComp {
 
-class AssemblingMachine : public BatchMachine {
+class AssemblingMachine final : public BatchMachine {
 public:
     // Resolves the machine's kind and quality from its "c_fromPresetEntity".
     AssemblingMachine(unsigned id, nlohmann::json& entity);

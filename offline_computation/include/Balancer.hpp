@@ -11,7 +11,7 @@
 
 namespace offlineComp {
 
-class Balancer : public Processable {
+class Balancer final : public Processable {
 public:
     Balancer(unsigned id, nlohmann::json& entity);
 

@@ -15,7 +15,7 @@
 
 namespace offlineComp {
 
-class BeltPath : public Processable {
+class BeltPath final : public Processable {
 public:
     static constexpr std::uint32_t framePerNewItem = 25;
 

@@ -13,7 +13,7 @@
 
 namespace offlineComp {
 
-class Drill : public Processable {
+class Drill final : public Processable {
 public:
     struct Prod {
         ItemTypeMetaData itmd;

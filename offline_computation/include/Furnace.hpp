@@ -12,7 +12,7 @@ class FurnaceRecipe;
 
 namespace offlineComp {
 
-class Furnace : public BatchMachine {
+class Furnace final : public BatchMachine {
 public:
     Furnace(unsigned id, nlohmann::json& entity);
     Furnace(unsigned id, nlohmann::json& entity, const EntityKind& kind);

@@ -13,7 +13,7 @@
 
 namespace offlineComp {
 
-class ItemContainer : public Processable {
+class ItemContainer final : public Processable {
 public:
     ItemContainer(unsigned id, nlohmann::json& entity);
 

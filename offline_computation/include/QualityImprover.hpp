@@ -13,7 +13,7 @@ class xoroshiro128plus;
 
 namespace offlineComp {
 
-class QualityImprover : public BatchMachine {
+class QualityImprover final : public BatchMachine {
 public:
     QualityImprover(unsigned id, nlohmann::json& entity);
     QualityImprover(unsigned id, nlohmann::json& entity, const EntityKind& kind);

@@ -88,8 +88,9 @@ TEST_F(OfflineCycles, AJumpStopsWhereAChestFills) {
                                        2 * full, static_cast<std::uint32_t>(week)}) {
         const auto jumped = run(b.save, frames, true);
         EXPECT_TRUE(jumped.save.dump() == run(b.save, frames, false).save.dump()) << "S " << frames;
-        if (frames > full / 2)
+        if (frames > full / 2) {
             EXPECT_GT(jumped.stats.periodsJumped, 0u) << "S " << frames;
+        }
     }
 }
 

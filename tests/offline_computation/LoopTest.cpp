@@ -223,7 +223,8 @@ TEST_F(OfflineLoop, WriteBackChangesOnlyWhatTheObjectsOwn) {
     const auto result = offlineComp::compute(b.save, 100);
     auto& entities = expected["entities"];
     entities[from - 1]["c_item_container"]["inv"]["items"] = nlohmann::json::array();
-    entities[to - 1]["c_item_container"]["inv"]["items"] = {offlineLands::stackJson("IRON_PLATE", 3)};
+    entities[to - 1]["c_item_container"]["inv"]["items"] =
+        nlohmann::json::array({offlineLands::stackJson("IRON_PLATE", 3)});
     entities[inserter - 1]["c_inserter"]["nb_frame_left"] = 10;
     EXPECT_EQ(result, expected);
 }

@@ -30,7 +30,7 @@
 
 class Application;
 
-class SceneLogin : public I_Scene {
+class SceneLogin final : public I_Scene {
 public:
     // The widgets' names, for tests and later tutorials (GuiManager::getWidget).
     static constexpr const char* statusName = "loginStatus";

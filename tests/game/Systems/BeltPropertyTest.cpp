@@ -178,8 +178,9 @@ TEST_P(BeltProperty, RandomOperationsKeepTheInvariants) {
         if (kind < 35 && free) {
             f.place(PresetEntity::BELT, tile, all[static_cast<std::size_t>(rnd(12))]);
         } else if (kind < 50 && free) {
-            f.placeUnderground(tile, straight[static_cast<std::size_t>(rnd(4))],
-                               rnd(2) == 0 ? UndergroundType::ENTRY : UndergroundType::EXIT);
+            // Drawn in a fixed order: the order of a call's arguments differs between compilers.
+            const UndergroundType type = rnd(2) == 0 ? UndergroundType::ENTRY : UndergroundType::EXIT;
+            f.placeUnderground(tile, straight[static_cast<std::size_t>(rnd(4))], type);
         } else if (kind < 65) {
             f.land.destroyEntity(randomBelt());
         } else if (kind < 68) {

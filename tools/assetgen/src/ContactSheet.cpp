@@ -70,9 +70,9 @@ Canvas paintContactSheet(const MemorySink& assets) {
         for (const auto& [path, image] : assets.images)
             if (folderOf(path) == folder)
                 paths.push_back(path);
-        const int perRow = kWidth / kTileW;
+        constexpr int perRow = kWidth / kTileW;
         const int rows = (static_cast<int>(paths.size()) + perRow - 1) / perRow;
-        blocks.push_back({rows * kTileH, [&assets, paths, perRow](Canvas& c, int y) {
+        blocks.push_back({rows * kTileH, [&assets, paths](Canvas& c, int y) {
                               for (size_t i = 0; i < paths.size(); ++i) {
                                   const int x0 = static_cast<int>(i % perRow) * kTileW + 8;
                                   const int y0 = y + static_cast<int>(i / perRow) * kTileH;

@@ -57,7 +57,7 @@ std::string landReply(std::uint32_t steps, const std::string& packedSave) {
 const json goodSave = {{"entities", json::array({json{{"id", 1}}, json{{"id", 2}}})}, {"version", 3}};
 
 // The stand-in of the land's scene: the sign-in scene's frame, nothing drawn of its own.
-class TestLandScene : public I_Scene {
+class TestLandScene final : public I_Scene {
 public:
     explicit TestLandScene(sf::RenderWindow& window) : m_window(window) {}
     void loopIteration() override {
