@@ -114,7 +114,7 @@ BuildMode::BuildMode(SceneBase& scene, ecs::registry& reg)
     const gui::Layout helpSide = gui::bindWidth(m_groupBuildMode) * 0.03f;
     help->setSize({helpSide, helpSide});
     help->setPosition({helpSide, gui::bindTop(m_itemContainer) - helpSide});
-    help->onClick.connect(whileAlive([this] {
+    help->onClick.connect(whileAlive([] {
         auto page = BuildModeExpl::create();
         openWindow(page, page->onClose, {.size = gui::Layout2d{"85%", "85%"}});
     }));

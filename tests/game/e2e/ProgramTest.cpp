@@ -182,9 +182,10 @@ protected:
     void typeSignIn() {
         xdotool("search --sync --name '^Quellmark$' windowmove 0 0 windowfocus --sync");
         xdotool("mousemove 640 288 click 1");
-        xdotool("type --delay 20 " + shellQuoted(email));
+        xdotool("type --delay 20 -- " + shellQuoted(email));
         xdotool("key Tab");
-        xdotool("type --delay 20 " + shellQuoted(password));
+        // "--": a generated password may begin with "-".
+        xdotool("type --delay 20 -- " + shellQuoted(password));
         xdotool("key Return");
     }
 
