@@ -1,6 +1,7 @@
 // The titled bases: title and scroll area geometry at two sizes, the title's fixed text size, the page counter.
 #include "gui/GuiTestSupport.hpp"
 #include "Graphics/TGUI/Widget/Panel/TitleScrollPanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/TitledPanel.hpp"
 #include "gui/TestWidgets.hpp"
 
 #include <gui/Global.hpp>
@@ -33,6 +34,13 @@ public:
     using HelpPanel::m_sp;
     using HelpPanel::m_title;
     std::vector<unsigned int> loads;
+};
+
+class ProbeTitled : public TitledPanel {
+public:
+    ProbeTitled() : TitledPanel("ChatPanel", "Chat") {}
+    using TitledPanel::m_sp;
+    using TitledPanel::m_title;
 };
 
 class BasePanelsTest : public ::testing::Test {
@@ -144,14 +152,26 @@ TEST_F(BasePanelsTest, PageCounterTable) {
         std::vector<Step> steps;
     };
     const std::vector<Case> cases = {
-        {"one page", 1, {{Load1, "1/1", false, false, 1}, {ClickNext, "1/1", false, false, 0},
-                         {ClickPrevious, "1/1", false, false, 0}}},
-        {"two pages", 2, {{Load1, "1/2", false, true, 1}, {ClickNext, "2/2", true, false, 2},
-                          {ClickNext, "2/2", true, false, 0}, {ClickPrevious, "1/2", false, true, 1}}},
+        {"one page",
+         1,
+         {{Load1, "1/1", false, false, 1},
+          {ClickNext, "1/1", false, false, 0},
+          {ClickPrevious, "1/1", false, false, 0}}},
+        {"two pages",
+         2,
+         {{Load1, "1/2", false, true, 1},
+          {ClickNext, "2/2", true, false, 2},
+          {ClickNext, "2/2", true, false, 0},
+          {ClickPrevious, "1/2", false, true, 1}}},
         // A handler run at an end reloads the page it is on.
-        {"handlers at the ends", 3, {{Load1, "1/3", false, true, 1}, {EmitPrevious, "1/3", false, true, 1},
-                                     {ClickNext, "2/3", true, true, 2}, {ClickNext, "3/3", true, false, 3},
-                                     {EmitNext, "3/3", true, false, 3}, {ClickPrevious, "2/3", true, true, 2}}},
+        {"handlers at the ends",
+         3,
+         {{Load1, "1/3", false, true, 1},
+          {EmitPrevious, "1/3", false, true, 1},
+          {ClickNext, "2/3", true, true, 2},
+          {ClickNext, "3/3", true, false, 3},
+          {EmitNext, "3/3", true, false, 3},
+          {ClickPrevious, "2/3", true, true, 2}}},
     };
     auto& gui = GuiManager::get().getGui();
     for (const auto& c : cases) {
@@ -177,21 +197,21 @@ TEST_F(BasePanelsTest, PageCounterTable) {
             SCOPED_TRACE(i);
             help->loads.clear();
             switch (s.action) {
-            case Load1:
-                help->loadPage(1);
-                break;
-            case ClickNext:
-            case ClickPrevious: {
-                const auto [x, y] = centre(s.action == ClickNext ? help->m_arrowNext : help->m_arrowPrevious);
-                gui_support::click(gui, x, y);
-                break;
-            }
-            case EmitNext:
-                help->m_arrowNext->onClick.emit(help->m_arrowNext.get(), {});
-                break;
-            case EmitPrevious:
-                help->m_arrowPrevious->onClick.emit(help->m_arrowPrevious.get(), {});
-                break;
+                case Load1:
+                    help->loadPage(1);
+                    break;
+                case ClickNext:
+                case ClickPrevious: {
+                    const auto [x, y] = centre(s.action == ClickNext ? help->m_arrowNext : help->m_arrowPrevious);
+                    gui_support::click(gui, x, y);
+                    break;
+                }
+                case EmitNext:
+                    help->m_arrowNext->onClick.emit(help->m_arrowNext.get(), {});
+                    break;
+                case EmitPrevious:
+                    help->m_arrowPrevious->onClick.emit(help->m_arrowPrevious.get(), {});
+                    break;
             }
             EXPECT_EQ(help->m_labelPage->getText(), s.label);
             EXPECT_EQ(help->m_arrowPrevious->isEnabled(), s.previousEnabled);
@@ -200,6 +220,21 @@ TEST_F(BasePanelsTest, PageCounterTable) {
         }
         gui.remove(help);
     }
+}
+
+// The stand-in keeps its type name and title and adds nothing to the base.
+TEST_F(BasePanelsTest, TitledPanelIsTheBaseWithItsTitle) {
+    const auto stand = make<ProbeTitled>();
+    EXPECT_EQ(stand->getWidgetType(), "ChatPanel");
+    EXPECT_EQ(stand->getTitle(), "Chat");
+    EXPECT_EQ(stand->m_title->getText(), "Chat");
+    EXPECT_EQ(stand->m_title->getTextSize(), 2 * gui::getGlobalTextSize());
+    EXPECT_EQ(stand->get("title"), nullptr);
+    // Close button, title, scroll area.
+    ASSERT_EQ(stand->getWidgets().size(), 3u);
+    EXPECT_EQ(stand->getWidgets()[1], stand->m_title);
+    EXPECT_EQ(stand->getWidgets()[2], stand->m_sp);
+    EXPECT_FLOAT_EQ(bottom(*stand->m_sp), 600);
 }
 
 } // namespace
