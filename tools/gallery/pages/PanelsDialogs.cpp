@@ -1,7 +1,8 @@
 // The choice and input dialogs side by side, each centred in a transparent cell of its own whose width is the base
 // of the dialog's 40 % or 35 % (the input dialogs' cells are 1000 pixels wide, reaching past the right edge, so
-// that they have about the width they have in the game): one button; "Yes"/"No" over an item list; three choices under a text wider than 40 % of its cell, the
-// third alone on the left; an input dialog showing its placeholder, and one with typed text.
+// that they have about the width they have in the game): one button; "Yes"/"No" over an item list; three choices under
+// a text wider than 40 % of its cell, the third alone on the left; an input dialog showing its placeholder, and one
+// with typed text.
 #include "../Gallery.hpp"
 #include "ThemeColours.hpp"
 #include "ItemCatalogue.hpp"
@@ -49,8 +50,8 @@ void build(gallery::PageContext& context) {
                    std::nullopt);
     auto list = InventoryList::create(ListExtensionSide::RIGHT, 1, ListSelectionType::NONE, {"85%", 90});
     list->resynchro(list->easyConvertWithoutConstraint(sold, false));
-    const auto two = DialogWindowChoice::create(tr("Do you really want to buy this land for"), {tr("Yes"), tr("No")},
-                                                list);
+    const auto two =
+        DialogWindowChoice::create(tr("Do you really want to buy this land for"), {tr("Yes"), tr("No")}, list);
     cell(page, {third, rowTop}, {third, rowHeight}, two);
 
     gallery::addCaption(context, "input: placeholder", {2 * third + 10, 6});
@@ -59,9 +60,8 @@ void build(gallery::PageContext& context) {
     cell(page, {inputLeft, rowTop}, {inputCell, rowHeight}, placeholder);
 
     gallery::addCaption(context, "three choices, text wider than 40 %", {10, rowTop + rowHeight + 6});
-    const auto three =
-        DialogWindowChoice::create("Three answers under a text that is wider than forty percent of its cell",
-                                   {tr("Yes"), tr("No"), tr("Cancel")});
+    const auto three = DialogWindowChoice::create(
+        "Three answers under a text that is wider than forty percent of its cell", {tr("Yes"), tr("No"), tr("Cancel")});
     cell(page, {0, 2 * rowTop + rowHeight}, {2 * third, rowHeight}, three);
 
     gallery::addCaption(context, "input: typed text", {2 * third + 10, rowTop + rowHeight + 6});
@@ -86,7 +86,8 @@ void build(gallery::PageContext& context) {
     // Beside the first dialog, and inside it above its text (a spacing high, free of any child).
     const sf::Color background(40, 44, 52);
     const gui::Vector2f pos = one->getAbsolutePosition();
-    context.probes.push_back({static_cast<int>(pos.x) - 20, static_cast<int>(pos.y + one->getSize().y / 2), background});
+    context.probes.push_back(
+        {static_cast<int>(pos.x) - 20, static_cast<int>(pos.y + one->getSize().y / 2), background});
     const sf::Color panel = gallery::backgroundOver(manager, "Panel", background);
     for (const auto& dialog : {gui::Widget::Ptr(one), gui::Widget::Ptr(three), gui::Widget::Ptr(typed)}) {
         const gui::Vector2f p = dialog->getAbsolutePosition();

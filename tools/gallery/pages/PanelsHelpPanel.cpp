@@ -60,7 +60,8 @@ void build(gallery::PageContext& context) {
     for (const auto& help : {three, one}) {
         const gui::Vector2f sp = help->scrollArea()->getAbsolutePosition();
         const float gapMiddle = sp.y + help->scrollArea()->getSize().y + 0.03f * help->getInnerSize().y;
-        context.probes.push_back({static_cast<int>(sp.x + 0.3f * help->getSize().x), static_cast<int>(gapMiddle), panel});
+        context.probes.push_back(
+            {static_cast<int>(sp.x + 0.3f * help->getSize().x), static_cast<int>(gapMiddle), panel});
     }
 }
 
