@@ -97,18 +97,22 @@ TEST_P(ThemeErrors, NameTheLineAndKeepThePreviousContent) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ThemeErrors,
-    testing::Values(ErrorCase{"badColour", "Panel {\n  BackgroundColor = #12345;\n}\n", "2: BackgroundColor"},
-                    ErrorCase{"missingSemicolon", "A {\n  Opacity = 1\n}\n", "2:"},
-                    ErrorCase{"duplicateSection", "A { }\n\nA { }\n", "3: duplicate section"},
-                    ErrorCase{"unknownReference", "A {\n\n  Scrollbar = &Nowhere;\n}\n", "3: unknown section"},
-                    ErrorCase{"missingTexture", "A {\n  TextureBackground = \"absent.png\";\n}",
-                              "2: TextureBackground"},
-                    ErrorCase{"badStyle", "A { TextStyle = Bold | Heavy; }", "1: TextStyle"},
-                    ErrorCase{"badNumber", "A { Opacity = 0.5x; }", "1: Opacity"},
-                    ErrorCase{"unclosedSection", "A {\n Opacity = 1;\n", "3: '}' expected"},
-                    ErrorCase{"badName", "A {\n 9lives = 1;\n}", "2: name expected"},
-                    ErrorCase{"partOutsideImage", "A {\n TextureBackground = \"img.png\" Part(0, 0, 99, 1);\n}",
-                              "2: TextureBackground"}));
+    testing::Values(
+        ErrorCase{"badColour", "Panel {\n  BackgroundColor = #12345;\n}\n", "2: BackgroundColor"},
+        ErrorCase{"missingSemicolon", "A {\n  Opacity = 1\n}\n", "2:"},
+        ErrorCase{"duplicateSection", "A { }\n\nA { }\n", "3: duplicate section"},
+        ErrorCase{"unknownReference", "A {\n\n  Scrollbar = &Nowhere;\n}\n", "3: unknown section"},
+        ErrorCase{"missingTexture", "A {\n  TextureBackground = \"absent.png\";\n}", "2: TextureBackground"},
+        ErrorCase{"badStyle", "A { TextStyle = Bold | Heavy; }", "1: TextStyle"},
+        ErrorCase{"badNumber", "A { Opacity = 0.5x; }", "1: Opacity"},
+        ErrorCase{"unclosedSection", "A {\n Opacity = 1;\n", "3: '}' expected"},
+        ErrorCase{"badName", "A {\n 9lives = 1;\n}", "2: name expected"},
+        ErrorCase{"partOutsideImage", "A {\n TextureBackground = \"img.png\" Part(0, 0, 99, 1);\n}",
+                  "2: TextureBackground"},
+        // A section holding itself would make every walk over nested renderers endless.
+        ErrorCase{"sectionRefersToItself", "Label {\n  Renderer = &Label;\n}\n",
+                  "1: section \"Label\" refers to itself"},
+        ErrorCase{"sectionsReferToEachOther", "A { R = &B; }\nB {\n  S { T = &A; }\n}\n", "refers to itself"}));
 
 TEST(Theme, UnreadableFileAndFailedLoadFallback) {
     std::vector<gui::String> warnings;
