@@ -144,14 +144,26 @@ TEST_F(BasePanelsTest, PageCounterTable) {
         std::vector<Step> steps;
     };
     const std::vector<Case> cases = {
-        {"one page", 1, {{Load1, "1/1", false, false, 1}, {ClickNext, "1/1", false, false, 0},
-                         {ClickPrevious, "1/1", false, false, 0}}},
-        {"two pages", 2, {{Load1, "1/2", false, true, 1}, {ClickNext, "2/2", true, false, 2},
-                          {ClickNext, "2/2", true, false, 0}, {ClickPrevious, "1/2", false, true, 1}}},
+        {"one page",
+         1,
+         {{Load1, "1/1", false, false, 1},
+          {ClickNext, "1/1", false, false, 0},
+          {ClickPrevious, "1/1", false, false, 0}}},
+        {"two pages",
+         2,
+         {{Load1, "1/2", false, true, 1},
+          {ClickNext, "2/2", true, false, 2},
+          {ClickNext, "2/2", true, false, 0},
+          {ClickPrevious, "1/2", false, true, 1}}},
         // A handler run at an end reloads the page it is on.
-        {"handlers at the ends", 3, {{Load1, "1/3", false, true, 1}, {EmitPrevious, "1/3", false, true, 1},
-                                     {ClickNext, "2/3", true, true, 2}, {ClickNext, "3/3", true, false, 3},
-                                     {EmitNext, "3/3", true, false, 3}, {ClickPrevious, "2/3", true, true, 2}}},
+        {"handlers at the ends",
+         3,
+         {{Load1, "1/3", false, true, 1},
+          {EmitPrevious, "1/3", false, true, 1},
+          {ClickNext, "2/3", true, true, 2},
+          {ClickNext, "3/3", true, false, 3},
+          {EmitNext, "3/3", true, false, 3},
+          {ClickPrevious, "2/3", true, true, 2}}},
     };
     auto& gui = GuiManager::get().getGui();
     for (const auto& c : cases) {
@@ -177,21 +189,21 @@ TEST_F(BasePanelsTest, PageCounterTable) {
             SCOPED_TRACE(i);
             help->loads.clear();
             switch (s.action) {
-            case Load1:
-                help->loadPage(1);
-                break;
-            case ClickNext:
-            case ClickPrevious: {
-                const auto [x, y] = centre(s.action == ClickNext ? help->m_arrowNext : help->m_arrowPrevious);
-                gui_support::click(gui, x, y);
-                break;
-            }
-            case EmitNext:
-                help->m_arrowNext->onClick.emit(help->m_arrowNext.get(), {});
-                break;
-            case EmitPrevious:
-                help->m_arrowPrevious->onClick.emit(help->m_arrowPrevious.get(), {});
-                break;
+                case Load1:
+                    help->loadPage(1);
+                    break;
+                case ClickNext:
+                case ClickPrevious: {
+                    const auto [x, y] = centre(s.action == ClickNext ? help->m_arrowNext : help->m_arrowPrevious);
+                    gui_support::click(gui, x, y);
+                    break;
+                }
+                case EmitNext:
+                    help->m_arrowNext->onClick.emit(help->m_arrowNext.get(), {});
+                    break;
+                case EmitPrevious:
+                    help->m_arrowPrevious->onClick.emit(help->m_arrowPrevious.get(), {});
+                    break;
             }
             EXPECT_EQ(help->m_labelPage->getText(), s.label);
             EXPECT_EQ(help->m_arrowPrevious->isEnabled(), s.previousEnabled);

@@ -21,7 +21,8 @@ namespace gui_support {
 class GifDecodeLatch {
 public:
     GifDecodeLatch() : m_state(std::make_shared<State>()) {
-        GifDecodeTask::setDecodeFunction([state = m_state](const std::string& path) { return State::decode(state, path); });
+        GifDecodeTask::setDecodeFunction(
+            [state = m_state](const std::string& path) { return State::decode(state, path); });
     }
     ~GifDecodeLatch() {
         release();

@@ -60,3 +60,7 @@ private:
 
     std::future<Animation> m_future;
 };
+
+// Tests and the gallery only: waits for the abandoned decodings and empties the help pages' animation caches, so
+// that the next page is a first opening of the run. A worker held by the caller must be released first.
+void resetHelpAnimationsForTests();

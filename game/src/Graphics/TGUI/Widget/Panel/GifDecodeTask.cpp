@@ -1,5 +1,7 @@
 #include "Graphics/TGUI/Widget/Panel/GifDecodeTask.hpp"
 
+#include "Graphics/TGUI/Widget/Panel/BuildModeExpl/BuildModeExpl.hpp"
+#include "Graphics/TGUI/Widget/Panel/CustoExpl/CustoExpl.hpp"
 #include "Utils/common.hpp"
 
 #include <algorithm>
@@ -91,4 +93,11 @@ std::optional<GifDecodeTask::Animation> GifDecodeTask::collect() {
         LOG_ERROR(logger, "{}", e.what());
         return Animation{};
     }
+}
+
+void resetHelpAnimationsForTests() {
+    GifDecodeTask::waitForAbandoned();
+    BuildModeExpl::m_textureGIF0.reset();
+    BuildModeExpl::m_textureGIF1.reset();
+    CustoExpl::m_textureGIF.reset();
 }

@@ -32,13 +32,11 @@ HelpPanel::HelpPanel(const gui::String& title, unsigned int totalPage, const cha
     auto bar = gui::Group::create({"100%", "10%"});
     bar->setPosition({0, "90%"});
 
-    m_sp->setSize(
-        {"100%", gui::Layout("100%") - gui::bindBottom(m_title) - m_margin * 4 - gui::bindHeight(bar)});
+    m_sp->setSize({"100%", gui::Layout("100%") - gui::bindBottom(m_title) - m_margin * 4 - gui::bindHeight(bar)});
     m_sp->setPosition({0, gui::bindBottom(m_title) + m_margin});
 
     const auto texture = GuiManager::get().getTextureTGUI(TextureGUIEnum::BACK_ARROW);
-    const float ratio =
-        static_cast<float>(texture->getImageSize().x) / static_cast<float>(texture->getImageSize().y);
+    const float ratio = static_cast<float>(texture->getImageSize().x) / static_cast<float>(texture->getImageSize().y);
 
     m_arrowNext = ComboButton::create(true, TextureGUIEnum::BACK_ARROW, 0.07f, {0, 0});
     m_arrowNext->setOrigin(0.f, 0.5f);
