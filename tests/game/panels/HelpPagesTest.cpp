@@ -140,8 +140,8 @@ TEST_F(HelpPages, TheFirstBuildModePageLoadsThenInstallsOneGifPerFrameAndMovesWh
     EXPECT_FALSE(view.close->isEnabled());
     const float moved = gif0->getSize().y - loadingIconSize().y;
     EXPECT_FLOAT_EQ(view.texts[1]->getPosition().y, text1Top + moved);
-    EXPECT_FLOAT_EQ(gif1->getPosition().y, view.texts[1]->getPosition().y + view.texts[1]->getSize().y +
-                                               0.02f * view.area->getInnerSize().y);
+    EXPECT_FLOAT_EQ(gif1->getPosition().y,
+                    view.texts[1]->getPosition().y + view.texts[1]->getSize().y + 0.02f * view.area->getInnerSize().y);
 
     EXPECT_TRUE(frame(*help));
     expectInstalled(view, gif1);
@@ -270,9 +270,8 @@ TEST_F(HelpPages, TheCustomizationPageShowsItsTextAloneThenItsAnimation) {
     PageView view(*custo);
     ASSERT_EQ(view.animations.size(), 1u);
     expectInstalled(view, view.animations[0]);
-    EXPECT_FLOAT_EQ(view.animations[0]->getPosition().y, view.texts[0]->getPosition().y +
-                                                             view.texts[0]->getSize().y +
-                                                             0.02f * view.area->getInnerSize().y);
+    EXPECT_FLOAT_EQ(view.animations[0]->getPosition().y,
+                    view.texts[0]->getPosition().y + view.texts[0]->getSize().y + 0.02f * view.area->getInnerSize().y);
     EXPECT_FLOAT_EQ(view.spacer->getPosition().y,
                     view.animations[0]->getPosition().y + view.animations[0]->getSize().y);
     EXPECT_TRUE(view.close->isEnabled());
@@ -281,7 +280,9 @@ TEST_F(HelpPages, TheCustomizationPageShowsItsTextAloneThenItsAnimation) {
 TEST_F(HelpPages, TheTextsWrapAt94PercentOfThePageWidthAndThePicturesKeepTheirProportions) {
     latch.release();
     const std::vector<std::pair<const char*, std::shared_ptr<TitleScrollPanel>>> pages{
-        {"build mode", page<BuildModeExpl>()}, {"cloud storage", page<CloudStorageExpl>()}, {"custo", page<CustoExpl>()}};
+        {"build mode", page<BuildModeExpl>()},
+        {"cloud storage", page<CloudStorageExpl>()},
+        {"custo", page<CustoExpl>()}};
     for (const auto& [name, help] : pages) {
         SCOPED_TRACE(name);
         for (const float width : {1000.f, 700.f}) {

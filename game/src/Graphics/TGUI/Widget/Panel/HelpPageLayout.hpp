@@ -3,13 +3,13 @@
 // Pieces the help pages share: their explanation texts and the sizes of their animations. Percentages are of the
 // scroll area holding them.
 
-#include "Core/LanguageManager.hpp"
 #include "Graphics/TGUI/SpriteSheetTGUI.hpp"
 #include "Graphics/TGUI/Widget/SpriteSheetWidget.hpp"
 
 #include <gui/Global.hpp>
 #include <gui/Label.hpp>
 #include <gui/Layout.hpp>
+#include <gui/String.hpp>
 #include <gui/Widget.hpp>
 
 #include <initializer_list>
@@ -17,9 +17,9 @@
 
 namespace help_page {
 
-// A translated paragraph at 1.5 times the global text size.
-inline gui::Label::Ptr explanation(const char* textId) {
-    auto label = gui::Label::create(tr(textId));
+// A paragraph at 1.5 times the global text size.
+inline gui::Label::Ptr explanation(const gui::String& text) {
+    auto label = gui::Label::create(text);
     label->setTextSize(static_cast<unsigned int>(static_cast<float>(gui::getGlobalTextSize()) * 1.5f));
     return label;
 }

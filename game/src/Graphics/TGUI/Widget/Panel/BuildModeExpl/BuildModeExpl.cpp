@@ -16,7 +16,7 @@ BuildModeExpl::BuildModeExpl(const char* /*typeName*/, bool /*initRenderer*/)
     GifDecodeTask::dropFinishedAbandoned();
     m_sp->setHorizontalScrollbarPolicy(gui::Scrollbar::Policy::Never);
 
-    auto text0 = help_page::explanation("_explanation_build_mode_0");
+    auto text0 = help_page::explanation(tr("_explanation_build_mode_0"));
     text0->setPosition({"2%", "2%"});
     m_sp->add(text0, "");
 
@@ -24,7 +24,7 @@ BuildModeExpl::BuildModeExpl(const char* /*typeName*/, bool /*initRenderer*/)
     m_gif0->setOrigin(0.5f, 0.f);
     m_gif0->setPosition({"50%", gui::bindBottom(text0) + gui::Layout("2%")});
 
-    auto text1 = help_page::explanation("_explanation_build_mode_1");
+    auto text1 = help_page::explanation(tr("_explanation_build_mode_1"));
     text1->setPosition({"2%", gui::bindBottom(m_gif0) + gui::Layout("2%")});
     m_sp->add(text1, "");
 

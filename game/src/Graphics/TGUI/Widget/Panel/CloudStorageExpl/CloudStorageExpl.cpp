@@ -26,7 +26,7 @@ CloudStorageExpl::CloudStorageExpl(const char* /*typeName*/, bool /*initRenderer
     : TitleScrollPanel(tr("Cloud storage - help"), "TitleScrollPanel", true) {
     m_sp->setHorizontalScrollbarPolicy(gui::Scrollbar::Policy::Never);
 
-    auto label0 = help_page::explanation("_explanation_cloud_storage_0");
+    auto label0 = help_page::explanation(tr("_explanation_cloud_storage_0"));
     label0->setPosition({"2%", "2%"});
     m_sp->add(label0, "");
 
@@ -34,7 +34,7 @@ CloudStorageExpl::CloudStorageExpl(const char* /*typeName*/, bool /*initRenderer
     picLock->setPosition({"2%", gui::bindBottom(label0) + gui::Layout("2%")});
     m_sp->add(picLock, "");
 
-    auto label1 = help_page::explanation("_explanation_cloud_storage_1");
+    auto label1 = help_page::explanation(tr("_explanation_cloud_storage_1"));
     label1->setPosition({"2%", gui::bindBottom(picLock) + gui::Layout("2%")});
     m_sp->add(label1, "");
 
@@ -42,7 +42,7 @@ CloudStorageExpl::CloudStorageExpl(const char* /*typeName*/, bool /*initRenderer
     picUnsalable->setPosition({"2%", gui::bindBottom(label1) + gui::Layout("2%")});
     m_sp->add(picUnsalable, "");
 
-    auto label2 = help_page::explanation("_explanation_cloud_storage_2");
+    auto label2 = help_page::explanation(tr("_explanation_cloud_storage_2"));
     label2->setPosition({"2%", gui::bindBottom(picUnsalable) + gui::Layout("2%")});
     m_sp->add(label2, "");
 

@@ -14,7 +14,7 @@ CustoExpl::CustoExpl(const char* /*typeName*/, bool /*initRenderer*/)
     GifDecodeTask::dropFinishedAbandoned();
     m_sp->setHorizontalScrollbarPolicy(gui::Scrollbar::Policy::Never);
 
-    auto text = help_page::explanation("_explanation_custo_0");
+    auto text = help_page::explanation(tr("_explanation_custo_0"));
     text->setPosition({"2%", "2%"});
     m_sp->add(text, "");
     help_page::wrapOnResize(*this, {text});
