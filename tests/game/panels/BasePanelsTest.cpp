@@ -1,6 +1,7 @@
 // The titled bases: title and scroll area geometry at two sizes, the title's fixed text size, the page counter.
 #include "gui/GuiTestSupport.hpp"
 #include "Graphics/TGUI/Widget/Panel/TitleScrollPanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/TitledPanel.hpp"
 #include "gui/TestWidgets.hpp"
 
 #include <gui/Global.hpp>
@@ -33,6 +34,13 @@ public:
     using HelpPanel::m_sp;
     using HelpPanel::m_title;
     std::vector<unsigned int> loads;
+};
+
+class ProbeTitled : public TitledPanel {
+public:
+    ProbeTitled() : TitledPanel("ChatPanel", "Chat") {}
+    using TitledPanel::m_sp;
+    using TitledPanel::m_title;
 };
 
 class BasePanelsTest : public ::testing::Test {
@@ -212,6 +220,21 @@ TEST_F(BasePanelsTest, PageCounterTable) {
         }
         gui.remove(help);
     }
+}
+
+// The stand-in keeps its type name and title and adds nothing to the base.
+TEST_F(BasePanelsTest, TitledPanelIsTheBaseWithItsTitle) {
+    const auto stand = make<ProbeTitled>();
+    EXPECT_EQ(stand->getWidgetType(), "ChatPanel");
+    EXPECT_EQ(stand->getTitle(), "Chat");
+    EXPECT_EQ(stand->m_title->getText(), "Chat");
+    EXPECT_EQ(stand->m_title->getTextSize(), 2 * gui::getGlobalTextSize());
+    EXPECT_EQ(stand->get("title"), nullptr);
+    // Close button, title, scroll area.
+    ASSERT_EQ(stand->getWidgets().size(), 3u);
+    EXPECT_EQ(stand->getWidgets()[1], stand->m_title);
+    EXPECT_EQ(stand->getWidgets()[2], stand->m_sp);
+    EXPECT_FLOAT_EQ(bottom(*stand->m_sp), 600);
 }
 
 } // namespace
