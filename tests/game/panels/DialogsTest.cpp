@@ -162,8 +162,8 @@ TEST_F(DialogsTest, ChoiceSignalsTable) {
         std::vector<gui::String> choices;
         unsigned int pressed;
     };
-    const std::vector<Case> cases = {{{"Ok"}, 0}, {{"Yes", "No"}, 0}, {{"Yes", "No"}, 1},
-                                     {{"A", "B", "C"}, 2}, {{"A", "B", "C"}, 1}};
+    const std::vector<Case> cases = {
+        {{"Ok"}, 0}, {{"Yes", "No"}, 0}, {{"Yes", "No"}, 1}, {{"A", "B", "C"}, 2}, {{"A", "B", "C"}, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.choices.size() << " choices, pressing " << c.pressed);
         const auto dialog = DialogWindowChoice::create(shortText, c.choices);

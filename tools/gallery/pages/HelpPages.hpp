@@ -144,8 +144,8 @@ inline void probeImage(PageContext& context, const gui::Widget& widget, const gu
 
 // Two pages side by side, both built while their decodings are held: the first as it is during its decodings, the
 // second once it has installed its `gifs` animations. With the probes of both pages' backgrounds.
-template <class Page> std::pair<std::shared_ptr<Page>, std::shared_ptr<Page>> decodingAndDecoded(PageContext& context,
-                                                                                                  int gifs) {
+template <class Page>
+std::pair<std::shared_ptr<Page>, std::shared_ptr<Page>> decodingAndDecoded(PageContext& context, int gifs) {
     LanguageManager::loadLanguage("english");
     std::shared_ptr<Page> decoding;
     std::shared_ptr<Page> decoded;
