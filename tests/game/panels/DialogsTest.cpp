@@ -211,6 +211,33 @@ TEST_F(DialogsTest, RemovedAndReleasedInItsOwnChoice) {
     }
 }
 
+// The same for the input dialog: the opener reads the text, takes the layer off and drops the dialog in a button's
+// handler.
+TEST_F(DialogsTest, InputRemovedAndReleasedInItsOwnButton) {
+    for (const char* name : {"btnConfirm", "btnCancel"}) {
+        SCOPED_TRACE(name);
+        auto dialog = DialogWindowInput::create("Name", "", gui::EditBox::Validator::All);
+        const std::weak_ptr<DialogWindowInput> weak = dialog;
+        std::vector<std::string> read;
+        for (const char* button : {"btnConfirm", "btnCancel"})
+            dialog->get<ComboButton>(button)->onClick.connect([&read, weak, button] {
+                if (auto d = weak.lock()) {
+                    read.push_back(std::string(button) + ":" + d->getInput().toStdString());
+                    GuiManager::get().removeLayer(d);
+                }
+            });
+        openWindow(dialog, {});
+        root().handleEvent(gui_support::text('z'));
+        const auto [x, y] = centreOf(*dialog->get<ComboButton>(name));
+        dialog.reset();
+        gui_support::click(root(), x, y);
+        EXPECT_EQ(read, std::vector<std::string>{std::string(name) + ":z"});
+        EXPECT_TRUE(weak.expired());
+        root().handleEvent(gui_support::text('y'));
+        gui_support::click(root(), x, y);
+    }
+}
+
 TEST_F(DialogsTest, SetEnabledActsOnTheChildrenOnly) {
     const auto mid = gui::Panel::create({100, 40});
     const auto dialog = DialogWindowChoice::create(shortText, {"Yes", "No", "Maybe"}, mid);
