@@ -1,9 +1,10 @@
 #pragma once
 
 // Shared by the help pages' gallery pages: decodings held until the page says, the widgets of a page's scroll area,
-// and probes composed from the theme's translucent colours.
+// and probes of the backgrounds and pictures they show.
 
 #include "../Gallery.hpp"
+#include "ThemeColours.hpp"
 
 #include "Core/LanguageManager.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
@@ -88,36 +89,23 @@ inline MyScrollablePanel::Ptr scrollArea(const TitleScrollPanel& page) {
     return nullptr;
 }
 
-// A translucent colour drawn over an opaque one.
-inline sf::Color over(gui::Color top, sf::Color below) {
-    const float a = static_cast<float>(top.getAlpha()) / 255.f;
-    const auto mix = [a](std::uint8_t t, std::uint8_t b) {
-        return static_cast<std::uint8_t>(std::lround(static_cast<float>(t) * a + static_cast<float>(b) * (1.f - a)));
-    };
-    return {mix(top.getRed(), below.r), mix(top.getGreen(), below.g), mix(top.getBlue(), below.b), 255};
-}
-
-inline gui::Color themeBackground(PageContext& context, const char* section) {
-    return context.manager.getTheme().getRenderer(section)->getProperty("BackgroundColor").getColor();
-}
-
 inline const sf::Color galleryBackground{40, 44, 52};
 
 // The page's own background, just inside its top-left corner (left of the centred title), over the gallery.
 inline void probePanel(PageContext& context, const gui::Widget& page) {
     const gui::Vector2f pos = page.getAbsolutePosition();
     context.probes.push_back({static_cast<int>(pos.x + 8), static_cast<int>(pos.y + 8),
-                              over(themeBackground(context, "Panel"), galleryBackground), 3});
+                              backgroundOver(context.manager, "Panel", galleryBackground), 3});
 }
 
 // The scroll area's background at its left edge, level with the widget (an animation or a picture, which does not
 // reach the left edge), over the page's background.
 inline void probeAreaBeside(PageContext& context, const TitleScrollPanel& page, const gui::Widget& widget) {
-    const sf::Color panel = over(themeBackground(context, "Panel"), galleryBackground);
+    const sf::Color panel = backgroundOver(context.manager, "Panel", galleryBackground);
     const gui::Vector2f areaPos = scrollArea(page)->getAbsolutePosition();
     const gui::Vector2f pos = widget.getAbsolutePosition();
     context.probes.push_back({static_cast<int>(areaPos.x + 7), static_cast<int>(pos.y + widget.getSize().y / 2),
-                              over(themeBackground(context, "MyScrollablePanel"), panel), 3});
+                              backgroundOver(context.manager, "MyScrollablePanel", panel), 3});
 }
 
 // The image drawn over the widget, at the widget's centre: the colour of the image's middle pixel, within the

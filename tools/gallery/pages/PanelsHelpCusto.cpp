@@ -13,9 +13,9 @@ void build(gallery::PageContext& context) {
     // Nothing yet where the animation goes, under the text.
     const auto text = content<gui::Label>(*decoding).front();
     const gui::Vector2f below = text->getAbsolutePosition() + gui::Vector2f(285, text->getSize().y + 60);
-    const sf::Color panel = over(themeBackground(context, "Panel"), galleryBackground);
+    const sf::Color panel = gallery::backgroundOver(context.manager, "Panel", galleryBackground);
     context.probes.push_back({static_cast<int>(below.x), static_cast<int>(below.y),
-                              over(themeBackground(context, "MyScrollablePanel"), panel), 3});
+                              gallery::backgroundOver(context.manager, "MyScrollablePanel", panel), 3});
     const auto animation = SpriteSheetTGUI::loadFromGIF("data/ui/custo.gif");
     probeImage(context, *content<SpriteSheetWidget>(*decoded).front(), animation->getTexture(0));
 }
