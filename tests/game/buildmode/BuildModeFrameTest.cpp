@@ -181,11 +181,21 @@ TEST_F(BuildModeFrame, TheEncyclopediaOpensOnTheChosenItemOrTheSelectedBuildingA
     }
     EXPECT_EQ(bm().getSelectedEntities().size(), 2u);
     EXPECT_NE(tm.getEntityAt({3, 2}), ecs::null);
-    press(buttons[0]);
-    const auto help = shownWindow<BuildModeExpl>();
-    ASSERT_TRUE(help);
-    help->onClose.emit(help.get());
-    EXPECT_FALSE(shownWindow<BuildModeExpl>());
+    // Each click opens a new help page, centred at 85 % of the window; closing it mid-decoding never waits.
+    std::weak_ptr<BuildModeExpl> previous;
+    for (int click = 0; click < 2; ++click) {
+        press(buttons[0]);
+        const auto help = shownWindow<BuildModeExpl>();
+        ASSERT_TRUE(help);
+        EXPECT_TRUE(previous.expired());
+        const gui::Vector2f root = GuiManager::get().getGui().getSize();
+        EXPECT_FLOAT_EQ(help->getSize().x, 0.85f * root.x);
+        EXPECT_FLOAT_EQ(help->getSize().y, 0.85f * root.y);
+        EXPECT_FLOAT_EQ(help->getAbsolutePosition().x, 0.075f * root.x);
+        help->onClose.emit(help.get());
+        EXPECT_FALSE(shownWindow<BuildModeExpl>());
+        previous = help;
+    }
 }
 
 TEST_F(BuildModeFrame, RepliesAfterLeavingTouchNothing) {
