@@ -11,6 +11,7 @@
 #include <gui/Gui.hpp>
 #include <gui/Widget.hpp>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "gui/TestWidgets.hpp"
@@ -41,6 +42,29 @@ inline std::string tileName(const gui::Widget& widget) {
     if (!index)
         return "<none>";
     return std::get<PictureText::Text>(tile->getPictureText().getLayers()[*index]).m_text.getString().toStdString();
+}
+
+// Same layers in the same order: kind, id, and the same texture or text.
+inline ::testing::AssertionResult sameTile(const PictureText& actual, const PictureText& expected) {
+    const auto& a = actual.getLayers();
+    const auto& e = expected.getLayers();
+    if (a.size() != e.size())
+        return ::testing::AssertionFailure() << a.size() << " layers instead of " << e.size();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].index() != e[i].index())
+            return ::testing::AssertionFailure() << "layer " << i << " of another kind";
+        if (const auto* pa = std::get_if<PictureText::Picture>(&a[i])) {
+            if (!(pa->m_sprite.getTexture() == std::get<PictureText::Picture>(e[i]).m_sprite.getTexture()))
+                return ::testing::AssertionFailure() << "layer " << i << " shows another picture";
+        } else {
+            const auto& ta = std::get<PictureText::Text>(a[i]).m_text.getString();
+            const auto& te = std::get<PictureText::Text>(e[i]).m_text.getString();
+            if (ta != te)
+                return ::testing::AssertionFailure()
+                       << "layer " << i << " reads \"" << ta.toStdString() << "\", not \"" << te.toStdString() << "\"";
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 inline nlohmann::json itemRow(const std::string& id, const std::string& category, unsigned cell = 17) {
