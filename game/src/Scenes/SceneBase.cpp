@@ -632,7 +632,7 @@ void SceneBase::launchBuyLand() {
                                                  std::to_string(*m_visitParam.price),
                                              {tr("Yes"), tr("Cancel")});
     const std::weak_ptr<SceneBase> weak = weak_from_this();
-    dialog->onChoice.connect([weak](int choice) {
+    dialog->onChoice.connect([weak](unsigned int choice) {
         const std::shared_ptr<SceneBase> scene = weak.lock();
         if (scene && choice == 0) {
             scene->setEnabled(false);

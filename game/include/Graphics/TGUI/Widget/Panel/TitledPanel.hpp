@@ -1,16 +1,13 @@
 #pragma once
 
-// A closeable window holding only its title: the stand-in of windows whose content is not built yet.
+// A titled window with an empty scroll area: the stand-in of windows whose content is not built yet.
 
-#include "Graphics/TGUI/Widget/CloseablePanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/TitleScrollPanel.hpp"
 
 #include <gui/String.hpp>
 
-class TitledPanel : public CloseablePanel {
+class TitledPanel : public TitleScrollPanel {
 public:
     TitledPanel(const char* typeName, const gui::String& title);
-    const gui::String& getTitle() const { return m_title; }
-
-private:
-    gui::String m_title;
+    const gui::String& getTitle() const { return m_title->getText(); }
 };

@@ -1,13 +1,3 @@
 #include "Graphics/TGUI/Widget/Panel/TitledPanel.hpp"
 
-#include "Graphics/GuiManager.hpp"
-
-#include <gui/Label.hpp>
-
-TitledPanel::TitledPanel(const char* typeName, const gui::String& title) : CloseablePanel(typeName), m_title(title) {
-    auto label = gui::Label::create(title);
-    label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
-    label->setOrigin(0.5f, 0.f);
-    label->setPosition({"50%", m_margin});
-    add(label, "title");
-}
+TitledPanel::TitledPanel(const char* typeName, const gui::String& title) : TitleScrollPanel(title, typeName, true) {}

@@ -1,13 +1,21 @@
 #pragma once
 
-// Provisional: replaced by the dialogs.
-// A modal panel: the text, an optional widget below it and one button per choice; "onChoice" carries the index
-// of the button pressed.
+// A question with one button per answer: a text, an optional widget under it and the choice buttons,
+// two to a row (26 % and 74 % of the width), a single choice centred. A button press emits "onChoice"
+// with its index among the choices, each time it is pressed.
+//
+// The spacing between widgets is 0.05 times the dialog's width. The dialog sizes itself: as wide as
+// the larger of 40 % of its parent and 1.15 times the text's width when built, as high as the bottom
+// of its last widget plus one spacing. The text is shown as written (the caller translates it).
+//
+// It never removes itself: the opener centres it on a layer of its own (openWindow) and removes the
+// layer in its onChoice handler, where it may also release the dialog. With no choice at all only the
+// opener can remove it.
 
-#include "Graphics/TGUI/Widget/ComboButton.hpp"
-
+#include <gui/Label.hpp>
 #include <gui/Panel.hpp>
 #include <gui/Signal.hpp>
+#include <gui/String.hpp>
 
 #include <vector>
 
@@ -16,17 +24,21 @@ public:
     using Ptr = std::shared_ptr<DialogWindowChoice>;
 
     DialogWindowChoice(const gui::String& text, const std::vector<gui::String>& choices,
-                       const gui::Widget::Ptr& widget);
+                       const gui::Widget::Ptr& midWidget, const char* typeName = "DialogWindowChoice",
+                       bool initRenderer = true);
     static Ptr create(const gui::String& text, const std::vector<gui::String>& choices,
-                      const gui::Widget::Ptr& widget = nullptr);
+                      const gui::Widget::Ptr& midWidget = nullptr);
 
     const gui::String& getText() const { return m_text; }
-    const std::vector<ComboButton::Ptr>& getButtons() const { return m_buttons; }
+    const std::vector<gui::String>& getChoices() const { return m_choices; }
+
+    // Acts on every child (text, middle widget, buttons); the panel's own state stays as it was.
+    void setEnabled(bool enabled) override;
     gui::Signal& getSignal(gui::String signalName) override;
 
-    gui::SignalInt onChoice{"onChoice"};
+    gui::SignalUInt onChoice{"onChoice"};
 
 private:
     gui::String m_text;
-    std::vector<ComboButton::Ptr> m_buttons;
+    std::vector<gui::String> m_choices;
 };

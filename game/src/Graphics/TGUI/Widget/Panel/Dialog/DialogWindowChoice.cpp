@@ -1,36 +1,70 @@
-// Provisional: replaced by the dialogs.
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
 
-#include <gui/Label.hpp>
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/ComboButton.hpp"
+
+#include <gui/Global.hpp>
+#include <gui/Layout.hpp>
 
 DialogWindowChoice::DialogWindowChoice(const gui::String& text, const std::vector<gui::String>& choices,
-                                       const gui::Widget::Ptr& widget)
-    : gui::Panel("DialogWindowChoice"), m_text(text) {
-    setSize({"60%", "50%"});
+                                       const gui::Widget::Ptr& midWidget, const char* typeName, bool initRenderer)
+    : gui::Panel(typeName, initRenderer), m_text(text), m_choices(choices) {
+    auto& theme = GuiManager::get().getTheme();
+    setRenderer(theme.getRenderer("Panel"));
+    const gui::Layout spacing = gui::bindWidth(*this) * 0.05f;
+    const float buttonHeight = 2.f * static_cast<float>(gui::getGlobalTextSize());
+
     auto label = gui::Label::create(text);
+    const float textWidth = label->getSize().x;
+    label->setRenderer(theme.getRenderer("LabelOutline"));
+    label->setHorizontalAlignment(gui::Label::HorizontalAlignment::Center);
+    label->setVerticalAlignment(gui::Label::VerticalAlignment::Center);
     label->setOrigin(0.5f, 0.f);
-    label->setPosition({"50%", "5%"});
-    add(label, "text");
-    if (widget) {
-        widget->setOrigin(0.5f, 0.5f);
-        widget->setPosition({"50%", "50%"});
-        add(widget, "widget");
+    label->setPosition({"50%", spacing});
+    add(label, "");
+    gui::Widget::Ptr last = label;
+
+    if (midWidget) {
+        midWidget->setOrigin(0.5f, 0.f);
+        midWidget->setPosition({"50%", gui::bindBottom(last) + spacing});
+        add(midWidget, "");
+        last = midWidget;
     }
-    const float n = static_cast<float>(choices.size());
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-        auto button = ComboButton::create(choices[i]);
-        button->setOrigin(0.5f, 1.f);
-        button->setSize({gui::Layout("80%") / n, "15%"});
-        button->setPosition({gui::Layout("100%") * ((static_cast<float>(i) + 0.5f) / n), "95%"});
-        button->onClick.connect([this, i] { onChoice.emit(this, static_cast<int>(i)); });
+
+    // The dialog stays alive while a button delivers its click: the toolkit holds the emitter of onChoice.
+    if (choices.size() == 1) {
+        auto button = ComboButton::create(choices.front());
+        button->setOrigin(0.5f, 0.f);
+        button->setSize({"44%", buttonHeight});
+        button->setPosition({"50%", gui::bindBottom(last) + spacing});
+        button->onClick.connect([this] { onChoice.emit(this, 0u); });
         add(button, "");
-        m_buttons.push_back(button);
+        last = button;
+    } else {
+        const gui::Layout top = gui::bindBottom(last) + spacing;
+        for (unsigned int i = 0; i < choices.size(); ++i) {
+            const float row = static_cast<float>(i / 2);
+            auto button = ComboButton::create(choices[i]);
+            button->setOrigin(0.5f, 0.f);
+            button->setSize({"44%", buttonHeight});
+            button->setPosition({i % 2 == 0 ? "26%" : "74%", top + (spacing + buttonHeight) * row});
+            button->onClick.connect([this, i] { onChoice.emit(this, i); });
+            add(button, "");
+            last = button;
+        }
     }
+
+    setSize({gui::bindMax("40%", 1.15f * textWidth), gui::bindBottom(last) + spacing});
 }
 
 DialogWindowChoice::Ptr DialogWindowChoice::create(const gui::String& text, const std::vector<gui::String>& choices,
-                                                   const gui::Widget::Ptr& widget) {
-    return std::make_shared<DialogWindowChoice>(text, choices, widget);
+                                                   const gui::Widget::Ptr& midWidget) {
+    return std::make_shared<DialogWindowChoice>(text, choices, midWidget);
+}
+
+void DialogWindowChoice::setEnabled(bool enabled) {
+    for (const auto& child : getWidgets())
+        child->setEnabled(enabled);
 }
 
 gui::Signal& DialogWindowChoice::getSignal(gui::String signalName) {
