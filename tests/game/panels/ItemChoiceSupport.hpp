@@ -4,6 +4,7 @@
 // a rule (restored to the project's one afterwards).
 
 #include "catalogue/CatalogueFixture.hpp"
+#include "gui/GuiTestSupport.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
@@ -70,6 +71,21 @@ inline ::testing::AssertionResult sameTile(const PictureText& actual, const Pict
 inline nlohmann::json itemRow(const std::string& id, const std::string& category, unsigned cell = 17) {
     return {{"item_enum", id}, {"index_texture", cell}, {"max_stack", 100}, {"categorie", category}};
 }
+
+// The shared manager's 1280 x 720 root with the project's catalogue; the root is emptied and resized back after.
+class ItemWindowTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        GAME_REQUIRE_RUN_FOLDER();
+        gui_support::sharedManager();
+        catalogue_support::loadFixture();
+    }
+    void TearDown() override {
+        GuiManager::get().clear();
+        root().setSize({1280, 720});
+    }
+    static gui::Gui& root() { return GuiManager::get().getGui(); }
+};
 
 // Loads a catalogue of its own for its lifetime; the project's full one comes back afterwards.
 class CatalogueOverride {

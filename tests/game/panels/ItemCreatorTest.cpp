@@ -67,20 +67,8 @@ struct Parts {
     }
 };
 
-class ItemCreatorTest : public ::testing::Test {
+class ItemCreatorTest : public panels_test::ItemWindowTest {
 public:
-    void SetUp() override {
-        GAME_REQUIRE_RUN_FOLDER();
-        gui_support::sharedManager();
-        catalogue_support::loadFixture();
-    }
-    void TearDown() override {
-        GuiManager::get().clear();
-        GuiManager::get().getGui().setSize({1280, 720});
-    }
-
-    gui::Gui& root() { return GuiManager::get().getGui(); }
-
     // As its openers place it; the layer stays whatever the creator emits.
     ItemCreator::Ptr open() {
         auto creator = ItemCreator::create();
