@@ -162,8 +162,8 @@ TEST_F(DialogsTest, ChoiceSignalsTable) {
         std::vector<gui::String> choices;
         unsigned int pressed;
     };
-    const std::vector<Case> cases = {{{"Ok"}, 0}, {{"Yes", "No"}, 0}, {{"Yes", "No"}, 1},
-                                     {{"A", "B", "C"}, 2}, {{"A", "B", "C"}, 1}};
+    const std::vector<Case> cases = {
+        {{"Ok"}, 0}, {{"Yes", "No"}, 0}, {{"Yes", "No"}, 1}, {{"A", "B", "C"}, 2}, {{"A", "B", "C"}, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.choices.size() << " choices, pressing " << c.pressed);
         const auto dialog = DialogWindowChoice::create(shortText, c.choices);
@@ -207,6 +207,33 @@ TEST_F(DialogsTest, RemovedAndReleasedInItsOwnChoice) {
         EXPECT_TRUE(weak.expired());
         // The root goes on taking events.
         root().handleEvent(gui_support::mouseMove(x + 1, y));
+        gui_support::click(root(), x, y);
+    }
+}
+
+// The same for the input dialog: the opener reads the text, takes the layer off and drops the dialog in a button's
+// handler.
+TEST_F(DialogsTest, InputRemovedAndReleasedInItsOwnButton) {
+    for (const char* name : {"btnConfirm", "btnCancel"}) {
+        SCOPED_TRACE(name);
+        auto dialog = DialogWindowInput::create("Name", "", gui::EditBox::Validator::All);
+        const std::weak_ptr<DialogWindowInput> weak = dialog;
+        std::vector<std::string> read;
+        for (const char* button : {"btnConfirm", "btnCancel"})
+            dialog->get<ComboButton>(button)->onClick.connect([&read, weak, button] {
+                if (auto d = weak.lock()) {
+                    read.push_back(std::string(button) + ":" + d->getInput().toStdString());
+                    GuiManager::get().removeLayer(d);
+                }
+            });
+        openWindow(dialog, {});
+        root().handleEvent(gui_support::text('z'));
+        const auto [x, y] = centreOf(*dialog->get<ComboButton>(name));
+        dialog.reset();
+        gui_support::click(root(), x, y);
+        EXPECT_EQ(read, std::vector<std::string>{std::string(name) + ":z"});
+        EXPECT_TRUE(weak.expired());
+        root().handleEvent(gui_support::text('y'));
         gui_support::click(root(), x, y);
     }
 }

@@ -21,8 +21,7 @@ public:
     // Throws gui::Exception naming the expression when regex is not a valid one.
     DialogWindowInput(const gui::String& text, const gui::String& defaultText, const gui::String& regex,
                       const char* typeName = "DialogWindowInput", bool initRenderer = true);
-    static Ptr create(const gui::String& text, const gui::String& defaultText,
-                      const gui::String& regex);
+    static Ptr create(const gui::String& text, const gui::String& defaultText, const gui::String& regex);
 
     const gui::String& getInput() const { return m_editBox->getText(); }
 
