@@ -106,6 +106,18 @@ TEST_F(ItemTypePickerTest, GridGeometryFollowsTheOwnersWidth) {
     }
 }
 
+TEST_F(ItemTypePickerTest, TilesFollowTheOwnersNewWidth) {
+    auto picker = addPicker(4, 400);
+    toggle(*picker, 0);
+    const auto tile = tiles(*picker, 0).at(5);
+    ASSERT_FLOAT_EQ(tile->getSize().x, 90);
+    picker->setSize({600, 10});
+    // gap 12, side (600 - 60) / 4; the height is the content's, not the one given.
+    EXPECT_EQ(tile->getSize(), gui::Vector2f(135, 135));
+    EXPECT_EQ(tile->getPosition(), gui::Vector2f(12 + 147, 12 + 147));
+    EXPECT_FLOAT_EQ(picker->getSize().y, 3 * 54 + 12 + 3 * 147);
+}
+
 TEST_F(ItemTypePickerTest, UnfoldingPushesTheRowsBelowAndFoldingBringsThemBack) {
     auto picker = addPicker(4, 400);
     const float rowHeight = 3.f * static_cast<float>(gui::getGlobalTextSize());
