@@ -3,6 +3,8 @@
 // Every figure carries "per_B": its time per iteration over the baseline's (copying 200 stacks into a
 // vector). Runs from the run folder (pictures, theme, fonts) with the project's item list.
 
+#include "GuiBenchSetup.hpp"
+
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
@@ -142,23 +144,5 @@ BENCHMARK(BM_LinkLabelLayout)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    try {
-        std::filesystem::current_path(QM_RUN_DIR);
-        std::ifstream items(QM_ITEM_LIST);
-        DataLoader::loadAll(nlohmann::json::parse(items));
-        // Item names translated, as in the game (an untranslated id would log a warning per tile).
-        LanguageManager::loadLanguage("English");
-        GuiManager& manager = GuiManager::get();
-        manager.loadEssentials();
-        manager.loadTextures(false);
-        gui::Font::setGlobalFont(*manager.getFontTGUI(FontEnum::DEJA_VU));
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << " (build the assets target first)\n";
-        return 1;
-    }
-    measureBaseline();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runGuiBench(argc, argv, measureBaseline);
 }

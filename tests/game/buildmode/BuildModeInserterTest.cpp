@@ -149,8 +149,8 @@ TEST_F(BuildModeInserter, ClosedThenRefusedThenBuiltLeavesOneNewInserterAndNoPre
     ASSERT_TRUE(dragTiles({2, 2}, {{3, 3}}));
     chooser = bm().getChooser();
     ASSERT_TRUE(chooser);
-    ASSERT_FALSE(chooser->getButtons().empty());
-    chooser->getButtons().back()->onClick.emit(chooser->getButtons().back().get(), gui::Vector2f(0.f, 0.f));
+    ASSERT_FALSE(chooser->getTiles().empty());
+    chooser->getTiles().front()->onClick.emit(chooser->getTiles().front().get(), gui::Vector2f(0.f, 0.f));
     replies();
     expectNoPreviewLeft();
     EXPECT_EQ(inserters(reg()), before + 1);

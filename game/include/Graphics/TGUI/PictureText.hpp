@@ -85,6 +85,9 @@ public:
     static PictureText fromItemTypeMetaDataWithName(const ItemTypeMetaData& itmd);
     // The plain item picture and "name"; no overlays.
     static PictureText fromItemTypeName(std::shared_ptr<const ItemType> it);
+    // The item's cell of the icon sheet. A cell index from the server's list that lies outside the sheet
+    // gives an empty picture, with one warning per item type.
+    static gui::Texture itemTexture(const std::shared_ptr<const ItemType>& it);
     // One item: fromItemTypeMetaData. Several: on a ring, item pictures below all overlays. None: empty.
     static PictureText fromItmds(const std::vector<ItemTypeMetaData>& itmds);
     // Every digit of the amount. Signed amounts are refused at compile time so that nothing negative or

@@ -32,20 +32,6 @@ gui::Texture guiTexture(TextureGUIEnum textureEnum) {
     return *GuiManager::get().getTextureTGUI(textureEnum);
 }
 
-// The item's cell of the icon sheet. A cell index from the server's list that lies outside the sheet
-// gives an empty picture, with one warning per item type.
-gui::Texture itemTexture(const std::shared_ptr<const ItemType>& it) {
-    try {
-        return GuiManager::get().getTextureItemsTGUI().getSheet(it->getIndexTexture());
-    } catch (const std::out_of_range&) {
-        static std::unordered_set<std::string> warned;
-        if (warned.insert(it->getTypeEnum()).second)
-            LOG_WARNING(logger, "Item {} has picture {} outside the item sheet", it->getTypeEnum(),
-                        it->getIndexTexture());
-        return {};
-    }
-}
-
 template <class E> std::string enumName(E value) {
     return nlohmann::json(value).get<std::string>();
 }
@@ -72,6 +58,18 @@ void addName(PictureText& tile, std::size_t index, const std::shared_ptr<const I
 }
 
 } // namespace
+
+gui::Texture PictureText::itemTexture(const std::shared_ptr<const ItemType>& it) {
+    try {
+        return GuiManager::get().getTextureItemsTGUI().getSheet(it->getIndexTexture());
+    } catch (const std::out_of_range&) {
+        static std::unordered_set<std::string> warned;
+        if (warned.insert(it->getTypeEnum()).second)
+            LOG_WARNING(logger, "Item {} has picture {} outside the item sheet", it->getTypeEnum(),
+                        it->getIndexTexture());
+        return {};
+    }
+}
 
 // ---- Layers ----
 

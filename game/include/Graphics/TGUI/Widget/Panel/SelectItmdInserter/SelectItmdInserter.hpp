@@ -1,11 +1,19 @@
 #pragma once
 
-// Provisional: replaced by the inserter filter chooser.
-// One button per candidate item, then one for every item. "onSelect" carries the chosen item, empty for every
-// item; "onClose" comes from the close button and from Escape. The owner removes the window.
+// Asks which item an inserter lets through. The scroll area holds the "All" tile (every item), then one tile
+// per candidate in the given order (duplicates kept), six square tiles a row with equal gaps across and down;
+// under them "More", which adds one item type picker of the whole catalogue below everything (once), and the
+// item creator button, which opens an item creator on a layer of its own for an item with metadata.
+//
+// onSelect carries the choice, again at every click for as long as the chooser is open: an empty optional for
+// "All", a candidate unchanged, a picked item type with empty metadata, or a composed item without its count.
+// onClose comes from the close button and Escape. The chooser sends nothing and never removes itself: the
+// opener sizes, places and layers it and removes its layer in both handlers. An item creator it opened goes
+// when it is cancelled, or right after the emission of its confirmed item, whether the chooser is still there
+// or not. Main thread only.
 
-#include "Graphics/TGUI/Widget/ComboButton.hpp"
-#include "Graphics/TGUI/Widget/Panel/TitledPanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/TitleScrollPanel.hpp"
+#include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 
 #include <gui/Signal.hpp>
@@ -13,21 +21,25 @@
 #include <optional>
 #include <vector>
 
-class SelectItmdInserter : public TitledPanel {
+class SelectItmdInserter : public TitleScrollPanel {
 public:
     using Ptr = std::shared_ptr<SelectItmdInserter>;
 
-    explicit SelectItmdInserter(const std::vector<ItemTypeMetaData>& candidates);
+    explicit SelectItmdInserter(const std::vector<ItemTypeMetaData>& candidates,
+                                const char* typeName = "SelectItmdInserter", bool initRenderer = true);
     static Ptr create(const std::vector<ItemTypeMetaData>& candidates);
 
+    // The list as given, for the opener's tests.
     const std::vector<ItemTypeMetaData>& getCandidates() const { return m_candidates; }
-    // The candidates' buttons in order, then the every-item button.
-    const std::vector<ComboButton::Ptr>& getButtons() const { return m_buttons; }
+    // The "All" tile, then the candidates' tiles in slot order.
+    const std::vector<PictureTextWidget::Ptr>& getTiles() const { return m_tiles; }
     gui::Signal& getSignal(gui::String signalName) override;
 
     gui::SignalTyped<std::optional<ItemTypeMetaData>> onSelect{"onSelect"};
 
 private:
+    void openCreator();
+
     std::vector<ItemTypeMetaData> m_candidates;
-    std::vector<ComboButton::Ptr> m_buttons;
+    std::vector<PictureTextWidget::Ptr> m_tiles;
 };

@@ -1,23 +1,86 @@
-// Provisional: replaced by the inserter filter chooser.
 #include "Graphics/TGUI/Widget/Panel/SelectItmdInserter/SelectItmdInserter.hpp"
 
 #include "Core/LanguageManager.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/PictureText.hpp"
+#include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Graphics/TGUI/Widget/Panel/ItemCreator/ItemCreator.hpp"
+#include "Graphics/TGUI/Widget/Panel/ItemTypePicker/ItemTypePicker.hpp"
+#include "Graphics/WindowOpening.hpp"
 #include "Item/ItemType.hpp"
 
-SelectItmdInserter::SelectItmdInserter(const std::vector<ItemTypeMetaData>& candidates)
-    : TitledPanel("SelectItmdInserter", tr("Select an item")), m_candidates(candidates) {
-    const auto addButton = [this](const ComboButton::Ptr& button, std::optional<ItemTypeMetaData> choice) {
-        const float row = static_cast<float>(m_buttons.size());
-        button->setOrigin(0.5f, 0.f);
-        button->setSize({"60%", "8%"});
-        button->setPosition({"50%", gui::Layout("12%") + gui::Layout("10%") * row});
-        button->onClick.connect([this, choice = std::move(choice)] { onSelect.emit(this, choice); });
-        add(button, "");
-        m_buttons.push_back(button);
-    };
+#include <gui/Global.hpp>
+
+#include <memory>
+
+namespace {
+
+constexpr unsigned int btnPerRow = 6;
+
+} // namespace
+
+SelectItmdInserter::SelectItmdInserter(const std::vector<ItemTypeMetaData>& candidates, const char* typeName,
+                                       bool initRenderer)
+    : TitleScrollPanel(tr("Select item type"), typeName, initRenderer), m_candidates(candidates) {
+    const gui::Layout& m = m_margin;
+    const gui::Layout btnX =
+        (gui::Layout("100%") - m * static_cast<float>(btnPerRow + 1)) / static_cast<float>(btnPerRow);
+
+    PictureText all;
+    all.addPicture(0, "", *GuiManager::get().getTextureTGUI(TextureGUIEnum::ALL_ITMD), PictureText::POS_CENTER, {1, 1},
+                   true, 1);
+    gui::Text allText;
+    allText.setString(tr("All"));
+    all.addText(1, "", allText, PictureText::POS_CENTER, std::nullopt);
+    m_tiles.push_back(PictureTextWidget::create(all));
     for (const ItemTypeMetaData& candidate : m_candidates)
-        addButton(ComboButton::create(gui::String(tr(candidate.getIT()->getTypeEnum()))), candidate);
-    addButton(ComboButton::create(gui::String(tr("All")), TextureGUIEnum::ALL_ITMD, 0.1f, {0.f, 0.f}), std::nullopt);
+        m_tiles.push_back(PictureTextWidget::create(PictureText::fromItemTypeMetaDataWithName(candidate)));
+
+    // Rows are as far apart as columns: the pitch down is the pitch across, the "All" tile's width and its
+    // left margin. The margin itself, in a y layout, would be a share of the area's height.
+    const PictureTextWidget& first = *m_tiles.front();
+    for (std::size_t i = 0; i < m_tiles.size(); ++i) {
+        const PictureTextWidget::Ptr& tile = m_tiles[i];
+        tile->setSize({btnX, gui::bindWidth(*tile)});
+        const float column = static_cast<float>(i % btnPerRow);
+        const float row = static_cast<float>(i / btnPerRow);
+        tile->setPosition(
+            {m + (btnX + m) * column, row == 0 ? m : m + (gui::bindWidth(first) + gui::bindLeft(first)) * row});
+        m_sp->add(tile, "");
+    }
+    m_tiles.front()->onClick.connect([this] { onSelect.emit(this, std::nullopt); });
+    for (std::size_t i = 0; i < m_candidates.size(); ++i)
+        m_tiles[i + 1]->onClick.connect([this, candidate = m_candidates[i]] { onSelect.emit(this, candidate); });
+    const PictureTextWidget::Ptr& lastWidget = m_tiles.back();
+
+    auto moreBtn = ComboButton::create(gui::String(tr("More")));
+    moreBtn->setSize({"30%", static_cast<float>(2 * gui::getGlobalTextSize())});
+    moreBtn->setOrigin(0.5f, 0.f);
+    moreBtn->setPosition({"50%", gui::bindBottom(lastWidget) + m});
+    m_sp->add(moreBtn, "");
+    // The button runs its handler, and the scroll area holds it: both are reached without owning them.
+    moreBtn->onClick.connect([this, weakMore = std::weak_ptr<ComboButton>(moreBtn)] {
+        const auto more = weakMore.lock();
+        if (!more)
+            return;
+        more->setEnabled(false);
+        auto picker = ItemTypePicker::create(btnPerRow);
+        picker->setSize({"100%", "100%"});
+        picker->setPosition({0, gui::bindBottom(more) + m_margin});
+        picker->onSelect.connect([weak = std::weak_ptr<SelectItmdInserter>(cast<SelectItmdInserter>())](
+                                     const std::shared_ptr<const ItemType>& type) {
+            if (const auto chooser = weak.lock())
+                chooser->onSelect.emit(chooser.get(), ItemTypeMetaData(type));
+        });
+        m_sp->add(picker, "");
+    });
+
+    auto itemBtn = ComboButton::create(false, TextureGUIEnum::EDIT_ITEM, 0.07f, {0.f, 0.f});
+    itemBtn->setSize({gui::bindHeight(*itemBtn), static_cast<float>(3 * gui::getGlobalTextSize())});
+    itemBtn->setOrigin(0.f, 0.5f);
+    itemBtn->setPosition({gui::bindRight(moreBtn) + m, gui::bindTop(moreBtn) + gui::bindHeight(moreBtn) * 0.5f});
+    itemBtn->onClick.connect([this] { openCreator(); });
+    m_sp->add(itemBtn, "");
 }
 
 SelectItmdInserter::Ptr SelectItmdInserter::create(const std::vector<ItemTypeMetaData>& candidates) {
@@ -27,5 +90,18 @@ SelectItmdInserter::Ptr SelectItmdInserter::create(const std::vector<ItemTypeMet
 gui::Signal& SelectItmdInserter::getSignal(gui::String signalName) {
     if (signalName.equalIgnoreCase(onSelect.getName()))
         return onSelect;
-    return TitledPanel::getSignal(signalName);
+    return TitleScrollPanel::getSignal(signalName);
+}
+
+void SelectItmdInserter::openCreator() {
+    auto creator = ItemCreator::create();
+    // Its layer alone owns the creator; the chooser's opener may release the chooser while it is open.
+    creator->onConfirm.connect([chooser = std::weak_ptr<SelectItmdInserter>(cast<SelectItmdInserter>()),
+                                weakCreator = std::weak_ptr<ItemCreator>(creator)](const ItemStack& stack) {
+        if (const auto c = chooser.lock())
+            c->onSelect.emit(c.get(), stack.getITMD());
+        if (const auto created = weakCreator.lock())
+            GuiManager::get().removeLayer(created);
+    });
+    openWindow(creator, creator->onCancel, {.size = gui::Layout2d{"80%", "80%"}});
 }
