@@ -48,7 +48,7 @@ void from_json(const nlohmann::json& j, CloudStorage& storage) {
         if (status.contains("AvailableAt"))
             stack.status = AvailableAt{status.at("AvailableAt").get<sf::Time>()};
         else if (status.contains("ReservedBy"))
-            stack.status = ReservedBy{status.at("ReservedBy").get<std::uint64_t>()};
+            stack.status = ReservedBy{readInteger<std::uint64_t>(status.at("ReservedBy"), "ReservedBy")};
         storage.m_stacks.push_back(std::move(stack));
     }
 }

@@ -1,5 +1,7 @@
 #include "Utils/jsonConverter.hpp"
 
+#include "Item/JsonCount.hpp"
+
 #include <cstdint>
 
 namespace sf {
@@ -12,8 +14,8 @@ void to_json(nlohmann::json& j, const sf::Vector2f& vec) {
 }
 
 void from_json(const nlohmann::json& j, sf::Vector2i& vec) {
-    vec.x = j.at(0).get<int>();
-    vec.y = j.at(1).get<int>();
+    vec.x = readInteger<int>(j.at(0), "x");
+    vec.y = readInteger<int>(j.at(1), "y");
 }
 
 void from_json(const nlohmann::json& j, sf::Vector2f& vec) {
@@ -22,14 +24,14 @@ void from_json(const nlohmann::json& j, sf::Vector2f& vec) {
 }
 
 void from_json(const nlohmann::json& j, sf::Vector2u& vec) {
-    vec.x = j.at(0).get<unsigned int>();
-    vec.y = j.at(1).get<unsigned int>();
+    vec.x = readInteger<unsigned int>(j.at(0), "x");
+    vec.y = readInteger<unsigned int>(j.at(1), "y");
 }
 
 void from_json(const nlohmann::json& j, sf::Color& color) {
-    color.r = static_cast<sf::Uint8>(j.at(0).get<unsigned int>());
-    color.g = static_cast<sf::Uint8>(j.at(1).get<unsigned int>());
-    color.b = static_cast<sf::Uint8>(j.at(2).get<unsigned int>());
+    color.r = static_cast<sf::Uint8>(readInteger<unsigned int>(j.at(0), "red"));
+    color.g = static_cast<sf::Uint8>(readInteger<unsigned int>(j.at(1), "green"));
+    color.b = static_cast<sf::Uint8>(readInteger<unsigned int>(j.at(2), "blue"));
 }
 
 void to_json(nlohmann::json& j, const sf::Time& time) {
@@ -38,6 +40,6 @@ void to_json(nlohmann::json& j, const sf::Time& time) {
 }
 
 void from_json(const nlohmann::json& j, sf::Time& time) {
-    time = sf::microseconds(j.at("us").get<std::int64_t>());
+    time = sf::microseconds(readInteger<std::int64_t>(j.at("us"), "us"));
 }
 } // namespace sf

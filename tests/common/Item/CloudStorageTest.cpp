@@ -128,6 +128,11 @@ TEST_F(CloudStorageRules, MalformedRepliesRaiseTheLibraryErrors) {
         {R"({"nb_slot": 4, "stacks": {}})", false},
         {R"({"nb_slot": 4, "stacks": [{"is": )" + stack("GEAR", 1) + R"(, "status": 3}]})", false},
         {R"({"nb_slot": 4, "stacks": [{"is": )" + stack("GEAR", 1) + R"(, "status": {"ReservedBy": "x"}}]})", false},
+        // Floats beyond the field's range, whose plain conversion would be undefined.
+        {R"({"nb_slot": 4, "stacks": [{"is": )" + stack("GEAR", 1) + R"(, "status": {"ReservedBy": 1e20}}]})", true},
+        {R"({"nb_slot": 4, "stacks": [{"is": )" + stack("GEAR", 1) +
+             R"(, "status": {"AvailableAt": {"us": 1.8e30}}}]})",
+         true},
     };
     for (const auto& c : cases) {
         const auto node = nlohmann::json::parse(c.json);

@@ -86,7 +86,14 @@ INSTANTIATE_TEST_SUITE_P(Shapes, JsonRefusal,
                                          RefusalCase{"{}", Target::Time, Error::OutOfRange},
                                          RefusalCase{R"({"ms":3})", Target::Time, Error::OutOfRange},
                                          RefusalCase{"[20000]", Target::Time, Error::Type},
-                                         RefusalCase{R"({"us":"20"})", Target::Time, Error::Type}));
+                                         RefusalCase{R"({"us":"20"})", Target::Time, Error::Type},
+                                         // Floats beyond the field: the library's cast would be undefined.
+                                         RefusalCase{R"({"us":1.8e30})", Target::Time, Error::OutOfRange},
+                                         RefusalCase{"[3e9,0]", Target::Vector2i, Error::OutOfRange},
+                                         RefusalCase{"[0,-2.2e9]", Target::Vector2i, Error::OutOfRange},
+                                         RefusalCase{"[5e9,1]", Target::Vector2u, Error::OutOfRange},
+                                         RefusalCase{"[-1.5,1]", Target::Vector2u, Error::OutOfRange},
+                                         RefusalCase{"[1e10,0,0]", Target::Color, Error::OutOfRange}));
 
 TEST(JsonVector, WritesArraysOfTheFieldKind) {
     EXPECT_EQ(json(sf::Vector2i(3, -7)).dump(), "[3,-7]");

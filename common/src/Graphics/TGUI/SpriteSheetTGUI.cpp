@@ -28,9 +28,11 @@ std::shared_ptr<SpriteSheetTGUI> SpriteSheetTGUI::loadFromSpriteSheet(const std:
 
 namespace {
 
-// A GIF's logical screen is checked before decoding: stb_image allocates the whole screen per frame.
+// A GIF's logical screen is checked before decoding: stb_image allocates the whole screen per frame and copies
+// every frame decoded so far at each new one. The budget is five times the largest shipped animation (24 frames
+// of 480 x 270) and one frame at the side limit.
 constexpr unsigned int maxGifSide = 4096;
-constexpr std::size_t maxGifPixelBytes = std::size_t{256} << 20;
+constexpr std::size_t maxGifPixelBytes = std::size_t{64} << 20;
 
 struct StbFree {
     void operator()(void* p) const { stbi_image_free(p); }

@@ -164,8 +164,10 @@ TEST_F(GuiAnimations, GifOfRefusedSizeIsRefusedBeforeDecoding) {
         {"no width", 0, 4, 1, std::nullopt, "GIF of 0 x 4 pixels"},
         {"too wide", 4097, 1, 1, std::nullopt, "GIF sides beyond 4096 pixels"},
         {"too high", 1, 4097, 1, std::nullopt, "GIF sides beyond 4096 pixels"},
-        // 5 x 64 MiB, from a file of a few dozen bytes.
-        {"frames beyond the budget", 4096, 4096, 5, 1, "GIF frames beyond 256 MiB"},
+        // 2 x 64 MiB, from a file of a few dozen bytes.
+        {"frames beyond the budget", 4096, 4096, 2, 1, "GIF frames beyond 64 MiB"},
+        // 100 x 1 MiB: many small frames on a large screen.
+        {"many frames beyond the budget", 512, 512, 100, 1, "GIF frames beyond 64 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
