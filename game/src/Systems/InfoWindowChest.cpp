@@ -112,16 +112,18 @@ void fillPopup(InventoryList& grid, const CloudStorage& storage, sf::Time server
 }
 
 // The reply to a pick: the chest gets what the server took out of the cloud storage.
-bool pickAnswered(const std::weak_ptr<SceneBase>& weakScene, ecs::entity e, const std::weak_ptr<InventoryList>& weakGrid,
-                  const Inventory& amount, CriticalRequest& critical, const http::Response& r) {
-    const MapService::StorageReply reply = MapService::readStorage(MapService::kRemoveAvailableItemsFromStorage, r.text);
+bool pickAnswered(const std::weak_ptr<SceneBase>& weakScene, ecs::entity e,
+                  const std::weak_ptr<InventoryList>& weakGrid, const Inventory& amount, CriticalRequest& critical,
+                  const http::Response& r) {
+    const MapService::StorageReply reply =
+        MapService::readStorage(MapService::kRemoveAvailableItemsFromStorage, r.text);
     const bool accepted = reply.kind == MapService::StorageReply::Kind::Storage ||
                           reply.kind == MapService::StorageReply::Kind::AcceptedUnreadable;
     const std::shared_ptr<SceneBase> scene = weakScene.lock();
     if (!scene) {
         if (accepted)
-            LOG_ERROR(logger, "{} accepted after the land was closed: {}",
-                      MapService::kRemoveAvailableItemsFromStorage, text(amount));
+            LOG_ERROR(logger, "{} accepted after the land was closed: {}", MapService::kRemoveAvailableItemsFromStorage,
+                      text(amount));
         return false;
     }
     critical.release();
@@ -273,21 +275,21 @@ std::shared_ptr<gui::Widget> loadInfoWindow(C_ItemContainer& c, ecs::entity e, S
         if (const auto l = weak.lock())
             l->setText(gui::String::fromNumberRounded(value, 0) + "%");
     });
-    grid->onSelectionChanged.connect([weakGrid = std::weak_ptr<InventoryList>(grid), chestToCloud, chestToChest,
-                                      destroy, encyclopedia] {
-        const auto g = weakGrid.lock();
-        if (!g)
-            return;
-        const std::vector<ItemStack> selection = g->getSelectedItems().getItemsWithConstraint();
-        chestToCloud->setVisible(!selection.empty());
-        chestToChest->setVisible(!selection.empty());
-        destroy->setVisible(!selection.empty());
-        encyclopedia->setVisible(selection.size() == 1);
-        if (!selection.empty()) {
-            encyclopedia->onClick.disconnectAll();
-            encyclopedia->onClick.connect([stack = selection.front()] { openEncyclopedia(stack); });
-        }
-    });
+    grid->onSelectionChanged.connect(
+        [weakGrid = std::weak_ptr<InventoryList>(grid), chestToCloud, chestToChest, destroy, encyclopedia] {
+            const auto g = weakGrid.lock();
+            if (!g)
+                return;
+            const std::vector<ItemStack> selection = g->getSelectedItems().getItemsWithConstraint();
+            chestToCloud->setVisible(!selection.empty());
+            chestToChest->setVisible(!selection.empty());
+            destroy->setVisible(!selection.empty());
+            encyclopedia->setVisible(selection.size() == 1);
+            if (!selection.empty()) {
+                encyclopedia->onClick.disconnectAll();
+                encyclopedia->onClick.connect([stack = selection.front()] { openEncyclopedia(stack); });
+            }
+        });
     cloudToChest->onClick.connect([e, &scene, &reg] { itemContainerCloudToChest(e, scene, reg); });
     chestToCloud->onClick.connect([e, &scene, &reg] { itemContainerChestToCloud(e, scene, reg); });
     chestToChest->onClick.connect([e, &scene, &reg] { itemContainerChestToChest(e, scene, reg); });
@@ -423,9 +425,10 @@ void itemContainerCloudToChest(ecs::entity e, SceneBase& scene, ecs::registry& r
         200);
     GameClient::get()->request(lr);
 
-    grid->onSelectionChanged.connect([weakScene = scene.weak_from_this(), e, weakGrid = std::weak_ptr<InventoryList>(grid)] {
-        picked(weakScene, e, weakGrid);
-    });
+    grid->onSelectionChanged.connect(
+        [weakScene = scene.weak_from_this(), e, weakGrid = std::weak_ptr<InventoryList>(grid)] {
+            picked(weakScene, e, weakGrid);
+        });
 }
 
 void itemContainerChestToChest(ecs::entity e, SceneBase& scene, ecs::registry& reg) {
@@ -433,10 +436,9 @@ void itemContainerChestToChest(ecs::entity e, SceneBase& scene, ecs::registry& r
     const Inventory amount = amountToMove(reg, e, scene, c);
     if (c == nullptr)
         return;
-    auto picker = EntityPicker::create("Select an item container to move items into", std::ref(scene), std::ref(reg),
-                                       [&scene](ecs::entity target) {
-                                           return scene.getRegistry().all_of<C_ItemContainer>(target);
-                                       });
+    auto picker = EntityPicker::create(
+        "Select an item container to move items into", std::ref(scene), std::ref(reg),
+        [&scene](ecs::entity target) { return scene.getRegistry().all_of<C_ItemContainer>(target); });
     const std::weak_ptr<EntityPicker> weakPicker = picker;
     picker->onConfirm.connect([weakPicker, e, weakScene = scene.weak_from_this(), amount](ecs::entity target) {
         if (const auto p = weakPicker.lock())

@@ -79,8 +79,8 @@ TEST_P(SelectedAmount, ScalesTheMergedSelection) {
 INSTANTIATE_TEST_SUITE_P(Cases, SelectedAmount,
                          ::testing::Values(AmountCase{"SevenAtHalf", {7}, 50.f, 3},
                                            // 100 x 0.53f is 52.999996 in single precision.
-                                           AmountCase{"HundredAt53", {100}, 53.f, 52},
-                                           AmountCase{"Zero", {40}, 0.f, 0}, AmountCase{"Whole", {37}, 100.f, 37},
+                                           AmountCase{"HundredAt53", {100}, 53.f, 52}, AmountCase{"Zero", {40}, 0.f, 0},
+                                           AmountCase{"Whole", {37}, 100.f, 37},
                                            // Merged before scaling: 5, not 2 + 2.
                                            AmountCase{"TwoTilesOfFiveAtHalf", {5, 5}, 50.f, 5},
                                            AmountCase{"OneAtHalf", {1}, 50.f, 0}),

@@ -2,7 +2,9 @@
 
 #include "gui/TestWidgets.hpp"
 
+#include "Components/C_FromPresetEntity.hpp"
 #include "Core/LanguageManager.hpp"
+#include "DataEntity/PresetEntityType.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Item/ItemStack.hpp"
 #include "Network/GameClient.hpp"
@@ -86,6 +88,13 @@ std::vector<std::string> ScriptedScene::bodiesOf(const std::string& route) const
         if (client_support::routeOf(r) == route)
             out.push_back(r.body.value_or(""));
     return out;
+}
+
+ecs::entity ScriptedScene::entityOf(PresetEntity kind, std::size_t n) {
+    for (const ecs::entity e : reg().view<C_FromPresetEntity>())
+        if (reg().get<C_FromPresetEntity>(e).m_presetEntityType->getPresetEntity() == kind && n-- == 0)
+            return e;
+    return ecs::null;
 }
 
 bool PanelsScene::click(const gui::Widget& widget) {

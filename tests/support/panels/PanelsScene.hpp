@@ -86,6 +86,8 @@ protected:
     ecs::registry& reg() { return f.scene->getRegistry(); }
     // The scene's entity on that tile (the land's entities are made anew from the save).
     ecs::entity entityAt(sf::Vector2i tile) const { return f.scene->getTileMap().getEntityAt(tile); }
+    // The scene's n-th entity of that kind, in the registry's order; null when there is none.
+    ecs::entity entityOf(PresetEntity kind, std::size_t n = 0);
 
     client_support::ScriptedClient client;
     land_support::SceneFixture& f;

@@ -61,7 +61,8 @@ EntityPicker::EntityPicker(const gui::String& description, std::reference_wrappe
     m_panel_bottom->add(m_btn_confirm);
     m_container->add(m_panel_bottom);
 
-    m_navigationCanvas->getCanvasNavigation()->onClick.connect([this](const ClickEvent& click) { onViewClicked(click); });
+    m_navigationCanvas->getCanvasNavigation()->onClick.connect(
+        [this](const ClickEvent& click) { onViewClicked(click); });
     m_btn_cancel->onClick.connect([this] { callbackCancel(); });
     m_btn_confirm->onClick.connect([this] { callbackConfirm(); });
 
