@@ -98,7 +98,8 @@ private:
 
 class PanelsScene : public ScriptedScene {
 protected:
-    PanelsScene() : ScriptedScene(m_fixture) {}
+    explicit PanelsScene(const VisitParam& visit = {})
+        : ScriptedScene(m_fixture), m_fixture(visit, {3, -2}, land_support::SelectionWindows::Program) {}
 
     // A left press and release at the widget's centre, through the GUI root.
     static bool click(const gui::Widget& widget);
@@ -123,7 +124,7 @@ protected:
     Logging::Capture logs;
 
 private:
-    land_support::SceneFixture m_fixture{VisitParam{}, {3, -2}, land_support::SelectionWindows::Program};
+    land_support::SceneFixture m_fixture;
 };
 
 class PanelsWindowScene : public ScriptedScene {

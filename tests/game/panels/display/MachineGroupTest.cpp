@@ -124,7 +124,8 @@ TEST_F(MachineGroup, BarMaximumFollowsTheQuality) {
         unsigned int maximum;
     };
     // 15000 steps at base factor 1: times 1.1 at bronze, 2 at gold.
-    for (const Case& c : {Case{std::nullopt, 15000u}, Case{QualityEnum::BRONZE, 13636u}, Case{QualityEnum::GOLD, 7500u}}) {
+    for (const Case& c :
+         {Case{std::nullopt, 15000u}, Case{QualityEnum::BRONZE, 13636u}, Case{QualityEnum::GOLD, 7500u}}) {
         SCOPED_TRACE(c.maximum);
         f.scene->deselectEntity();
         if (c.quality)
