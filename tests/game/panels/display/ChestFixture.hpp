@@ -63,10 +63,12 @@ protected:
         f.scene->selectEntity(source());
     }
 
+public:
     ecs::entity source() { return entityAt({1, 1}); }
     ecs::entity target() { return entityAt({4, 1}); }
     Inventory& inv(ecs::entity e) { return reg().get<C_ItemContainer>(e).m_inv; }
 
+protected:
     std::shared_ptr<InventoryList> grid() { return shownWidget<InventoryList>("itemContainer"); }
     std::shared_ptr<gui::Slider> slider() { return shownWidget<gui::Slider>("sliderPercentage"); }
     std::shared_ptr<ComboButton> button(const char* name) { return shownWidget<ComboButton>(name); }

@@ -324,9 +324,9 @@ TEST_F(Transfers, AnAcceptedPickTheChestCanNoLongerTakeSendsTheRestBack) {
     completeLast(routeTake, storageBody({}));
     replies();
     EXPECT_EQ(bodiesOf(routeAdd), std::vector<std::string>{invBody({{"IRON_PLATE", 4}})});
-    EXPECT_TRUE(loggedError("Sending back to the cloud storage what the chest cannot take: " +
-                            nlohmann::json(Inventory({ItemStack(land_support::item("IRON_PLATE"), 4)}, std::nullopt))
-                                .dump()));
+    EXPECT_TRUE(
+        loggedError("Sending back to the cloud storage what the chest cannot take: " +
+                    nlohmann::json(Inventory({ItemStack(land_support::item("IRON_PLATE"), 4)}, std::nullopt)).dump()));
     EXPECT_EQ(countOf(routeSave), 1u) << "saved either way";
 }
 
