@@ -111,9 +111,14 @@ void PanelsScene::frame() {
     GuiManager::get().getGui().updateTime(gui::Duration(sf::seconds(1.f / 60.f)));
 }
 
-PanelsWindowScene::PanelsWindowScene()
+PanelsWindowScene::PanelsWindowScene(const VisitParam& visit)
     : ScriptedScene(m_fixture), m_window(sf::VideoMode(windowWidth, windowHeight), "panels", sf::Style::Titlebar),
-      m_fixture(m_window) {}
+      m_fixture(m_window, visit) {}
+
+sf::FloatRect PanelsWindowScene::rectOf(const gui::Widget& widget) {
+    const gui::Vector2f pos = widget.getAbsolutePosition();
+    return {pos.x, pos.y, widget.getSize().x, widget.getSize().y};
+}
 
 PanelsWindowScene::~PanelsWindowScene() {
     // The GUI draws into the process's never-opened window again.

@@ -129,10 +129,12 @@ private:
 
 class PanelsWindowScene : public ScriptedScene {
 protected:
-    PanelsWindowScene();
+    explicit PanelsWindowScene(const VisitParam& visit = {});
     ~PanelsWindowScene() override;
 
     void frame();
+    // A widget's rectangle in window pixels.
+    static sf::FloatRect rectOf(const gui::Widget& widget);
     // Runs frames until the picture settles, copies the window into build/snapshots/<name> and returns it.
     sf::Image picture(const std::string& name);
 

@@ -102,6 +102,8 @@ bool EntityPicker::updateTime(gui::Duration elapsed) {
     const bool redraw = gui::SubwidgetContainer::updateTime(elapsed);
     if (m_navigationCanvas->isVisible()) {
         m_navigationCanvas->getCanvasNavigation()->updateCanvas();
+        // Drawing into the view's texture made its context current; the window's comes back for the GUI.
+        m_sc.getRenderWindow().setActive(true);
         return true;
     }
     return redraw;
