@@ -36,8 +36,7 @@ SampleTiles buildSampleLand(land_support::LandFixture& land) {
     chest.addItem(ItemStack(land_support::item("GEAR"), 12));
     chest.addItem(ItemStack(land_support::item("COPPER_PLATE"), 30));
     chest.addItem(ItemStack(with("WHEEL", gold), 4));
-    chest.addItem(
-        ItemStack(ItemTypeMetaData(DataLoader::tryGetItemTypeFromSkinEnum(SkinEnum::WOOD), skinFor), 1));
+    chest.addItem(ItemStack(ItemTypeMetaData(DataLoader::tryGetItemTypeFromSkinEnum(SkinEnum::WOOD), skinFor), 1));
     land.place(PresetEntity::CHEST, t.secondChest);
     for (int x = 5; x < 9; ++x)
         land.place(PresetEntity::BELT, {x, 8}, Orientation::W_E);
@@ -78,8 +77,8 @@ SampleTiles buildSampleLand(land_support::LandFixture& land) {
 }
 
 std::vector<Stack> sampleStorage() {
-    return {Stack("IRON_PLATE", 50), Stack("COAL", 50), Stack("CHEST", 5), Stack("BELT", 100),
-            Stack("INSERTER", 20), Stack("GEAR", 8, std::nullopt)};
+    return {Stack("IRON_PLATE", 50), Stack("COAL", 50),     Stack("CHEST", 5),
+            Stack("BELT", 100),      Stack("INSERTER", 20), Stack("GEAR", 8, std::nullopt)};
 }
 
 void answerSampleStorage(client_support::ScriptedClient& client) {

@@ -45,9 +45,7 @@ protected:
     }
 
     // The land seen from `left` (map pixels), the whole land's height in the window.
-    void viewFrom(float left) {
-        f.scene->setViewMap(sf::View(sf::FloatRect(left, 0.f, 960.f * 16.f / 9.f, 960.f)));
-    }
+    void viewFrom(float left) { f.scene->setViewMap(sf::View(sf::FloatRect(left, 0.f, 960.f * 16.f / 9.f, 960.f))); }
     std::shared_ptr<gui::Group> shown() {
         return std::dynamic_pointer_cast<gui::Group>(f.scene->getInfoWindow().getWidget());
     }
