@@ -3,7 +3,8 @@
 // Every figure carries "per_B": its time per iteration over the baseline's (copying 200 stacks into a vector).
 // BM_InfoWindowChestSelect selects a gold chest of 48 stacks in a 1280 x 720 scene, runs the frame (which draws the
 // land), deselects it and runs the next frame; "ms" is the time of that pair (the bound is 5 ms in the optimised
-// build); BM_TwoFramesNothingSelected gives the share of the land's own frames. Needs a display: the window's bubble is drawn on a canvas.
+// build); BM_TwoFramesNothingSelected gives the share of the land's own frames. Needs a display: the window's bubble is
+// drawn on a canvas.
 
 #include "client/ScriptedClient.hpp"
 #include "land/LandFixture.hpp"
@@ -102,8 +103,8 @@ void BM_InfoWindowChestSelect(benchmark::State& state) {
         totalMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
     state.counters["ms"] = totalMs / static_cast<double>(state.iterations());
-    state.counters["stacks"] =
-        static_cast<double>(s.f.scene->getRegistry().get<C_ItemContainer>(s.chest).m_inv.getItemsWithConstraint().size());
+    state.counters["stacks"] = static_cast<double>(
+        s.f.scene->getRegistry().get<C_ItemContainer>(s.chest).m_inv.getItemsWithConstraint().size());
     reportPerB(state);
 }
 BENCHMARK(BM_InfoWindowChestSelect)->Unit(benchmark::kMillisecond);
@@ -118,7 +119,6 @@ void BM_TwoFramesNothingSelected(benchmark::State& state) {
     reportPerB(state);
 }
 BENCHMARK(BM_TwoFramesNothingSelected)->Unit(benchmark::kMillisecond);
-
 
 } // namespace
 
