@@ -59,9 +59,13 @@ protected:
         a.m_inv.addItem(ItemStack(land_support::item("IRON_PLATE"), 7));
         a.m_inv.addItem(ItemStack(land_support::item("LOG"), 10));
         land.place(PresetEntity::CHEST, {4, 1});
+        extend(land);
         open(land);
         f.scene->selectEntity(source());
     }
+
+    // More of the land, before it is opened.
+    virtual void extend(land_support::LandFixture&) {}
 
 public:
     ecs::entity source() { return entityAt({1, 1}); }

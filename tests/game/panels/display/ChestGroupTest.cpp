@@ -92,6 +92,26 @@ TEST_F(ChestGroup, TheEncyclopediaOpensOnTheItemTypesPage) {
     EXPECT_EQ(panels_test::layers().size(), before);
 }
 
+// An inserter carries items from the shown chest to the other one: the shown grid follows through the scene's
+// hooks, keeping the selected tile selected while its count drops.
+class FedChest : public ChestScene {
+protected:
+    void extend(land_support::LandFixture& l) override { l.connect({1, 1}, {4, 1}); }
+};
+
+TEST_F(FedChest, TheLandRefreshesTheShownGrid) {
+    toggle(*grid(), 0);
+    ASSERT_EQ(grid()->getListDisplayed()[0].data.getNb(), 7u);
+    for (int i = 0; i < 300 && inv(target()).getItemsWithConstraint().empty(); ++i)
+        frame();
+    ASSERT_FALSE(inv(target()).getItemsWithConstraint().empty()) << "the inserter delivered";
+    const auto& shownTiles = grid()->getListDisplayed();
+    ASSERT_EQ(shownTiles.size(), inv(source()).getItemsWithConstraint().size());
+    for (std::size_t i = 0; i < shownTiles.size(); ++i)
+        EXPECT_EQ(shownTiles[i].data.getNb(), inv(source()).getItemsWithConstraint()[i].getNb());
+    EXPECT_EQ(shownTiles[0].selected, shownTiles[0].data.getIT()->getTypeEnum() == "IRON_PLATE");
+}
+
 class VisitedChest : public ChestScene {
 protected:
     VisitedChest() : ChestScene(VisitParam{std::string("owner"), std::nullopt}) {}

@@ -85,10 +85,8 @@ TEST(ChestTransfersServer, PlatesMoveBetweenTheChestAndTheCloudStorageAndNoneIsL
     // Fill the storage: plates topping up part-filled stacks take no slot, so fill whole stacks of 100 until every
     // slot is used.
     for (int i = 0; i < 200; ++i) {
-        const nlohmann::json storage =
-            nlohmann::json::parse(panels_support::curlPost(live.server.process(), live.account.jwt,
-                                                           MapService::kGetStorage),
-                                  nullptr, false);
+        const nlohmann::json storage = nlohmann::json::parse(
+            panels_support::curlPost(live.server.process(), live.account.jwt, MapService::kGetStorage), nullptr, false);
         ASSERT_TRUE(storage.is_object());
         long plates = 0;
         for (const auto& s : storage["storage"]["stacks"])
