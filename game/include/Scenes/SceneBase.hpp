@@ -8,6 +8,7 @@
 // scene hands to a request chain holds it weakly and, once it is gone, does only what needs no scene.
 
 #include "Core/Settings.hpp"
+#include "Graphics/TGUI/Widget/NavigationSources.hpp"
 #include "Graphics/SFML/Particles.hpp"
 #include "Item/Inventory.hpp"
 #include "Scenes/BaseHud.hpp"
@@ -60,6 +61,7 @@ class SceneBase : private scene_detail::ServicesHolder,
                   public LandCore,
                   public I_Scene,
                   public I_SettingsScene,
+                  public I_NavigationLand,
                   public std::enable_shared_from_this<SceneBase>,
                   private LandGestures,
                   private LandKeyActions {
@@ -99,7 +101,9 @@ public:
 
     // Draws the land onto the target through the view: ground, entities, outlines, then the smoke. Leaves the
     // view set and neither clears nor displays.
-    void drawMapOnTarget(sf::RenderTarget& target, const sf::View& view);
+    void drawMapOnTarget(sf::RenderTarget& target, const sf::View& view) override;
+    // The tile map's full size, for the views of the land in windows.
+    sf::Vector2f getNavigationLandSize() const override { return getTileMap().getFullSize(); }
 
     // ---- Input ----
     // One window event: the GUI first (unless a drag or pinch is under way), then keys, wheel, mouse and touch.

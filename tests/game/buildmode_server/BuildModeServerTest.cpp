@@ -3,6 +3,7 @@
 // cloud storage and stored land are then read back with curl and python3.
 
 #include "land/SceneFixture.hpp"
+#include "panels/LiveLand.hpp"
 
 #include "client/FakeClientHost.hpp"
 #include "client/LocalServer.hpp"
@@ -40,26 +41,8 @@ namespace fs = std::filesystem;
 constexpr unsigned windowW = 1280;
 constexpr unsigned windowH = 720;
 
-// The command's standard output; empty when it fails.
-std::string run(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return out;
-    std::array<char, 4096> buffer{};
-    while (const std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        out.append(buffer.data(), n);
-    return out;
-}
-
-// A POST to the local server's game port with curl, trusting its CA; the reply body.
-std::string curlPost(server::test::ServerProcess& server, const std::string& token, const std::string& route,
-                     const std::string& bodyFile = "") {
-    std::string command = "curl -s --cacert '" + server.caFile() + "' -X POST -H 'Authorization: Bearer " + token + "'";
-    if (!bodyFile.empty())
-        command += " -H 'Content-Type: application/json' --data-binary @'" + bodyFile + "'";
-    return run(command + " https://localhost:" + std::to_string(server.gamePort()) + route);
-}
+using panels_support::curlPost;
+using panels_support::run;
 
 // The python3 reading of a "/map/get_map" reply: the number of belts, then the belt count of each path.
 const char* const readSave = R"(import base64, gzip, json, sys

@@ -140,10 +140,10 @@ LandFixture::LandFixture(int nbCol, int nbRow, const std::vector<sf::Vector2i>& 
     land.getTileMap().loadFromJson(j);
 }
 
-ecs::entity LandFixture::prepare(ecs::entity e, sf::Vector2i tile, Orientation ori) {
+ecs::entity prepare(LandCore& land, ecs::entity e, sf::Vector2i tile, Orientation ori) {
     if (e == ecs::null)
         return e;
-    ecs::registry& r = reg();
+    ecs::registry& r = land.getRegistry();
     if (auto* o = r.try_get<C_Orientation>(e))
         o->setOrientation(ori);
     if (auto* t = r.try_get<C_Tileable>(e)) {
@@ -164,17 +164,29 @@ ecs::entity LandFixture::prepare(ecs::entity e, sf::Vector2i tile, Orientation o
     return e;
 }
 
-ecs::entity LandFixture::place(PresetEntity kind, sf::Vector2i tile, Orientation ori) {
-    const ecs::entity e = prepare(land.createEntity(kind), tile, ori);
+ecs::entity place(LandCore& land, PresetEntity kind, sf::Vector2i tile, Orientation ori) {
+    const ecs::entity e = prepare(land, land.createEntity(kind), tile, ori);
     land.buildEntity(e);
     return e;
 }
 
-ecs::entity LandFixture::placeItem(const ItemTypeMetaData& itmd, sf::Vector2i tile, Orientation ori) {
-    const ecs::entity e = prepare(land.createEntity(itmd), tile, ori);
+ecs::entity placeItem(LandCore& land, const ItemTypeMetaData& itmd, sf::Vector2i tile, Orientation ori) {
+    const ecs::entity e = prepare(land, land.createEntity(itmd), tile, ori);
     if (e != ecs::null)
         land.buildEntity(e);
     return e;
+}
+
+ecs::entity LandFixture::prepare(ecs::entity e, sf::Vector2i tile, Orientation ori) {
+    return land_support::prepare(land, e, tile, ori);
+}
+
+ecs::entity LandFixture::place(PresetEntity kind, sf::Vector2i tile, Orientation ori) {
+    return land_support::place(land, kind, tile, ori);
+}
+
+ecs::entity LandFixture::placeItem(const ItemTypeMetaData& itmd, sf::Vector2i tile, Orientation ori) {
+    return land_support::placeItem(land, itmd, tile, ori);
 }
 
 ecs::entity LandFixture::placeUnderground(sf::Vector2i tile, Orientation ori, UndergroundType type) {
@@ -194,8 +206,8 @@ ecs::entity LandFixture::placeResource(PresetEntity kind, sf::Vector2f pos) {
     return e;
 }
 
-ecs::entity LandFixture::connect(sf::Vector2i from, sf::Vector2i to, const std::optional<ItemTypeMetaData>& filter,
-                                 std::optional<QualityEnum> quality) {
+ecs::entity connect(LandCore& land, sf::Vector2i from, sf::Vector2i to, const std::optional<ItemTypeMetaData>& filter,
+                    std::optional<QualityEnum> quality) {
     ecs::entity e = ecs::null;
     if (quality) {
         ItemTypeMetaData it = item("INSERTER");
@@ -205,8 +217,13 @@ ecs::entity LandFixture::connect(sf::Vector2i from, sf::Vector2i to, const std::
         e = land.createEntity(PresetEntity::INSERTER);
     }
     land.buildEntity(e);
-    Systems::Processing::connectInserter(reg(), e, from, to, filter, land.getTileMap());
+    Systems::Processing::connectInserter(land.getRegistry(), e, from, to, filter, land.getTileMap());
     return e;
+}
+
+ecs::entity LandFixture::connect(sf::Vector2i from, sf::Vector2i to, const std::optional<ItemTypeMetaData>& filter,
+                                 std::optional<QualityEnum> quality) {
+    return land_support::connect(land, from, to, filter, quality);
 }
 
 void LandFixture::step(std::uint32_t n) {

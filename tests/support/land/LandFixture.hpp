@@ -83,6 +83,14 @@ struct LandFixture {
     void step(std::uint32_t n = 1);
 };
 
+// The same on any land: the fixture's, or a scene's.
+ecs::entity prepare(LandCore& land, ecs::entity e, sf::Vector2i tile, Orientation ori = Orientation::S_N);
+ecs::entity place(LandCore& land, PresetEntity kind, sf::Vector2i tile, Orientation ori = Orientation::S_N);
+ecs::entity placeItem(LandCore& land, const ItemTypeMetaData& item, sf::Vector2i tile,
+                      Orientation ori = Orientation::S_N);
+ecs::entity connect(LandCore& land, sf::Vector2i from, sf::Vector2i to,
+                    const std::optional<ItemTypeMetaData>& filter = {}, std::optional<QualityEnum> quality = {});
+
 // Systems::setRecipe on the machine, at the speed of its quality.
 void setRecipeOf(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const Recipe>& recipe);
 void setRecipeOf(ecs::registry& reg, ecs::entity machine, const std::shared_ptr<const FurnaceRecipe>& recipe);

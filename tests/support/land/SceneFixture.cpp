@@ -41,6 +41,10 @@ public:
         ++m_shown->infoWindowBuilds;
     }
     void deselectEntity() override { m_shown->infoWindow = ecs::null; }
+    // No layer, no bubble: the scene's layers are its own.
+    void addLayer() override {}
+    void recomputeLine() override {}
+    void updateRPS(sf::Time, sf::Time) override {}
 
 private:
     std::shared_ptr<SelectionShown> m_shown;
@@ -88,7 +92,8 @@ sf::RenderWindow& testWindow() {
     return window;
 }
 
-SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand) : worldMap(testApplication()) {
+SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand, SelectionWindows windows)
+    : worldMap(testApplication()) {
     scene_detail::SceneServices services;
     services.clock = clock;
     services.pictures = std::make_shared<HeadlessLandPictures>();
@@ -97,10 +102,14 @@ SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand) : worl
         ++groundDraws;
         target.draw(scene.getTileMap());
     };
-    services.toolbox = [shown = selection](SceneBase& scene) { return std::make_unique<ShownToolbox>(scene, shown); };
-    services.infoWindow = [shown = selection](SceneBase& scene) {
-        return std::make_unique<ShownInfoWindow>(scene, shown);
-    };
+    if (windows == SelectionWindows::Recorded) {
+        services.toolbox = [shown = selection](SceneBase& scene) {
+            return std::make_unique<ShownToolbox>(scene, shown);
+        };
+        services.infoWindow = [shown = selection](SceneBase& scene) {
+            return std::make_unique<ShownInfoWindow>(scene, shown);
+        };
+    }
     scene = std::make_shared<SceneBase>(testApplication(), worldMap, window, cooLand, visit, std::move(services));
 }
 

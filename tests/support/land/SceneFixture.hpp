@@ -44,8 +44,13 @@ struct SelectionShown {
     int infoWindowBuilds = 0;
 };
 
+// Which selection windows a headless scene takes: recording stand-ins, or the program's own (their widgets need
+// the X display).
+enum class SelectionWindows { Recorded, Program };
+
 struct SceneFixture {
-    explicit SceneFixture(const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2});
+    explicit SceneFixture(const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2},
+                          SelectionWindows windows = SelectionWindows::Recorded);
     // The scene in `openWindow`, which the GUI manager then draws into, with the program's pictures and ground
     // animation (displayTestApplication()).
     explicit SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2});
@@ -56,7 +61,7 @@ struct SceneFixture {
     void frame(sf::Time time);
 
     std::shared_ptr<ManualSceneClock> clock = std::make_shared<ManualSceneClock>();
-    // Headless scenes only; the scene under a display keeps the program's windows.
+    // Headless scenes with recorded windows only; the other forms keep the program's windows.
     std::shared_ptr<SelectionShown> selection = std::make_shared<SelectionShown>();
     int groundAnimations = 0;
     int groundDraws = 0;

@@ -1,0 +1,119 @@
+#pragma once
+
+// Two chests on a land, the first shown in the bubble: short ways to its widgets, to select its tiles and to
+// read the popup of the cloud storage.
+
+#include "panels/PanelsScene.hpp"
+
+#include "Components/C_ItemContainer.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Graphics/TGUI/Widget/InventoryList.hpp"
+#include "Item/ItemStack.hpp"
+#include "Item/ItemType.hpp"
+
+#include <gui/Label.hpp>
+#include <gui/Panel.hpp>
+#include <gui/Slider.hpp>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace panels_test {
+
+// The GUI's layers, bottom first, without the toasts' group on top.
+inline std::vector<gui::Widget::Ptr> layers() {
+    std::vector<gui::Widget::Ptr> out = GuiManager::get().getGui().getWidgets();
+    if (!out.empty())
+        out.pop_back();
+    return out;
+}
+
+// (item id, count) of each stack as stored.
+inline std::vector<std::pair<std::string, std::uint32_t>> stacks(const Inventory& inv) {
+    std::vector<std::pair<std::string, std::uint32_t>> out;
+    for (const ItemStack& s : inv.getItemsWithConstraint())
+        out.emplace_back(s.getIT()->getTypeEnum(), s.getNb());
+    return out;
+}
+
+// The request body of an amount, as the routes of the cloud storage take it.
+inline std::string invBody(std::initializer_list<std::pair<const char*, std::uint32_t>> items) {
+    Inventory inv;
+    for (const auto& [id, n] : items)
+        inv.addItem(ItemStack(land_support::item(id), n));
+    return nlohmann::json{{"inv", inv}}.dump();
+}
+
+class ChestScene : public panels_support::PanelsScene {
+protected:
+    explicit ChestScene(const VisitParam& visit = {}) : PanelsScene(visit) {}
+
+    void SetUp() override {
+        PanelsScene::SetUp();
+        auto& a = land.reg().get<C_ItemContainer>(land.place(PresetEntity::CHEST, {1, 1}));
+        a.m_inv.addItem(ItemStack(land_support::item("IRON_PLATE"), 7));
+        a.m_inv.addItem(ItemStack(land_support::item("LOG"), 10));
+        land.place(PresetEntity::CHEST, {4, 1});
+        extend(land);
+        open(land);
+        f.scene->selectEntity(source());
+    }
+
+    // More of the land, before it is opened.
+    virtual void extend(land_support::LandFixture&) {}
+
+public:
+    ecs::entity source() { return entityAt({1, 1}); }
+    ecs::entity target() { return entityAt({4, 1}); }
+    Inventory& inv(ecs::entity e) { return reg().get<C_ItemContainer>(e).m_inv; }
+
+protected:
+    std::shared_ptr<InventoryList> grid() { return shownWidget<InventoryList>("itemContainer"); }
+    std::shared_ptr<gui::Slider> slider() { return shownWidget<gui::Slider>("sliderPercentage"); }
+    std::shared_ptr<ComboButton> button(const char* name) { return shownWidget<ComboButton>(name); }
+    // The unnamed buttons, by their place in the row.
+    std::shared_ptr<ComboButton> rowButton(float x) {
+        for (const auto& w : shown()->getWidgets())
+            if (auto b = std::dynamic_pointer_cast<ComboButton>(w); b && std::abs(b->getPosition().x - x) < 0.5f)
+                return b;
+        ADD_FAILURE() << "no button at " << x;
+        return nullptr;
+    }
+    // At 1280 x 720 the group is 384 wide: buttons at 2.5 %, 22.5 %, 42.5 %, 62.5 % and 82.5 % of it.
+    std::shared_ptr<ComboButton> chestToChest() { return rowButton(0.425f * 384.f); }
+    std::shared_ptr<ComboButton> destroy() { return rowButton(0.625f * 384.f); }
+    std::shared_ptr<ComboButton> encyclopedia() { return rowButton(0.825f * 384.f); }
+
+    // Toggles a tile as a click on it does.
+    static void toggle(InventoryList& list, std::size_t index) {
+        const auto& tile = list.getListDisplayed().at(index).picText;
+        list.onClick.emit(&list, gui::Vector2f(tile.getPosition().x + 2.f, tile.getPosition().y + 2.f));
+    }
+    void press(const std::shared_ptr<ComboButton>& b) {
+        ASSERT_TRUE(b);
+        b->onClick.emit(b.get(), gui::Vector2f(1.f, 1.f));
+    }
+
+    // The popup of the cloud storage: the top layer, when it is a panel holding a grid.
+    std::shared_ptr<gui::Panel> popup() {
+        const auto all = layers();
+        auto panel = all.empty() ? nullptr : std::dynamic_pointer_cast<gui::Panel>(all.back());
+        if (!panel || panel->getWidgets().size() != 1 ||
+            !std::dynamic_pointer_cast<InventoryList>(panel->getWidgets()[0]))
+            return nullptr;
+        return panel;
+    }
+    std::shared_ptr<InventoryList> popupGrid() {
+        const auto p = popup();
+        return p ? std::dynamic_pointer_cast<InventoryList>(p->getWidgets()[0]) : nullptr;
+    }
+
+    land_support::LandFixture land{16, 10};
+};
+
+} // namespace panels_test

@@ -1,0 +1,140 @@
+#include "panels/LiveLand.hpp"
+
+#include "land/LandFixture.hpp"
+
+#include "Core/DataLoader/DataLoader.hpp"
+#include "Item/Inventory.hpp"
+#include "Item/ItemStack.hpp"
+#include "Network/GameClient.hpp"
+#include "Network/MapService.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+namespace panels_support {
+
+std::string run(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return out;
+    std::array<char, 4096> buffer{};
+    while (const std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
+        out.append(buffer.data(), n);
+    return out;
+}
+
+std::string curlPost(server::test::ServerProcess& server, const std::string& token, const std::string& route,
+                     const std::string& bodyFile) {
+    std::string command = "curl -s --cacert '" + server.caFile() + "' -X POST -H 'Authorization: Bearer " + token + "'";
+    if (!bodyFile.empty())
+        command += " -H 'Content-Type: application/json' --data-binary @'" + bodyFile + "'";
+    return run(command + " https://localhost:" + std::to_string(server.gamePort()) + route);
+}
+
+LiveLand::LiveLand(const std::string& email, const std::string& pseudo)
+    : account(client_support::signInNewAccount(server, email, pseudo)) {
+    f = std::make_unique<land_support::SceneFixture>(VisitParam{}, account.mainLand,
+                                                     land_support::SelectionWindows::Program);
+    f->open(account.mainLandSave);
+    f->scene->resizedEventHandler({1280, 720});
+    EXPECT_TRUE(pump());
+}
+
+LiveLand::~LiveLand() {
+    f.reset();
+    GameClient::get()->resetForTests();
+}
+
+bool LiveLand::pump() {
+    for (int i = 0; i < 3000; ++i) {
+        if (!GameClient::get()->hasPendingRequest())
+            return true;
+        f->frame(sf::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+sf::Vector2i LiveLand::freeTile(sf::Vector2i from) const {
+    const TileMapTerrain& map = f->scene->getTileMap();
+    for (int y = from.y; y < map.getNbTile().y; ++y)
+        for (int x = (y == from.y ? from.x : 0); x < map.getNbTile().x; ++x)
+            if (map.canBuildOnIt({x, y}))
+                return {x, y};
+    ADD_FAILURE() << "no free tile";
+    return from;
+}
+
+std::vector<ecs::entity> LiveLand::payAndBuild(const std::vector<std::pair<PresetEntity, sf::Vector2i>>& builds) {
+    Inventory pay;
+    for (const auto& [kind, tile] : builds)
+        pay.addItem(ItemStack(ItemTypeMetaData(DataLoader::tryGetItemTypeFromPresetEntity(kind)), 1));
+    const std::string taken = client_support::sendAndWait(MapService::removeAvailableItemsFromCloudStorage(pay));
+    EXPECT_EQ(MapService::readStorage(MapService::kRemoveAvailableItemsFromStorage, taken).kind,
+              MapService::StorageReply::Kind::Storage)
+        << taken;
+    std::vector<ecs::entity> built;
+    for (const auto& [kind, tile] : builds)
+        built.push_back(land_support::place(*f->scene, kind, tile));
+    f->scene->cloudSaveLand();
+    EXPECT_TRUE(pump());
+    return built;
+}
+
+std::filesystem::path LiveLand::file(const std::string& name) const {
+    return m_dir.path() / name;
+}
+
+std::string LiveLand::post(const std::string& route, const nlohmann::json& body) {
+    const std::filesystem::path path = file("body.json");
+    std::ofstream(path) << body.dump();
+    return curlPost(server.process(), account.jwt, route, path.string());
+}
+
+nlohmann::json LiveLand::snapshot(const std::string& name) {
+    const std::filesystem::path map = file(name + ".map.json");
+    const std::filesystem::path storage = file(name + ".storage.json");
+    {
+        const std::filesystem::path coo = file("coo.json");
+        std::ofstream(coo) << nlohmann::json::array({account.mainLand.x, account.mainLand.y}).dump();
+        std::ofstream(map) << curlPost(server.process(), account.jwt, MapService::kGetMap, coo.string());
+        std::ofstream(storage) << curlPost(server.process(), account.jwt, MapService::kGetStorage);
+    }
+    const std::string out = run("python3 '" + std::string(QM_SUPPORT_SOURCE_DIR) + "/scripts/land-items' --map '" +
+                                map.string() + "' --storage '" + storage.string() + "'");
+    std::ofstream(file(name + ".json")) << out;
+    const nlohmann::json parsed = nlohmann::json::parse(out, nullptr, false);
+    EXPECT_TRUE(parsed.is_object()) << name << ": " << out;
+    return parsed;
+}
+
+int LiveLand::compare(const std::string& before, const std::string& after, const std::vector<std::string>& expects) {
+    std::string command = "python3 '" + std::string(QM_SUPPORT_SOURCE_DIR) + "/scripts/land-items' --compare '" +
+                          file(before + ".json").string() + "' '" + file(after + ".json").string() + "'";
+    for (const std::string& e : expects)
+        command += " --expect '" + e + "'";
+    const int status = std::system((command + " >&2").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::pair<long, long> countsOf(const nlohmann::json& snapshot, const std::string& itemId) {
+    const auto count = [&](const char* part) {
+        long n = 0;
+        if (snapshot.is_object() && snapshot.contains(part))
+            for (const auto& [key, value] : snapshot[part].items()) {
+                const nlohmann::json itmd = nlohmann::json::parse(key);
+                if (itmd.value("item_enum", "") == itemId && itmd["meta_data"].empty())
+                    n += value.get<long>();
+            }
+        return n;
+    };
+    return {count("land"), count("cloud")};
+}
+
+} // namespace panels_support
