@@ -88,7 +88,8 @@ sf::RenderWindow& testWindow() {
     return window;
 }
 
-SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand) : worldMap(testApplication()) {
+SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand, I_WorldMapHost* worldMapHost)
+    : worldMap(worldMapHost ? *worldMapHost : static_cast<I_WorldMapHost&>(testApplication())) {
     scene_detail::SceneServices services;
     services.clock = clock;
     services.pictures = std::make_shared<HeadlessLandPictures>();
@@ -104,8 +105,10 @@ SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand) : worl
     scene = std::make_shared<SceneBase>(testApplication(), worldMap, window, cooLand, visit, std::move(services));
 }
 
-SceneFixture::SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit, sf::Vector2i cooLand)
-    : window(openWindow), worldMap(displayTestApplication()) {
+SceneFixture::SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit, sf::Vector2i cooLand,
+                           I_WorldMapHost* worldMapHost)
+    : window(openWindow),
+      worldMap(worldMapHost ? *worldMapHost : static_cast<I_WorldMapHost&>(displayTestApplication())) {
     GuiManager::get().setRenderWindow(window);
     scene_detail::SceneServices services;
     services.clock = clock;
