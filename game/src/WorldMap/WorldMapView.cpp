@@ -31,9 +31,30 @@ void appendOutline(sf::VertexArray& array, const Tile& tile, float thickness, sf
         appendLine(array, corners[i], corners[(i + 1) % corners.size()], Line::Tip::Round, thickness, color);
 }
 
+// The outlines of many lands: every hexagon is the same up to a translation, so the six sides' triangles are
+// made once about the origin and moved to each land's centre.
+void appendOutlines(sf::VertexArray& array, const std::vector<const Tile*>& tiles, float thickness, sf::Color color) {
+    if (tiles.empty())
+        return;
+    const Tile origin({0, 0}, std::nullopt, LandStats{}, TileIcon{}, TileIcon{});
+    sf::VertexArray stamp(sf::Triangles);
+    appendOutline(stamp, origin, thickness, color);
+    const std::size_t start = array.getVertexCount();
+    const std::size_t n = stamp.getVertexCount();
+    array.resize(start + n * tiles.size());
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        const sf::Vector2f centre = tiles[t]->getCenterPos();
+        for (std::size_t i = 0; i < n; ++i) {
+            sf::Vertex& v = array[start + t * n + i];
+            v = stamp[i];
+            v.position += centre;
+        }
+    }
+}
+
 bool finite(const sf::View& view) {
-    return std::isfinite(view.getCenter().x) && std::isfinite(view.getCenter().y) &&
-           std::isfinite(view.getSize().x) && std::isfinite(view.getSize().y);
+    return std::isfinite(view.getCenter().x) && std::isfinite(view.getCenter().y) && std::isfinite(view.getSize().x) &&
+           std::isfinite(view.getSize().y);
 }
 
 } // namespace
@@ -98,8 +119,8 @@ float WorldMap::computePixelToCoords() {
     if (factor > 0.f && std::isfinite(factor))
         return factor;
     if (!m_warnedPixelFactor) {
-        LOG_WARNING(logger, "World map: no pixel factor for a window of {} x {}, 1 is used",
-                    m_appli.getWindowSize().x, m_appli.getWindowSize().y);
+        LOG_WARNING(logger, "World map: no pixel factor for a window of {} x {}, 1 is used", m_appli.getWindowSize().x,
+                    m_appli.getWindowSize().y);
         m_warnedPixelFactor = true;
     }
     return 1.f;
@@ -286,16 +307,20 @@ void WorldMap::unhighlight() {
 
 void WorldMap::updateHighlightedBoundsVertices() {
     m_highlightedBoundaries.clear();
+    std::vector<const Tile*> tiles;
     for (const sf::Vector2i coo : m_highlightedCooTiles)
         if (const auto it = m_tiles.find(coo); it != m_tiles.end())
-            appendOutline(m_highlightedBoundaries, it->second, 6.f * m_pixelToCoords, sf::Color(255, 60, 60, 255));
+            tiles.push_back(&it->second);
+    appendOutlines(m_highlightedBoundaries, tiles, 6.f * m_pixelToCoords, sf::Color(255, 60, 60, 255));
 }
 
 void WorldMap::updateMyLandsVertices() {
     m_myLandsVertices.clear();
+    std::vector<const Tile*> tiles;
     for (const auto& [coo, name] : m_cachedAvailableLands)
         if (const auto it = m_tiles.find(coo); it != m_tiles.end())
-            appendOutline(m_myLandsVertices, it->second, 6.f * m_pixelToCoords, sf::Color(0, 255, 0, 255));
+            tiles.push_back(&it->second);
+    appendOutlines(m_myLandsVertices, tiles, 6.f * m_pixelToCoords, sf::Color(0, 255, 0, 255));
 }
 
 void WorldMap::drawTriangles(sf::RenderTarget& target, const std::optional<sf::VertexBuffer>& buffer,
