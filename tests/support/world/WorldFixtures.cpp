@@ -22,8 +22,8 @@ int hexDistance(sf::Vector2i a, sf::Vector2i b) {
 
 nlohmann::json biomeColor(const std::string& biome) {
     static const std::map<std::string, nlohmann::json> colors{
-        {"Ocean", {30, 80, 170}},          {"Tundra", {150, 160, 140}},    {"Polar", {230, 235, 240}},
-        {"Desert", {220, 200, 120}},       {"Grassland", {110, 170, 70}},  {"Shrubland", {150, 150, 80}},
+        {"Ocean", {30, 80, 170}},           {"Tundra", {150, 160, 140}},        {"Polar", {230, 235, 240}},
+        {"Desert", {220, 200, 120}},        {"Grassland", {110, 170, 70}},      {"Shrubland", {150, 150, 80}},
         {"ConiferusForest", {40, 100, 60}}, {"TemperateForest", {70, 130, 50}}, {"RainForest", {20, 120, 40}},
         {"Mountain", {130, 120, 110}},
     };
@@ -39,7 +39,8 @@ nlohmann::json land(int q, int r, const std::string& biome, std::optional<std::u
             {"owner_pseudo", ownerPseudo ? nlohmann::json(*ownerPseudo) : nlohmann::json(nullptr)},
             {"stats",
              {{"size_tile", {16, 16}},
-              {"resources", std::move(resources)},
+              // A sea has no ground to hold resources.
+              {"resources", biome == "Ocean" ? nlohmann::json::object() : std::move(resources)},
               {"building_area", biome == "Ocean" ? 0u : buildingArea},
               {"biome", biome},
               {"color", biomeColor(biome)},
@@ -68,13 +69,13 @@ nlohmann::json galleryWorld() {
             }
             nlohmann::json resources = nlohmann::json::object();
             if (coo == kGalleryAllResources)
-                for (const char* kind :
-                     {"TREE", "ROCK", "IRON", "COPPER", "GOLD", "COAL", "BAUXITE", "DIAMOND", "CLAY", "PETROL", "URANIUM"})
+                for (const char* kind : {"TREE", "ROCK", "IRON", "COPPER", "GOLD", "COAL", "BAUXITE", "DIAMOND", "CLAY",
+                                         "PETROL", "URANIUM"})
                     resources[kind] = 3;
             else if (biome != "Ocean")
                 resources["TREE"] = 5 + (q + 6);
-            lands.push_back(land(q, r, biome, owner, pseudo, 1000 + 10 * static_cast<std::uint64_t>(q + 6),
-                                 std::move(resources)));
+            lands.push_back(
+                land(q, r, biome, owner, pseudo, 1000 + 10 * static_cast<std::uint64_t>(q + 6), std::move(resources)));
         }
     return {{"lands", std::move(lands)}};
 }
@@ -125,8 +126,8 @@ nlohmann::json generatedWorld(int radius, std::uint64_t seed) {
     }
     nlohmann::json lands = nlohmann::json::array();
     for (const sf::Vector2i coo : all)
-        lands.push_back(land(coo.x, coo.y, ocean.contains(coo) ? "Ocean" : "Grassland", {}, {}, 1000,
-                             nlohmann::json{{"TREE", 3}}));
+        lands.push_back(
+            land(coo.x, coo.y, ocean.contains(coo) ? "Ocean" : "Grassland", {}, {}, 1000, nlohmann::json{{"TREE", 3}}));
     return {{"lands", std::move(lands)}};
 }
 
