@@ -21,9 +21,9 @@ class Vehicle {
 public:
     // `path` holds the route's land centres from start to destination. The position of the current server
     // time is computed once, without advancing time or animation.
-    Vehicle(std::reference_wrapper<WorldMap> worldMap, gui::String owner, sf::Vector2i tileStart,
-            sf::Vector2i tileEnd, sf::Time cachedServerTime, sf::Time timeStart, sf::Time timeEnd,
-            bool infiniteTravel, ItemStack isVeh, const PosPath& path);
+    Vehicle(std::reference_wrapper<WorldMap> worldMap, gui::String owner, sf::Vector2i tileStart, sf::Vector2i tileEnd,
+            sf::Time cachedServerTime, sf::Time timeStart, sf::Time timeEnd, bool infiniteTravel, ItemStack isVeh,
+            const PosPath& path);
 
     bool mouseIsOn(sf::Vector2f cooMap) const;
     const gui::String& getOwner() const { return m_owner; }

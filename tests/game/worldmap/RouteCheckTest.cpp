@@ -40,10 +40,9 @@ TEST(RouteCheck, WritesSeededRoutesThatTheServerAccepts) {
             out.push_back({c.x, c.y});
         return out;
     };
-    const std::vector<VehicleEnum> kinds{VehicleEnum::VAN,   VehicleEnum::TRUCK,   VehicleEnum::FAST_CAR,
-                                         VehicleEnum::RAFT,  VehicleEnum::YACHT,   VehicleEnum::CARGO,
-                                         VehicleEnum::DRONE, VehicleEnum::BIPLANE, VehicleEnum::PLANE,
-                                         VehicleEnum::JET};
+    const std::vector<VehicleEnum> kinds{
+        VehicleEnum::VAN,   VehicleEnum::TRUCK, VehicleEnum::FAST_CAR, VehicleEnum::RAFT,  VehicleEnum::YACHT,
+        VehicleEnum::CARGO, VehicleEnum::DRONE, VehicleEnum::BIPLANE,  VehicleEnum::PLANE, VehicleEnum::JET};
     const std::vector<std::optional<QualityEnum>> qualities{std::nullopt, QualityEnum::BRONZE, QualityEnum::SILVER,
                                                             QualityEnum::GOLD};
     nlohmann::json routes = nlohmann::json::array();

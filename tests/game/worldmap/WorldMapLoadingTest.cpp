@@ -83,18 +83,42 @@ TEST(WorldMapLoading, ABrokenReplyBuildsNothingAndFailsTheLoading) {
         {"owner a text", [](nlohmann::json& w) { w["lands"][1]["owner"] = "7"; }},
         {"owner negative", [](nlohmann::json& w) { w["lands"][1]["owner"] = -7; }},
         {"pseudo a number", [](nlohmann::json& w) { w["lands"][1]["owner_pseudo"] = 5; }},
-        {"coo of three", [](nlohmann::json& w) { w["lands"][1]["coo"] = {1, 0, 0}; }},
-        {"coo of floats", [](nlohmann::json& w) { w["lands"][1]["coo"] = {1.5, 0}; }},
-        {"coo beyond int", [](nlohmann::json& w) { w["lands"][1]["coo"] = {4294967296ll, 0}; }},
+        {"coo of three",
+         [](nlohmann::json& w) {
+             w["lands"][1]["coo"] = {1, 0, 0};
+         }},
+        {"coo of floats",
+         [](nlohmann::json& w) {
+             w["lands"][1]["coo"] = {1.5, 0};
+         }},
+        {"coo beyond int",
+         [](nlohmann::json& w) {
+             w["lands"][1]["coo"] = {4294967296ll, 0};
+         }},
         {"no stats", [](nlohmann::json& w) { w["lands"][1].erase("stats"); }},
         {"no size", [](nlohmann::json& w) { w["lands"][1]["stats"].erase("size_tile"); }},
-        {"size negative", [](nlohmann::json& w) { w["lands"][1]["stats"]["size_tile"] = {-1, 16}; }},
-        {"unknown resource", [](nlohmann::json& w) { w["lands"][1]["stats"]["resources"] = {{"WOOD", 1}}; }},
-        {"resource count a text", [](nlohmann::json& w) { w["lands"][1]["stats"]["resources"] = {{"IRON", "1"}}; }},
+        {"size negative",
+         [](nlohmann::json& w) {
+             w["lands"][1]["stats"]["size_tile"] = {-1, 16};
+         }},
+        {"unknown resource",
+         [](nlohmann::json& w) {
+             w["lands"][1]["stats"]["resources"] = {{"WOOD", 1}};
+         }},
+        {"resource count a text",
+         [](nlohmann::json& w) {
+             w["lands"][1]["stats"]["resources"] = {{"IRON", "1"}};
+         }},
         {"area beyond 32 bits", [](nlohmann::json& w) { w["lands"][1]["stats"]["building_area"] = 4294967296ll; }},
         {"biome a number", [](nlohmann::json& w) { w["lands"][1]["stats"]["biome"] = 4; }},
-        {"colour negative", [](nlohmann::json& w) { w["lands"][1]["stats"]["color"] = {-1, 0, 0}; }},
-        {"colour of two", [](nlohmann::json& w) { w["lands"][1]["stats"]["color"] = {1, 0}; }},
+        {"colour negative",
+         [](nlohmann::json& w) {
+             w["lands"][1]["stats"]["color"] = {-1, 0, 0};
+         }},
+        {"colour of two",
+         [](nlohmann::json& w) {
+             w["lands"][1]["stats"]["color"] = {1, 0};
+         }},
         {"price a float", [](nlohmann::json& w) { w["lands"][1]["stats"]["base_price"] = 10.5; }},
     };
     for (const auto& [name, spoil] : cases) {

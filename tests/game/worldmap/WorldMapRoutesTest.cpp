@@ -135,7 +135,9 @@ TEST(BestLand, OverTheMapsRoutesPicksTheNearestOwnLand) {
     const std::vector<std::pair<sf::Vector2i, gui::String>> lands{
         {{0, 0}, "far"}, {{0, 1}, "sea"}, {{3, 0}, "near"}, {{2, 0}, "nearer"}};
     const ItemTypeMetaData van = vehicleItem(VehicleEnum::VAN);
-    const auto best = bestLand(lands, [&](sf::Vector2i start) { return m.map.getIndexPathAndTime(start, {4, 0}, van); });
+    const auto best = bestLand(lands, [&](sf::Vector2i start) {
+        return m.map.getIndexPathAndTime(start, {4, 0}, van);
+    });
     ASSERT_TRUE(best.has_value());
     EXPECT_EQ(best->land, sf::Vector2i(3, 0));
     EXPECT_EQ(best->path, (Route{{3, 0}, {4, 0}}));

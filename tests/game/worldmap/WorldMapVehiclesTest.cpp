@@ -10,7 +10,6 @@ namespace {
 
 using namespace worldmap_test;
 
-
 Vehicle vehicleOn(WorldMap& map, std::vector<sf::Vector2i> route, sf::Time now, sf::Time start, sf::Time end,
                   std::optional<DyeEnum> dye = {}) {
     PosPath centres;

@@ -19,8 +19,6 @@ namespace {
 
 using namespace worldmap_test;
 
-
-
 void glideToTheEnd(WorldMap& map) {
     for (int i = 0; i < 200 && map.isAutoMoving(); ++i)
         map.updateRPS(sf::Time::Zero, sf::milliseconds(20));
@@ -58,7 +56,8 @@ TEST_F(WorldView, GlidesLastTwoMillisecondsPerMapPixelUpToTwoSecondsAndEndZoomed
         float distance;
         sf::Time duration;
     };
-    for (const Row row : {Row{250.f, sf::milliseconds(500)}, Row{1000.f, sf::seconds(2)}, Row{1200.f, sf::seconds(2)}}) {
+    for (const Row row :
+         {Row{250.f, sf::milliseconds(500)}, Row{1000.f, sf::seconds(2)}, Row{1200.f, sf::seconds(2)}}) {
         moveBy(map, {row.distance, 0.f});
         ASSERT_EQ(map.getView().getCenter(), sf::Vector2f(row.distance, 0.f)) << row.distance;
         map.wheelEventHandler({sf::Mouse::VerticalWheel, -1.f, 640, 360});
@@ -135,16 +134,45 @@ TEST_F(WorldView, ZoomKeepsThePointUnderThePointerAndTheViewWithinItsLimits) {
     const float worldH = map.getWorldViewport().height;
     const Row rows[] = {
         {"a wheel delta of 5 stops at the smallest width",
-         [&] { map.wheelEventHandler({sf::Mouse::VerticalWheel, 5.f, 640, 360}); }, 384.f},
+         [&] {
+             map.wheelEventHandler({sf::Mouse::VerticalWheel, 5.f, 640, 360});
+         },
+         384.f},
         {"a wheel delta of -20 zooms out sevenfold",
-         [&] { map.wheelEventHandler({sf::Mouse::VerticalWheel, -20.f, 640, 360}); }, 384.f * 7.f},
+         [&] {
+             map.wheelEventHandler({sf::Mouse::VerticalWheel, -20.f, 640, 360});
+         },
+         384.f * 7.f},
         {"and again stops at 1.25 worlds on the limiting side",
-         [&] { map.wheelEventHandler({sf::Mouse::VerticalWheel, -20.f, 640, 360}); }, 1.25f * worldH * 1280.f / 720.f},
-        {"a pinch of 1.5 zooms in by a tenth at most", [&] { map.onZoomMoved({1.5f, {640, 360}}); }, 384.f},
-        {"a resize to 0 x 600 changes nothing", [&] { map.resizedEventHandler({0, 600}); }, 384.f},
-        {"a resize resets the zoom", [&] { map.resizedEventHandler({1000, 500}); }, 1000.f},
-        {"a drag from a NaN point moves nothing", [&] { moveBy(map, {std::nanf(""), 3.f}); }, 1000.f},
-        {"a click on a NaN point selects nothing", [&] { map.onClick({{0, 0}, {std::nanf(""), 0.f}}); }, 1000.f},
+         [&] {
+             map.wheelEventHandler({sf::Mouse::VerticalWheel, -20.f, 640, 360});
+         },
+         1.25f * worldH * 1280.f / 720.f},
+        {"a pinch of 1.5 zooms in by a tenth at most",
+         [&] {
+             map.onZoomMoved({1.5f, {640, 360}});
+         },
+         384.f},
+        {"a resize to 0 x 600 changes nothing",
+         [&] {
+             map.resizedEventHandler({0, 600});
+         },
+         384.f},
+        {"a resize resets the zoom",
+         [&] {
+             map.resizedEventHandler({1000, 500});
+         },
+         1000.f},
+        {"a drag from a NaN point moves nothing",
+         [&] {
+             moveBy(map, {std::nanf(""), 3.f});
+         },
+         1000.f},
+        {"a click on a NaN point selects nothing",
+         [&] {
+             map.onClick({{0, 0}, {std::nanf(""), 0.f}});
+         },
+         1000.f},
     };
     for (const Row& row : rows) {
         if (std::string(row.name).starts_with("a pinch"))

@@ -32,7 +32,6 @@
 
 namespace {
 
-
 using input_test::xdotool;
 
 // The selected land's outline.
@@ -67,16 +66,15 @@ protected:
         const nlohmann::json van = ItemStack(
             ItemTypeMetaData(DataLoader::tryGetItemTypeFromVehicleType(DataLoader::getVehicleType(VehicleEnum::VAN))),
             1);
-        const nlohmann::json vehicles = {
-            {"server_time", {{"us", 250'000'000}}},
-            {"vehicles",
-             {{{"path", {{-5, -1}, {-4, -1}, {-3, -1}}},
-               {"vehicle", van},
-               {"time_start", {{"us", 0}}},
-               {"time_end", {{"us", 1'000'000'000}}},
-               {"tile_start", {-5, -1}},
-               {"tile_end", {-3, -1}},
-               {"owner_pseudo", "Merchant"}}}}};
+        const nlohmann::json vehicles = {{"server_time", {{"us", 250'000'000}}},
+                                         {"vehicles",
+                                          {{{"path", {{-5, -1}, {-4, -1}, {-3, -1}}},
+                                            {"vehicle", van},
+                                            {"time_start", {{"us", 0}}},
+                                            {"time_end", {{"us", 1'000'000'000}}},
+                                            {"tile_start", {-5, -1}},
+                                            {"tile_end", {-3, -1}},
+                                            {"owner_pseudo", "Merchant"}}}}};
         m_client->answer(WorldMapService::kGetOnTheRoadVehicles, client_support::reply(200, vehicles.dump()));
         m_f->open(save);
         frames(3);

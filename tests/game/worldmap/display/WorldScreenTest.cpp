@@ -17,9 +17,6 @@ namespace {
 
 using namespace worldmap_test;
 
-
-
-
 nlohmann::json entry(std::vector<sf::Vector2i> path, const nlohmann::json& item, long long startUs, long long endUs) {
     nlohmann::json coos = nlohmann::json::array();
     for (const sf::Vector2i c : path)
@@ -77,9 +74,10 @@ TEST_F(VehiclesReply, EachUnusableEntryIsSkippedWithAWarningAndTheOthersLoad) {
     // A raft has no wooden picture.
     MetaDataItem wood;
     wood.m_skinInside = MetaDataItem::SkinInside{SkinEnum::WOOD};
-    const nlohmann::json woodenRaft = ItemStack(
-        ItemTypeMetaData(DataLoader::tryGetItemTypeFromVehicleType(DataLoader::getVehicleType(VehicleEnum::RAFT)), wood),
-        1);
+    const nlohmann::json woodenRaft =
+        ItemStack(ItemTypeMetaData(
+                      DataLoader::tryGetItemTypeFromVehicleType(DataLoader::getVehicleType(VehicleEnum::RAFT)), wood),
+                  1);
     const auto skin = DataLoader::tryGetItemTypeFromSkinEnum(SkinEnum::WOOD);
     ASSERT_NE(skin, nullptr);
     const nlohmann::json skinStack = ItemStack(ItemTypeMetaData(skin), 1);
@@ -104,8 +102,8 @@ TEST_F(VehiclesReply, EachUnusableEntryIsSkippedWithAWarningAndTheOthersLoad) {
     EXPECT_FLOAT_EQ(f.worldMap.getVehicles()[1].getProgress(), 0.25f);
     std::size_t warnings = 0;
     for (const auto& record : capture.records())
-        warnings += record.level == Logging::Level::Warning &&
-                    record.message.starts_with("Vehicle on the road skipped");
+        warnings +=
+            record.level == Logging::Level::Warning && record.message.starts_with("Vehicle on the road skipped");
     EXPECT_EQ(warnings, 7u);
     EXPECT_TRUE(client.host().errors().empty());
     EXPECT_TRUE(f.worldMap.isGuiEnabled());

@@ -68,8 +68,8 @@ protected:
         ASSERT_TRUE(world_support::loadWorldMap(map(), galleryWorld()));
         std::string own = R"({"main_land": [-4, -1], "lands": [)";
         for (std::size_t i = 0; i < 3; ++i)
-            own += std::string(i ? "," : "") + "{\"coo\": [" + std::to_string(world_support::kGalleryOwn[i].x) +
-                   ", " + std::to_string(world_support::kGalleryOwn[i].y) + "], \"name\": null}";
+            own += std::string(i ? "," : "") + "{\"coo\": [" + std::to_string(world_support::kGalleryOwn[i].x) + ", " +
+                   std::to_string(world_support::kGalleryOwn[i].y) + "], \"name\": null}";
         own += "]}";
         ASSERT_TRUE(fetchLands(map(), client, own));
     }
@@ -82,9 +82,8 @@ protected:
 
     void openScreen(const nlohmann::json& vehicles = nlohmann::json::array(), long long serverUs = 0) {
         client.answer(WorldMapService::kGetOnTheRoadVehicles,
-                      client_support::reply(200, nlohmann::json{{"server_time", {{"us", serverUs}}},
-                                                                {"vehicles", vehicles}}
-                                                     .dump()));
+                      client_support::reply(
+                          200, nlohmann::json{{"server_time", {{"us", serverUs}}}, {"vehicles", vehicles}}.dump()));
         map().setEnabled(true, f->scene.get());
         for (int i = 0; i < 3; ++i)
             GameClient::get()->handleReplies();
@@ -218,12 +217,12 @@ TEST_F(WorldSnapshots, VehiclesGoOutAndComeBackAndTheSelectedOneShowsItsLeg) {
     // At 5 s: the first a quarter of the way, going right; the second three quarters, coming back left; the
     // third dyed red.
     nlohmann::json list = nlohmann::json::array();
-    list.push_back(journey({{-5, -1}, {-4, -1}, {-3, -1}, {-2, -1}, {-1, -1}}, vehicleItem(VehicleEnum::VAN), 0,
-                           20'000'000));
-    list.push_back(journey({{-5, 1}, {-4, 1}, {-3, 1}, {-2, 1}}, vehicleItem(VehicleEnum::TRUCK), -10'000'000,
-                           10'000'000));
-    list.push_back(journey({{-6, 0}, {-2, -2}}, vehicleItem(VehicleEnum::DRONE, std::nullopt, DyeEnum::RED), 0,
-                           20'000'000));
+    list.push_back(
+        journey({{-5, -1}, {-4, -1}, {-3, -1}, {-2, -1}, {-1, -1}}, vehicleItem(VehicleEnum::VAN), 0, 20'000'000));
+    list.push_back(
+        journey({{-5, 1}, {-4, 1}, {-3, 1}, {-2, 1}}, vehicleItem(VehicleEnum::TRUCK), -10'000'000, 10'000'000));
+    list.push_back(
+        journey({{-6, 0}, {-2, -2}}, vehicleItem(VehicleEnum::DRONE, std::nullopt, DyeEnum::RED), 0, 20'000'000));
     openScreen(list, 5'000'000);
     ASSERT_EQ(map().getVehicles().size(), 3u);
     map().onZoomMoved({1.f - 900.f / 1280.f, {640, 360}});
