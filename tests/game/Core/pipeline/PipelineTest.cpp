@@ -348,6 +348,7 @@ TEST_F(PipelineTest, ASignOutWithTheWorldMapOpenLeavesNothingOfTheScreen) {
     };
     ASSERT_TRUE(runUntil([&] { return shownScene() != nullptr; })) << "the land never opened";
     SceneBase* base = shownScene();
+    const std::weak_ptr<I_Scene> firstScene = app->getActiveScene();
     WorldMap& map = base->getWorldMap();
     ASSERT_EQ(map.getTiles().size(), 2u);
     map.setEnabled(true, base);
@@ -377,7 +378,8 @@ TEST_F(PipelineTest, ASignOutWithTheWorldMapOpenLeavesNothingOfTheScreen) {
     widget<gui::EditBox>(SceneLogin::emailName)->setText("player@example.com");
     widget<gui::EditBox>(SceneLogin::passwordName)->setText("secret");
     scene()->trySignIn();
-    ASSERT_TRUE(runUntil([&] { return shownScene() != nullptr && shownScene() != base; })) << "no land again";
+    // The first scene is gone (a new one may take its address).
+    ASSERT_TRUE(runUntil([&] { return shownScene() != nullptr && firstScene.expired(); })) << "no land again";
     shownScene()->getWorldMap().setEnabled(true, shownScene());
     EXPECT_EQ(vehicleRequests().size(), 2u);
     ASSERT_TRUE(runUntil([&] { return map.isGuiEnabled(); }));
