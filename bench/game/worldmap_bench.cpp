@@ -3,7 +3,8 @@
 //   build/bench/worldmap_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
 // per_B: over one pass summing every land's centre; per_visit: over a breadth-first visit of the land graph;
 // per_parse: over parsing the world's JSON; per_clear: over clearing a 1600 x 900 render texture to glFinish.
-// Under a display the map draws with vertex buffers and real pictures; without one the draws are skipped.
+// Under a display the map draws with vertex buffers and real pictures, timed in real time to glFinish; without one
+// the draws are skipped.
 
 #include "land/LandFixture.hpp"
 #include "world/FakeWorldMapHost.hpp"
@@ -230,15 +231,15 @@ void BM_DrawWorldZoomed(benchmark::State& state) {
 BENCHMARK(BM_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VisitLandGraph)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseWorld)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawNothing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawNothing)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_AStarFarLand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AStarUnreachable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AStarNaval)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BestLandOfTen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiles5k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomStep1000Highlighted)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawWorldWhole)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawWorldZoomed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawWorldWhole)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DrawWorldZoomed)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 
