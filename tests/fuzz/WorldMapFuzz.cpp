@@ -1,11 +1,10 @@
-// The world map's replies, with no window shown (the application that owns the map needs an X display, Xvfb's): the
-// world map document its loading is given, and the reply of the player's lands. Loading queues its three tasks and each
-// finishes; the lands reply never stops its chain, and moves the main land only to the "main_land" of a reply that
-// reads.
+// The world map's replies, with no window shown: the world map document its loading is given, and the reply of the
+// player's lands. Loading queues its three tasks and each finishes, but for the tiles of a document that does not
+// read, which fails the loading through the host and leaves the map empty; the lands reply goes on only when it reads
+// whole, and only then moves the main land to its "main_land".
 
 #include "FuzzSupport.hpp"
 
-#include "Core/Application.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Network/Reply.hpp"
@@ -25,7 +24,14 @@
 
 namespace {
 
-std::unique_ptr<Application> app;
+struct Host : I_WorldMapHost {
+    sf::Vector2u getWindowSize() const override { return {1280, 720}; }
+    void launchSceneBase(const VisitParam&, sf::Vector2i) override {}
+    void failLoading(const std::string&) override { ++failures; }
+    int failures = 0;
+};
+
+Host host;
 std::unique_ptr<WorldMap> worldMap;
 
 std::optional<sf::Vector2i> mainLandOf(const std::string& text) {
@@ -42,8 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Requests stay pending: the harness hands the replies to the callbacks itself.
     http::setTransport(std::make_shared<http::testing::ScriptedTransport>());
     GameClient::get()->loadServerSettings(folder / "server.json");
-    app = std::make_unique<Application>(folder);
-    worldMap = std::make_unique<WorldMap>(*app);
+    worldMap = std::make_unique<WorldMap>(host);
     return 0;
 }
 
@@ -55,17 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         StableVector<LoadingTask> tasks;
         worldMap->initLoading(tasks, document);
         fuzz::require(tasks.size() == 3, "the world map queues its three loading tasks");
+        const int failures = host.failures;
         for (std::size_t i = 0; i < tasks.size(); ++i) {
             LoadingTask& task = tasks[i];
             task.fn(task);
-            fuzz::require(task.fnFinished, "each loading task finishes");
+            if (!task.fnFinished) {
+                fuzz::require(i == 1 && host.failures == failures + 1, "only the tiles fail, through the host");
+                break;
+            }
         }
     }
 
     LinkedRequests chain;
     worldMap->fetchAvailableLands(chain);
     fuzz::require(chain.requests.size() == 1, "one request for the lands");
-    const auto& step = std::get<AsyncResponse>(chain.requests.front());
+    const auto& step = std::get<AsyncResponseSide>(chain.requests.front());
     const sf::Vector2i before = worldMap->getMainCoo();
     http::Response reply;
     reply.status_code = 200;
@@ -76,7 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (...) {
         fuzz::fail("the lands reply threw");
     }
-    fuzz::require(goesOn, "the lands reply never stops its chain");
-    fuzz::require(worldMap->getMainCoo() == mainLandOf(text).value_or(before), "the main land is the reply's");
+    if (goesOn)
+        fuzz::require(worldMap->getMainCoo() == mainLandOf(text), "the main land is the reply's");
+    else
+        fuzz::require(worldMap->getMainCoo() == before, "a reply that stops the chain keeps the main land");
     return 0;
 }

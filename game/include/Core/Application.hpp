@@ -13,6 +13,7 @@
 #include "Item/Inventory.hpp"
 #include "Network/I_ClientHost.hpp"
 #include "Scenes/I_Scene.hpp"
+#include "WorldMap/I_WorldMapHost.hpp"
 #include "WorldMap/WorldMap.hpp"
 
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -33,7 +34,7 @@
 
 struct VisitParam;
 
-class Application : public I_ClientHost {
+class Application : public I_ClientHost, public I_WorldMapHost {
 public:
     // A land's scene, not yet running, with its loading step bound to it.
     struct LandScene {
@@ -93,7 +94,7 @@ public:
     void launchSceneLogin() override;
     // Opens a land: the once-per-run tasks (catalogue, successes, music, world map) the first time in
     // a run, then the ambient track and the land itself.
-    void launchSceneBase(const VisitParam& visitParam, sf::Vector2i cooLand);
+    void launchSceneBase(const VisitParam& visitParam, sf::Vector2i cooLand) override;
     // Builds the catalogue from the server's item list, then loads the item icon sheet. False, with an
     // Error line, when the catalogue refuses the list (the next call starts afresh); a missing item
     // sheet is an installation fault and throws std::runtime_error("Couldn't load ...").
@@ -106,7 +107,8 @@ public:
     // Used by the land-opening tasks here, by the base scene's "Loading save file" with "Error in
     // getting land" for a save it cannot load, and by the world map's tasks with "Error in getting
     // world map".
-    void failLoading(const std::string& errorId);
+    void failLoading(const std::string& errorId) override;
+    sf::Vector2u getWindowSize() const override { return m_renderWindow.getSize(); }
 
     void broadcastError(const gui::String& text) override;
     void broadcastAnnounce(const gui::String& text) override;

@@ -224,6 +224,8 @@ void Application::abandonLoading() {
 }
 
 void Application::launchSceneLogin() {
+    // A sign-out or scene switch with the screen open leaves nothing of it behind.
+    m_worldMap.setEnabled(false, nullptr);
     GameClient::get()->dropAllChains();
     abandonLoading();
     startLoading();
@@ -242,6 +244,7 @@ void Application::failLoading(const std::string& errorId) {
 }
 
 void Application::launchSceneBase(const VisitParam& visitParam, sf::Vector2i cooLand) {
+    m_worldMap.setEnabled(false, nullptr);
     const bool visiting = visitParam.ownerPseudo.has_value() || visitParam.price.has_value();
     LOG_INFO(logger, "Opening the land ({}, {}){}", cooLand.x, cooLand.y, visiting ? ", visiting" : "");
     startLoading();

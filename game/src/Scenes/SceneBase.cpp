@@ -171,7 +171,7 @@ void SceneBase::buildHud() {
                 act(*scene);
         };
     };
-    actions.worldMap = on([](SceneBase& s) { s.m_worldMap.setEnabled(true, s); });
+    actions.worldMap = on([](SceneBase& s) { s.m_worldMap.setEnabled(true, &s); });
     actions.buy = on([](SceneBase& s) { s.launchBuyLand(); });
     actions.home = on([](SceneBase& s) { s.m_appli.launchSceneBase({}, s.m_worldMap.getMainCoo()); });
     actions.cloudStorage = on([](SceneBase& s) { s.launchCloudStorage(); });

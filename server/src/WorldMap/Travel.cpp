@@ -3,24 +3,19 @@
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Item/ItemLinks.hpp"
 #include "Utils/PosPath.hpp"
-
-#include <cmath>
+#include "WorldMap/Hex.hpp"
 
 namespace server::worldmap {
 
 sf::Vector2f landCentre(world::Coo c) {
-    const double s3 = std::sqrt(3.0);
-    const double x = 64.0 * (s3 * c.q + (s3 / 2.0) * c.r);
-    const double y = 64.0 * (1.5 * c.r);
-    return {static_cast<float>(x), static_cast<float>(y)};
+    return hex::landCentre({c.q, c.r});
 }
 
 sf::Time travelTime(const std::vector<world::Coo>& path, sf::Time timePerPxl) {
     PosPath points;
     for (auto c : path)
         points.push_back(landCentre(c));
-    const float distance = points.getTotalDistance(sf::Vector2f(1.f, 1.f));
-    return sf::microseconds((timePerPxl * distance).asMicroseconds());
+    return hex::travelTime(points, timePerPxl);
 }
 
 std::shared_ptr<const VehicleType> vehicleKindOf(const std::string& itemId) {

@@ -1,11 +1,13 @@
-// Screenshots of the sign-in and loading screens for reviewers, in build/snapshots/: the real
+// Screenshots of the sign-in and loading screens and of the world map for reviewers, in build/snapshots/: the real
 // application driven frame by frame over the scripted transport, each state held (a request left
 // pending, the offline computation waiting) while the screen is captured. Run under its own Xvfb
 // screen of 1280x720 at 96 dpi, so the window fills the screen at scale 1.
 
 #include "client/SignInTestSupport.hpp"
+#include "world/WorldFixtures.hpp"
 
 #include "Scenes/SceneBase.hpp"
+#include "WorldMap/WorldMap.hpp"
 #include "Utils/Base64.hpp"
 #include "zstream/zstream.hpp"
 
@@ -93,7 +95,7 @@ TEST_F(Snapshots, SignInAndLoadingScreens) {
     client.answer("/game/get_item_types",
                   client_support::reply(200, readAll(fs::path(QM_SOURCE_DIR) / "server/data/item_types.json")));
     client.answer("/game/get_successes", client_support::reply(200, R"({"data": {}, "progression": {}})"));
-    client.answer("/world_map/get_world_map", client_support::reply(200, R"({"lands": []})"));
+    client.answer("/world_map/get_world_map", client_support::reply(200, world_support::galleryWorld().dump()));
     completeFirst("/qm/sign_in_with_jwt", 200, R"({"jwt": "tok-B", "user_id": 7})");
     ASSERT_TRUE(runUntil([&] { return loadingText() == "Get map from server" && !sent("/map/get_map").empty(); }));
     ASSERT_EQ(barText(), "55.56%");
@@ -114,6 +116,16 @@ TEST_F(Snapshots, SignInAndLoadingScreens) {
 
     *released = true;
     ASSERT_TRUE(runUntil([&] { return !app->isLoading() && dynamic_cast<SceneBase*>(app->getActiveScene().get()); }));
+
+    // The world map, opened from the HUD's first button.
+    client.answer("/world_map/get_on_the_road_vehicles",
+                  client_support::reply(200, R"({"server_time": {"us": 0}, "vehicles": []})"));
+    auto* base = dynamic_cast<SceneBase*>(app->getActiveScene().get());
+    ASSERT_FALSE(base->getGroupSceneBase()->getWidgets().empty());
+    click(*base->getGroupSceneBase()->getWidgets().front());
+    ASSERT_TRUE(runUntil([&] { return base->getWorldMap().isEnabled() && base->getWorldMap().isGuiEnabled(); }));
+    EXPECT_EQ(base->getWorldMap().getTiles().size(), world_support::galleryWorld()["lands"].size());
+    capture("worldmap.png");
     app.reset();
 
     // A first run: no settings file, no token.

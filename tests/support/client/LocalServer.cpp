@@ -17,8 +17,9 @@
 
 namespace client_support {
 
-LocalServer::LocalServer()
-    : m_settings(m_dir.path() / "server.json"), m_settingsWithoutCa(m_dir.path() / "server_without_ca.json") {
+LocalServer::LocalServer(const nlohmann::json& config)
+    : m_process(0, 0, config), m_settings(m_dir.path() / "server.json"),
+      m_settingsWithoutCa(m_dir.path() / "server_without_ca.json") {
     const nlohmann::json where = {
         {"host", "localhost"}, {"port", m_process.gamePort()}, {"auth_port", m_process.authPort()}};
     nlohmann::json withCa = where;

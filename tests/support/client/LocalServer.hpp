@@ -22,7 +22,8 @@ namespace client_support {
 
 class LocalServer {
 public:
-    LocalServer();
+    // The keys of `config` go to the server's configuration (for instance {"world": {"file": <a world file>}}).
+    explicit LocalServer(const nlohmann::json& config = nlohmann::json::object());
 
     server::test::ServerProcess& process() { return m_process; }
     // {"host": "localhost", "port": <game port>, "auth_port": <sign-in port>, "ca_file": <the fixture's CA>}

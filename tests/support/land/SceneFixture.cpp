@@ -92,8 +92,9 @@ sf::RenderWindow& testWindow() {
     return window;
 }
 
-SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand, SelectionWindows windows)
-    : worldMap(testApplication()) {
+SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand, SelectionWindows windows,
+                           I_WorldMapHost* worldMapHost)
+    : worldMap(worldMapHost ? *worldMapHost : static_cast<I_WorldMapHost&>(testApplication())) {
     scene_detail::SceneServices services;
     services.clock = clock;
     services.pictures = std::make_shared<HeadlessLandPictures>();
@@ -113,8 +114,10 @@ SceneFixture::SceneFixture(const VisitParam& visit, sf::Vector2i cooLand, Select
     scene = std::make_shared<SceneBase>(testApplication(), worldMap, window, cooLand, visit, std::move(services));
 }
 
-SceneFixture::SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit, sf::Vector2i cooLand)
-    : window(openWindow), worldMap(displayTestApplication()) {
+SceneFixture::SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit, sf::Vector2i cooLand,
+                           I_WorldMapHost* worldMapHost)
+    : window(openWindow),
+      worldMap(worldMapHost ? *worldMapHost : static_cast<I_WorldMapHost&>(displayTestApplication())) {
     GuiManager::get().setRenderWindow(window);
     scene_detail::SceneServices services;
     services.clock = clock;

@@ -1,8 +1,9 @@
 #pragma once
 
-// A base scene for tests: the process's application (never started), the provisional world map, a window never
-// opened, headless pictures and a scene clock moved by hand. Frames, loading tasks and saves run as in the program.
-// Under a display, the scene can instead take a window the test opened and the GUI's real pictures.
+// A base scene for tests: the process's application (never started), the world map (over the test application or a
+// given host), a window never opened, headless pictures and a scene clock moved by hand. Frames, loading tasks and
+// saves run as in the program. Under a display, the scene can instead take a window the test opened and the GUI's real
+// pictures.
 
 #include "land/LandFixture.hpp"
 
@@ -49,11 +50,16 @@ struct SelectionShown {
 enum class SelectionWindows { Recorded, Program };
 
 struct SceneFixture {
+    // The world map's host is the test application unless one is given.
     explicit SceneFixture(const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2},
-                          SelectionWindows windows = SelectionWindows::Recorded);
+                          SelectionWindows windows = SelectionWindows::Recorded,
+                          I_WorldMapHost* worldMapHost = nullptr);
+    SceneFixture(const VisitParam& visit, sf::Vector2i cooLand, I_WorldMapHost* worldMapHost)
+        : SceneFixture(visit, cooLand, SelectionWindows::Recorded, worldMapHost) {}
     // The scene in `openWindow`, which the GUI manager then draws into, with the program's pictures and ground
     // animation (displayTestApplication()).
-    explicit SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2});
+    explicit SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2},
+                          I_WorldMapHost* worldMapHost = nullptr);
 
     // load(), then loadSaveFile(save).
     void open(const nlohmann::json& save);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "WorldMap/Hex.hpp"
+
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
 #include <utility>
 
@@ -14,8 +17,13 @@ struct Coo {
     bool operator<(const Coo& o) const { return q != o.q ? q < o.q : r < o.r; }
 };
 
-// Neighbour offsets in the world map's order.
-inline constexpr std::array<Coo, 6> kNeighbours = {{{0, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 0}, {1, -1}}};
+// Neighbour offsets in the world map's order, the client's own.
+inline const std::array<Coo, 6> kNeighbours = [] {
+    std::array<Coo, 6> offsets{};
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        offsets[i] = {hex::neighbourOffsets[i].x, hex::neighbourOffsets[i].y};
+    return offsets;
+}();
 
 inline int64_t hexDistance(Coo a, Coo b) {
     int64_t dq = int64_t(a.q) - b.q, dr = int64_t(a.r) - b.r;

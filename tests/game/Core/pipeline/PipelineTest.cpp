@@ -6,9 +6,11 @@
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/Settings.hpp"
+#include "Graphics/GuiManager.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Utils/Base64.hpp"
 #include "Utils/InputBounds.hpp"
+#include "WorldMap/WorldMap.hpp"
 #include "zstream/zstream.hpp"
 
 #include <gui/Container.hpp>
@@ -145,11 +147,12 @@ protected:
                                                     const std::atomic<bool>& stop) {
                 return computationRef->run(save, steps, stop);
             };
-        seams.initWorldMapLoading = [this](StableVector<LoadingTask>& tasks, const json& worldMap) {
-            worldMapReplies.push_back(worldMap);
-            for (const char* m : {"World map loading textures", "World map loading tiles", "World map init"})
-                tasks.push_back(LoadingTask{[](LoadingTask& t) { t.fnFinished = true; }, m});
-        };
+        if (!realWorldMap)
+            seams.initWorldMapLoading = [this](StableVector<LoadingTask>& tasks, const json& worldMap) {
+                worldMapReplies.push_back(worldMap);
+                for (const char* m : {"World map loading textures", "World map loading tiles", "World map init"})
+                    tasks.push_back(LoadingTask{[](LoadingTask& t) { t.fnFinished = true; }, m});
+            };
         if (!realScene)
             seams.makeLandScene = [this](Application& appli, WorldMap&, sf::RenderWindow& window, sf::Vector2i cooLand,
                                          const VisitParam&) {
@@ -227,6 +230,8 @@ protected:
 
     // The program's own land scene instead of the stand-in.
     bool realScene = false;
+    // The program's own world-map loading instead of the stand-in.
+    bool realWorldMap = false;
     // The program's own offline computation on its worker instead of the stand-in.
     bool realComputation = false;
     std::shared_ptr<Computation> computation = std::make_shared<Computation>();
@@ -309,6 +314,78 @@ TEST_F(PipelineTest, TheBaseSceneOpensALandAndRefusesASaveWithoutGround) {
     ASSERT_TRUE(runUntil([&] { return signInFormShown(); }, 300)) << "no sign-in form; form " << form();
     EXPECT_EQ(toastTextsExcept(before), std::vector<std::string>{"Error in getting land"});
     EXPECT_FALSE(tokenFile().has_value());
+}
+
+// A sign-out while the world-map screen is open closes it first: nothing of the screen is left, and the next
+// sign-in opens it afresh.
+TEST_F(PipelineTest, ASignOutWithTheWorldMapOpenLeavesNothingOfTheScreen) {
+    realScene = true;
+    realWorldMap = true;
+    const std::string routeVehicles = "/world_map/get_on_the_road_vehicles";
+    const json land = {{"belt_paths", json::array()},
+                       {"entities", json::array()},
+                       {"random_state", {1, 2}},
+                       {"tile_map", {{"nb_col", 2}, {"nb_row", 1}, {"tiles", {"Grass", "Grass"}}}}};
+    const auto worldLand = [](int q, const char* biome) {
+        return json{{"coo", {q, 0}},
+                    {"owner", nullptr},
+                    {"owner_pseudo", nullptr},
+                    {"stats",
+                     {{"size_tile", {16, 16}},
+                      {"resources", json::object()},
+                      {"building_area", 50},
+                      {"biome", biome},
+                      {"color", {10, 20, 30}},
+                      {"base_price", 500}}}};
+    };
+    client.answer(routeWorldMap, client_support::reply(
+                                     200, json{{"lands", {worldLand(4, "Grassland"), worldLand(5, "Desert")}}}.dump()));
+    client.answer(routeMap, client_support::reply(200, landReply(3, packSave(land.dump()))));
+    client.hold(routeVehicles);
+    startSignedIn();
+    const auto shownScene = [&] {
+        return app->isLoading() ? nullptr : dynamic_cast<SceneBase*>(app->getActiveScene().get());
+    };
+    ASSERT_TRUE(runUntil([&] { return shownScene() != nullptr; })) << "the land never opened";
+    SceneBase* base = shownScene();
+    const std::weak_ptr<I_Scene> firstScene = app->getActiveScene();
+    WorldMap& map = base->getWorldMap();
+    ASSERT_EQ(map.getTiles().size(), 2u);
+    map.setEnabled(true, base);
+    const gui::Widget::Ptr group = map.getGroup();
+    ASSERT_NE(group, nullptr);
+    const auto vehicleRequests = [&] {
+        std::vector<std::size_t> out;
+        const auto requests = client.requests();
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            if (client_support::routeOf(requests[i]) == routeVehicles)
+                out.push_back(i);
+        return out;
+    };
+    ASSERT_EQ(vehicleRequests().size(), 1u);
+    client.complete(vehicleRequests().back(), 0, "");
+    ASSERT_TRUE(runUntil([&] { return signInFormShown(); }, 300)) << "no sign-in form; form " << form();
+    EXPECT_FALSE(map.isEnabled());
+    EXPECT_EQ(map.getGroup(), nullptr);
+    EXPECT_EQ(map.getScene(), nullptr);
+    EXPECT_TRUE(map.getScreenToken().expired());
+    for (const auto& layer : GuiManager::get().getGui().getWidgets())
+        EXPECT_NE(layer, group);
+    EXPECT_TRUE(map.isGuiEnabled() || map.getGroup() == nullptr);
+
+    // The next sign-in opens the screen with a request of its own.
+    client.answer(routeVehicles, client_support::reply(200, R"({"server_time": {"us": 0}, "vehicles": []})"));
+    widget<gui::EditBox>(SceneLogin::emailName)->setText("player@example.com");
+    widget<gui::EditBox>(SceneLogin::passwordName)->setText("secret");
+    scene()->trySignIn();
+    // The first scene is gone (a new one may take its address).
+    ASSERT_TRUE(runUntil([&] { return shownScene() != nullptr && firstScene.expired(); })) << "no land again";
+    shownScene()->getWorldMap().setEnabled(true, shownScene());
+    EXPECT_EQ(vehicleRequests().size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return map.isGuiEnabled(); }));
+    EXPECT_TRUE(map.isEnabled());
+    EXPECT_EQ(map.getScene(), shownScene());
+    map.setEnabled(false, nullptr);
 }
 
 // The program's own computation advances the save on the worker while the main thread keeps drawing frames.

@@ -129,7 +129,7 @@ TEST(SceneLoop, WithTheWorldMapShownTheFactoryStepsAndNothingOfTheLandIsAnimated
     const sf::Time smokeLeft = f.scene->getSmokeParticles().getParticles().front().remainingTime;
     const std::string before = f.scene->getJsonSave().dump();
 
-    f.worldMap.setEnabled(true, *f.scene);
+    f.worldMap.setEnabled(true, f.scene.get());
     f.frame(sf::milliseconds(500));
     EXPECT_EQ(f.scene->getFrameComputed(), 25u);
     EXPECT_NE(f.scene->getJsonSave().dump(), before);
@@ -138,7 +138,7 @@ TEST(SceneLoop, WithTheWorldMapShownTheFactoryStepsAndNothingOfTheLandIsAnimated
     // Only the world map and the GUI are drawn.
     EXPECT_EQ(f.groundDraws, 0);
 
-    f.worldMap.setEnabled(false, *f.scene);
+    f.worldMap.setEnabled(false, nullptr);
     f.frame(sf::milliseconds(500));
     EXPECT_EQ(f.scene->getFrameComputed(), 50u);
     EXPECT_EQ(f.groundAnimations, 1);

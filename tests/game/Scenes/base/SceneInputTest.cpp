@@ -186,15 +186,18 @@ TEST_F(SceneInput, AClickSelectsADragPansAndNeitherDoesTheOther) {
 
 TEST_F(SceneInput, TheWorldMapBuildModeAndACriticalRequestTakeTheirShareOfTheGestures) {
     // The world map shown: it gets the drag and the wheel, the land view stays.
-    f.worldMap.setEnabled(true, scene());
+    f.worldMap.setEnabled(true, &scene());
     const sf::Vector2f worldSize = f.worldMap.getView().getSize();
+    const sf::Vector2f worldCentre = f.worldMap.getView().getCenter();
     drag({700, 400}, {600, 400});
+    // 100 window pixels of the 1600 the world map's view spans; its centre is kept on whole map pixels.
+    EXPECT_NEAR(f.worldMap.getView().getCenter().x - worldCentre.x, 100.f * worldSize.x / 1600.f, 0.5f);
+    EXPECT_EQ(f.worldMap.getView().getCenter().y, worldCentre.y);
     send(wheel(1.f, {800, 450}));
     EXPECT_EQ(centre(), sf::Vector2f(800.f, 450.f));
     EXPECT_EQ(size(), sf::Vector2f(1600.f, 900.f));
-    EXPECT_EQ(f.worldMap.getNbGestures(), 3u);
-    EXPECT_NE(f.worldMap.getView().getSize(), worldSize);
-    f.worldMap.setEnabled(false, scene());
+    EXPECT_FLOAT_EQ(f.worldMap.getView().getSize().x, worldSize.x * 0.7f);
+    f.worldMap.setEnabled(false, nullptr);
 
     // Build mode: a click is its own even unused, a drag it declines pans the land.
     scene().launchBuildMode();

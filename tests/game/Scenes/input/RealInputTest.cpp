@@ -4,6 +4,7 @@
 // gesture's effect or a generous frame budget passes.
 
 #include "ControlKeys.hpp"
+#include "RealWindow.hpp"
 
 #include "land/LandFixture.hpp"
 #include "land/SaveFixtures.hpp"
@@ -31,21 +32,12 @@ namespace {
 
 using land_support::SceneFixture;
 
-constexpr unsigned windowWidth = 1600;
-constexpr unsigned windowHeight = 900;
 // The assembler the click selects, and a tile of free grass away from the HUD's buttons.
 const sf::Vector2i machineTile{6, 3};
 const sf::Vector2f grass{3.5f * 96.f, 3.5f * 96.f};
-// Frames a gesture may take to reach the scene.
-constexpr int frameBudget = 500;
 
-bool xdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
-}
-
-std::filesystem::path snapshotDir() {
-    return std::filesystem::path(QM_BINARY_DIR) / "snapshots";
-}
+using input_test::snapshotDir;
+using input_test::xdotool;
 
 // A 20 x 12 land with an assembler, as the server hands it back.
 const nlohmann::json& fixtureSave() {
@@ -60,30 +52,19 @@ const nlohmann::json& fixtureSave() {
 
 // Blue pixels (the selection outline's colour) inside the rectangle of the picture.
 int bluePixels(const sf::Image& image, const sf::IntRect& area) {
-    int count = 0;
-    for (int y = std::max(area.top, 0); y < std::min(area.top + area.height, static_cast<int>(image.getSize().y)); ++y)
-        for (int x = std::max(area.left, 0); x < std::min(area.left + area.width, static_cast<int>(image.getSize().x));
-             ++x) {
-            const sf::Color c = image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
-            if (c.b >= 200 && c.r <= 40 && c.g <= 40)
-                ++count;
-        }
-    return count;
+    return input_test::countPixels(image, area, [](sf::Color c) { return c.b >= 200 && c.r <= 40 && c.g <= 40; });
 }
 
-class RealInput : public ::testing::Test {
+class RealInput : public input_test::SceneWindowTest {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
-        if (std::system("command -v xdotool >/dev/null") != 0)
-            GTEST_FAIL() << "xdotool is missing: run scripts/setup";
+        requireDriver();
+        if (driverMissing())
+            return;
         const nlohmann::json& save = fixtureSave();
-        m_window.create(sf::VideoMode(windowWidth, windowHeight), "Quellmark input test", sf::Style::Titlebar);
-        m_window.setPosition({0, 0});
-        ASSERT_TRUE(m_window.isOpen());
-        m_id = std::to_string(static_cast<unsigned long>(m_window.getSystemHandle()));
-        ASSERT_TRUE(xdotool("windowraise " + m_id + " windowfocus " + m_id));
+        openWindow("Quellmark input test");
+        if (HasFatalFailure())
+            return;
 
         m_client.emplace();
         m_client->setBackground(land_support::sceneStartupRoutes());
@@ -103,32 +84,8 @@ protected:
         m_client.reset();
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            m_f->frame(sf::milliseconds(20));
-    }
-
-    // Runs frames until `done` holds; false when the budget ran out first.
-    bool framesUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < frameBudget; ++i) {
-            m_f->frame(sf::milliseconds(20));
-            if (done())
-                return true;
-        }
-        return false;
-    }
-
-    bool gestureIdle() const {
-        const PointerGestures& g = m_f->scene->getPointerGestures();
-        return !g.isDragging() && !g.getFirstClick();
-    }
-
     // The window pixel of a land point with the current land view.
     sf::Vector2i pixelOf(sf::Vector2f land) const { return m_window.mapCoordsToPixel(land, m_f->scene->getViewMap()); }
-
-    std::string at(sf::Vector2i pixel) const {
-        return "mousemove --window " + m_id + " " + std::to_string(pixel.x) + " " + std::to_string(pixel.y);
-    }
 
     std::size_t saveRequests() const {
         std::size_t n = 0;
@@ -136,23 +93,6 @@ protected:
             n += client_support::routeOf(r) == "/map/save_map";
         return n;
     }
-
-    // What the X server shows in the window.
-    std::optional<sf::Image> screenshot(const std::string& name) const {
-        std::filesystem::create_directories(snapshotDir());
-        const std::filesystem::path file = snapshotDir() / name;
-        if (std::system(("import -window " + m_id + " " + file.string()).c_str()) != 0)
-            return std::nullopt;
-        sf::Image image;
-        if (!image.loadFromFile(file.string()))
-            return std::nullopt;
-        return image;
-    }
-
-    sf::RenderWindow m_window;
-    std::string m_id;
-    std::optional<client_support::ScriptedClient> m_client;
-    std::optional<SceneFixture> m_f;
 };
 
 TEST_F(RealInput, ADragWithTheLeftButtonPansTheLandByTheDraggedDistance) {

@@ -1,0 +1,303 @@
+// The world map's routes, loading, zoom step and drawing on the 4,921-land benchmark world, as ratios to
+// baselines measured in the same run:
+//   build/bench/worldmap_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
+// per_B: over one pass summing every land's centre; per_visit: over a breadth-first visit of the land graph;
+// per_parse: over parsing the world's JSON; per_clear: over clearing a 1600 x 900 render texture to glFinish.
+// Under a display the map draws with vertex buffers and real pictures, timed in real time to glFinish; without one
+// the draws are skipped.
+
+#include "land/LandFixture.hpp"
+#include "world/FakeWorldMapHost.hpp"
+#include "world/WorldFixtures.hpp"
+
+#include "Core/DataLoader/DataLoader.hpp"
+#include "WorldMap/BestLand.hpp"
+#include "WorldMap/Hex.hpp"
+#include "WorldMap/WorldMap.hpp"
+
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/OpenGL.hpp>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Bench {
+    nlohmann::json world = world_support::generatedWorld(40, 7);
+    std::string body = world.dump();
+    world_support::FakeWorldMapHost host;
+    std::unique_ptr<WorldMap> map;
+    sf::Vector2i farFrom{-38, 0};
+    sf::Vector2i farTo;
+    sf::Vector2i island{20, 0};
+    std::unique_ptr<sf::RenderTexture> target;
+    double baseNs = 0, visitNs = 0, parseNs = 0, clearNs = 0;
+};
+Bench* g = nullptr;
+
+double medianNs(const std::function<void()>& fn, int runs = 31) {
+    std::vector<double> times;
+    fn();
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        fn();
+        times.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void ratio(benchmark::State& state, const char* name, double ns) {
+    state.counters[name] =
+        benchmark::Counter(ns * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+float sumCentres() {
+    float sum = 0.f;
+    for (const auto& [coo, tile] : g->map->getTiles())
+        sum += hex::landCentre(coo).x;
+    return sum;
+}
+
+std::size_t visitLandGraph() {
+    const auto& graph = g->map->getGraphLandBased();
+    std::set<sf::Vector2i> seen{g->farFrom};
+    std::deque<sf::Vector2i> queue{g->farFrom};
+    std::size_t links = 0;
+    while (!queue.empty()) {
+        const sf::Vector2i here = queue.front();
+        queue.pop_front();
+        for (const auto* set : {&graph.out_neighbors(here), &graph.in_neighbors(here)})
+            for (const sf::Vector2i& next : *set) {
+                ++links;
+                if (seen.insert(next).second)
+                    queue.push_back(next);
+            }
+    }
+    return links + seen.size();
+}
+
+void clearTarget() {
+    g->target->clear(sf::Color::Black);
+    g->target->display();
+    glFinish();
+}
+
+void BM_Baseline(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sumCentres());
+    ratio(state, "per_B", g->baseNs);
+}
+
+void BM_VisitLandGraph(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(visitLandGraph());
+    ratio(state, "per_visit", g->visitNs);
+}
+
+void BM_ParseWorld(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(g->body));
+    ratio(state, "per_parse", g->parseNs);
+}
+
+void BM_DrawNothing(benchmark::State& state) {
+    if (!g->target) {
+        state.SkipWithError("no display");
+        return;
+    }
+    for (auto _ : state)
+        clearTarget();
+    ratio(state, "per_clear", g->clearNs);
+}
+
+void route(benchmark::State& state, sf::Vector2i from, sf::Vector2i to, VehicleBaseEnum base) {
+    std::size_t steps = 0;
+    for (auto _ : state) {
+        const auto path = g->map->getIndexPath(from, to, base);
+        steps = path.size();
+        benchmark::DoNotOptimize(path.data());
+    }
+    state.counters["steps"] = static_cast<double>(steps);
+    ratio(state, "per_visit", g->visitNs);
+}
+
+void BM_AStarFarLand(benchmark::State& state) {
+    route(state, g->farFrom, g->farTo, VehicleBaseEnum::LAND);
+}
+
+void BM_AStarUnreachable(benchmark::State& state) {
+    route(state, g->farFrom, g->island, VehicleBaseEnum::LAND);
+}
+
+void BM_AStarNaval(benchmark::State& state) {
+    route(state, {40, 0}, {-40, 0}, VehicleBaseEnum::NAVAL);
+}
+
+void BM_BestLandOfTen(benchmark::State& state) {
+    std::vector<std::pair<sf::Vector2i, gui::String>> lands;
+    for (int i = 0; i < 10; ++i)
+        lands.emplace_back(sf::Vector2i(-30 + 3 * i, 10 - i), gui::String("land"));
+    const ItemTypeMetaData van(DataLoader::tryGetItemTypeFromVehicleType(DataLoader::getVehicleType(VehicleEnum::VAN)));
+    for (auto _ : state) {
+        const auto best =
+            bestLand(lands, [&](sf::Vector2i start) { return g->map->getIndexPathAndTime(start, g->farTo, van); });
+        benchmark::DoNotOptimize(best);
+    }
+    ratio(state, "per_visit", g->visitNs);
+}
+
+void BM_LoadTiles5k(benchmark::State& state) {
+    world_support::FakeWorldMapHost host;
+    WorldMap map(host);
+    map.loadTextures();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(map.loadTiles(g->world));
+    ratio(state, "per_parse", g->parseNs);
+}
+
+// 1,000 highlighted lands, 10 own lands, a 40-land route and 200 vehicles.
+void decorate(WorldMap& map) {
+    std::vector<sf::Vector2i> lit;
+    for (const auto& [coo, tile] : map.getTiles())
+        if (lit.size() < 1000)
+            lit.push_back(coo);
+    map.setHighlightedTile(lit);
+    std::vector<sf::Vector2i> path;
+    for (int q = -20; q < 20; ++q)
+        path.push_back({q, -10});
+    map.setDisplayedPath(path);
+}
+
+void BM_ZoomStep1000Highlighted(benchmark::State& state) {
+    decorate(*g->map);
+    for (auto _ : state)
+        g->map->updateViewSize();
+    ratio(state, "per_B", g->baseNs);
+}
+
+void addVehicles(WorldMap& map) {
+    if (!map.getVehicles().empty())
+        return;
+    const ItemStack van(
+        ItemTypeMetaData(DataLoader::tryGetItemTypeFromVehicleType(DataLoader::getVehicleType(VehicleEnum::VAN))), 1);
+    for (int i = 0; i < 200; ++i) {
+        const int r = -30 + (i % 60);
+        PosPath centres{hex::landCentre({-10, r}), hex::landCentre({10, r})};
+        map.addVehicle(Vehicle(std::ref(map), "owner", {-10, r}, {10, r}, sf::seconds(static_cast<float>(i % 10)),
+                               sf::Time::Zero, sf::seconds(20), true, van, centres));
+    }
+}
+
+void draw(benchmark::State& state, float width) {
+    if (!g->target) {
+        state.SkipWithError("no display");
+        return;
+    }
+    decorate(*g->map);
+    addVehicles(*g->map);
+    g->map->resizedEventHandler({1600, 900});
+    g->map->onZoomMoved({1.f - width / 1600.f, {800, 450}});
+    for (auto _ : state) {
+        g->target->clear(sf::Color::Black);
+        g->map->drawOnTarget(*g->target);
+        g->target->display();
+        glFinish();
+    }
+    ratio(state, "per_clear", g->clearNs);
+}
+
+void BM_DrawWorldWhole(benchmark::State& state) {
+    draw(state, 1e9f);
+}
+
+void BM_DrawWorldZoomed(benchmark::State& state) {
+    draw(state, 900.f);
+}
+
+BENCHMARK(BM_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisitLandGraph)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseWorld)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawNothing)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AStarFarLand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AStarUnreachable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AStarNaval)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestLandOfTen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTiles5k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomStep1000Highlighted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawWorldWhole)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DrawWorldZoomed)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const bool display = std::getenv("DISPLAY") != nullptr;
+    Bench bench;
+    g = &bench;
+    try {
+        if (display)
+            land_support::prepareDisplayProcess();
+        else
+            land_support::prepareProcess();
+        bench.host.windowSize = {1600, 900};
+        bench.map = std::make_unique<WorldMap>(bench.host);
+        bench.map->loadTextures();
+        if (!bench.map->loadTiles(bench.world))
+            throw std::runtime_error("the benchmark world does not load");
+        bench.map->loadVariables();
+        if (display) {
+            bench.target = std::make_unique<sf::RenderTexture>();
+            if (!bench.target->create(1600, 900))
+                throw std::runtime_error("no 1600 x 900 render texture");
+            (void)bench.target->setActive(true);
+            const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            std::cout << "renderer: " << (renderer ? renderer : "unknown") << "\n";
+        }
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << " (build the assets target first)\n";
+        return 1;
+    }
+    // The far land: the reachable land farthest (in map pixels) from the start.
+    {
+        const auto& graph = bench.map->getGraphLandBased();
+        std::set<sf::Vector2i> seen{bench.farFrom};
+        std::deque<sf::Vector2i> queue{bench.farFrom};
+        float farthest = 0.f;
+        while (!queue.empty()) {
+            const sf::Vector2i here = queue.front();
+            queue.pop_front();
+            const sf::Vector2f d = hex::landCentre(here) - hex::landCentre(bench.farFrom);
+            if (d.x * d.x + d.y * d.y > farthest) {
+                farthest = d.x * d.x + d.y * d.y;
+                bench.farTo = here;
+            }
+            for (const auto* set : {&graph.out_neighbors(here), &graph.in_neighbors(here)})
+                for (const sf::Vector2i& next : *set)
+                    if (seen.insert(next).second)
+                        queue.push_back(next);
+        }
+    }
+    bench.baseNs = medianNs([] { benchmark::DoNotOptimize(sumCentres()); });
+    bench.visitNs = medianNs([] { benchmark::DoNotOptimize(visitLandGraph()); });
+    bench.parseNs = medianNs([] { benchmark::DoNotOptimize(nlohmann::json::parse(g->body)); }, 9);
+    if (bench.target)
+        bench.clearNs = medianNs(clearTarget);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench.map.reset();
+    return 0;
+}

@@ -1,0 +1,467 @@
+// The world map's camera, input, drawing and vehicles.
+#include "WorldMap/WorldMap.hpp"
+
+#include "Core/DataLoader/DataLoader.hpp"
+#include "Graphics/SFML/Line.hpp"
+#include "Graphics/TGUI/Widget/NavigationView.hpp"
+#include "Network/GameClient.hpp"
+#include "Network/Reply.hpp"
+#include "Network/WorldMapService.hpp"
+#include "Utils/MyMaths.hpp"
+#include "Utils/common.hpp"
+#include "WorldMap/Hex.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+void appendLine(sf::VertexArray& array, sf::Vector2f a, sf::Vector2f b, Line::Tip tip, float thickness,
+                sf::Color color) {
+    const Line line(a, b, tip, thickness, color, 0.f, sf::Color::Black);
+    const sf::VertexArray& more = line.getVertices();
+    for (std::size_t i = 0; i < more.getVertexCount(); ++i)
+        array.append(more[i]);
+}
+
+void appendOutline(sf::VertexArray& array, const Tile& tile, float thickness, sf::Color color) {
+    const std::vector<sf::Vector2f> corners = tile.getCornersPos();
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        appendLine(array, corners[i], corners[(i + 1) % corners.size()], Line::Tip::Round, thickness, color);
+}
+
+// The outlines of many lands: every hexagon is the same up to a translation, so the six sides' triangles are
+// made once about the origin and moved to each land's centre.
+void appendOutlines(sf::VertexArray& array, const std::vector<const Tile*>& tiles, float thickness, sf::Color color) {
+    if (tiles.empty())
+        return;
+    const Tile origin({0, 0}, std::nullopt, LandStats{}, TileIcon{}, TileIcon{});
+    sf::VertexArray stamp(sf::Triangles);
+    appendOutline(stamp, origin, thickness, color);
+    const std::size_t start = array.getVertexCount();
+    const std::size_t n = stamp.getVertexCount();
+    array.resize(start + n * tiles.size());
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        const sf::Vector2f centre = tiles[t]->getCenterPos();
+        for (std::size_t i = 0; i < n; ++i) {
+            sf::Vertex& v = array[start + t * n + i];
+            v = stamp[i];
+            v.position += centre;
+        }
+    }
+}
+
+bool finite(const sf::View& view) {
+    return std::isfinite(view.getCenter().x) && std::isfinite(view.getCenter().y) && std::isfinite(view.getSize().x) &&
+           std::isfinite(view.getSize().y);
+}
+
+} // namespace
+
+bool WorldMap::onScreen(sf::IntRect rect, sf::Vector2i coo) const {
+    return coo.x >= rect.left && coo.y >= rect.top && std::int64_t(coo.x) < std::int64_t(rect.left) + rect.width &&
+           std::int64_t(coo.y) < std::int64_t(rect.top) + rect.height;
+}
+
+void WorldMap::forEachTileIn(sf::IntRect rect, const std::function<void(Tile&)>& fn) {
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
+    const std::uint64_t area = std::uint64_t(rect.width) * std::uint64_t(rect.height);
+    if (area > m_tiles.size()) {
+        for (auto& [coo, tile] : m_tiles)
+            if (onScreen(rect, coo))
+                fn(tile);
+        return;
+    }
+    for (int q = rect.left; q < rect.left + rect.width; ++q)
+        for (int r = rect.top; r < rect.top + rect.height; ++r) {
+            const auto it = m_tiles.find({q, r});
+            if (it != m_tiles.end())
+                fn(it->second);
+        }
+}
+
+void WorldMap::updateViewPos() {
+    NavigationView::clampToWorld(m_viewMap, m_worldViewport);
+    const sf::Vector2f centre = m_viewMap.getCenter();
+    const sf::Vector2f half = m_viewMap.getSize() / 2.f;
+    const sf::Vector2i a = cooMapToCooTile(centre + sf::Vector2f(-half.x, half.y));
+    const sf::Vector2i b = cooMapToCooTile(centre + sf::Vector2f(half.x, -half.y));
+    const sf::IntRect previous = m_tilesOnScreen;
+    const auto clampInt = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<int>::max()));
+    };
+    m_tilesOnScreen = sf::IntRect(a.x, static_cast<int>(std::max<std::int64_t>(std::int64_t(b.y) - 1, INT32_MIN)),
+                                  clampInt(std::int64_t(b.x) - a.x + 1), clampInt(std::int64_t(a.y) - b.y + 2));
+    const float area = m_viewMap.getSize().x * m_viewMap.getSize().y;
+    if (!m_enabled && m_drawTileIcons) {
+        m_drawTileIcons = false;
+        forEachTileIn(m_tilesOnScreen, [](Tile& tile) { tile.makeIconInvisible(); });
+    }
+    if (area < 1280.f * 1280.f && m_enabled) {
+        m_drawTileIcons = true;
+        forEachTileIn(previous, [&](Tile& tile) {
+            if (!onScreen(m_tilesOnScreen, tile.getCooTile()))
+                tile.makeIconInvisible();
+        });
+        forEachTileIn(m_tilesOnScreen, [](Tile& tile) { tile.makeIconAppearing(); });
+    } else if (area >= 1280.f * 1280.f && m_drawTileIcons && m_enabled) {
+        m_drawTileIcons = false;
+        forEachTileIn(m_tilesOnScreen, [](Tile& tile) { tile.makeIconInvisible(); });
+    }
+}
+
+float WorldMap::computePixelToCoords() {
+    sf::View origin = m_viewMap;
+    origin.setCenter(origin.getSize() / 2.f);
+    const float factor = NavigationView::mapPixelToCoords(origin, {1, 0}, m_appli.getWindowSize()).x;
+    if (factor > 0.f && std::isfinite(factor))
+        return factor;
+    if (!m_warnedPixelFactor) {
+        LOG_WARNING(logger, "World map: no pixel factor for a window of {} x {}, 1 is used", m_appli.getWindowSize().x,
+                    m_appli.getWindowSize().y);
+        m_warnedPixelFactor = true;
+    }
+    return 1.f;
+}
+
+void WorldMap::updateViewSize() {
+    updateViewPos();
+    m_pixelToCoords = computePixelToCoords();
+    for (auto& [coo, tile] : m_tiles)
+        tile.udpateIconOwnerSize(m_pixelToCoords);
+    updatePathVertices();
+    updateHighlightedBoundsVertices();
+    updateMyLandsVertices();
+}
+
+void WorldMap::keepKeyboard() {
+    // A press on the map lands on no widget of the group, which the GUI then unfocuses: the screen keeps the
+    // keyboard, so that Escape still closes it.
+    if (m_groupWorldMap && !m_groupWorldMap->isFocused())
+        m_groupWorldMap->setFocused(true);
+}
+
+bool WorldMap::onClick(const ClickEvent& click) {
+    keepKeyboard();
+    selectTile(std::nullopt);
+    selectVehicle(std::nullopt);
+    if (const auto index = cooMapToIndexVehicle(click.cooMap))
+        selectVehicle(index);
+    else
+        selectTile(cooMapToTile(click.cooMap));
+    return true;
+}
+
+bool WorldMap::onDragStart(const ClickEvent&) {
+    return false;
+}
+
+bool WorldMap::onDragMoved(const DragEvent& drag) {
+    keepKeyboard();
+    m_autoMove = false;
+    const sf::Vector2f by = drag.cooStart.cooMap - drag.cooCurrent.cooMap;
+    // A point that is not a number moves nothing.
+    if (!std::isfinite(by.x) || !std::isfinite(by.y))
+        return true;
+    m_viewMap.move(by);
+    updateViewPos();
+    return true;
+}
+
+bool WorldMap::onDragEnd(const ClickEvent&) {
+    return false;
+}
+
+void WorldMap::zoomAbout(sf::Vector2i pixel, float factor) {
+    const sf::Vector2u window = m_appli.getWindowSize();
+    const sf::Vector2f before = NavigationView::mapPixelToCoords(m_viewMap, pixel, window);
+    m_viewMap.zoom(factor);
+    updateViewPos();
+    const sf::Vector2f after = NavigationView::mapPixelToCoords(m_viewMap, pixel, window);
+    m_viewMap.move(before - after);
+    updateViewSize();
+}
+
+bool WorldMap::onZoomMoved(const ZoomFingerEvent& zoom) {
+    const float factor = 1.f - zoom.delta;
+    zoomAbout(zoom.center, std::isfinite(factor) ? std::max(0.1f, factor) : 1.f);
+    return true;
+}
+
+void WorldMap::wheelEventHandler(const sf::Event::MouseWheelScrollEvent& event) {
+    zoomAbout({event.x, event.y}, NavigationView::zoomFactor(event.delta));
+}
+
+void WorldMap::resizedEventHandler(const sf::Event::SizeEvent& event) {
+    if (event.width == 0 || event.height == 0)
+        return;
+    m_viewMap.setSize(static_cast<float>(event.width), static_cast<float>(event.height));
+    m_ratioView = static_cast<float>(event.height) / static_cast<float>(event.width);
+    updateViewPos();
+}
+
+void WorldMap::selectTile(std::optional<Tile> tile) {
+    m_autoMove = false;
+    m_tileSelected = std::move(tile);
+    if (!m_groupWorldMap)
+        return;
+    if (m_tileSelected) {
+        selectVehicle(std::nullopt);
+        if (m_panelInfoMap) {
+            m_panelInfoMap->setVisible(true);
+            loadPanelInfoMap(m_tileSelected->getCooTile());
+        }
+    } else if (m_panelInfoMap) {
+        m_panelInfoMap->setVisible(false);
+    }
+}
+
+void WorldMap::loadPanelInfoMap(sf::Vector2i) {}
+
+void WorldMap::goToPos(sf::Vector2i cooTile) {
+    const auto it = m_tiles.find(cooTile);
+    if (it == m_tiles.end())
+        return;
+    selectTile(it->second);
+    m_startCooAutoMove = m_viewMap.getCenter();
+    m_objCooAutoMove = it->second.getCenterPos();
+    const float d = MyMaths::getDistance(m_startCooAutoMove, m_objCooAutoMove);
+    m_timeToAutoMove = sf::milliseconds(static_cast<sf::Int32>(2000.f * std::min(1000.f, d) / 1000.f));
+    m_timeLeftToAutoMove = m_timeToAutoMove;
+    m_startSizeX = m_viewMap.getSize().x;
+    m_objSizeX = m_minSizeX;
+    m_autoMove = true;
+}
+
+void WorldMap::endGlide() {
+    m_autoMove = false;
+    m_viewMap.setCenter(m_objCooAutoMove);
+    m_viewMap.setSize(m_minSizeX, m_minSizeX * m_ratioView);
+    updateViewSize();
+}
+
+void WorldMap::updateRPS(sf::Time onlyIncreasingTime, sf::Time elaspedTime) {
+    if (m_autoMove) {
+        // A glide of no length (under half a map pixel) ends at once.
+        if (m_timeToAutoMove <= sf::Time::Zero) {
+            endGlide();
+        } else {
+            const float x = (m_timeToAutoMove - m_timeLeftToAutoMove) / m_timeToAutoMove;
+            const float e = static_cast<float>((1.0 - std::cos(std::numbers::pi * x)) / 2.0);
+            const float w = m_startSizeX + (m_objSizeX - m_startSizeX) * e;
+            m_viewMap.setSize(w, w * m_ratioView);
+            m_viewMap.setCenter(m_startCooAutoMove + (m_objCooAutoMove - m_startCooAutoMove) * e);
+            updateViewSize();
+            m_timeLeftToAutoMove -= elaspedTime;
+            if (m_timeLeftToAutoMove <= sf::Time::Zero)
+                endGlide();
+        }
+    }
+    forEachTileIn(m_tilesOnScreen, [&](Tile& tile) { tile.updateAnim(elaspedTime); });
+    const float t = onlyIncreasingTime.asSeconds();
+    const auto alpha = static_cast<sf::Uint8>(static_cast<int>(255.f * (1.f + std::cos(4.f * t)) / 2.f));
+    for (std::size_t i = 0; i < m_highlightedTileVertices.getVertexCount(); ++i)
+        m_highlightedTileVertices[i].color.a = alpha;
+    QM_ASSERT(finite(m_viewMap));
+}
+
+void WorldMap::setDisplayedPath(std::vector<sf::Vector2i> cooPath) {
+    m_displayedCooPath = std::move(cooPath);
+    updatePathVertices();
+}
+
+void WorldMap::updatePathVertices() {
+    const float thickness = 21.333334f / m_pixelToCoords;
+    m_displayedPathVertices.clear();
+    for (std::size_t i = 0; i + 1 < m_displayedCooPath.size(); ++i)
+        appendLine(m_displayedPathVertices, hex::landCentre(m_displayedCooPath[i]),
+                   hex::landCentre(m_displayedCooPath[i + 1]), Line::Tip::Rect, thickness, sf::Color::Green);
+}
+
+void WorldMap::setHighlightedTile(std::vector<sf::Vector2i> tiles) {
+    m_highlightedCooTiles = std::move(tiles);
+    m_highlightedTileVertices.clear();
+    const sf::Color yellow(255, 255, 0, 255);
+    for (const sf::Vector2i coo : m_highlightedCooTiles) {
+        const auto it = m_tiles.find(coo);
+        if (it == m_tiles.end())
+            continue;
+        const sf::Vector2f centre = it->second.getCenterPos();
+        const std::vector<sf::Vector2f> corners = it->second.getCornersPos();
+        for (std::size_t i = 0; i < 6; ++i) {
+            m_highlightedTileVertices.append(sf::Vertex(centre, yellow));
+            m_highlightedTileVertices.append(sf::Vertex(corners[i], yellow));
+            m_highlightedTileVertices.append(sf::Vertex(corners[(i + 1) % 6], yellow));
+        }
+    }
+    updateHighlightedBoundsVertices();
+}
+
+void WorldMap::unhighlight() {
+    m_highlightedCooTiles.clear();
+    m_highlightedTileVertices.clear();
+    m_highlightedBoundaries.clear();
+}
+
+void WorldMap::updateHighlightedBoundsVertices() {
+    m_highlightedBoundaries.clear();
+    std::vector<const Tile*> tiles;
+    for (const sf::Vector2i coo : m_highlightedCooTiles)
+        if (const auto it = m_tiles.find(coo); it != m_tiles.end())
+            tiles.push_back(&it->second);
+    appendOutlines(m_highlightedBoundaries, tiles, 6.f * m_pixelToCoords, sf::Color(255, 60, 60, 255));
+}
+
+void WorldMap::updateMyLandsVertices() {
+    m_myLandsVertices.clear();
+    std::vector<const Tile*> tiles;
+    for (const auto& [coo, name] : m_cachedAvailableLands)
+        if (const auto it = m_tiles.find(coo); it != m_tiles.end())
+            tiles.push_back(&it->second);
+    appendOutlines(m_myLandsVertices, tiles, 6.f * m_pixelToCoords, sf::Color(0, 255, 0, 255));
+}
+
+void WorldMap::drawTriangles(sf::RenderTarget& target, const std::optional<sf::VertexBuffer>& buffer,
+                             const sf::VertexArray& array) const {
+    if (buffer)
+        target.draw(*buffer);
+    else
+        target.draw(array);
+}
+
+void WorldMap::drawOnTarget(sf::RenderTarget& target) {
+    drawOnTarget(target, m_viewMap, true, true);
+}
+
+void WorldMap::drawOnTarget(sf::RenderTarget& target, const sf::View& view, bool drawVehicles, bool drawIcons) {
+    const sf::View saved = target.getView();
+    target.setView(view);
+    drawTriangles(target, m_verticesTiles, m_arrayTiles);
+    target.draw(m_highlightedTileVertices);
+    drawTriangles(target, m_verticesBoundaries, m_arrayBoundaries);
+    target.draw(m_myLandsVertices);
+    target.draw(m_highlightedBoundaries);
+    if (drawIcons)
+        forEachTileIn(m_tilesOnScreen, [&](Tile& tile) { tile.drawIcons(target); });
+    if (m_vehicleSelected)
+        m_vehicles[*m_vehicleSelected].drawPath(target);
+    if (drawVehicles)
+        for (Vehicle& vehicle : m_vehicles)
+            vehicle.draw(target);
+    if (m_tileSelected) {
+        sf::VertexArray outline(sf::Triangles);
+        appendOutline(outline, *m_tileSelected, 21.333334f, sf::Color::Red);
+        target.draw(outline);
+    }
+    target.draw(m_displayedPathVertices);
+    target.setView(saved);
+}
+
+std::optional<std::size_t> WorldMap::cooMapToIndexVehicle(sf::Vector2f cooMap) const {
+    for (std::size_t i = 0; i < m_vehicles.size(); ++i)
+        if (m_vehicles[i].mouseIsOn(cooMap))
+            return i;
+    return std::nullopt;
+}
+
+void WorldMap::selectVehicle(std::optional<std::size_t> index) {
+    m_vehicleSelected = index;
+    if (index) {
+        selectTile(std::nullopt);
+        if (m_panelInfoVeh) {
+            m_panelInfoVeh->setVisible(true);
+            loadPanelInfoVeh();
+        }
+    } else if (m_panelInfoVeh) {
+        m_panelInfoVeh->setVisible(false);
+    }
+}
+
+void WorldMap::loadPanelInfoVeh() {}
+
+void WorldMap::refreshPanelInfoVeh() {}
+
+void WorldMap::updateUPS() {
+    for (std::size_t i = 0; i < m_vehicles.size();) {
+        m_vehicles[i].updateUPS(sf::microseconds(kTimePerUpdateUs));
+        if (!m_vehicles[i].isToRemove()) {
+            ++i;
+            continue;
+        }
+        if (m_vehicleSelected == i)
+            selectVehicle(std::nullopt);
+        else if (m_vehicleSelected && *m_vehicleSelected > i)
+            --*m_vehicleSelected;
+        m_vehicles.erase(m_vehicles.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    if (m_vehicleSelected)
+        refreshPanelInfoVeh();
+}
+
+void WorldMap::reloadVehicles() {
+    m_vehicles.clear();
+    selectVehicle(std::nullopt);
+    setGuiEnabled(false);
+    LinkedRequests lr;
+    lr.setOwner(m_screenToken);
+    lr.addAsyncTask(
+        WorldMapService::getOnTheRoadVehicles(),
+        [this](const http::Response& r) {
+            const Reply::Body body = Reply::classify(r.text);
+            if (body.kind == Reply::Kind::Refusal) {
+                Reply::toastRefusal(body.detail);
+                setGuiEnabled(true);
+                return false;
+            }
+            sf::Time serverTime;
+            const nlohmann::json* list = nullptr;
+            if (!Reply::guard(WorldMapService::kGetOnTheRoadVehicles, [&] {
+                    const nlohmann::json& object = Reply::expectObject(body);
+                    serverTime = Reply::time(object, "server_time");
+                    list = &Reply::array(object, "vehicles");
+                })) {
+                Reply::failInGame();
+                setGuiEnabled(true);
+                return false;
+            }
+            for (const nlohmann::json& entry : *list) {
+                try {
+                    const nlohmann::json& object = Reply::asObject(entry, "vehicles[]");
+                    PosPath centres;
+                    for (const nlohmann::json& coo : Reply::array(object, "path")) {
+                        const sf::Vector2i land = Reply::asVector2i(coo, "path");
+                        if (!m_tiles.contains(land))
+                            throw Reply::Malformed("a path coordinate is no land");
+                        centres.push_back(hex::landCentre(land));
+                    }
+                    if (centres.size() < 2)
+                        throw Reply::Malformed("a path of fewer than two lands");
+                    ItemStack item = Reply::stack(object, "vehicle");
+                    const auto type = DataLoader::tryGetVehicleTypeFromItemType(item.getIT());
+                    if (!type)
+                        throw Reply::Malformed("the item is no vehicle");
+                    const auto& skin = item.getITMD().m_metaData.m_skinInside;
+                    if (skin && !type->getSkins().contains(skin->skinEnum))
+                        throw Reply::Malformed("the vehicle kind has no picture for the skin");
+                    const sf::Time timeEnd = Reply::time(object, "time_end");
+                    const sf::Time timeStart = Reply::time(object, "time_start");
+                    if (timeEnd <= timeStart)
+                        throw Reply::Malformed("\"time_end\" is not after \"time_start\"");
+                    const sf::Vector2i tileEnd = Reply::vector2i(object, "tile_end");
+                    const sf::Vector2i tileStart = Reply::vector2i(object, "tile_start");
+                    const std::string owner = Reply::text(object, "owner_pseudo");
+                    m_vehicles.emplace_back(std::ref(*this), gui::String(owner), tileStart, tileEnd, serverTime,
+                                            timeStart, timeEnd, false, std::move(item), centres);
+                } catch (const std::exception& e) {
+                    LOG_WARNING(logger, "Vehicle on the road skipped: {}", e.what());
+                }
+            }
+            setGuiEnabled(true);
+            return true;
+        },
+        200);
+    if (GameClient* client = GameClient::get())
+        client->request(lr);
+}
