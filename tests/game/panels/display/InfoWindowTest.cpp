@@ -152,8 +152,9 @@ TEST_F(InfoWindow, WhatTheSelectionShows) {
         EXPECT_EQ(infoWindow().getEntityShown(), c.entity);
         ASSERT_TRUE(infoWindow().getWidget());
         EXPECT_EQ(layerWidget("widgetInBubble"), infoWindow().getWidget());
-        if (c.namedWidget != nullptr)
+        if (c.namedWidget != nullptr) {
             EXPECT_TRUE(shown()->get(c.namedWidget));
+        }
     }
     // The chest's and the drill's recipe components were never asked.
     EXPECT_FALSE(reg().get<C_RecipeProcessing>(chest).m_widgetInfoWindow);
@@ -209,12 +210,12 @@ TEST_F(InfoWindow, TheTrailStartsAtTheEntityOnScreenAndTheBubbleBreathesOnlyWhil
     EXPECT_NE(bubble.getBubbles().front().circle.getRadius(), radius);
 
     // While the world map is shown the scene does not animate the bubble.
-    f.worldMap.setEnabled(true, *f.scene);
+    f.worldMap.setEnabled(true, f.scene.get());
     const float still = bubble.getBubbles().front().circle.getRadius();
     frame();
     frame();
     EXPECT_EQ(bubble.getBubbles().front().circle.getRadius(), still);
-    f.worldMap.setEnabled(false, *f.scene);
+    f.worldMap.setEnabled(false, nullptr);
 }
 
 } // namespace

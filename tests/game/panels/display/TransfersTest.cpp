@@ -129,8 +129,9 @@ TEST_F(Transfers, ChestToCloudRefusedOrUnusableChangesNothing) {
         EXPECT_TRUE(f.scene->getTransfers().get().empty());
         EXPECT_EQ(countOf(routeSave), saves);
         EXPECT_EQ(toasts(), std::vector<std::string>{"Can't add items to storage"});
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(loggedError(c.logged));
+        }
         // Deselect what the failed press left selected.
         grid()->deselectNoCallbacks();
     }

@@ -161,9 +161,11 @@ TEST_F(WorldSnapshots, ZoomedInTheIconsSpringInAndTheSelectionIsOutlined) {
     ASSERT_TRUE(map().getSelectedTile().has_value());
     for (int i = 1; i <= 100; ++i)
         map().updateRPS(sf::milliseconds(20 * i), sf::milliseconds(20));
-    for (const auto& [coo, tile] : map().getTiles())
-        if (tile.getAnimStatus() != Tile::AnimStatus::Invisible)
+    for (const auto& [coo, tile] : map().getTiles()) {
+        if (tile.getAnimStatus() != Tile::AnimStatus::Invisible) {
             EXPECT_EQ(tile.getAnimStatus(), Tile::AnimStatus::Visible);
+        }
+    }
     shoot("world_icons.png");
     const nlohmann::json world = galleryWorld();
     // The biome icon about the centre, the owner icon 32 map pixels above it.
