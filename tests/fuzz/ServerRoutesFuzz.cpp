@@ -1,11 +1,13 @@
 // Every route of the server in process, through dispatch with a signed-in account: the first byte picks the
 // route, the second whether the token is sent, the rest is the body. No request ends in an internal error
-// (500: a handler threw) and every JSON reply is JSON; an account that a request made unusable is replaced.
+// (500: a handler threw) and every JSON reply is JSON; an account that a request made unusable is replaced, on a
+// fresh server once the world has no free land left for a new player.
 
 #include "FuzzSupport.hpp"
 
 #include "LocalServer.hpp"
 
+#include "server/Game/Accounts.hpp"
 #include "server/Game/Routes.hpp"
 
 #include <nlohmann/json.hpp>
@@ -22,19 +24,32 @@ std::unique_ptr<server::test::LocalServer> srv;
 std::string token;
 unsigned accounts = 0;
 
-void signIn() {
+void startServer() {
+    server::test::LocalServerOptions options;
+    options.threads = 1;
+    srv = std::make_unique<server::test::LocalServer>(options);
+}
+
+std::uint64_t addAccount() {
     ++accounts;
-    const std::uint64_t id =
-        srv->addAccount("player" + std::to_string(accounts) + "@example.org", "Player" + std::to_string(accounts));
+    return srv->addAccount("player" + std::to_string(accounts) + "@example.org", "Player" + std::to_string(accounts));
+}
+
+void signIn() {
+    std::uint64_t id = 0;
+    try {
+        id = addAccount();
+    } catch (const server::game::AccountError&) {
+        startServer();
+        id = addAccount();
+    }
     token = srv->tokenFor(id);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    server::test::LocalServerOptions options;
-    options.threads = 1;
-    srv = std::make_unique<server::test::LocalServer>(options);
+    startServer();
     signIn();
     return 0;
 }
