@@ -10,6 +10,8 @@ if(QM_SANITIZE)
     add_compile_options(-O1 -g1)
     # Every program takes the dlclose that keeps libraries loaded (see the source).
     add_library(qm_keep_libraries_loaded STATIC ${CMAKE_SOURCE_DIR}/tests/sanitizers/KeepLibrariesLoaded.cpp)
-    add_link_options(-Wl,--undefined=dlclose)
+    # The runtime defines dlclose too and is read first: the anchor pulls our object in all the same. The
+    # symbol is exported, so that libraries loaded later (the GL driver's loader) bind to ours.
+    add_link_options(-Wl,--undefined=qm_keep_libraries_loaded -Wl,--export-dynamic-symbol=dlclose)
     link_libraries(qm_keep_libraries_loaded)
 endif()

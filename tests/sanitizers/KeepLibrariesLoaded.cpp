@@ -4,3 +4,6 @@
 extern "C" int dlclose(void*) {
     return 0;
 }
+
+// Named on the link line, so that the linker takes this object although the runtime defines dlclose.
+extern "C" const int qm_keep_libraries_loaded = 1;
