@@ -47,8 +47,7 @@ print(len(lands), min(xs) - 64, min(ys) - 64, max(xs) - min(xs) + 128, max(ys) -
 )";
 
 std::int64_t systemNowUs() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -82,8 +81,7 @@ protected:
     client_support::TempDir worldDir;
     client_support::LocalServer server{worldConfig(worldDir)};
     client_support::LocalClient local{server};
-    client_support::SignedInAccount account =
-        client_support::signInNewAccount(server, "wanda@example.org", "Wanda");
+    client_support::SignedInAccount account = client_support::signInNewAccount(server, "wanda@example.org", "Wanda");
 };
 
 TEST_F(WorldMapServer, AMerchantOfferBoughtAlongTheClientsRouteIsDrivenAsTheServerTimesIt) {
