@@ -211,6 +211,11 @@ void draw(benchmark::State& state, float width) {
     addVehicles(*g->map);
     g->map->resizedEventHandler({1600, 900});
     g->map->onZoomMoved({1.f - width / 1600.f, {800, 450}});
+    // The first frame of a state pays the software renderer's compilation of its pipelines: not timed.
+    g->target->clear(sf::Color::Black);
+    g->map->drawOnTarget(*g->target);
+    g->target->display();
+    glFinish();
     for (auto _ : state) {
         g->target->clear(sf::Color::Black);
         g->map->drawOnTarget(*g->target);

@@ -21,12 +21,14 @@
 #include "Utils/StableVector.hpp"
 #include "Utils/ngraph.hpp"
 #include "WorldMap/I_WorldMapHost.hpp"
+#include "WorldMap/LandSpans.hpp"
 #include "WorldMap/Tile.hpp"
 #include "WorldMap/Vehicle.hpp"
 
 #include <gui/Panel.hpp>
 #include <gui/String.hpp>
 
+#include <SFML/Graphics/BlendMode.hpp>
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Texture.hpp>
@@ -190,8 +192,12 @@ private:
     // Every land of the rectangle, through whichever of the rectangle and the lands is smaller.
     void forEachTileIn(sf::IntRect rect, const std::function<void(Tile&)>& fn);
     bool onScreen(sf::IntRect rect, sf::Vector2i coo) const;
+    // The lands of `spans` that may show in `area`, from the buffer when there is one, else from the array.
     void drawTriangles(sf::RenderTarget& target, const std::optional<sf::VertexBuffer>& buffer,
-                       const sf::VertexArray& array) const;
+                       const sf::VertexArray& array, const LandSpans& spans, const sf::FloatRect& area, float pad,
+                       const sf::BlendMode& blend) const;
+    // Rebuilds an outline array for the lands of `spans` at the current pixel factor.
+    void rebuildOutlines(sf::VertexArray& array, LandSpans& spans, std::vector<sf::Vector2i> coos, sf::Color color);
 
     I_WorldMapHost& m_appli;
     SceneBase* m_sc = nullptr;
@@ -242,6 +248,12 @@ private:
     sf::VertexArray m_arrayBoundaries{sf::Triangles};
     std::size_t m_nbFillVertices = 0;
     std::size_t m_nbBorderVertices = 0;
+    // Each triangle list's lands in row order, so that a draw takes only the rows and columns a view can show.
+    LandSpans m_fillSpans;
+    LandSpans m_borderSpans;
+    LandSpans m_highlightedSpans;
+    LandSpans m_highlightedBoundarySpans;
+    LandSpans m_myLandsSpans;
     // Each land's owner id as read, and the signed-in id the owner icons were chosen for.
     std::unordered_map<sf::Vector2i, std::optional<std::uint64_t>> m_ownerIds;
     std::uint64_t m_ownerIconsFor = 0;

@@ -146,6 +146,9 @@ void WorldMap::resetModel() {
     m_arrayBoundaries.clear();
     m_nbFillVertices = 0;
     m_nbBorderVertices = 0;
+    for (LandSpans* spans :
+         {&m_fillSpans, &m_borderSpans, &m_highlightedSpans, &m_highlightedBoundarySpans, &m_myLandsSpans})
+        spans->clear();
     m_worldViewport = sf::FloatRect();
     m_tilesOnScreen = sf::IntRect();
     m_highlightedCooTiles.clear();
@@ -207,7 +210,16 @@ bool WorldMap::loadTiles(const nlohmann::json& json) {
     std::optional<float> maxX, minX, maxY, minY;
     sf::VertexArray fill(sf::Triangles);
     sf::VertexArray border(sf::Triangles);
-    for (const auto& [coo, tile] : m_tiles) {
+    // In row order, so that a draw can take the rows and columns of its view only.
+    std::vector<sf::Vector2i> rows;
+    rows.reserve(m_tiles.size());
+    for (const auto& [coo, tile] : m_tiles)
+        rows.push_back(coo);
+    LandSpans::sortRows(rows);
+    for (const sf::Vector2i coo : rows) {
+        const Tile& tile = m_tiles.at(coo);
+        const std::size_t fillBefore = fill.getVertexCount();
+        const std::size_t borderBefore = border.getVertexCount();
         const sf::Vector2f centre = tile.getCenterPos();
         maxX = std::max(maxX.value_or(centre.x + Tile::radius), centre.x + Tile::radius);
         minX = std::min(minX.value_or(centre.x - Tile::radius), centre.x - Tile::radius);
@@ -233,6 +245,8 @@ bool WorldMap::loadTiles(const nlohmann::json& json) {
                    Line(start, finish, Line::Tip::Round, 21.333334f, sf::Color(80, 35, 10, 255), 0.f, sf::Color::Black)
                        .getVertices());
         }
+        m_fillSpans.add(coo, fill.getVertexCount() - fillBefore);
+        m_borderSpans.add(coo, border.getVertexCount() - borderBefore);
     }
 
     m_nbFillVertices = fill.getVertexCount();

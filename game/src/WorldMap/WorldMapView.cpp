@@ -31,25 +31,33 @@ void appendOutline(sf::VertexArray& array, const Tile& tile, float thickness, sf
         appendLine(array, corners[i], corners[(i + 1) % corners.size()], Line::Tip::Round, thickness, color);
 }
 
-// The outlines of many lands: every hexagon is the same up to a translation, so the six sides' triangles are
-// made once about the origin and moved to each land's centre.
-void appendOutlines(sf::VertexArray& array, const std::vector<const Tile*>& tiles, float thickness, sf::Color color) {
-    if (tiles.empty())
-        return;
+// One land's outline about its centre: a band along each side and, at each corner, the outer wedge of the round
+// join (its inner part lies within the two bands), as the sides drawn as round-tipped lines cover, with each join
+// drawn once instead of as two overlapping half discs.
+std::vector<sf::Vector2f> outlineStamp(float thickness) {
+    constexpr int kJoinSteps = 4;
     const Tile origin({0, 0}, std::nullopt, LandStats{}, TileIcon{}, TileIcon{});
-    sf::VertexArray stamp(sf::Triangles);
-    appendOutline(stamp, origin, thickness, color);
-    const std::size_t start = array.getVertexCount();
-    const std::size_t n = stamp.getVertexCount();
-    array.resize(start + n * tiles.size());
-    for (std::size_t t = 0; t < tiles.size(); ++t) {
-        const sf::Vector2f centre = tiles[t]->getCenterPos();
-        for (std::size_t i = 0; i < n; ++i) {
-            sf::Vertex& v = array[start + t * n + i];
-            v = stamp[i];
-            v.position += centre;
+    const std::vector<sf::Vector2f> corners = origin.getCornersPos();
+    const float half = thickness / 2.f;
+    std::vector<sf::Vector2f> stamp;
+    stamp.reserve(6 * (6 + 3 * kJoinSteps));
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const sf::Vector2f a = corners[i];
+        const sf::Vector2f b = corners[(i + 1) % corners.size()];
+        const Line band(a, b, Line::Tip::None, thickness, sf::Color::White);
+        for (std::size_t k = 0; k < band.getVertices().getVertexCount(); ++k)
+            stamp.push_back(band.getVertices()[k].position);
+        // Corner b points at 90 + 60 i degrees; its wedge runs between the outer normals of its two sides.
+        const float from = static_cast<float>(60 * (i + 1)) * 0.01745329f;
+        for (int k = 0; k < kJoinSteps; ++k) {
+            const float t0 = from + 1.0471976f * static_cast<float>(k) / kJoinSteps;
+            const float t1 = from + 1.0471976f * static_cast<float>(k + 1) / kJoinSteps;
+            stamp.push_back(b);
+            stamp.push_back(b + half * sf::Vector2f(std::cos(t0), std::sin(t0)));
+            stamp.push_back(b + half * sf::Vector2f(std::cos(t1), std::sin(t1)));
         }
     }
+    return stamp;
 }
 
 bool finite(const sf::View& view) {
@@ -283,8 +291,11 @@ void WorldMap::updatePathVertices() {
 void WorldMap::setHighlightedTile(std::vector<sf::Vector2i> tiles) {
     m_highlightedCooTiles = std::move(tiles);
     m_highlightedTileVertices.clear();
+    m_highlightedSpans.clear();
+    std::vector<sf::Vector2i> rows = m_highlightedCooTiles;
+    LandSpans::sortRows(rows);
     const sf::Color yellow(255, 255, 0, 255);
-    for (const sf::Vector2i coo : m_highlightedCooTiles) {
+    for (const sf::Vector2i coo : rows) {
         const auto it = m_tiles.find(coo);
         if (it == m_tiles.end())
             continue;
@@ -295,6 +306,7 @@ void WorldMap::setHighlightedTile(std::vector<sf::Vector2i> tiles) {
             m_highlightedTileVertices.append(sf::Vertex(corners[i], yellow));
             m_highlightedTileVertices.append(sf::Vertex(corners[(i + 1) % 6], yellow));
         }
+        m_highlightedSpans.add(coo, 18);
     }
     updateHighlightedBoundsVertices();
 }
@@ -303,32 +315,59 @@ void WorldMap::unhighlight() {
     m_highlightedCooTiles.clear();
     m_highlightedTileVertices.clear();
     m_highlightedBoundaries.clear();
+    m_highlightedSpans.clear();
+    m_highlightedBoundarySpans.clear();
+}
+
+void WorldMap::rebuildOutlines(sf::VertexArray& array, LandSpans& spans, std::vector<sf::Vector2i> coos,
+                               sf::Color color) {
+    // Every outline is the same up to a translation: one land's is made about the origin and moved to each
+    // land's centre. Only the positions change with the zoom.
+    const std::vector<sf::Vector2f> stamp = outlineStamp(6.f * m_pixelToCoords);
+    LandSpans::sortRows(coos);
+    spans.clear();
+    std::vector<sf::Vector2f> centres;
+    centres.reserve(coos.size());
+    for (const sf::Vector2i coo : coos)
+        if (const auto it = m_tiles.find(coo); it != m_tiles.end()) {
+            centres.push_back(it->second.getCenterPos());
+            spans.add(coo, stamp.size());
+        }
+    const std::size_t count = centres.size() * stamp.size();
+    if (array.getVertexCount() != count || (count > 0 && array[0].color != color)) {
+        array.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            array[i].color = color;
+    }
+    std::size_t k = 0;
+    for (const sf::Vector2f centre : centres)
+        for (const sf::Vector2f p : stamp)
+            array[k++].position = centre + p;
 }
 
 void WorldMap::updateHighlightedBoundsVertices() {
-    m_highlightedBoundaries.clear();
-    std::vector<const Tile*> tiles;
-    for (const sf::Vector2i coo : m_highlightedCooTiles)
-        if (const auto it = m_tiles.find(coo); it != m_tiles.end())
-            tiles.push_back(&it->second);
-    appendOutlines(m_highlightedBoundaries, tiles, 6.f * m_pixelToCoords, sf::Color(255, 60, 60, 255));
+    rebuildOutlines(m_highlightedBoundaries, m_highlightedBoundarySpans, m_highlightedCooTiles,
+                    sf::Color(255, 60, 60, 255));
 }
 
 void WorldMap::updateMyLandsVertices() {
-    m_myLandsVertices.clear();
-    std::vector<const Tile*> tiles;
+    std::vector<sf::Vector2i> coos;
+    coos.reserve(m_cachedAvailableLands.size());
     for (const auto& [coo, name] : m_cachedAvailableLands)
-        if (const auto it = m_tiles.find(coo); it != m_tiles.end())
-            tiles.push_back(&it->second);
-    appendOutlines(m_myLandsVertices, tiles, 6.f * m_pixelToCoords, sf::Color(0, 255, 0, 255));
+        coos.push_back(coo);
+    rebuildOutlines(m_myLandsVertices, m_myLandsSpans, std::move(coos), sf::Color(0, 255, 0, 255));
 }
 
 void WorldMap::drawTriangles(sf::RenderTarget& target, const std::optional<sf::VertexBuffer>& buffer,
-                             const sf::VertexArray& array) const {
-    if (buffer)
-        target.draw(*buffer);
-    else
-        target.draw(array);
+                             const sf::VertexArray& array, const LandSpans& spans, const sf::FloatRect& area, float pad,
+                             const sf::BlendMode& blend) const {
+    const sf::RenderStates states(blend);
+    for (const LandSpans::Range range : spans.rangesIn(area, pad)) {
+        if (buffer)
+            target.draw(*buffer, range.first, range.count, states);
+        else
+            target.draw(&array[range.first], range.count, sf::Triangles, states);
+    }
 }
 
 void WorldMap::drawOnTarget(sf::RenderTarget& target) {
@@ -338,18 +377,27 @@ void WorldMap::drawOnTarget(sf::RenderTarget& target) {
 void WorldMap::drawOnTarget(sf::RenderTarget& target, const sf::View& view, bool drawVehicles, bool drawIcons) {
     const sf::View saved = target.getView();
     target.setView(view);
-    drawTriangles(target, m_verticesTiles, m_arrayTiles);
-    target.draw(m_highlightedTileVertices);
-    drawTriangles(target, m_verticesBoundaries, m_arrayBoundaries);
-    target.draw(m_myLandsVertices);
-    target.draw(m_highlightedBoundaries);
+    // Only what the view can show is drawn; a turned view (none is) would draw everything.
+    sf::FloatRect area(view.getCenter() - view.getSize() / 2.f, view.getSize());
+    if (view.getRotation() != 0.f)
+        area = sf::FloatRect(-1e30f, -1e30f, 2e30f, 2e30f);
+    // The widest line past a land's hexagon: the border's and the selected land's half widths, or half an
+    // outline.
+    const float pad = std::max(21.333334f, 6.f * m_pixelToCoords) / 2.f + 1.f;
+    // The fills, the border and the outlines are opaque: written without blending, the same pixels for less work.
+    drawTriangles(target, m_verticesTiles, m_arrayTiles, m_fillSpans, area, pad, sf::BlendNone);
+    drawTriangles(target, std::nullopt, m_highlightedTileVertices, m_highlightedSpans, area, pad, sf::BlendAlpha);
+    drawTriangles(target, m_verticesBoundaries, m_arrayBoundaries, m_borderSpans, area, pad, sf::BlendNone);
+    drawTriangles(target, std::nullopt, m_myLandsVertices, m_myLandsSpans, area, pad, sf::BlendNone);
+    drawTriangles(target, std::nullopt, m_highlightedBoundaries, m_highlightedBoundarySpans, area, pad, sf::BlendNone);
     if (drawIcons)
         forEachTileIn(m_tilesOnScreen, [&](Tile& tile) { tile.drawIcons(target); });
     if (m_vehicleSelected)
         m_vehicles[*m_vehicleSelected].drawPath(target);
     if (drawVehicles)
         for (Vehicle& vehicle : m_vehicles)
-            vehicle.draw(target);
+            if (vehicle.getSprite().getGlobalBounds().intersects(area))
+                vehicle.draw(target);
     if (m_tileSelected) {
         sf::VertexArray outline(sf::Triangles);
         appendOutline(outline, *m_tileSelected, 21.333334f, sf::Color::Red);

@@ -8,6 +8,7 @@
 #include "Graphics/TGUI/Widget/NavigationView.hpp"
 #include "Network/GameClient.hpp"
 #include "Utils/Logging.hpp"
+#include "Utils/MyMaths.hpp"
 #include "WorldMap/Hex.hpp"
 
 #include <gtest/gtest.h>
@@ -195,29 +196,44 @@ TEST_F(WorldView, LineWidthsFollowThePixelFactorFromTheFirstRoute) {
     ASSERT_TRUE(fetchLands(map, client, R"({"main_land": [0, 0], "lands": [{"coo": [0, 0], "name": "home"}]})"));
     map.setHighlightedTile({{1, 0}, {2, 0}, {3, 0}, {4, 0}});
     EXPECT_EQ(map.getHighlightedTileVertices().getVertexCount(), 4u * 18u);
-    const auto first = [](const sf::VertexArray& a, const Tile& tile, float thickness, sf::Color color) {
+    // A land's outline of `thickness` in `lands` equal parts, the first for `tile`: its colour, every vertex at
+    // most half the thickness from the hexagon's sides, and the hexagon grown by that half on every side (the
+    // round joins reach exactly that far past the corners).
+    const auto outlines = [](const sf::VertexArray& a, std::size_t lands, const Tile& tile, float thickness,
+                             sf::Color color) {
+        if (a.getVertexCount() == 0 || a.getVertexCount() % lands != 0)
+            return testing::AssertionFailure() << a.getVertexCount() << " vertices for " << lands << " lands";
         const std::vector<sf::Vector2f> k = tile.getCornersPos();
-        const Line line(k[0], k[1], Line::Tip::Round, thickness, color);
-        const sf::VertexArray& side = line.getVertices();
-        bool same = a.getVertexCount() >= side.getVertexCount();
-        for (std::size_t i = 0; same && i < side.getVertexCount(); ++i)
-            same = std::abs(a[i].position.x - side[i].position.x) < 1e-3f &&
-                   std::abs(a[i].position.y - side[i].position.y) < 1e-3f && a[i].color == side[i].color;
-        return same;
+        const sf::Vector2f c = tile.getCenterPos();
+        sf::Vector2f low(1e9f, 1e9f), high(-1e9f, -1e9f);
+        for (std::size_t i = 0; i < a.getVertexCount() / lands; ++i) {
+            const sf::Vector2f p = a[i].position;
+            float side = 1e9f;
+            for (std::size_t s = 0; s < 6; ++s)
+                side = std::min(side, MyMaths::getDistance(p, MyMaths::Line{k[s], k[(s + 1) % 6]}));
+            if (side > thickness / 2.f + 1e-3f || a[i].color != color)
+                return testing::AssertionFailure() << "vertex " << i << " at " << side << " from the sides";
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+        const sf::Vector2f reach(64.f * std::sqrt(3.f) / 2.f + thickness / 2.f, 64.f + thickness / 2.f);
+        for (const float miss :
+             {c.x - reach.x - low.x, c.y - reach.y - low.y, high.x - c.x - reach.x, high.y - c.y - reach.y})
+            if (std::abs(miss) > 1e-3f)
+                return testing::AssertionFailure() << "the outline's box is " << miss << " off";
+        return testing::AssertionSuccess();
     };
     const Tile& home = map.getTiles().at({0, 0});
     const Tile& lit = map.getTiles().at({1, 0});
-    EXPECT_TRUE(first(map.getMyLandsVertices(), home, 6.f, sf::Color(0, 255, 0)));
-    EXPECT_TRUE(first(map.getHighlightedBoundaries(), lit, 6.f, sf::Color(255, 60, 60)));
-    EXPECT_EQ(map.getMyLandsVertices().getVertexCount(),
-              6u * Line({0, 0}, {1, 0}, Line::Tip::Round, 6.f, sf::Color::Green).getVertices().getVertexCount());
+    EXPECT_TRUE(outlines(map.getMyLandsVertices(), 1, home, 6.f, sf::Color(0, 255, 0)));
+    EXPECT_TRUE(outlines(map.getHighlightedBoundaries(), 4, lit, 6.f, sf::Color(255, 60, 60)));
 
     // Zoomed in twice as far: outlines of 6 screen pixels are 3 map pixels, the route 42.666668 wide.
     map.resizedEventHandler({640, 360});
     map.wheelEventHandler({sf::Mouse::VerticalWheel, 0.f, 0, 0});
     EXPECT_NEAR(map.getPixelToCoords(), 0.5f, 1e-4f);
-    EXPECT_TRUE(first(map.getMyLandsVertices(), home, 3.f, sf::Color(0, 255, 0)));
-    EXPECT_TRUE(first(map.getHighlightedBoundaries(), lit, 3.f, sf::Color(255, 60, 60)));
+    EXPECT_TRUE(outlines(map.getMyLandsVertices(), 1, home, 3.f, sf::Color(0, 255, 0)));
+    EXPECT_TRUE(outlines(map.getHighlightedBoundaries(), 4, lit, 3.f, sf::Color(255, 60, 60)));
     EXPECT_NEAR(map.getDisplayedPathVertices().getBounds().height, 42.666668f, 1e-2f);
 
     // The pulse: opaque at t = 0, alpha 127 at pi / 8 s.
