@@ -7,10 +7,12 @@
 // the draws are skipped.
 
 #include "land/LandFixture.hpp"
+#include "land/SceneFixture.hpp"
 #include "world/FakeWorldMapHost.hpp"
 #include "world/WorldFixtures.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
+#include "Graphics/GuiManager.hpp"
 #include "WorldMap/BestLand.hpp"
 #include "WorldMap/Hex.hpp"
 #include "WorldMap/WorldMap.hpp"
@@ -249,10 +251,14 @@ int main(int argc, char** argv) {
     Bench bench;
     g = &bench;
     try {
-        if (display)
-            land_support::prepareDisplayProcess();
-        else
+        // The GUI's theme and pictures too: the loading makes the land search window.
+        if (display) {
+            land_support::displayTestApplication();
+        } else {
             land_support::prepareProcess();
+            GuiManager::get().loadEssentials();
+            GuiManager::get().loadTextures(false);
+        }
         bench.host.windowSize = {1600, 900};
         bench.map = std::make_unique<WorldMap>(bench.host);
         bench.map->loadTextures();

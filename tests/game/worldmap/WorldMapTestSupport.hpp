@@ -4,6 +4,7 @@
 
 #include "client/ScriptedClient.hpp"
 #include "land/LandFixture.hpp"
+#include "land/SceneFixture.hpp"
 #include "world/FakeWorldMapHost.hpp"
 #include "world/WorldFixtures.hpp"
 
@@ -69,10 +70,11 @@ inline ItemTypeMetaData vehicleItem(VehicleEnum kind, std::optional<QualityEnum>
     return ItemTypeMetaData(DataLoader::tryGetItemTypeFromVehicleType(DataLoader::getVehicleType(kind)), meta);
 }
 
-// A loaded world map over its own host, in a headless process.
+// A loaded world map over its own host, in a headless process whose GUI manager has its theme and pictures (the
+// loading makes the search window).
 struct LoadedMap {
     explicit LoadedMap(const nlohmann::json& world) {
-        land_support::prepareProcess();
+        land_support::testApplication();
         loaded = world_support::loadWorldMap(map, world);
     }
     world_support::FakeWorldMapHost host;
