@@ -88,9 +88,7 @@ void WorldMap::fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::s
     const auto labelOutline = GuiManager::get().getTheme().getRenderer("LabelOutline");
     const bool here = cooTile == m_sc->getCooWorldMap();
     gui::Widget::Ptr previous;
-    const auto below = [&](float gap) {
-        return previous ? gui::bindBottom(previous) + width * gap : width * 0.02f;
-    };
+    const auto below = [&](float gap) { return previous ? gui::bindBottom(previous) + width * gap : width * 0.02f; };
     const auto addLabel = [&](const gui::String& text, float gap) {
         const gui::Label::Ptr label = gui::Label::create(text);
         label->setRenderer(labelOutline);
@@ -142,10 +140,13 @@ void WorldMap::fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::s
         addLabel(info, 0.02f);
         const std::uint64_t price = landPrice(stats.basePrice, m_cachedAvailableLands.size()).shown;
         addLabel(gui::String(tr("Price")) + ": " + gui::String::fromNumber(price), 0.02f);
-        addButton(tr("Visit"), 0.02f, !here, [this, cooTile, price] { leaveTo(cooTile, VisitParam{std::nullopt, price}); });
+        addButton(tr("Visit"), 0.02f, !here, [this, cooTile, price] {
+            leaveTo(cooTile, VisitParam{std::nullopt, price});
+        });
     } else {
-        addButton(tr("Visit"), 0.02f, !here,
-                  [this, cooTile, pseudo = *ownerPseudo] { leaveTo(cooTile, VisitParam{pseudo, std::nullopt}); });
+        addButton(tr("Visit"), 0.02f, !here, [this, cooTile, pseudo = *ownerPseudo] {
+            leaveTo(cooTile, VisitParam{pseudo, std::nullopt});
+        });
     }
     panel.setSize({"20%", gui::bindBottom(previous) + width * 0.05f});
 }
@@ -176,26 +177,26 @@ void WorldMap::launchChangeName(sf::Vector2i cooLand) {
     };
     dialog->get<ComboButton>("btnCancel")->onClick.connect(close);
     dialog->get<ComboButton>("btnConfirm")->onClick.connect([this, weak, close, cooLand] {
-            const DialogWindowInput::Ptr d = weak.lock();
-            if (!d)
-                return;
-            setGuiEnabled(false);
-            LinkedRequests lr;
-            lr.setOwner(m_screenToken);
-            lr.addAsyncTask(
-                WorldMapService::changeLandName(cooLand, d->getInput()),
-                [this](const http::Response& r) {
-                    if (!landActionReply(r.text, WorldMapService::kChangeLandName))
-                        return false;
-                    selectTile(m_tileSelected);
-                    loadPanelMyMaps();
-                    return true;
-                },
-                200);
-            if (GameClient* client = GameClient::get())
-                client->request(lr);
-            close();
-        });
+        const DialogWindowInput::Ptr d = weak.lock();
+        if (!d)
+            return;
+        setGuiEnabled(false);
+        LinkedRequests lr;
+        lr.setOwner(m_screenToken);
+        lr.addAsyncTask(
+            WorldMapService::changeLandName(cooLand, d->getInput()),
+            [this](const http::Response& r) {
+                if (!landActionReply(r.text, WorldMapService::kChangeLandName))
+                    return false;
+                selectTile(m_tileSelected);
+                loadPanelMyMaps();
+                return true;
+            },
+            200);
+        if (GameClient* client = GameClient::get())
+            client->request(lr);
+        close();
+    });
     openWindow(dialog, dialogOptions());
 }
 

@@ -65,8 +65,8 @@ void WorldMap::showSearchResults(const std::vector<sf::Vector2i>& lands) {
         m_panelSearchLands->add(list);
         gui::Widget::Ptr previous;
         for (const sf::Vector2i coo : lands) {
-            const ComboButton::Ptr row = ComboButton::create("[" + gui::String::fromNumber(coo.x) + ", " +
-                                                             gui::String::fromNumber(coo.y) + "]");
+            const ComboButton::Ptr row =
+                ComboButton::create("[" + gui::String::fromNumber(coo.x) + ", " + gui::String::fromNumber(coo.y) + "]");
             row->setOrigin(0.5f, 0.f);
             row->setSize({"70%", rowHeight});
             row->setPosition({"50%", previous ? gui::bindBottom(previous) + gui::Layout("2%") : gui::Layout("2%")});

@@ -110,8 +110,8 @@ TEST(JourneyProgress, ClampsTheProgressForTheStatusAndTheBar) {
         std::uint32_t value;
     };
     const Case cases[] = {
-        {0.f, true, 0},        {0.3f, true, 1500},   {0.5f, true, 2500},   {0.5001f, false, 2501},
-        {0.7f, false, 3500},   {1.f, false, 5000},   {-0.2f, true, 0},     {1.3f, false, 5000},
+        {0.f, true, 0},      {0.3f, true, 1500}, {0.5f, true, 2500}, {0.5001f, false, 2501},
+        {0.7f, false, 3500}, {1.f, false, 5000}, {-0.2f, true, 0},   {1.3f, false, 5000},
     };
     for (const Case& c : cases) {
         const JourneyProgress shown = journeyProgress(duration, c.progress);

@@ -81,8 +81,8 @@ SearchWorldMap::SearchWorldMap(std::reference_wrapper<WorldMap> wm, const char* 
     priceBox->setInputValidator(gui::EditBox::Validator::UInt);
     // Both start after the longer label of the two and end where the area box ends.
     for (const gui::EditBox::Ptr& box : {pseudoBox, priceBox}) {
-        box->setSize({gui::bindWidth(areaBox) - (gui::bindLeft(*box) - gui::bindLeft(areaBox)),
-                      gui::bindHeight(checkBox)});
+        box->setSize(
+            {gui::bindWidth(areaBox) - (gui::bindLeft(*box) - gui::bindLeft(areaBox)), gui::bindHeight(checkBox)});
         box->setPosition({gui::bindRight(priceLabel) + m, gui::bindTop(checkBox)});
     }
     const gui::Label::Ptr areaLabel = label(gui::String(tr("Minimum building area")) + ":");

@@ -1,0 +1,430 @@
+// The world-map screen's widgets driven by clicks through the scene: the My lands list, the lock, the land
+// information panel and its actions, the vehicle panel and the land search.
+#include "../WorldMapTestSupport.hpp"
+
+#include "client/ScriptedClient.hpp"
+#include "land/SaveFixtures.hpp"
+#include "land/SceneFixture.hpp"
+
+#include "Core/LanguageManager.hpp"
+#include "Core/Settings.hpp"
+#include "DataEntity/PresetEntityType.hpp"
+#include "Core/SoundManager.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Graphics/TGUI/Widget/FrameProgressBar.hpp"
+#include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
+#include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowInput.hpp"
+#include "Graphics/TGUI/Widget/Panel/LeaderBoards/LeaderBoards.hpp"
+#include "Graphics/TGUI/Widget/Panel/SearchWorldMap/SearchWorldMap.hpp"
+#include "Network/GameClient.hpp"
+#include "WorldMap/Hex.hpp"
+
+#include <gui/EditBox.hpp>
+#include <gui/Label.hpp>
+#include <gui/RadioButton.hpp>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace worldmap_test;
+using world_support::kGalleryAllResources;
+using world_support::kGalleryMerchant;
+using world_support::kGalleryOwn;
+
+// A land for sale of base price 1000.
+const sf::Vector2i kSale{-6, 0};
+
+// The fixture player's lands: the scene shows the first, the main one.
+const std::string kOwnLands =
+    R"({"main_land": [-4, -1], "lands": [{"coo": [-4, -1], "name": "Home"}, {"coo": [-3, 1], "name": null},)"
+    R"( {"coo": [3, -1], "name": "Harbour"}]})";
+
+sf::Event mouse(sf::Event::EventType type, sf::Vector2i at) {
+    sf::Event e{};
+    e.type = type;
+    e.mouseButton = {sf::Mouse::Left, at.x, at.y};
+    return e;
+}
+
+// The text of a label, or of a text button's label.
+std::string textOf(const gui::Widget::Ptr& widget) {
+    if (const auto label = std::dynamic_pointer_cast<gui::Label>(widget))
+        return label->getText().toStdString();
+    if (const auto button = std::dynamic_pointer_cast<ComboButton>(widget))
+        if (const auto label = button->get<gui::Label>("label"))
+            return label->getText().toStdString();
+    return {};
+}
+
+std::vector<std::string> textsOf(const gui::Container& container) {
+    std::vector<std::string> texts;
+    for (const auto& widget : container.getWidgets())
+        texts.push_back(textOf(widget));
+    return texts;
+}
+
+ComboButton::Ptr buttonOf(const gui::Container& container, const std::string& text) {
+    for (const auto& widget : container.getWidgets())
+        if (const auto button = std::dynamic_pointer_cast<ComboButton>(widget); button && textOf(button) == text)
+            return button;
+    return nullptr;
+}
+
+// The GUI's layers, bottom to top, the toasts' group left out.
+template <typename T> std::shared_ptr<T> topLayerOf() {
+    std::vector<gui::Widget::Ptr> all = GuiManager::get().getGui().getWidgets();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (auto w = std::dynamic_pointer_cast<T>(*it))
+            return w;
+    return nullptr;
+}
+
+bool isLayer(const gui::Widget::Ptr& widget) {
+    const auto all = GuiManager::get().getGui().getWidgets();
+    return std::find(all.begin(), all.end(), widget) != all.end();
+}
+
+nlohmann::json vehicleEntry(sf::Vector2i from, sf::Vector2i to, const std::string& owner, long long startUs,
+                            long long endUs) {
+    const nlohmann::json van = ItemStack(vehicleItem(VehicleEnum::VAN), 1);
+    return {{"path", {{from.x, from.y}, {to.x, to.y}}},
+            {"vehicle", van},
+            {"time_start", {{"us", startUs}}},
+            {"time_end", {{"us", endUs}}},
+            {"tile_start", {from.x, from.y}},
+            {"tile_end", {to.x, to.y}},
+            {"owner_pseudo", owner}};
+}
+
+class WorldPanels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GuiManager::get().clear();
+        SoundManager::setPlayHook([](SoundEnum) {});
+        Settings::get().setFirstTimeGame(false);
+        GameClient::get()->setAuthData(world_support::kFixturePlayerId, "jwt");
+        client.setBackground({"/game/get_chat", WorldMapService::kGetAllMapCooForUser,
+                              WorldMapService::kGetOnTheRoadVehicles});
+        client.answer("/game/get_chat", client_support::reply(200, "{}"));
+        client.answer(WorldMapService::kGetAllMapCooForUser, client_support::reply(200, kOwnLands));
+        answerVehicles(nlohmann::json::array());
+        f.open(save());
+        settle();
+        f.scene->event(resized(1280, 720));
+        ASSERT_TRUE(world_support::loadWorldMap(map(), world_support::galleryWorld()));
+    }
+    void TearDown() override {
+        map().setEnabled(false, nullptr);
+        GuiManager::get().clear();
+        SoundManager::setPlayHook({});
+    }
+
+    static const nlohmann::json& save() {
+        static const nlohmann::json document = [] {
+            land_support::LandFixture land(20, 12);
+            return land_support::savedDocument(land.land);
+        }();
+        return document;
+    }
+    static sf::Event resized(unsigned int w, unsigned int h) {
+        sf::Event e{};
+        e.type = sf::Event::Resized;
+        e.size = {w, h};
+        return e;
+    }
+
+    WorldMap& map() { return f.worldMap; }
+    void answerVehicles(const nlohmann::json& list, long long serverUs = 0) {
+        client.answer(WorldMapService::kGetOnTheRoadVehicles,
+                      client_support::reply(
+                          200, nlohmann::json{{"server_time", {{"us", serverUs}}}, {"vehicles", list}}.dump()));
+    }
+    void settle() {
+        for (int i = 0; i < 6; ++i)
+            GameClient::get()->handleReplies();
+    }
+    void openScreen() {
+        map().setEnabled(true, f.scene.get());
+        settle();
+        ASSERT_TRUE(map().isGuiEnabled());
+    }
+    void click(const gui::Widget& widget) {
+        const gui::Vector2f c = widget.getAbsolutePosition() + widget.getSize() / 2.f;
+        const sf::Vector2i at{static_cast<int>(c.x), static_cast<int>(c.y)};
+        f.scene->event(mouse(sf::Event::MouseButtonPressed, at));
+        f.scene->event(mouse(sf::Event::MouseButtonReleased, at));
+    }
+    // A land clicked on the map, answered with `info` when given.
+    void selectLand(sf::Vector2i coo) { map().onClick({{0, 0}, hex::landCentre(coo)}); }
+    void showLand(sf::Vector2i coo, const nlohmann::json& info) {
+        client.answer(WorldMapService::kGetMapInfo, client_support::reply(200, info.dump()));
+        selectLand(coo);
+        settle();
+    }
+    static nlohmann::json info(sf::Vector2i coo, std::optional<std::string> name, bool owned,
+                               std::optional<std::string> owner) {
+        return {{"coo", {coo.x, coo.y}},
+                {"name", name ? nlohmann::json(*name) : nlohmann::json()},
+                {"owned", owned},
+                {"owner_pseudo", owner ? nlohmann::json(*owner) : nlohmann::json()}};
+    }
+    std::size_t requestsTo(const std::string& route) const {
+        std::size_t n = 0;
+        for (const auto& request : client.requests())
+            n += client_support::routeOf(request) == route;
+        return n;
+    }
+    const gui::Panel& infoPanel() { return *map().getPanelInfoMap(); }
+    // The screen's three buttons, in their order.
+    gui::Widget::Ptr screenButton(std::size_t i) { return map().getGroupWorldMap()->getWidgets()[i]; }
+
+    client_support::ScriptedClient client;
+    world_support::FakeWorldMapHost host;
+    land_support::SceneFixture f{{}, kGalleryOwn[0], &host};
+};
+
+TEST_F(WorldPanels, MyLandsListsTheCacheAndARowGlidesToItsLand) {
+    openScreen();
+    EXPECT_EQ(textsOf(*map().getPanelMyLands()),
+              (std::vector<std::string>{"My lands", "> Home main", "[-3, 1]", "Harbour"}));
+    click(*buttonOf(*map().getPanelMyLands(), "Harbour"));
+    ASSERT_TRUE(map().getSelectedTile().has_value());
+    EXPECT_EQ(map().getSelectedTile()->getCooTile(), kGalleryOwn[2]);
+    EXPECT_TRUE(map().isAutoMoving());
+}
+
+TEST_F(WorldPanels, ALandsReplyThatIsNotAListLeavesTheListWithoutRowsAndUnlocks) {
+    struct Case {
+        std::string body;
+        std::vector<std::string> rows;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {R"({"main_land": [12, -3], "lands": [{"coo": [12, -3], "name": null}]})", {"My lands", "[12, -3] main"}, {}},
+        {R"({"main_land": [-4, -1], "lands": []})", {"My lands"}, {}},
+        {R"({"error": "Not logged in"})", {}, {"Not logged in"}},
+        {R"({"main_land": [-4, -1]})", {}, {"Error when requesting"}},
+        {"[1]", {}, {"Error when requesting"}},
+    };
+    for (const Case& c : cases) {
+        client.host().clear();
+        client.answer(WorldMapService::kGetAllMapCooForUser, client_support::reply(200, c.body));
+        map().setEnabled(true, f.scene.get());
+        settle();
+        EXPECT_EQ(textsOf(*map().getPanelMyLands()), c.rows) << c.body;
+        EXPECT_TRUE(map().isGuiEnabled()) << c.body;
+        EXPECT_EQ(client.host().errors(), c.errors) << c.body;
+        map().setEnabled(false, nullptr);
+    }
+}
+
+TEST_F(WorldPanels, BackAndEscapeDoNothingWhileLockedAndCloseAfterTheReply) {
+    // The lock is one state: the vehicles' reply would unlock the screen too.
+    client.hold(WorldMapService::kGetAllMapCooForUser);
+    client.hold(WorldMapService::kGetOnTheRoadVehicles);
+    map().setEnabled(true, f.scene.get());
+    settle();
+    EXPECT_FALSE(map().isGuiEnabled());
+    EXPECT_EQ(textsOf(*map().getPanelMyLands()), std::vector<std::string>{});
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(screenButton(i)->isEnabled()) << i;
+    click(*screenButton(0));
+    map().getGroupWorldMap()->onClose.emit(map().getGroupWorldMap().get());
+    EXPECT_TRUE(map().isEnabled());
+
+    client.answer(WorldMapService::kGetAllMapCooForUser, client_support::reply(200, kOwnLands));
+    answerVehicles(nlohmann::json::array());
+    map().setEnabled(false, nullptr);
+    openScreen();
+    map().getGroupWorldMap()->onClose.emit(map().getGroupWorldMap().get());
+    EXPECT_FALSE(map().isEnabled());
+    EXPECT_EQ(map().getScene(), nullptr);
+    openScreen();
+    click(*screenButton(0));
+    EXPECT_FALSE(map().isEnabled());
+    EXPECT_EQ(map().getGroupWorldMap(), nullptr);
+}
+
+TEST_F(WorldPanels, TheLeaderboardsAndSearchButtonsOpenTheirWindowsAndTheButtonsKeepTheirPlaces) {
+    openScreen();
+    click(*screenButton(1));
+    const auto leaderboards = topLayerOf<LeaderBoards>();
+    ASSERT_NE(leaderboards, nullptr);
+    leaderboards->onClose.emit(leaderboards.get());
+    EXPECT_FALSE(isLayer(leaderboards));
+    click(*screenButton(2));
+    EXPECT_TRUE(isLayer(map().getSearchPanel()));
+    map().getSearchPanel()->onClose.emit(map().getSearchPanel().get());
+    EXPECT_FALSE(isLayer(map().getSearchPanel()));
+
+    // After a resize the back and search buttons keep their relative places, the leaderboards one stays square.
+    const float scale = GuiManager::get().getScaleFactor();
+    for (const sf::Vector2u size : {sf::Vector2u{1280, 720}, sf::Vector2u{800, 1000}}) {
+        f.scene->event(resized(size.x, size.y));
+        const gui::Vector2f s{static_cast<float>(size.x), static_cast<float>(size.y)};
+        const float side = std::min(s.x, s.y) * 0.08f * (1.f + (scale - 1.f) * 0.3f);
+        EXPECT_NEAR(screenButton(0)->getPosition().x, s.x * 0.08f, 0.5f);
+        EXPECT_NEAR(screenButton(0)->getPosition().y, s.y * 0.08f, 0.5f);
+        EXPECT_NEAR(screenButton(1)->getSize().x, side, 0.5f);
+        EXPECT_NEAR(screenButton(1)->getSize().y, side, 0.5f);
+        EXPECT_NEAR(screenButton(1)->getPosition().x, s.x - side, 0.5f);
+        EXPECT_NEAR(screenButton(2)->getPosition().x, s.x * 0.96f, 0.5f);
+        EXPECT_NEAR(screenButton(2)->getSize().y, s.y * 0.15f, 0.5f);
+    }
+}
+
+TEST_F(WorldPanels, TheLandPanelShowsWhatTheServerSaysAndOffersWhatThePlayerMayDo) {
+    struct Case {
+        const char* what;
+        sf::Vector2i coo;
+        nlohmann::json info;
+        std::vector<std::string> rows;
+        std::vector<bool> enabled;
+    };
+    const Case cases[] = {
+        {"one of the player's lands",
+         kGalleryOwn[2],
+         info(kGalleryOwn[2], "Harbour", true, "fixture"),
+         {"Coordinate: [3,-1]\nMap name: Harbour", "Owner: fixture", "Go to map", "Change name", "Abandon"},
+         {true, true, true, true, true}},
+        {"the land the player is in",
+         kGalleryOwn[0],
+         info(kGalleryOwn[0], std::nullopt, true, "fixture"),
+         {"Coordinate: [-4,-1]", "Owner: fixture", "Go to map", "Change name", "Abandon"},
+         {true, true, false, true, false}},
+        {"another player's land",
+         kGalleryMerchant[0],
+         info(kGalleryMerchant[0], std::nullopt, false, "Merchant"),
+         {"Coordinate: [-1,1]", "Owner: Merchant", "Visit"},
+         {true, true, true}},
+        {"a land for sale of base price 1000, three lands held",
+         kSale,
+         info(kSale, std::nullopt, false, std::nullopt),
+         {"Coordinate: [-6,0]", "This land has no owner", "Biome: " + toString(map().getTiles().at(kSale).getStats().biome),
+          "Size: [" + std::to_string(map().getTiles().at(kSale).getStats().shape.x) + ", " +
+              std::to_string(map().getTiles().at(kSale).getStats().shape.y) + "]",
+          "", "Price: 3239", "Visit"},
+         {true, true, true, true, true, true, true}},
+    };
+    openScreen();
+    for (const Case& c : cases) {
+        showLand(c.coo, c.info);
+        std::vector<std::string> rows = textsOf(infoPanel());
+        ASSERT_EQ(rows.size(), c.rows.size()) << c.what;
+        std::vector<bool> enabled;
+        for (const auto& widget : infoPanel().getWidgets())
+            enabled.push_back(widget->isEnabled());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!c.rows[i].empty())
+                EXPECT_EQ(rows[i], c.rows[i]) << c.what;
+        EXPECT_EQ(enabled, c.enabled) << c.what;
+        EXPECT_TRUE(infoPanel().isVisible()) << c.what;
+        EXPECT_GT(infoPanel().getSize().y, 0.f) << c.what;
+    }
+}
+
+TEST_F(WorldPanels, ALandForSaleListsEveryResourceAndItsPriceFollowsTheLandsHeld) {
+    struct Case {
+        std::string lands;
+        std::string price;
+    };
+    const Case cases[] = {
+        {R"({"main_land": [-4, -1], "lands": [{"coo": [-4, -1], "name": null}]})", "Price: 1000"},
+        {R"({"main_land": [-4, -1], "lands": [{"coo": [-4, -1], "name": null}, {"coo": [3, -1], "name": null}]})",
+         "Price: 1799"},
+        // No land in the cache counts as one.
+        {R"({"main_land": [-4, -1], "lands": []})", "Price: 1000"},
+    };
+    for (const Case& c : cases) {
+        client.answer(WorldMapService::kGetAllMapCooForUser, client_support::reply(200, c.lands));
+        openScreen();
+        showLand(kSale, info(kSale, std::nullopt, false, std::nullopt));
+        const std::vector<std::string> rows = textsOf(infoPanel());
+        ASSERT_EQ(rows.size(), 7u) << c.lands;
+        EXPECT_EQ(rows[5], c.price) << c.lands;
+        map().setEnabled(false, nullptr);
+    }
+    openScreen();
+    showLand(kGalleryAllResources, info(kGalleryAllResources, std::nullopt, false, std::nullopt));
+    const std::vector<std::string> rows = textsOf(infoPanel());
+    ASSERT_EQ(rows.size(), 7u);
+    // "Info: ", one line per resource kind, the area, then the building area.
+    const LandStats& stats = map().getTiles().at(kGalleryAllResources).getStats();
+    EXPECT_EQ(stats.resources.size(), 11u);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(rows[4].begin(), rows[4].end(), '\n')), stats.resources.size() + 2)
+        << rows[4];
+    const std::string tree = tr(DataLoader::getPresetEntityType(PresetEntity::TREE)->getName().toAnsiString());
+    EXPECT_NE(rows[4].find("\n" + tree + ": " + std::to_string(stats.resources.at(PresetEntity::TREE)) + "\n"),
+              std::string::npos)
+        << rows[4];
+    EXPECT_NE(rows[4].find("Area: " + std::to_string(stats.shape.x * stats.shape.y) + " tiles\n"), std::string::npos)
+        << rows[4];
+    EXPECT_TRUE(rows[4].ends_with("Building area: " + std::to_string(stats.buildingAreaPercentage) + "%")) << rows[4];
+}
+
+TEST_F(WorldPanels, LeavingChecksTheLandAndThePendingRequestsBeforeOpeningIt) {
+    struct Case {
+        const char* what;
+        sf::Vector2i coo;
+        nlohmann::json info;
+        const char* button;
+        bool pending;
+        std::optional<std::string> toast;
+        VisitParam visit;
+    };
+    const Case cases[] = {
+        {"go to another own land", kGalleryOwn[1], info(kGalleryOwn[1], std::nullopt, true, "fixture"), "Go to map",
+         false, std::nullopt, {}},
+        {"go to while a request is queued", kGalleryOwn[1], info(kGalleryOwn[1], std::nullopt, true, "fixture"),
+         "Go to map", true, "Wait for server responses before leaving land", {}},
+        {"visit another player's land", kGalleryMerchant[1], info(kGalleryMerchant[1], std::nullopt, false, "Merchant"),
+         "Visit", false, std::nullopt, {"Merchant", std::nullopt}},
+        {"visit a land for sale with its price", kSale, info(kSale, std::nullopt, false, std::nullopt), "Visit", false,
+         std::nullopt, {std::nullopt, 3239}},
+        {"visit while a request is queued", kSale, info(kSale, std::nullopt, false, std::nullopt), "Visit", true,
+         "Wait for server responses before leaving land", {}},
+        // Disabled on the current land, then enabled again by a later unlock: the click checks again.
+        {"go to the land the player is in", kGalleryOwn[0], info(kGalleryOwn[0], std::nullopt, true, "fixture"),
+         "Go to map", false, "You are already in that land", {}},
+    };
+    for (const Case& c : cases) {
+        client.host().clear();
+        host.landsOpened.clear();
+        openScreen();
+        showLand(c.coo, c.info);
+        const ComboButton::Ptr button = buttonOf(infoPanel(), c.button);
+        ASSERT_NE(button, nullptr) << c.what;
+        map().setGuiEnabled(true);
+        if (c.pending) {
+            client.hold(WorldMapService::kGetMainMapCooForUser);
+            LinkedRequests lr;
+            lr.addAsyncTask(WorldMapService::getMainMapCoo(), [](const http::Response&) { return true; }, 200);
+            GameClient::get()->request(lr);
+        }
+        click(*button);
+        if (c.toast) {
+            EXPECT_EQ(client.host().errors(), std::vector<std::string>{*c.toast}) << c.what;
+            EXPECT_TRUE(host.landsOpened.empty()) << c.what;
+            EXPECT_TRUE(map().isEnabled()) << c.what;
+        } else {
+            ASSERT_EQ(host.landsOpened.size(), 1u) << c.what;
+            EXPECT_EQ(host.landsOpened[0].second, c.coo) << c.what;
+            EXPECT_EQ(host.landsOpened[0].first.ownerPseudo, c.visit.ownerPseudo) << c.what;
+            EXPECT_EQ(host.landsOpened[0].first.price, c.visit.price) << c.what;
+            EXPECT_FALSE(map().isEnabled()) << c.what;
+        }
+        map().setEnabled(false, nullptr);
+        if (c.pending) {
+            client.complete(client.count() - 1, 200, "{}");
+            settle();
+        }
+    }
+}
+
+} // namespace
