@@ -109,8 +109,8 @@ protected:
         SoundManager::setPlayHook([](SoundEnum) {});
         Settings::get().setFirstTimeGame(false);
         GameClient::get()->setAuthData(world_support::kFixturePlayerId, "jwt");
-        client.setBackground({"/game/get_chat", WorldMapService::kGetAllMapCooForUser,
-                              WorldMapService::kGetOnTheRoadVehicles});
+        client.setBackground(
+            {"/game/get_chat", WorldMapService::kGetAllMapCooForUser, WorldMapService::kGetOnTheRoadVehicles});
         client.answer("/game/get_chat", client_support::reply(200, "{}"));
         client.answer(WorldMapService::kGetAllMapCooForUser, client_support::reply(200, kOwnLands));
         answerVehicles(nlohmann::json::array());
@@ -141,9 +141,9 @@ protected:
 
     WorldMap& map() { return f.worldMap; }
     void answerVehicles(const nlohmann::json& list, long long serverUs = 0) {
-        client.answer(WorldMapService::kGetOnTheRoadVehicles,
-                      client_support::reply(
-                          200, nlohmann::json{{"server_time", {{"us", serverUs}}}, {"vehicles", list}}.dump()));
+        client.answer(
+            WorldMapService::kGetOnTheRoadVehicles,
+            client_support::reply(200, nlohmann::json{{"server_time", {{"us", serverUs}}}, {"vehicles", list}}.dump()));
     }
     void settle() {
         for (int i = 0; i < 6; ++i)
@@ -306,7 +306,8 @@ TEST_F(WorldPanels, TheLandPanelShowsWhatTheServerSaysAndOffersWhatThePlayerMayD
         {"a land for sale of base price 1000, three lands held",
          kSale,
          info(kSale, std::nullopt, false, std::nullopt),
-         {"Coordinate: [-6,0]", "This land has no owner", "Biome: " + toString(map().getTiles().at(kSale).getStats().biome),
+         {"Coordinate: [-6,0]", "This land has no owner",
+          "Biome: " + toString(map().getTiles().at(kSale).getStats().biome),
           "Size: [" + std::to_string(map().getTiles().at(kSale).getStats().shape.x) + ", " +
               std::to_string(map().getTiles().at(kSale).getStats().shape.y) + "]",
           "", "Price: 3239", "Visit"},
@@ -379,19 +380,49 @@ TEST_F(WorldPanels, LeavingChecksTheLandAndThePendingRequestsBeforeOpeningIt) {
         VisitParam visit;
     };
     const Case cases[] = {
-        {"go to another own land", kGalleryOwn[1], info(kGalleryOwn[1], std::nullopt, true, "fixture"), "Go to map",
-         false, std::nullopt, {}},
-        {"go to while a request is queued", kGalleryOwn[1], info(kGalleryOwn[1], std::nullopt, true, "fixture"),
-         "Go to map", true, "Wait for server responses before leaving land", {}},
-        {"visit another player's land", kGalleryMerchant[1], info(kGalleryMerchant[1], std::nullopt, false, "Merchant"),
-         "Visit", false, std::nullopt, {"Merchant", std::nullopt}},
-        {"visit a land for sale with its price", kSale, info(kSale, std::nullopt, false, std::nullopt), "Visit", false,
-         std::nullopt, {std::nullopt, 3239}},
-        {"visit while a request is queued", kSale, info(kSale, std::nullopt, false, std::nullopt), "Visit", true,
-         "Wait for server responses before leaving land", {}},
+        {"go to another own land",
+         kGalleryOwn[1],
+         info(kGalleryOwn[1], std::nullopt, true, "fixture"),
+         "Go to map",
+         false,
+         std::nullopt,
+         {}},
+        {"go to while a request is queued",
+         kGalleryOwn[1],
+         info(kGalleryOwn[1], std::nullopt, true, "fixture"),
+         "Go to map",
+         true,
+         "Wait for server responses before leaving land",
+         {}},
+        {"visit another player's land",
+         kGalleryMerchant[1],
+         info(kGalleryMerchant[1], std::nullopt, false, "Merchant"),
+         "Visit",
+         false,
+         std::nullopt,
+         {"Merchant", std::nullopt}},
+        {"visit a land for sale with its price",
+         kSale,
+         info(kSale, std::nullopt, false, std::nullopt),
+         "Visit",
+         false,
+         std::nullopt,
+         {std::nullopt, 3239}},
+        {"visit while a request is queued",
+         kSale,
+         info(kSale, std::nullopt, false, std::nullopt),
+         "Visit",
+         true,
+         "Wait for server responses before leaving land",
+         {}},
         // Disabled on the current land, then enabled again by a later unlock: the click checks again.
-        {"go to the land the player is in", kGalleryOwn[0], info(kGalleryOwn[0], std::nullopt, true, "fixture"),
-         "Go to map", false, "You are already in that land", {}},
+        {"go to the land the player is in",
+         kGalleryOwn[0],
+         info(kGalleryOwn[0], std::nullopt, true, "fixture"),
+         "Go to map",
+         false,
+         "You are already in that land",
+         {}},
     };
     for (const Case& c : cases) {
         client.host().clear();
@@ -404,7 +435,8 @@ TEST_F(WorldPanels, LeavingChecksTheLandAndThePendingRequestsBeforeOpeningIt) {
         if (c.pending) {
             client.hold(WorldMapService::kGetMainMapCooForUser);
             LinkedRequests lr;
-            lr.addAsyncTask(WorldMapService::getMainMapCoo(), [](const http::Response&) { return true; }, 200);
+            lr.addAsyncTask(
+                WorldMapService::getMainMapCoo(), [](const http::Response&) { return true; }, 200);
             GameClient::get()->request(lr);
         }
         click(*button);
@@ -424,6 +456,192 @@ TEST_F(WorldPanels, LeavingChecksTheLandAndThePendingRequestsBeforeOpeningIt) {
             client.complete(client.count() - 1, 200, "{}");
             settle();
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+gui::EditBox::Ptr editBoxOf(const gui::Container& container) {
+    for (const auto& widget : container.getWidgets())
+        if (auto box = std::dynamic_pointer_cast<gui::EditBox>(widget))
+            return box;
+    return nullptr;
+}
+
+TEST_F(WorldPanels, RenameSendsTheTypedNameClosesTheDialogAtOnceAndRefreshesOnSuccess) {
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::string reply;
+        bool refreshed;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"an empty reply is a success", "Port", "", true, {}},
+        {"an object without error is a success", "", "{}", true, {}},
+        {"a refusal", std::string(100, 'x'), R"({"error": "Invalid name"})", false, {"Invalid name"}},
+        {"markup is sent as typed", "<b>bold</b>", "[1, 2]", false, {"Error when requesting"}},
+    };
+    for (const Case& c : cases) {
+        client.host().clear();
+        openScreen();
+        showLand(kGalleryOwn[2], info(kGalleryOwn[2], "Harbour", true, "fixture"));
+        client.hold(WorldMapService::kChangeLandName);
+        click(*buttonOf(infoPanel(), "Change name"));
+        const auto dialog = topLayerOf<DialogWindowInput>();
+        ASSERT_NE(dialog, nullptr) << c.what;
+        editBoxOf(*dialog)->setText(c.typed);
+        const std::size_t before = client.count();
+        click(*dialog->get("btnConfirm"));
+        EXPECT_FALSE(isLayer(dialog)) << c.what;
+        EXPECT_FALSE(map().isGuiEnabled()) << c.what;
+        ASSERT_EQ(client.count(), before + 1) << c.what;
+        const nlohmann::json sent = nlohmann::json::parse(client.requests().back().body.value_or(""));
+        EXPECT_EQ(sent, (nlohmann::json{{"coo_land", {3, -1}}, {"name", c.typed}})) << c.what;
+
+        client.answer(
+            WorldMapService::kGetAllMapCooForUser,
+            client_support::reply(200, R"({"main_land": [-4, -1], "lands": [{"coo": [3, -1], "name": "Port"}]})"));
+        client.answer(WorldMapService::kGetMapInfo,
+                      client_support::reply(200, info(kGalleryOwn[2], "Port", true, "fixture").dump()));
+        client.complete(before, 200, c.reply);
+        settle();
+        EXPECT_TRUE(map().isGuiEnabled()) << c.what;
+        EXPECT_EQ(client.host().errors(), c.errors) << c.what;
+        EXPECT_EQ(client.count(), before + 1 + (c.refreshed ? 1 : 0)) << c.what;
+        const std::vector<std::string> rows = textsOf(*map().getPanelMyLands());
+        if (c.refreshed) {
+            EXPECT_EQ(rows, (std::vector<std::string>{"My lands", "Port"})) << c.what;
+            EXPECT_EQ(textsOf(infoPanel()).front(), "Coordinate: [3,-1]\nMap name: Port") << c.what;
+        } else {
+            EXPECT_EQ(rows.size(), 4u) << c.what;
+        }
+        client.answer(WorldMapService::kGetAllMapCooForUser, client_support::reply(200, kOwnLands));
+        map().setEnabled(false, nullptr);
+    }
+}
+
+TEST_F(WorldPanels, RenameCancelAndAbandonChoicesOnlyCloseTheirDialogs) {
+    openScreen();
+    showLand(kGalleryOwn[2], info(kGalleryOwn[2], "Harbour", true, "fixture"));
+    const std::size_t before = client.count();
+    click(*buttonOf(infoPanel(), "Change name"));
+    const auto input = topLayerOf<DialogWindowInput>();
+    ASSERT_NE(input, nullptr);
+    click(*input->get("btnCancel"));
+    EXPECT_FALSE(isLayer(input));
+    click(*buttonOf(infoPanel(), "Abandon"));
+    const auto choice = topLayerOf<DialogWindowChoice>();
+    ASSERT_NE(choice, nullptr);
+    click(*buttonOf(*choice, "No"));
+    EXPECT_FALSE(isLayer(choice));
+    EXPECT_EQ(client.count(), before);
+    EXPECT_TRUE(map().isGuiEnabled());
+
+    // The land the player is in: refused without a dialog, even once a later unlock enabled the button.
+    showLand(kGalleryOwn[0], info(kGalleryOwn[0], std::nullopt, true, "fixture"));
+    map().setGuiEnabled(true);
+    click(*buttonOf(infoPanel(), "Abandon"));
+    EXPECT_EQ(topLayerOf<DialogWindowChoice>(), nullptr);
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{"You can't abandon the land you are currently in"});
+}
+
+TEST_F(WorldPanels, AbandonSendsOnYesAnnouncesTheSaleAndAsksForThePanelAgain) {
+    struct Case {
+        std::string reply;
+        std::vector<std::string> errors;
+        std::vector<std::string> announces;
+    };
+    const Case cases[] = {
+        {"", {}, {"Map is now on sale"}},
+        {R"({"error": "You can't abandon your main land"})", {"You can't abandon your main land"}, {}},
+        {"not json", {"Error when requesting"}, {}},
+    };
+    for (const Case& c : cases) {
+        client.host().clear();
+        openScreen();
+        showLand(kGalleryOwn[1], info(kGalleryOwn[1], std::nullopt, true, "fixture"));
+        click(*buttonOf(infoPanel(), "Abandon"));
+        const auto choice = topLayerOf<DialogWindowChoice>();
+        ASSERT_NE(choice, nullptr) << c.reply;
+        client.hold(WorldMapService::kLeaveLand);
+        const std::size_t before = client.count();
+        click(*buttonOf(*choice, "Yes"));
+        EXPECT_FALSE(isLayer(choice)) << c.reply;
+        ASSERT_EQ(client.count(), before + 1) << c.reply;
+        EXPECT_EQ(client_support::routeOf(client.requests().back()), WorldMapService::kLeaveLand);
+        EXPECT_EQ(nlohmann::json::parse(client.requests().back().body.value_or("")), (nlohmann::json{-3, 1}))
+            << c.reply;
+        EXPECT_FALSE(map().isGuiEnabled()) << c.reply;
+        client.answer(WorldMapService::kGetMapInfo,
+                      client_support::reply(200, info(kGalleryOwn[1], std::nullopt, false, std::nullopt).dump()));
+        client.complete(before, 200, c.reply);
+        settle();
+        EXPECT_TRUE(map().isGuiEnabled()) << c.reply;
+        EXPECT_EQ(client.host().errors(), c.errors) << c.reply;
+        EXPECT_EQ(client.host().announces(), c.announces) << c.reply;
+        // After the abandon the same land is asked for again: now a land for sale.
+        const bool done = c.errors.empty();
+        EXPECT_EQ(client.count(), before + 1 + (done ? 1 : 0)) << c.reply;
+        if (done)
+            EXPECT_EQ(textsOf(infoPanel())[1], "This land has no owner");
+        map().setEnabled(false, nullptr);
+    }
+}
+
+TEST_F(WorldPanels, ARepliedLandThatIsNoLongerSelectedIsDropped) {
+    openScreen();
+    client.hold(WorldMapService::kGetMapInfo);
+    const std::size_t first = client.count();
+    selectLand(kGalleryOwn[1]);
+    selectLand(kGalleryOwn[2]);
+    ASSERT_EQ(client.count(), first + 2);
+    client.complete(first + 1, 200, info(kGalleryOwn[2], "Harbour", true, "fixture").dump());
+    settle();
+    client.complete(first, 200, info(kGalleryOwn[1], std::nullopt, true, "fixture").dump());
+    settle();
+    EXPECT_EQ(textsOf(infoPanel()).front(), "Coordinate: [3,-1]\nMap name: Harbour");
+    EXPECT_TRUE(map().isGuiEnabled());
+    click(*buttonOf(infoPanel(), "Go to map"));
+    ASSERT_EQ(host.landsOpened.size(), 1u);
+    EXPECT_EQ(host.landsOpened[0].second, kGalleryOwn[2]);
+}
+
+TEST_F(WorldPanels, AnUnusableLandReplyLeavesThePanelEmptyAndUnlocks) {
+    struct Case {
+        std::string body;
+        std::vector<std::string> errors;
+    };
+    const auto without = [](const char* key) {
+        nlohmann::json j = info(kSale, std::nullopt, false, std::nullopt);
+        j.erase(key);
+        return j.dump();
+    };
+    const Case cases[] = {
+        {R"({"error": "Land not found"})", {"Land not found"}},
+        {"[1, 2]", {"Error when requesting"}},
+        {"not json", {"Error when requesting"}},
+        {without("name"), {"Error when requesting"}},
+        {without("owned"), {"Error when requesting"}},
+        {without("coo"), {"Error when requesting"}},
+        {without("owner_pseudo"), {"Error when requesting"}},
+        {R"({"name": 3, "owned": false, "coo": [-6, 0], "owner_pseudo": null})", {"Error when requesting"}},
+        {R"({"name": null, "owned": "no", "coo": [-6, 0], "owner_pseudo": null})", {"Error when requesting"}},
+        // Another land than the one asked: dropped without a toast.
+        {info({5, 1}, std::nullopt, false, std::nullopt).dump(), {}},
+    };
+    openScreen();
+    for (const Case& c : cases) {
+        client.host().clear();
+        client.answer(WorldMapService::kGetMapInfo, client_support::reply(200, c.body));
+        selectLand({5, 1});
+        selectLand(kSale);
+        settle();
+        EXPECT_TRUE(infoPanel().getWidgets().empty()) << c.body;
+        EXPECT_TRUE(map().isGuiEnabled()) << c.body;
+        EXPECT_EQ(client.host().errors(), c.errors) << c.body;
     }
 }
 
