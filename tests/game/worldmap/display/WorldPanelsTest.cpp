@@ -646,3 +646,246 @@ TEST_F(WorldPanels, AnUnusableLandReplyLeavesThePanelEmptyAndUnlocks) {
 }
 
 } // namespace
+
+namespace {
+
+class WorldVehiclePanel : public WorldPanels {
+protected:
+    // A 100 s round trip (5000 steps) from (-1, 1) to (2, 1), the server's clock at `progress` of it.
+    void openWithJourney(float progress, const std::string& owner = "Merchant") {
+        nlohmann::json list = nlohmann::json::array();
+        list.push_back(vehicleEntry(kGalleryMerchant[0], kGalleryMerchant[1], owner, 0, 100'000'000));
+        list.push_back(vehicleEntry({-5, -1}, {-3, -1}, std::string(60, 'W'), 0, 100'000'000));
+        answerVehicles(list, static_cast<long long>(progress * 100'000'000.f));
+        openScreen();
+        ASSERT_EQ(map().getVehicles().size(), 2u);
+    }
+    void selectVehicle(std::size_t i) { map().onClick({{0, 0}, map().getVehicles()[i].getSprite().getPosition()}); }
+    const gui::Panel& panel() { return *map().getPanelInfoVeh(); }
+    std::shared_ptr<FrameProgressBar> bar() { return panel().get<FrameProgressBar>("tpb"); }
+};
+
+TEST_F(WorldVehiclePanel, ShowsTheJourneyAndItsBarFollowsEveryStep) {
+    struct Case {
+        float progress;
+        const char* status;
+        unsigned int value;
+    };
+    const Case cases[] = {
+        {0.3f, "Status: outbound", 1500}, {0.5f, "Status: outbound", 2500}, {0.7f, "Status: return", 3500}};
+    for (const Case& c : cases) {
+        openWithJourney(c.progress);
+        selectVehicle(0);
+        ASSERT_EQ(map().getSelectedVehicle(), 0u) << c.progress;
+        EXPECT_TRUE(panel().isVisible());
+        EXPECT_EQ(textsOf(panel()), (std::vector<std::string>{"Owner: Merchant", "Start: [-1,1]", "End: [2,1]",
+                                                              c.status, "Time to complete round trip", ""}))
+            << c.progress;
+        ASSERT_NE(bar(), nullptr);
+        EXPECT_EQ(bar()->getMaximum(), 5000u) << c.progress;
+        EXPECT_EQ(bar()->getValue(), c.value) << c.progress;
+        map().setEnabled(false, nullptr);
+    }
+
+    // Just past half way the status turns.
+    openWithJourney(0.4998f);
+    selectVehicle(0);
+    EXPECT_EQ(panel().get<gui::Label>("labelReturn")->getText(), "Status: outbound");
+    const unsigned int start = bar()->getValue();
+    for (int i = 0; i < 10; ++i)
+        map().updateUPS();
+    EXPECT_EQ(bar()->getValue(), start + 10);
+    EXPECT_EQ(panel().get<gui::Label>("labelReturn")->getText(), "Status: return");
+}
+
+TEST_F(WorldVehiclePanel, AnotherVehicleReplacesEveryRowAndOnlyTheOwnerIsNotWrapped) {
+    openWithJourney(0.3f);
+    selectVehicle(0);
+    selectVehicle(1);
+    ASSERT_EQ(map().getSelectedVehicle(), 1u);
+    const auto widgets = panel().getWidgets();
+    ASSERT_EQ(widgets.size(), 6u);
+    EXPECT_EQ(textOf(widgets[0]), "Owner: " + std::string(60, 'W'));
+    EXPECT_EQ(textOf(widgets[1]), "Start: [-5,-1]");
+    EXPECT_EQ(std::dynamic_pointer_cast<gui::Label>(widgets[0])->getMaximumTextWidth(), 0.f);
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_FLOAT_EQ(std::dynamic_pointer_cast<gui::Label>(widgets[i])->getMaximumTextWidth(),
+                        panel().getInnerSize().x)
+            << i;
+    EXPECT_GT(panel().getInnerSize().x, 0.f);
+    EXPECT_LT(panel().getInnerSize().x, panel().getSize().x);
+}
+
+class WorldSearch : public WorldPanels {
+protected:
+    SearchWorldMap& window() { return *map().getSearchPanel(); }
+    template <typename T> std::shared_ptr<T> field(const char* name) { return window().get<T>(name); }
+    // The "Filtered lands" panels on the screen.
+    std::size_t resultPanels() {
+        std::size_t n = 0;
+        for (const auto& widget : map().getGroupWorldMap()->getWidgets())
+            n += widget == map().getPanelSearchLands();
+        return n;
+    }
+    std::vector<std::string> resultRows() {
+        for (const auto& widget : map().getPanelSearchLands()->getWidgets())
+            if (const auto list = std::dynamic_pointer_cast<MyScrollablePanel>(widget))
+                return textsOf(*list);
+        return {};
+    }
+    static std::string row(sf::Vector2i coo) {
+        return "[" + std::to_string(coo.x) + ", " + std::to_string(coo.y) + "]";
+    }
+    void openSearch() {
+        click(*screenButton(2));
+        ASSERT_TRUE(isLayer(map().getSearchPanel()));
+    }
+    ComboButton::Ptr stepButton(const char* counter, bool plus) {
+        // The minus button, the counter, then the plus button.
+        const auto widgets = window().get<gui::Label>(counter)->getParent()->getWidgets();
+        const auto it = std::find(widgets.begin(), widgets.end(), window().get(counter));
+        return std::dynamic_pointer_cast<ComboButton>(plus ? *(it + 1) : *(it - 1));
+    }
+};
+
+TEST_F(WorldSearch, FreeLandsUpToAPriceWithResourcesAreListedAndHighlighted) {
+    openScreen();
+    openSearch();
+    EXPECT_FALSE(field<gui::CheckBox>("checkBoxOwned")->isChecked());
+    EXPECT_TRUE(field<gui::EditBox>("editPrice")->isVisible());
+    EXPECT_FALSE(field<gui::EditBox>("editBoxPseudo")->isVisible());
+    // Minus at 0 keeps 0; plus twice gives 2, minus once 1.
+    click(*stepButton("labelTREE", false));
+    EXPECT_EQ(field<gui::Label>("labelTREE")->getText(), "0");
+    click(*stepButton("labelURANIUM", true));
+    click(*stepButton("labelURANIUM", true));
+    click(*stepButton("labelURANIUM", false));
+    EXPECT_EQ(field<gui::Label>("labelURANIUM")->getText(), "1");
+    click(*stepButton("labelURANIUM", false));
+    for (int i = 0; i < 6; ++i)
+        click(*stepButton("labelTREE", true));
+    EXPECT_EQ(field<gui::Label>("labelTREE")->getText(), "6");
+    // Three lands held: base 1000 costs 3239.99..., base 1010 costs 3272.39..., base 1020 more than 3273.
+    field<gui::EditBox>("editPrice")->setText("3273");
+    click(*buttonOf(*window().get<gui::Label>("labelTREE")->getParent(), "Search"));
+    EXPECT_FALSE(isLayer(map().getSearchPanel()));
+    ASSERT_NE(map().getPanelSearchLands(), nullptr);
+    std::vector<std::string> rows = resultRows();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<std::string>{"[-5, -1]", "[-5, -2]", "[-5, 0]", "[-5, 1]"}));
+    EXPECT_EQ(map().getHighlightedCooTiles().size(), 4u);
+    // It covers "My lands" exactly.
+    EXPECT_EQ(map().getPanelSearchLands()->getSize(), map().getPanelMyLands()->getSize());
+    EXPECT_EQ(map().getPanelSearchLands()->getPosition(), map().getPanelMyLands()->getPosition());
+
+    // One below the price of base 1010 keeps only base 1000, whose 5 trees are too few.
+    openSearch();
+    field<gui::EditBox>("editPrice")->setText("3272");
+    window().search();
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{"Nothing found"});
+}
+
+TEST_F(WorldSearch, NumbersBeyondThirtyTwoBitsReadAsNoBoundAndPlusStopsAtTheSignedMaximum) {
+    openScreen();
+    openSearch();
+    field<gui::EditBox>("editPrice")->setText("4294967296");
+    field<gui::EditBox>("editBoxArea")->setText("99999999999999999999");
+    field<gui::Label>("labelTREE")->setText("4294967297");
+    field<gui::Label>("labelROCK")->setText("2147483647");
+    LandFilter filter = window().readFilter();
+    EXPECT_EQ(filter.maxPrice, 0u);
+    EXPECT_EQ(filter.minArea, 0u);
+    EXPECT_EQ(filter.minResources.front(), (std::pair{PresetEntity::TREE, 0u}));
+    click(*stepButton("labelROCK", true));
+    EXPECT_EQ(field<gui::Label>("labelROCK")->getText(), "2147483647");
+    click(*stepButton("labelROCK", false));
+    EXPECT_EQ(field<gui::Label>("labelROCK")->getText(), "2147483646");
+    // The price box takes digits only.
+    field<gui::EditBox>("editPrice")->setText("12a");
+    EXPECT_NE(field<gui::EditBox>("editPrice")->getText(), "12a");
+
+    // Resetting empties every box and counter and goes back to lands for sale.
+    map().setFilterLands("Merchant");
+    filter = window().readFilter();
+    EXPECT_TRUE(filter.owned);
+    EXPECT_EQ(filter.pseudo, "Merchant");
+    EXPECT_EQ(field<gui::EditBox>("editPrice")->getText(), "");
+    EXPECT_EQ(field<gui::Label>("labelROCK")->getText(), "0");
+    window().resetFilter();
+    EXPECT_FALSE(field<gui::CheckBox>("checkBoxOwned")->isChecked());
+    EXPECT_TRUE(field<gui::EditBox>("editPrice")->isVisible());
+    EXPECT_FALSE(field<gui::EditBox>("editBoxPseudo")->isVisible());
+    EXPECT_EQ(field<gui::EditBox>("editBoxPseudo")->getText(), "");
+}
+
+TEST_F(WorldSearch, SetFilterLandsListsExactlyOnePlayersLandsAndARowGlidesToIt) {
+    openScreen();
+    openSearch();
+    map().setFilterLands("Merchant");
+    EXPECT_FALSE(isLayer(map().getSearchPanel()));
+    ASSERT_NE(map().getPanelSearchLands(), nullptr);
+    EXPECT_EQ(resultPanels(), 1u);
+    std::vector<std::string> rows = resultRows();
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> expected;
+    for (const sf::Vector2i coo : kGalleryMerchant)
+        expected.push_back(row(coo));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected);
+    std::vector<sf::Vector2i> highlighted = map().getHighlightedCooTiles();
+    EXPECT_EQ(highlighted.size(), 3u);
+    for (const sf::Vector2i coo : kGalleryMerchant)
+        EXPECT_NE(std::find(highlighted.begin(), highlighted.end(), coo), highlighted.end());
+    EXPECT_TRUE(field<gui::CheckBox>("checkBoxOwned")->isChecked());
+    EXPECT_EQ(field<gui::EditBox>("editBoxPseudo")->getText(), "Merchant");
+
+    // Two searches leave one panel; a row glides to its land.
+    map().setFilterLands("Merchant");
+    EXPECT_EQ(resultPanels(), 1u);
+    for (const auto& widget : map().getPanelSearchLands()->getWidgets())
+        if (const auto list = std::dynamic_pointer_cast<MyScrollablePanel>(widget))
+            click(*buttonOf(*list, row(kGalleryMerchant[1])));
+    ASSERT_TRUE(map().getSelectedTile().has_value());
+    EXPECT_EQ(map().getSelectedTile()->getCooTile(), kGalleryMerchant[1]);
+    EXPECT_TRUE(map().isAutoMoving());
+
+    // An empty pseudo lists every owned land, the player's own included.
+    map().setFilterLands("");
+    EXPECT_EQ(resultRows().size(), 6u);
+}
+
+TEST_F(WorldSearch, ASearchWithoutResultsOnlyToastsAndTheCloseButtonClearsTheHighlight) {
+    openScreen();
+    map().setFilterLands("Merchant");
+    const gui::Panel::Ptr results = map().getPanelSearchLands();
+    openSearch();
+    field<gui::EditBox>("editBoxPseudo")->setText("merchant");
+    window().search();
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{"Nothing found"});
+    EXPECT_TRUE(isLayer(map().getSearchPanel()));
+    EXPECT_EQ(map().getPanelSearchLands(), results);
+    EXPECT_EQ(resultPanels(), 1u);
+    EXPECT_EQ(map().getHighlightedCooTiles().size(), 3u);
+    map().getSearchPanel()->onClose.emit(map().getSearchPanel().get());
+
+    click(*buttonOf(*results, "Close"));
+    EXPECT_EQ(resultPanels(), 0u);
+    EXPECT_TRUE(map().getHighlightedCooTiles().empty());
+    EXPECT_EQ(map().getHighlightedTileVertices().getVertexCount(), 0u);
+}
+
+TEST_F(WorldSearch, ResultsWithTheScreenClosedAreListedAtTheNextOpeningAndAfterEveryReopening) {
+    map().setFilterLands("Merchant");
+    EXPECT_EQ(map().getHighlightedCooTiles().size(), 3u);
+    EXPECT_EQ(map().getPanelSearchLands(), nullptr);
+    openScreen();
+    ASSERT_NE(map().getPanelSearchLands(), nullptr);
+    EXPECT_EQ(resultPanels(), 1u);
+    EXPECT_EQ(resultRows().size(), 3u);
+    map().setEnabled(false, nullptr);
+    openScreen();
+    EXPECT_EQ(resultPanels(), 1u);
+    EXPECT_EQ(resultRows().size(), 3u);
+}
+
+} // namespace
