@@ -25,7 +25,15 @@
 #include <gui/Label.hpp>
 #include <gui/RadioButton.hpp>
 
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Texture.hpp>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -104,6 +112,18 @@ nlohmann::json vehicleEntry(sf::Vector2i from, sf::Vector2i to, const std::strin
 
 class WorldPanels : public ::testing::Test {
 protected:
+    // With a window, the scene draws into it with the program's pictures.
+    explicit WorldPanels(bool withWindow = false)
+        : m_window(withWindow
+                       ? std::make_unique<sf::RenderWindow>(sf::VideoMode(1280, 720), "world map", sf::Style::Titlebar)
+                       : nullptr),
+          f(m_window ? m_fixture.emplace(*m_window, VisitParam{}, kGalleryOwn[0], &host)
+                     : m_fixture.emplace(VisitParam{}, kGalleryOwn[0], &host)) {}
+    ~WorldPanels() override {
+        if (m_window)
+            GuiManager::get().setRenderWindow(land_support::testWindow());
+    }
+
     void SetUp() override {
         GuiManager::get().clear();
         SoundManager::setPlayHook([](SoundEnum) {});
@@ -186,7 +206,9 @@ protected:
 
     client_support::ScriptedClient client;
     world_support::FakeWorldMapHost host;
-    land_support::SceneFixture f{{}, kGalleryOwn[0], &host};
+    std::unique_ptr<sf::RenderWindow> m_window;
+    std::optional<land_support::SceneFixture> m_fixture;
+    land_support::SceneFixture& f;
 };
 
 TEST_F(WorldPanels, MyLandsListsTheCacheAndARowGlidesToItsLand) {
@@ -886,6 +908,141 @@ TEST_F(WorldSearch, ResultsWithTheScreenClosedAreListedAtTheNextOpeningAndAfterE
     openScreen();
     EXPECT_EQ(resultPanels(), 1u);
     EXPECT_EQ(resultRows().size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+bool near(sf::Color a, sf::Color b) {
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
+
+std::string str(sf::Color c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// Every state of the screen drawn as the scene draws it, the map then the GUI, into build/snapshots/.
+class WorldScreenshots : public WorldPanels {
+protected:
+    WorldScreenshots() : WorldPanels(true) {}
+
+    void SetUp() override {
+        WorldPanels::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The whole world in the middle of the window, the pulse of the highlight at its full colour.
+        const sf::Vector2f centre = map().getView().getCenter();
+        map().onDragMoved({{{0, 0}, hex::landCentre({0, 0})}, {{0, 0}, centre}});
+    }
+    void frames() {
+        for (int i = 0; i < 3; ++i)
+            f.frame(sf::Time::Zero);
+    }
+    const sf::Image& shoot(const std::string& name) {
+        frames();
+        sf::Texture texture;
+        EXPECT_TRUE(texture.create(1280, 720));
+        texture.update(*m_window);
+        m_image = texture.copyToImage();
+        const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(m_image.saveToFile((dir / name).string())) << name;
+        return m_image;
+    }
+    sf::Color at(sf::Vector2f mapPoint) const {
+        const sf::Vector2i p = m_window->mapCoordsToPixel(mapPoint, f.worldMap.getView());
+        return m_image.getPixel(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y));
+    }
+    // A point right of the left panels and left of the lists.
+    void expectBetweenPanels(sf::Vector2f mapPoint) const {
+        const sf::Vector2i p = m_window->mapCoordsToPixel(mapPoint, f.worldMap.getView());
+        EXPECT_GT(p.x, 1280 * 0.2f);
+        EXPECT_LT(p.x, 1280 * 0.8f);
+    }
+    sf::Image m_image;
+};
+
+TEST_F(WorldScreenshots, TheScreenItsLockAndItsPanels) {
+    client.hold(WorldMapService::kGetAllMapCooForUser);
+    client.hold(WorldMapService::kGetOnTheRoadVehicles);
+    map().setEnabled(true, f.scene.get());
+    shoot("world_screen_locked.png");
+    EXPECT_FALSE(map().isGuiEnabled());
+    map().setEnabled(false, nullptr);
+    client.answer(WorldMapService::kGetAllMapCooForUser, client_support::reply(200, kOwnLands));
+    answerVehicles(nlohmann::json::array());
+    openScreen();
+    shoot("world_screen.png");
+    // The screen hides and blurs nothing of the map.
+    const sf::Vector2i land{-1, -1};
+    const sf::Vector2f inside = hex::landCentre(land) + sf::Vector2f(0.f, 40.f);
+    expectBetweenPanels(inside);
+    const sf::Color fill = map().getTiles().at(land).getStats().color;
+    EXPECT_TRUE(near(at(inside), fill)) << str(at(inside)) << " for " << str(fill);
+
+    showLand(kGalleryOwn[2], info(kGalleryOwn[2], "Harbour", true, "fixture"));
+    shoot("world_land_own.png");
+    showLand(kGalleryOwn[0], info(kGalleryOwn[0], "Home", true, "fixture"));
+    shoot("world_land_current.png");
+    client.answer(WorldMapService::kGetAllMapCooForUser,
+                  client_support::reply(200, R"({"main_land": [-4, -1], "lands": [{"coo": [-4, -1], "name": "Home"},)"
+                                             R"( {"coo": [3, -1], "name": "Harbour"}]})"));
+    map().setEnabled(false, nullptr);
+    openScreen();
+    showLand(kGalleryAllResources, info(kGalleryAllResources, std::nullopt, false, std::nullopt));
+    shoot("world_land_sale.png");
+    showLand(kGalleryMerchant[0], info(kGalleryMerchant[0], std::nullopt, false, "Merchant"));
+    shoot("world_land_other.png");
+
+    click(*buttonOf(infoPanel(), "Visit"));
+    map().setEnabled(false, nullptr);
+    openScreen();
+    showLand(kGalleryOwn[2], info(kGalleryOwn[2], "Harbour", true, "fixture"));
+    click(*buttonOf(infoPanel(), "Change name"));
+    shoot("world_rename.png");
+    click(*topLayerOf<DialogWindowInput>()->get("btnCancel"));
+    click(*buttonOf(infoPanel(), "Abandon"));
+    shoot("world_abandon.png");
+    click(*buttonOf(*topLayerOf<DialogWindowChoice>(), "No"));
+}
+
+TEST_F(WorldScreenshots, TheVehiclePanelOnTheWayOutAndBack) {
+    for (const auto& [progress, name] :
+         {std::pair{0.3f, "world_vehicle_panel.png"}, std::pair{0.7f, "world_vehicle_panel_return.png"}}) {
+        nlohmann::json list = nlohmann::json::array();
+        list.push_back(vehicleEntry(kGalleryMerchant[0], kGalleryMerchant[1], "Merchant", 0, 100'000'000));
+        answerVehicles(list, static_cast<long long>(progress * 100'000'000.f));
+        openScreen();
+        ASSERT_EQ(map().getVehicles().size(), 1u);
+        map().onClick({{0, 0}, map().getVehicles()[0].getSprite().getPosition()});
+        shoot(name);
+        map().setEnabled(false, nullptr);
+    }
+}
+
+TEST_F(WorldScreenshots, TheSearchWindowAndItsResults) {
+    openScreen();
+    click(*screenButton(2));
+    SearchWorldMap& window = *map().getSearchPanel();
+    window.get<gui::EditBox>("editPrice")->setText("3273");
+    window.get<gui::Label>("labelTREE")->setText("6");
+    window.get<gui::Label>("labelROCK")->setText("2");
+    shoot("world_search.png");
+    window.setFilterOwner("Merchant");
+    shoot("world_search_owned.png");
+    window.get<gui::Label>("labelTREE")->setText("0");
+    window.get<gui::Label>("labelROCK")->setText("0");
+    window.search();
+    shoot("world_results.png");
+    EXPECT_FALSE(isLayer(map().getSearchPanel()));
+    // The highlight inside a listed land, away from its icon, and the world's border by the lake.
+    const sf::Vector2f inside = hex::landCentre(kGalleryMerchant[1]) + sf::Vector2f(0.f, 40.f);
+    expectBetweenPanels(inside);
+    EXPECT_TRUE(near(at(inside), sf::Color(255, 255, 0))) << str(at(inside));
+    const sf::Vector2f side = (hex::landCentre({2, 0}) + hex::landCentre({1, 0})) / 2.f;
+    expectBetweenPanels(side);
+    EXPECT_TRUE(near(at(side), sf::Color(80, 35, 10))) << str(at(side));
 }
 
 } // namespace
