@@ -1,6 +1,7 @@
 // The world-map screen's widgets driven by clicks through the scene: the My lands list, the lock, the land
 // information panel and its actions, the vehicle panel and the land search.
 #include "../WorldMapTestSupport.hpp"
+#include "../WorldScreenSupport.hpp"
 
 #include "client/ScriptedClient.hpp"
 #include "land/SaveFixtures.hpp"
@@ -52,51 +53,6 @@ const sf::Vector2i kSale{-6, 0};
 const std::string kOwnLands =
     R"({"main_land": [-4, -1], "lands": [{"coo": [-4, -1], "name": "Home"}, {"coo": [-3, 1], "name": null},)"
     R"( {"coo": [3, -1], "name": "Harbour"}]})";
-
-sf::Event mouse(sf::Event::EventType type, sf::Vector2i at) {
-    sf::Event e{};
-    e.type = type;
-    e.mouseButton = {sf::Mouse::Left, at.x, at.y};
-    return e;
-}
-
-// The text of a label, or of a text button's label.
-std::string textOf(const gui::Widget::Ptr& widget) {
-    if (const auto label = std::dynamic_pointer_cast<gui::Label>(widget))
-        return label->getText().toStdString();
-    if (const auto button = std::dynamic_pointer_cast<ComboButton>(widget))
-        if (const auto label = button->get<gui::Label>("label"))
-            return label->getText().toStdString();
-    return {};
-}
-
-std::vector<std::string> textsOf(const gui::Container& container) {
-    std::vector<std::string> texts;
-    for (const auto& widget : container.getWidgets())
-        texts.push_back(textOf(widget));
-    return texts;
-}
-
-ComboButton::Ptr buttonOf(const gui::Container& container, const std::string& text) {
-    for (const auto& widget : container.getWidgets())
-        if (const auto button = std::dynamic_pointer_cast<ComboButton>(widget); button && textOf(button) == text)
-            return button;
-    return nullptr;
-}
-
-// The GUI's layers, bottom to top, the toasts' group left out.
-template <typename T> std::shared_ptr<T> topLayerOf() {
-    std::vector<gui::Widget::Ptr> all = GuiManager::get().getGui().getWidgets();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (auto w = std::dynamic_pointer_cast<T>(*it))
-            return w;
-    return nullptr;
-}
-
-bool isLayer(const gui::Widget::Ptr& widget) {
-    const auto all = GuiManager::get().getGui().getWidgets();
-    return std::find(all.begin(), all.end(), widget) != all.end();
-}
 
 nlohmann::json vehicleEntry(sf::Vector2i from, sf::Vector2i to, const std::string& owner, long long startUs,
                             long long endUs) {
@@ -174,12 +130,7 @@ protected:
         settle();
         ASSERT_TRUE(map().isGuiEnabled());
     }
-    void click(const gui::Widget& widget) {
-        const gui::Vector2f c = widget.getAbsolutePosition() + widget.getSize() / 2.f;
-        const sf::Vector2i at{static_cast<int>(c.x), static_cast<int>(c.y)};
-        f.scene->event(mouse(sf::Event::MouseButtonPressed, at));
-        f.scene->event(mouse(sf::Event::MouseButtonReleased, at));
-    }
+    void click(const gui::Widget& widget) { clickThrough(*f.scene, widget); }
     // A land clicked on the map, answered with `info` when given.
     void selectLand(sf::Vector2i coo) { map().onClick({{0, 0}, hex::landCentre(coo)}); }
     void showLand(sf::Vector2i coo, const nlohmann::json& info) {
