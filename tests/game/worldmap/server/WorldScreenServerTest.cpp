@@ -169,8 +169,7 @@ TEST_F(WorldScreenServer, RenamesAbandonsVisitsAndSearchesAsTheServerAnswers) {
     EXPECT_EQ(host.landsOpened[0].first.price, price);
     EXPECT_EQ(host.landsOpened[0].second, landL);
     const std::uint64_t before = money();
-    ASSERT_NE(Reply::classify(client_support::sendAndWait(WorldMapService::buyLand(landL))).kind,
-              Reply::Kind::Refusal);
+    ASSERT_NE(Reply::classify(client_support::sendAndWait(WorldMapService::buyLand(landL))).kind, Reply::Kind::Refusal);
     EXPECT_EQ(before - money(), price);
 
     // 4. F abandoned.
