@@ -7,10 +7,13 @@
 // the draws are skipped.
 
 #include "land/LandFixture.hpp"
+#include "land/SceneFixture.hpp"
 #include "world/FakeWorldMapHost.hpp"
 #include "world/WorldFixtures.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/Panel/SearchWorldMap/SearchWorldMap.hpp"
 #include "WorldMap/BestLand.hpp"
 #include "WorldMap/Hex.hpp"
 #include "WorldMap/WorldMap.hpp"
@@ -19,6 +22,8 @@
 #include <SFML/OpenGL.hpp>
 
 #include <benchmark/benchmark.h>
+#include <gui/EditBox.hpp>
+#include <gui/Label.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -189,6 +194,21 @@ void BM_ZoomStep1000Highlighted(benchmark::State& state) {
     ratio(state, "per_B", g->baseNs);
 }
 
+// A click on the land search's button: free lands up to a price, with two resource counters, over every land,
+// then the results handler (the screen closed: the highlight alone).
+void BM_SearchAll5k(benchmark::State& state) {
+    SearchWorldMap& search = *g->map->getSearchPanel();
+    search.resetFilter();
+    search.get<gui::EditBox>("editPrice")->setText("1000000");
+    search.get<gui::Label>("labelTREE")->setText("1");
+    search.get<gui::Label>("labelROCK")->setText("1");
+    for (auto _ : state)
+        search.search();
+    state.counters["found"] = static_cast<double>(g->map->getHighlightedCooTiles().size());
+    ratio(state, "per_B", g->baseNs);
+    g->map->unhighlight();
+}
+
 void addVehicles(WorldMap& map) {
     if (!map.getVehicles().empty())
         return;
@@ -243,6 +263,7 @@ BENCHMARK(BM_AStarNaval)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BestLandOfTen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiles5k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomStep1000Highlighted)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchAll5k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawWorldWhole)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DrawWorldZoomed)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -254,10 +275,14 @@ int main(int argc, char** argv) {
     Bench bench;
     g = &bench;
     try {
-        if (display)
-            land_support::prepareDisplayProcess();
-        else
+        // The GUI's theme and pictures too: the loading makes the land search window.
+        if (display) {
+            land_support::displayTestApplication();
+        } else {
             land_support::prepareProcess();
+            GuiManager::get().loadEssentials();
+            GuiManager::get().loadTextures(false);
+        }
         bench.host.windowSize = {1600, 900};
         bench.map = std::make_unique<WorldMap>(bench.host);
         bench.map->loadTextures();

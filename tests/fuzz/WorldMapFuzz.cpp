@@ -4,12 +4,15 @@
 // whole, and only then moves the main land to its "main_land".
 
 #include "FuzzSupport.hpp"
+#include "catalogue/CatalogueFixture.hpp"
 
+#include "Graphics/GuiManager.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Network/Reply.hpp"
 #include "WorldMap/WorldMap.hpp"
 
+#include <gui/Font.hpp>
 #include <http/testing/ScriptedTransport.hpp>
 #include <nlohmann/json.hpp>
 
@@ -48,6 +51,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Requests stay pending: the harness hands the replies to the callbacks itself.
     http::setTransport(std::make_shared<http::testing::ScriptedTransport>());
     GameClient::get()->loadServerSettings(folder / "server.json");
+    // The loading's last step makes the land search window, which needs the GUI's theme and pictures.
+    std::filesystem::current_path(QM_BINARY_DIR "/run");
+    catalogue_support::loadFixture();
+    GuiManager& manager = GuiManager::get();
+    manager.getGui().setSize({1280, 720});
+    manager.loadEssentials();
+    manager.loadTextures(false);
+    gui::Font::setGlobalFont(*manager.getFontTGUI(FontEnum::DEJA_VU));
     worldMap = std::make_unique<WorldMap>(host);
     return 0;
 }

@@ -26,6 +26,7 @@
 #include "WorldMap/Vehicle.hpp"
 
 #include <gui/Panel.hpp>
+#include <gui/Widget.hpp>
 #include <gui/String.hpp>
 
 #include <SFML/Graphics/BlendMode.hpp>
@@ -173,6 +174,18 @@ public:
     }
     SceneBase* getScene() const { return m_sc; }
     const CloseableGroup::Ptr& getGroup() const { return m_groupWorldMap; }
+    // Lists the lands of one owner (every owned land for an empty pseudo) as the search would: the chat and
+    // the leaderboards open the screen first. The search window must exist (after loading).
+    void setFilterLands(const std::string& pseudo);
+
+    // Tests and openers: the screen's parts, null while the screen is closed (the search window and the
+    // results panel excepted, which outlive openings).
+    const CloseableGroup::Ptr& getGroupWorldMap() const { return m_groupWorldMap; }
+    const std::shared_ptr<MyScrollablePanel>& getPanelMyLands() const { return m_panelMyLands; }
+    const gui::Panel::Ptr& getPanelInfoMap() const { return m_panelInfoMap; }
+    const gui::Panel::Ptr& getPanelInfoVeh() const { return m_panelInfoVeh; }
+    const gui::Panel::Ptr& getPanelSearchLands() const { return m_panelSearchLands; }
+    const std::shared_ptr<SearchWorldMap>& getSearchPanel() const { return m_searchPanel; }
     // The chains of the open screen take it as owner; empty while the screen is closed.
     std::weak_ptr<const void> getScreenToken() const { return m_screenToken; }
 
@@ -182,6 +195,19 @@ private:
     void loadPanelInfoVeh();
     void refreshPanelInfoVeh();
     void loadPanelInfoMap(sf::Vector2i cooTile);
+    void fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::string>& name, bool owned,
+                          const std::optional<std::string>& ownerPseudo);
+    void launchChangeName(sf::Vector2i cooLand);
+    void launchLeaveLand(sf::Vector2i cooLand);
+    // The go-to and visit buttons: refuses leaving for the land the player is in or while a request is queued.
+    void leaveTo(sf::Vector2i target, const VisitParam& visit);
+    // The rename and abandon replies: true when accepted (refusals toasted, unusable replies failed).
+    bool landActionReply(const std::string& text, const char* route);
+    void loadPanelMyMaps();
+    void buildPanelMyLands();
+    // Makes the search window and wires its close and results; a new loading replaces it.
+    void loadSearchWindow();
+    void showSearchResults(const std::vector<sf::Vector2i>& lands);
     void resetModel();
     void chooseOwnerIcons();
     const IconTexture& ownerIcon(Tile::OwnerIcon kind) const;

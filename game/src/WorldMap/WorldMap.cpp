@@ -309,6 +309,7 @@ void WorldMap::loadVariables() {
         array->setPrimitiveType(sf::Triangles);
     // The market may show a route before the screen was ever opened.
     m_pixelToCoords = computePixelToCoords();
+    loadSearchWindow();
 }
 
 std::optional<Tile> WorldMap::cooTileToTile(sf::Vector2i cooTile) const {
@@ -433,7 +434,7 @@ void WorldMap::setEnabled(bool act, SceneBase* sc) {
         m_screenToken = std::make_shared<int>(0);
         chooseOwnerIcons();
         loadGUI();
-        const std::weak_ptr<int> token = m_screenToken;
+        // Escape is the back button's click (loadGUI), so both close the screen and both are locked together.
         openWindow(m_groupWorldMap, m_groupWorldMap->onClose,
                    {.size = gui::Layout2d{"100%", "100%"},
                     .centred = false,
@@ -441,11 +442,7 @@ void WorldMap::setEnabled(bool act, SceneBase* sc) {
                     .blur = false,
                     .seeOnly = true,
                     .keptOnTop = false,
-                    // Escape closes the screen; the layer is already gone.
-                    .afterClose = [this, token] {
-                        if (!token.expired())
-                            setEnabled(false, nullptr);
-                    }});
+                    .connectClose = false});
         reloadVehicles();
         updateViewSize();
         return;
@@ -458,11 +455,6 @@ void WorldMap::setEnabled(bool act, SceneBase* sc) {
     unloadGUI();
     m_screenToken.reset();
     m_sc = nullptr;
-}
-
-void WorldMap::loadGUI() {
-    m_groupWorldMap = CloseableGroup::create({"100%", "100%"});
-    m_guiEnabled = true;
 }
 
 void WorldMap::unloadGUI() {

@@ -226,8 +226,6 @@ void WorldMap::selectTile(std::optional<Tile> tile) {
     }
 }
 
-void WorldMap::loadPanelInfoMap(sf::Vector2i) {}
-
 void WorldMap::goToPos(sf::Vector2i cooTile) {
     const auto it = m_tiles.find(cooTile);
     if (it == m_tiles.end())
@@ -426,10 +424,6 @@ void WorldMap::selectVehicle(std::optional<std::size_t> index) {
         m_panelInfoVeh->setVisible(false);
     }
 }
-
-void WorldMap::loadPanelInfoVeh() {}
-
-void WorldMap::refreshPanelInfoVeh() {}
 
 void WorldMap::updateUPS() {
     for (std::size_t i = 0; i < m_vehicles.size();) {

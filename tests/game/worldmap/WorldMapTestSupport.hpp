@@ -8,6 +8,7 @@
 #include "world/WorldFixtures.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
+#include "Graphics/GuiManager.hpp"
 #include "DataEntity/VehicleType.hpp"
 #include "Item/ItemStack.hpp"
 #include "Network/GameClient.hpp"
@@ -69,10 +70,22 @@ inline ItemTypeMetaData vehicleItem(VehicleEnum kind, std::optional<QualityEnum>
     return ItemTypeMetaData(DataLoader::tryGetItemTypeFromVehicleType(DataLoader::getVehicleType(kind)), meta);
 }
 
+// A headless process whose GUI manager has its theme and pictures without a display: the world map's loading makes
+// the land search window.
+inline void prepareHeadlessGui() {
+    static const bool done = [] {
+        land_support::prepareProcess();
+        GuiManager::get().loadEssentials();
+        GuiManager::get().loadTextures(false);
+        return true;
+    }();
+    (void)done;
+}
+
 // A loaded world map over its own host, in a headless process.
 struct LoadedMap {
     explicit LoadedMap(const nlohmann::json& world) {
-        land_support::prepareProcess();
+        prepareHeadlessGui();
         loaded = world_support::loadWorldMap(map, world);
     }
     world_support::FakeWorldMapHost host;

@@ -33,7 +33,7 @@ void moveBy(WorldMap& map, sf::Vector2f by) {
 class WorldView : public ::testing::Test {
 protected:
     void SetUp() override {
-        land_support::prepareProcess();
+        prepareHeadlessGui();
         ASSERT_TRUE(world_support::loadWorldMap(map, wideWorld()));
     }
     client_support::ScriptedClient client;

@@ -76,6 +76,10 @@ protected:
                                             {"tile_end", {-3, -1}},
                                             {"owner_pseudo", "Merchant"}}}}};
         m_client->answer(WorldMapService::kGetOnTheRoadVehicles, client_support::reply(200, vehicles.dump()));
+        // The screen stays locked, Escape included, while a land's information is asked for.
+        m_client->answer(
+            WorldMapService::kGetMapInfo,
+            client_support::reply(200, R"({"coo": [2, -1], "name": null, "owned": false, "owner_pseudo": null})"));
         m_f->open(save);
         frames(3);
         ASSERT_EQ(m_f->scene->getWindowSize(), sf::Vector2u(windowWidth, windowHeight));
