@@ -128,9 +128,9 @@ TEST_F(ToolboxRefunds, MachinesGiveTheirNonEmptySlotsAndTheImproverItsWaitingIte
     improver.m_inputToImprove = ItemStack(item("CHEST"), 1);
     improver.m_saveItmdToImprove = item("WHEEL");
     improver.m_output = ItemStack(gold("CHEST"), 1);
-    EXPECT_EQ(refund({q}), (Stacks{{"CHEST q" + std::to_string(static_cast<int>(QualityEnum::GOLD)), 1},
-                                   {"CHEST", 1},
-                                   {"WHEEL", 1}}));
+    EXPECT_EQ(
+        refund({q}),
+        (Stacks{{"CHEST q" + std::to_string(static_cast<int>(QualityEnum::GOLD)), 1}, {"CHEST", 1}, {"WHEEL", 1}}));
 }
 
 TEST_F(ToolboxRefunds, EveryAttachedInserterGoesWithItsCarriedItemAndOnlyABuiltOneGivesItsItem) {
