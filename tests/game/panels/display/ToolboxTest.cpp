@@ -91,7 +91,8 @@ protected:
         land.connect(chestD, chestC);
         land.connect(chestC, chestB);
         open(land);
-        for (const sf::Vector2i t : {firstAss, secondAss, thirdAss, partsAss, furnaceTile, chestA, chestB, chestC, chestD})
+        for (const sf::Vector2i t :
+             {firstAss, secondAss, thirdAss, partsAss, furnaceTile, chestA, chestB, chestC, chestD})
             ASSERT_NE(entityAt(t), ecs::null);
         client.hold(routeAdd);
         client.hold(routeStorage);
@@ -543,11 +544,12 @@ TEST_F(Toolbox, ADestroyAcceptedAfterTheSceneIsGoneIsLogged) {
     f.scene.reset();
     completeLast(routeAdd, "{}");
     replies();
-    EXPECT_TRUE(logs.contains(Logging::Level::Error, std::string(routeAdd) + " accepted after the land was closed: " +
-                                                         nlohmann::json(Inventory({ItemStack(land_support::item("IRON_PLATE"), 7),
-                                                                                   ItemStack(land_support::item("LOG"), 10)},
-                                                                                  std::nullopt))
-                                                             .dump()));
+    EXPECT_TRUE(logs.contains(Logging::Level::Error,
+                              std::string(routeAdd) + " accepted after the land was closed: " +
+                                  nlohmann::json(Inventory({ItemStack(land_support::item("IRON_PLATE"), 7),
+                                                            ItemStack(land_support::item("LOG"), 10)},
+                                                           std::nullopt))
+                                      .dump()));
 }
 
 // ---- Inserter item ----
