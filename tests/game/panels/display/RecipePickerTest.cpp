@@ -20,8 +20,8 @@ namespace {
 using Picker = RecipePicker<Recipe>;
 
 std::vector<std::shared_ptr<const Recipe>> assemblingRecipes(std::size_t n) {
-    const auto& all = DataLoader::getPresetEntityType(PresetEntity::BUILDING_ASS)->getRecipeProcessingInfo()
-                          ->getAvailableRecipes();
+    const auto& all =
+        DataLoader::getPresetEntityType(PresetEntity::BUILDING_ASS)->getRecipeProcessingInfo()->getAvailableRecipes();
     return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(n, all.size()))};
 }
 
