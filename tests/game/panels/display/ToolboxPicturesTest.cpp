@@ -25,7 +25,8 @@ sf::Color at(const sf::Image& image, float x, float y) {
 
 // The theme's "Panel" background: its alpha of 225 leaves at most 12 % of what lies under it.
 bool panelColoured(sf::Color c) {
-    const gui::Color panel = GuiManager::get().getTheme().getRenderer("Panel")->getProperty("BackgroundColor").getColor();
+    const gui::Color panel =
+        GuiManager::get().getTheme().getRenderer("Panel")->getProperty("BackgroundColor").getColor();
     const auto near = [](int a, int b) { return std::abs(a - b) <= 32; };
     return near(c.r, panel.getRed()) && near(c.g, panel.getGreen()) && near(c.b, panel.getBlue());
 }
@@ -65,7 +66,8 @@ protected:
         ASSERT_FALSE(toolbox().getButtons().empty());
         for (const gui::Widget::Ptr& b : toolbox().getButtons()) {
             const sf::FloatRect r = rectOf(*b);
-            EXPECT_NE(at(with, r.left + 4.f, r.top + r.height / 2.f), at(without, r.left + 4.f, r.top + r.height / 2.f));
+            EXPECT_NE(at(with, r.left + 4.f, r.top + r.height / 2.f),
+                      at(without, r.left + 4.f, r.top + r.height / 2.f));
         }
     }
 
@@ -84,8 +86,8 @@ TEST_F(ToolboxPictures, Row) {
 
 TEST_F(ToolboxPictures, Column) {
     const sf::Image without = picture("panels_toolbox_column_without.png");
-    toolbox().selectEntities({entityAt(tiles.assembler + sf::Vector2i(1, 1)), entityAt(tiles.customized + sf::Vector2i(1, 1))},
-                             true);
+    toolbox().selectEntities(
+        {entityAt(tiles.assembler + sf::Vector2i(1, 1)), entityAt(tiles.customized + sf::Vector2i(1, 1))}, true);
     toolbox().updatePos(true);
     ASSERT_EQ(toolbox().getButtons().size(), 2u);
     const sf::Image image = picture("panels_toolbox_column.png");
