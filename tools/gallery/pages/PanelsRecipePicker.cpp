@@ -35,7 +35,8 @@ void build(gallery::PageContext& context) {
     const gui::Vector2f barPos = origin + bar->getPosition();
     const float x = barPos.x + 0.365f * bar->getSize().x;
     const float y = barPos.y + 0.5f * bar->getSize().y;
-    context.probes.push_back({static_cast<int>(x), static_cast<int>(y), gallery::backgroundOver(manager, "Panel", background)});
+    context.probes.push_back(
+        {static_cast<int>(x), static_cast<int>(y), gallery::backgroundOver(manager, "Panel", background)});
 }
 
 } // namespace

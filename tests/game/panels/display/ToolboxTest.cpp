@@ -109,6 +109,12 @@ protected:
         return PanelsScene::entityAt(tile);
     }
     Systems::Toolbox& toolbox() { return f.scene->getToolbox(); }
+    // A bar button's click signal, as its press and release emit it (without the press's sound).
+    static void press(const gui::Widget::Ptr& button) {
+        const auto b = std::dynamic_pointer_cast<ComboButton>(button);
+        ASSERT_TRUE(b);
+        b->onClick.emit(b.get(), gui::Vector2f(1.f, 1.f));
+    }
     std::vector<std::string> labels() {
         std::vector<std::string> out;
         for (const gui::Widget::Ptr& b : toolbox().getButtons())
@@ -275,7 +281,7 @@ TEST_F(Toolbox, TheBarLeavesTheGuiWithTheScene) {
 TEST_F(Toolbox, CustomizeOpensItsWindowAndItsCloseRemovesIt) {
     f.scene->selectEntity(entityAt(firstAss));
     ASSERT_EQ(labels()[1], "Customize");
-    EXPECT_TRUE(click(*toolbox().getButtons()[1]));
+    press(toolbox().getButtons()[1]);
     const auto panel = topLayer<CustomizationPanel>();
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->getEntity(), entityAt(firstAss));
@@ -444,7 +450,7 @@ TEST_F(Toolbox, DestroyRefusedKeepsTheDialogThenAcceptedDestroysSavesAndRemovesT
     const std::vector<ecs::entity> attached{inserterInto(chestA)};
     f.scene->selectEntity(chest);
     ASSERT_EQ(labels().back(), "Destroy");
-    EXPECT_TRUE(click(*toolbox().getButtons().back()));
+    press(toolbox().getButtons().back());
     EXPECT_TRUE(pending());
     const auto dialog = topLayer<DialogWindowChoice>();
     ASSERT_TRUE(dialog);
