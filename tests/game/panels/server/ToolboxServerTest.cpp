@@ -27,7 +27,8 @@ template <class W> std::shared_ptr<W> topLayer() {
 }
 
 // The first recipe of the machine that takes plates, and another one.
-std::pair<std::shared_ptr<const Recipe>, std::shared_ptr<const Recipe>> platesRecipeAndAnother(const C_RecipeProcessing& c) {
+std::pair<std::shared_ptr<const Recipe>, std::shared_ptr<const Recipe>>
+platesRecipeAndAnother(const C_RecipeProcessing& c) {
     std::shared_ptr<const Recipe> plates;
     std::shared_ptr<const Recipe> other;
     for (const auto& r : c.m_info->getAvailableRecipes()) {
