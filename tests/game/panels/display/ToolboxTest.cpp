@@ -386,6 +386,31 @@ TEST_F(Toolbox, RecipeChangeRefundsFirstAndChangesOnlyTheMachinesThatNeedIt) {
     EXPECT_TRUE(loggedError("Error: Not enough space in cloud storage"));
 }
 
+TEST_F(Toolbox, AShownMachineGroupShowsTheNewRecipesSlotsAfterAcceptance) {
+    giveRecipe(firstAss, 1, 2);
+    f.scene->selectEntity(entityAt(firstAss));
+    ASSERT_TRUE(machine(firstAss).m_widgetInfoWindow);
+    // A recipe with another number of inputs, so that only a refill shows the right tiles.
+    const std::size_t before = machine(firstAss).m_inputs.size();
+    std::shared_ptr<const Recipe> chosen;
+    for (const auto& r : recipesOf(firstAss))
+        if (!chosen && r->getInputs().getItemsWithoutConstraint().size() != before)
+            chosen = r;
+    ASSERT_TRUE(chosen);
+    toolbox().openRecipePicker<C_RecipeProcessing>();
+    const auto picker = topLayer<RecipePicker<Recipe>>();
+    ASSERT_TRUE(picker);
+    picker->onSelect.emit(picker.get(), chosen);
+    completeLast(routeAdd, "{}");
+    replies();
+    const auto group = machine(firstAss).m_widgetInfoWindow;
+    ASSERT_TRUE(group);
+    const std::size_t inputs = chosen->getInputs().getItemsWithoutConstraint().size();
+    for (std::size_t i = 0; i < inputs; ++i)
+        EXPECT_TRUE(group->get("input" + std::to_string(i))) << i;
+    EXPECT_FALSE(group->get("input" + std::to_string(inputs)));
+}
+
 TEST_F(Toolbox, RemoveStopsTheAnimationKeepsTheStepCountAndSkipsMachinesWithoutRecipe) {
     giveRecipe(firstAss, 0, 2);
     machine(firstAss).m_nbFrameLeft = 1234;
