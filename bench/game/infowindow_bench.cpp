@@ -12,6 +12,8 @@
 #include "land/SceneFixture.hpp"
 
 #include "Components/C_ItemContainer.hpp"
+#include "Components/C_RecipeProcessing.hpp"
+#include "Systems/Toolbox.hpp"
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Item/ItemStack.hpp"
 #include "Item/ItemType.hpp"
@@ -119,6 +121,34 @@ void BM_TwoFramesNothingSelected(benchmark::State& state) {
     reportPerB(state);
 }
 BENCHMARK(BM_TwoFramesNothingSelected)->Unit(benchmark::kMillisecond);
+
+// Six assembling machines selected at once in build mode: the toolbox's bar rebuilt and laid out, as a click
+// there does; "ms" per selection.
+void BM_ToolboxSelect(benchmark::State& state) {
+    client_support::ScriptedClient client;
+    client.setBackground(land_support::sceneStartupRoutes());
+    land_support::LandFixture land(48, 10);
+    for (int i = 0; i < 6; ++i)
+        land.place(PresetEntity::BUILDING_ASS, {7 * i, 0});
+    land_support::SceneFixture f{VisitParam{}, {3, -2}, land_support::SelectionWindows::Program};
+    f.open(land_support::savedDocument(land.land));
+    f.scene->resizedEventHandler({1280, 720});
+    std::vector<ecs::entity> machines;
+    for (const ecs::entity e : f.scene->getRegistry().view<C_RecipeProcessing>())
+        machines.push_back(e);
+    double totalMs = 0.0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        f.scene->getToolbox().selectEntities(machines, true);
+        f.scene->getToolbox().updatePos(true);
+        totalMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    f.scene->getToolbox().deselect();
+    state.counters["ms"] = totalMs / static_cast<double>(state.iterations());
+    state.counters["machines"] = static_cast<double>(machines.size());
+    reportPerB(state);
+}
+BENCHMARK(BM_ToolboxSelect)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -9,6 +9,9 @@
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemCreator/ItemCreator.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemTypePicker/ItemTypePicker.hpp"
+#include "Graphics/TGUI/Widget/Panel/RecipePicker/RecipePicker.hpp"
+#include "Core/DataLoader/DataLoader.hpp"
+#include "DataEntity/RecipeEnum.hpp"
 
 #include <gui/Gui.hpp>
 #include <gui/Label.hpp>
@@ -105,9 +108,29 @@ void BM_ItemCreatorBuild(benchmark::State& state) {
     perBaseline(state);
 }
 
+// The recipe picker over every listed assembling recipe, built and laid out at 80 % of the root as the toolbox
+// opens it.
+void BM_RecipePickerAll(benchmark::State& state) {
+    std::vector<std::shared_ptr<const Recipe>> recipes;
+    for (const RecipeEnum r : allRecipes)
+        recipes.push_back(DataLoader::getRecipe(r));
+    for (auto _ : state) {
+        auto picker = RecipePicker<Recipe>::create(recipes);
+        picker->setOrigin(0.5f, 0.5f);
+        picker->setPosition({"50%", "50%"});
+        picker->setSize({"80%", "80%"});
+        root().add(picker);
+        benchmark::DoNotOptimize(picker->getTiles().back()->getPosition());
+        root().remove(picker);
+    }
+    state.counters["recipes"] = static_cast<double>(recipes.size());
+    perBaseline(state);
+}
+
 BENCHMARK(BM_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ItemTypePickerUnfoldAll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ItemCreatorBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecipePickerAll)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,0 +1,143 @@
+// The toolbox's bar and windows drawn with the real pictures over the sample land, kept in build/snapshots/ for a
+// person to look at; a few pixels of each are checked where the answer is certain.
+#include "panels/PanelsScene.hpp"
+#include "panels/SampleLand.hpp"
+
+#include "Components/C_Inserter.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
+#include "Graphics/TGUI/Widget/Panel/SelectItmdInserter/SelectItmdInserter.hpp"
+#include "Systems/Toolbox.hpp"
+
+#include <gui/Group.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using panels_support::PanelsWindowScene;
+
+sf::Color at(const sf::Image& image, float x, float y) {
+    return image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
+}
+
+// The theme's "Panel" background: its alpha of 225 leaves at most 12 % of what lies under it.
+bool panelColoured(sf::Color c) {
+    const gui::Color panel =
+        GuiManager::get().getTheme().getRenderer("Panel")->getProperty("BackgroundColor").getColor();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 32; };
+    return near(c.r, panel.getRed()) && near(c.g, panel.getGreen()) && near(c.b, panel.getBlue());
+}
+
+std::string show(sf::Color c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+template <class W> std::shared_ptr<W> topLayer() {
+    for (const gui::Widget::Ptr& w : GuiManager::get().getGui().getWidgets())
+        if (auto found = std::dynamic_pointer_cast<W>(w))
+            return found;
+    return nullptr;
+}
+
+class ToolboxPictures : public PanelsWindowScene {
+protected:
+    void SetUp() override {
+        PanelsWindowScene::SetUp();
+        tiles = panels_support::buildSampleLand(land);
+        panels_support::answerSampleStorage(client);
+        open(land);
+        frame();
+        // The welcome panel of a first run goes: only the land's own layers stay.
+        const auto widgets = GuiManager::get().getGui().getWidgets();
+        bool above = false;
+        for (const auto& w : widgets) {
+            if (above)
+                GuiManager::get().removeLayer(w);
+            above = above || w == f.scene->getInfoWindow().getLayer();
+        }
+        f.scene->setViewMap(sf::View(sf::FloatRect(0.f, 0.f, 960.f * 16.f / 9.f, 960.f)));
+    }
+    Systems::Toolbox& toolbox() { return f.scene->getToolbox(); }
+    // Each button's centre shows the button, not the land drawn there without the bar.
+    void expectButtonsDrawn(const sf::Image& without, const sf::Image& with) {
+        ASSERT_FALSE(toolbox().getButtons().empty());
+        for (const gui::Widget::Ptr& b : toolbox().getButtons()) {
+            const sf::FloatRect r = rectOf(*b);
+            EXPECT_NE(at(with, r.left + 4.f, r.top + r.height / 2.f),
+                      at(without, r.left + 4.f, r.top + r.height / 2.f));
+        }
+    }
+
+    land_support::LandFixture land{panels_support::sampleWidth, panels_support::sampleHeight};
+    panels_support::SampleTiles tiles;
+};
+
+TEST_F(ToolboxPictures, Row) {
+    const sf::Image without = picture("panels_toolbox_row_without.png");
+    f.scene->selectEntity(entityAt(tiles.customized + sf::Vector2i(1, 1)));
+    ASSERT_EQ(toolbox().getButtons().size(), 3u);
+    ASSERT_TRUE(toolbox().getNameLabel());
+    const sf::Image image = picture("panels_toolbox_row.png");
+    expectButtonsDrawn(without, image);
+}
+
+TEST_F(ToolboxPictures, Column) {
+    const sf::Image without = picture("panels_toolbox_column_without.png");
+    toolbox().selectEntities(
+        {entityAt(tiles.assembler + sf::Vector2i(1, 1)), entityAt(tiles.customized + sf::Vector2i(1, 1))}, true);
+    toolbox().updatePos(true);
+    ASSERT_EQ(toolbox().getButtons().size(), 2u);
+    const sf::Image image = picture("panels_toolbox_column.png");
+    expectButtonsDrawn(without, image);
+    for (const gui::Widget::Ptr& b : toolbox().getButtons())
+        EXPECT_LT(rectOf(*b).left, 40.f);
+}
+
+TEST_F(ToolboxPictures, DestroyDialog) {
+    toolbox().selectEntities({entityAt(tiles.chest), entityAt(tiles.customized + sf::Vector2i(1, 1)),
+                              entityAt(tiles.warehouse + sf::Vector2i(1, 1))},
+                             true);
+    toolbox().askDestroy();
+    const auto dialog = topLayer<DialogWindowChoice>();
+    ASSERT_TRUE(dialog);
+    const sf::Image image = picture("panels_destroy_dialog.png");
+    const sf::FloatRect r = rectOf(*dialog);
+    EXPECT_TRUE(panelColoured(at(image, r.left + 4.f, r.top + 4.f)));
+    EXPECT_TRUE(panelColoured(at(image, r.left + r.width - 5.f, r.top + r.height / 2.f)));
+    dialog->onChoice.emit(dialog.get(), 1u);
+}
+
+TEST_F(ToolboxPictures, InserterChooser) {
+    std::vector<ecs::entity> inserters;
+    for (const ecs::entity e : reg().view<C_Inserter>())
+        inserters.push_back(e);
+    ASSERT_FALSE(inserters.empty());
+    toolbox().selectEntities({inserters.front()}, true);
+    toolbox().inserterChangeItmd();
+    const auto chooser = topLayer<SelectItmdInserter>();
+    ASSERT_TRUE(chooser);
+    const sf::Image image = picture("panels_inserter_chooser.png");
+    // 70 % x 90 % of 1280 x 720, centred: from (192, 36) to (1088, 684). Its "Panel" border lies on the edges,
+    // its background just inside.
+    const gui::Color border = GuiManager::get().getTheme().getRenderer("Panel")->getProperty("BorderColor").getColor();
+    const auto onBorder = [&](float x, float y) {
+        return at(image, x, y) == sf::Color(border) || at(image, x + 1.f, y) == sf::Color(border) ||
+               at(image, x, y + 1.f) == sf::Color(border);
+    };
+    EXPECT_TRUE(onBorder(192.f, 360.f)) << show(at(image, 192.f, 360.f));
+    EXPECT_TRUE(onBorder(1086.f, 360.f)) << show(at(image, 1086.f, 360.f));
+    EXPECT_TRUE(onBorder(640.f, 36.f)) << show(at(image, 640.f, 36.f));
+    const sf::Color inside = at(image, 640.f, 650.f);
+    const auto near = [&](sf::Color c) {
+        return std::abs(c.r - inside.r) <= 12 && std::abs(c.g - inside.g) <= 12 && std::abs(c.b - inside.b) <= 12;
+    };
+    EXPECT_TRUE(near(at(image, 196.f, 500.f))) << show(at(image, 196.f, 500.f));
+    EXPECT_TRUE(near(at(image, 1083.f, 500.f))) << show(at(image, 1083.f, 500.f));
+    EXPECT_FALSE(near(at(image, 188.f, 500.f)));
+    chooser->onClose.emit(chooser.get());
+}
+
+} // namespace
