@@ -117,8 +117,8 @@ void ItemPicker::loadItems() {
     m_sp_big->removeAllWidgets();
 
     const gui::Layout gap = gui::bindWidth(m_sp_big) * 0.04f;
-    const gui::Layout side = (gui::bindWidth(m_sp_big) - gap * static_cast<float>(tilesPerRow + 1)) /
-                             static_cast<float>(tilesPerRow);
+    const gui::Layout side =
+        (gui::bindWidth(m_sp_big) - gap * static_cast<float>(tilesPerRow + 1)) / static_cast<float>(tilesPerRow);
     const std::vector<ItemStack> stacks = m_inv.getItemsWithoutConstraint();
     for (std::size_t i = 0; i < stacks.size(); ++i) {
         auto tile = PictureTextWidget::create(PictureText::fromItemStack(stacks[i], false));
