@@ -16,9 +16,9 @@ void build(gallery::PageContext& context) {
     MetaDataItem gold;
     gold.m_quality = MetaDataItem::Quality{QualityEnum::GOLD};
     Inventory inv(std::nullopt);
-    const std::pair<const char*, std::uint32_t> stacks[] = {{"COAL", 50},    {"IRON_PLATE", 250}, {"LOG", 12},
-                                                            {"STONE", 80},   {"PLANK", 3},        {"GEAR", 17},
-                                                            {"CLAY", 64},    {"SKIN_WOOD", 2},    {"DYE_RED", 1}};
+    const std::pair<const char*, std::uint32_t> stacks[] = {{"COAL", 50},  {"IRON_PLATE", 250}, {"LOG", 12},
+                                                            {"STONE", 80}, {"PLANK", 3},        {"GEAR", 17},
+                                                            {"CLAY", 64},  {"SKIN_WOOD", 2},    {"DYE_RED", 1}};
     for (const auto& [id, count] : stacks)
         inv.addItem(ItemStack(ItemTypeMetaData(DataLoader::getItemType(id)), count));
     inv.addItem(ItemStack(ItemTypeMetaData(DataLoader::getItemType("COAL"), gold), 5));

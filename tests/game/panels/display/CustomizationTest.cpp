@@ -326,10 +326,11 @@ TEST_F(Customization, ChangesAndRemovalsApplyAfterTheServerAccepted) {
         {"remove a skin", gold, red, [](Customization& t) { t.press("btnRemoveSkin"); }, routeAdd,
          nlohmann::json{{"inv", one(gold)}}, std::nullopt, red, "chest.png"},
         {"add a dye", std::nullopt, std::nullopt,
-         [&](Customization& t) { t.pick("btnChangeDye", {{plain("COAL", 3)}, {red}}, 0); }, routeTake,
-         nlohmann::json{{"inv", one(red)}}, std::nullopt, red, nullptr},
-        {"replace a dye", wood, red,
-         [&](Customization& t) { t.pick("btnChangeDye", {{glitchy}}, 0); }, routeSwap,
+         [&](Customization& t) {
+             t.pick("btnChangeDye", {{plain("COAL", 3)}, {red}}, 0);
+         },
+         routeTake, nlohmann::json{{"inv", one(red)}}, std::nullopt, red, nullptr},
+        {"replace a dye", wood, red, [&](Customization& t) { t.pick("btnChangeDye", {{glitchy}}, 0); }, routeSwap,
          nlohmann::json{{"inv_to_remove", one(glitchy)}, {"inv_to_add", one(red)}}, wood, glitchy, nullptr},
         {"remove a dye", wood, glitchy, [](Customization& t) { t.press("btnRemoveDye"); }, routeAdd,
          nlohmann::json{{"inv", one(glitchy)}}, wood, std::nullopt, nullptr},
@@ -389,7 +390,8 @@ TEST_F(Customization, AnItemForAnotherKindOrForNoKindIsRefusedWithoutARequest) {
         const char* toast;
     };
     const Case cases[] = {
-        {"btnChangeSkin", skin(SkinEnum::WOOD, PresetEntity::BUILDING_ASS), "This item is not a valid skin for this entity"},
+        {"btnChangeSkin", skin(SkinEnum::WOOD, PresetEntity::BUILDING_ASS),
+         "This item is not a valid skin for this entity"},
         {"btnChangeSkin", skin(SkinEnum::WOOD, std::nullopt), "This item is not a valid skin for this entity"},
         {"btnChangeDye", dye(DyeEnum::RED, PresetEntity::FURNACE), "This item is not a valid dye for this entity"},
         {"btnChangeDye", dye(DyeEnum::RED, std::nullopt), "This item is not a valid dye for this entity"},
