@@ -361,8 +361,12 @@ TEST_F(Customization, ChangesAndRemovalsApplyAfterTheServerAccepted) {
         EXPECT_TRUE(same(custo().m_dye, c.dyeBefore));
         EXPECT_EQ(countOf(routeSave), saves);
 
+        // A tint the sprite's choice would drop with the old sprite: a dye keeps it.
+        const sf::Color marker(1, 2, 3);
+        reg().get<C_Sprite>(chest()).m_sprite.setColor(marker);
         completeLast(c.route, storage({}));
         step();
+        EXPECT_EQ(reg().get<C_Sprite>(chest()).m_sprite.getColor() == marker, c.spriteAfter == nullptr);
         EXPECT_TRUE(allEnabled(true));
         EXPECT_TRUE(same(custo().m_skin, c.skinAfter));
         EXPECT_TRUE(same(custo().m_dye, c.dyeAfter));

@@ -59,8 +59,8 @@ protected:
         const std::filesystem::path coo = dir / "coo.json";
         const std::filesystem::path map = dir / "map.json";
         std::ofstream(coo) << nlohmann::json::array({live->account.mainLand.x, live->account.mainLand.y}).dump();
-        std::ofstream(map) << panels_support::curlPost(live->server.process(), live->account.jwt,
-                                                       MapService::kGetMap, coo.string());
+        std::ofstream(map) << panels_support::curlPost(live->server.process(), live->account.jwt, MapService::kGetMap,
+                                                       coo.string());
         const std::string script =
             "import json, sys; sys.path.insert(0, sys.argv[1]); import land_counts; "
             "save = land_counts.decode_save(json.load(open(sys.argv[2]))['save']); "

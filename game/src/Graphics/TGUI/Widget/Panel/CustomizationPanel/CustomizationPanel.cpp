@@ -118,8 +118,8 @@ bool answered(const std::weak_ptr<CustomizationPanel>& weakPanel, const http::Re
 
 // The step after an accepted change or removal: `item` is the new skin or dye, or empty for a removal.
 // Returns false when the scene or the entity is gone and nothing was applied.
-bool apply(const std::weak_ptr<SceneBase>& weakScene, const std::weak_ptr<CustomizationPanel>& weakPanel,
-           ecs::entity e, Slot slot, const std::optional<ItemStack>& item) {
+bool apply(const std::weak_ptr<SceneBase>& weakScene, const std::weak_ptr<CustomizationPanel>& weakPanel, ecs::entity e,
+           Slot slot, const std::optional<ItemStack>& item) {
     const std::shared_ptr<SceneBase> scene = weakScene.lock();
     if (!scene)
         return false;
@@ -304,8 +304,10 @@ void CustomizationPanel::launchChange(Slot slot) {
             if (!p || reply.kind != MapService::StorageReply::Kind::Storage)
                 return false;
             const auto cate = DataLoader::getCategorieType(category);
-            p->setInventory(reply.storage.getValidInventory(reply.serverTime).getFilteredKeep(
-                [&cate](const ItemStack& s) { return s.getIT() && s.getIT()->is(cate); }));
+            p->setInventory(
+                reply.storage.getValidInventory(reply.serverTime).getFilteredKeep([&cate](const ItemStack& s) {
+                    return s.getIT() && s.getIT()->is(cate);
+                }));
             return true;
         },
         200);
@@ -332,9 +334,10 @@ void CustomizationPanel::confirmChange(Slot slot, ItemStack chosen, const std::s
         std::static_pointer_cast<CustomizationPanel>(shared_from_this());
     const char* route = old ? MapService::kSwapAvailableItemsFromStorage : MapService::kRemoveAvailableItemsFromStorage;
     LinkedRequests lr;
-    lr.addAsyncTask(old ? MapService::swapAvailableItemsFromCloudStorage(single(chosen), single(*old))
-                        : MapService::removeAvailableItemsFromCloudStorage(single(chosen)),
-                    [weakPanel, route](const http::Response& r) { return answered(weakPanel, r, route); }, 200);
+    lr.addAsyncTask(
+        old ? MapService::swapAvailableItemsFromCloudStorage(single(chosen), single(*old))
+            : MapService::removeAvailableItemsFromCloudStorage(single(chosen)),
+        [weakPanel, route](const http::Response& r) { return answered(weakPanel, r, route); }, 200);
     lr.addAsyncTask([weakScene = m_sc.weak_from_this(), weakPanel, e = m_entity, slot, chosen] {
         // A swap gave the old item back already: only the chosen one is in flight.
         if (!apply(weakScene, weakPanel, e, slot, chosen))
