@@ -52,7 +52,6 @@ public:
     void setEnabled(bool enabled) override;
     // Redraws the canvas while it is visible.
     bool updateTime(gui::Duration elapsed) override;
-    gui::Widget::Ptr clone() const override { return nullptr; }
 
     // Read-only views for openers and tests.
     ecs::entity getEntity() const { return m_entity; }
