@@ -467,6 +467,28 @@ TEST_F(Customization, ARefusedOrUnusableReplyChangesNothingAndShowsNoToast) {
     }
 }
 
+TEST_F(Customization, AnUnexpectedStatusOrNoConnectionSignsOutAndRunsNoStep) {
+    const ItemStack wood = skin(SkinEnum::WOOD, PresetEntity::CHEST);
+    for (const long status : {500L, 0L}) {
+        SCOPED_TRACE(status);
+        GuiManager::get().clear();
+        const int signOuts = client.host().loginReturns();
+        openPanel();
+        pick("btnChangeSkin", {{wood}}, 0);
+        replies();
+        const std::vector<http::Request> sent = client.requests();
+        ASSERT_FALSE(sent.empty());
+        ASSERT_EQ(client_support::routeOf(sent.back()), routeTake);
+        client.complete(sent.size() - 1, status, "{}");
+        step();
+        step();
+        EXPECT_EQ(client.host().loginReturns(), signOuts + 1);
+        EXPECT_FALSE(custo().m_skin);
+        EXPECT_EQ(countOf(routeSave), 0u);
+        EXPECT_EQ(countOf(routeAdd), 0u);
+    }
+}
+
 TEST_F(Customization, AnAcceptedChangeReachesTheLandWithoutThePanelAndComesBackWithoutTheScene) {
     const ItemStack wood = skin(SkinEnum::WOOD, PresetEntity::CHEST);
     const ItemStack gold = skin(SkinEnum::GOLD, PresetEntity::CHEST);
