@@ -1,28 +1,78 @@
 #pragma once
 
-// Provisional: replaced by the customization panel.
-// The window's frame and title only, for one placed entity.
+// Puts a skin and a dye on one placed entity, changes them and takes them off. The left half shows the land live,
+// zoomed so that the entity's sprite fills it along one axis; the right half shows the applied skin and dye with
+// their buttons. Skins and dyes are cloud storage items: putting one on takes one item out of the storage,
+// replacing one swaps the new item for the old in one request, taking one off gives it back.
+//
+// C_Customizable changes only in a step after the server has accepted, followed by a save of the land. That step
+// holds the panel and the scene weakly and the entity by handle: it applies whenever the scene and the entity
+// exist, also once the panel is gone (else the item the server took would be lost), and sends a taken item back
+// when it cannot apply. While a change or removal waits every child is disabled and the panel does not close.
+// A refusal is only logged; the land and the panel's tiles stay as they were.
+//
+// The opener sizes, places and layers it and removes its layer on onClose (close button, Escape). The entity
+// carries C_FromPresetEntity and C_Customizable. Main thread only.
 
-#include "Graphics/TGUI/Widget/Panel/TitledPanel.hpp"
+#include "Graphics/TGUI/Widget/CloseablePanel.hpp"
+#include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Item/ItemStack.hpp"
 
+#include <SFML/Graphics/View.hpp>
 #include <ecs/registry.hpp>
+#include <gui/CanvasSFML.hpp>
+#include <gui/Label.hpp>
 
 #include <functional>
 #include <memory>
 
 class SceneBase;
+class ItemPicker;
 
-class CustomizationPanel : public TitledPanel {
+class CustomizationPanel : public CloseablePanel {
 public:
     using Ptr = std::shared_ptr<CustomizationPanel>;
 
     CustomizationPanel(std::reference_wrapper<SceneBase> scene, std::reference_wrapper<ecs::registry> reg,
-                       ecs::entity entity);
+                       ecs::entity entity, const char* typeName = "CustomizationPanel", bool initRenderer = true);
     static Ptr create(std::reference_wrapper<SceneBase> scene, std::reference_wrapper<ecs::registry> reg,
                       ecs::entity entity);
 
+    // Open the item picker over the valid stacks of skins (dyes) in the cloud storage, then apply the choice.
+    void launchChangeSkin();
+    void launchChangeDye();
+    // Give the applied skin (dye) back and take it off; nothing when none is applied.
+    void launchRemoveSkin();
+    void launchRemoveDye();
+    // The tiles and the four buttons from C_Customizable.
+    void updatePictureTextAndBtn();
+
+    // Every child, the close button included, and the close signal; the panel's own state stays.
+    void setEnabled(bool enabled) override;
+    // Redraws the canvas while it is visible.
+    bool updateTime(gui::Duration elapsed) override;
+
+    // Read-only views for openers and tests.
     ecs::entity getEntity() const { return m_entity; }
+    const gui::CanvasSFML::Ptr& getCanvas() const { return m_canvas; }
+    const sf::View& getView() const { return m_viewToFocusEntity; }
+    const PictureTextWidget::Ptr& getSkinTile() const { return m_skin; }
+    const PictureTextWidget::Ptr& getDyeTile() const { return m_dye; }
+
+    enum class Slot { Skin, Dye };
 
 private:
+    void launchChange(Slot slot);
+    void launchRemove(Slot slot);
+    void confirmChange(Slot slot, ItemStack chosen, const std::shared_ptr<ItemPicker>& picker);
+
+    SceneBase& m_sc;
+    ecs::registry& m_reg;
     ecs::entity m_entity;
+    gui::CanvasSFML::Ptr m_canvas;
+    sf::View m_viewToFocusEntity;
+    gui::Label::Ptr m_title;
+    PictureTextWidget::Ptr m_skin;
+    PictureTextWidget::Ptr m_dye;
 };
