@@ -134,7 +134,8 @@ TEST_F(StoragePanel, AFailedFetchLeavesTheLoadingTitleAndEnablesThePanel) {
     const std::vector<Case> cases{
         {"refused", R"({"error":"Storage busy"})", {"Error in getting storage"}, "Error: Storage busy"},
         {"not JSON", "<html>", {"Error in getting storage"}, nullptr},
-        {"an unknown item", R"({"server_time":{"us":1},"storage":{"nb_slot":3,"stacks":[{"is":{"id":"NOPE"}}]}})",
+        {"an unknown item",
+         R"({"server_time":{"us":1},"storage":{"nb_slot":3,"stacks":[{"is":{"id":"NOPE"}}]}})",
          {},
          nullptr},
     };
@@ -156,7 +157,8 @@ TEST_F(StoragePanel, AFailedFetchLeavesTheLoadingTitleAndEnablesThePanel) {
 }
 
 TEST_F(StoragePanel, TheBottomBarFollowsTheSelectionAndTheSliderKeepsItsValue) {
-    openPanel(std::vector<Stack>{Stack("IRON_PLATE", 10), Stack("IRON_PLATE", 5), Stack("GEAR", 3, 0, QualityEnum::GOLD),
+    openPanel(std::vector<Stack>{Stack("IRON_PLATE", 10), Stack("IRON_PLATE", 5),
+                                 Stack("GEAR", 3, 0, QualityEnum::GOLD),
                                  Stack("CHEST", 1, 0, std::nullopt, SkinEnum::WOOD)});
     const std::vector<Child> bar{Slider, Percentage, ToChest, Sell, Destroy};
     toggle(0);
@@ -180,8 +182,7 @@ TEST_F(StoragePanel, TheBottomBarFollowsTheSelectionAndTheSliderKeepsItsValue) {
         press(child(Encyclo));
         const auto page = topLayerOf<Encyclopedia>();
         ASSERT_TRUE(page);
-        EXPECT_EQ(page->getCurrentRoute(),
-                  Encyclopedia::getRouteFor(grid()->getListDisplayed()[tile].data.is.getIT()));
+        EXPECT_EQ(page->getCurrentRoute(), Encyclopedia::getRouteFor(grid()->getListDisplayed()[tile].data.is.getIT()));
         EXPECT_EQ(page->getSize(), gui::Vector2f(640.f, 684.f));
         page->onClose.emit(page.get());
         toggle(tile);
@@ -406,9 +407,9 @@ TEST_F(StorageMove, WhatTheChestCanNoLongerTakeGoesBack) {
     replies();
     EXPECT_EQ(inv.getItemsWithoutConstraint().back().getNb(), coalStack);
     EXPECT_EQ(bodiesOf(routeAdd), std::vector<std::string>{invBody({{"COAL", 10}})});
-    EXPECT_TRUE(loggedError("Sending back to the cloud storage what the chest cannot take: " +
-                            nlohmann::json(Inventory({ItemStack(land_support::item("COAL"), 10)}, std::nullopt))
-                                .dump()));
+    EXPECT_TRUE(
+        loggedError("Sending back to the cloud storage what the chest cannot take: " +
+                    nlohmann::json(Inventory({ItemStack(land_support::item("COAL"), 10)}, std::nullopt)).dump()));
     EXPECT_EQ(countOf(routeSave), 1u);
 }
 
@@ -547,7 +548,8 @@ TEST_F(StoragePanel, RepliesAfterThePanelWasReleasedTouchNothing) {
     completeLast(routeStorage, storageBody({}));
     replies();
     for (const Case& c : cases) {
-        for (const char* body : {R"({"error":"x"})", "<html>", "{}", R"({"server_time":{"us":1},"storage":{"nb_slot":1,"stacks":[]}})"}) {
+        for (const char* body :
+             {R"({"error":"x"})", "<html>", "{}", R"({"server_time":{"us":1},"storage":{"nb_slot":1,"stacks":[]}})"}) {
             SCOPED_TRACE(std::string(c.name) + " " + body);
             if (!f.scene->getBuildMode()) {
                 f.scene->launchBuildMode();
