@@ -394,6 +394,51 @@ TEST_F(StorageMove, AnAcceptedMoveReachesTheChestAfterThePanelWasReleased) {
     EXPECT_TRUE(toasts().empty());
 }
 
+TEST_F(StorageMove, AnAcceptedReplyWithoutAReadableStorageStillFillsTheChest) {
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const std::vector<Case> cases{
+        {"empty", ""},
+        {"an object without storage", "{}"},
+        {"an unknown item id",
+         R"({"server_time":{"us":1},"storage":{"nb_slot":3,"stacks":[{"is":{"item_type_meta_data":)"
+         R"({"item_enum":"NOPE","meta_data":[]},"nb":1},"status":{"AvailableAt":{"us":0}}}]}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chestInv() = Inventory({ItemStack(land_support::item("LOG"), 10)}, chestInv().getMaxSlot());
+        const std::size_t saves = countOf(routeSave);
+        startMove();
+        completeLast(routeTake, c.body);
+        replies();
+        EXPECT_EQ(stacks(chestInv()), (Stacks{{"LOG", 10}, {"COAL", 15}}));
+        EXPECT_EQ(countOf(routeSave), saves + 1);
+        EXPECT_EQ(title(), "Cloud storage 3/50") << "the grid is not refilled";
+        EXPECT_TRUE(childrenEnabled(true));
+        EXPECT_TRUE(toasts().empty());
+        press(child(Close));
+    }
+}
+
+TEST_F(StorageMove, AStatusOtherThan200SignsOutAndLeavesTheLandUnchanged) {
+    startMove();
+    replies();
+    const std::vector<http::Request> sent = client.requests();
+    for (std::size_t i = sent.size(); i-- > 0;)
+        if (client_support::routeOf(sent[i]) == routeTake && client.pending(i)) {
+            client.complete(i, 500, R"({"server_time":{"us":1},"storage":{"nb_slot":3,"stacks":[]}})");
+            break;
+        }
+    replies();
+    EXPECT_EQ(stacks(chestInv()), (Stacks{{"LOG", 10}}));
+    EXPECT_EQ(countOf(routeSave), 0u);
+    EXPECT_EQ(countOf(routeAdd), 0u);
+    EXPECT_EQ(client.host().loginReturns(), 1);
+    EXPECT_EQ(title(), "Cloud storage 3/50");
+}
+
 TEST_F(StorageMove, WhatTheChestCanNoLongerTakeGoesBack) {
     startMove();
     // Filled meanwhile: room for 5 COAL only.
