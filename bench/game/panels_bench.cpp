@@ -3,10 +3,14 @@
 // Every figure carries "per_B": its time per iteration over the baseline's (a group of 100 labels added to and
 // removed from a 1280 x 720 root). Runs from the run folder (pictures, theme, fonts) with the project's item
 // list. Both cases must stay well within a frame (16 ms at 60 frames a second).
+// BM_CloudStorageUpdate shows a storage of 200 stacks in the cloud storage panel of a scene, as a reply does; it is
+// registered under a display only (xvfb-run -a build/bench/panels_bench) and bound by twice BM_CloudStorageListAlone,
+// the same stacks refreshed in a bare grid of the panel's grid size.
 
 #include "GuiBenchSetup.hpp"
 
 #include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/CloudStorageList.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemCreator/ItemCreator.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemTypePicker/ItemTypePicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/RecipePicker/RecipePicker.hpp"
@@ -17,12 +21,23 @@
 #include <gui/Label.hpp>
 #include <gui/Panel.hpp>
 
+#ifdef QM_PANELS_BENCH_SCENE
+#include "client/ScriptedClient.hpp"
+#include "land/LandFixture.hpp"
+#include "land/SaveFixtures.hpp"
+#include "land/SceneFixture.hpp"
+
+#include "Systems/CloudStoragePanel.hpp"
+#endif
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -127,14 +142,75 @@ void BM_RecipePickerAll(benchmark::State& state) {
     perBaseline(state);
 }
 
+// 200 stacks of every item kind in turn, one in ten reserved and one in ten available in an hour.
+CloudStorage storageOf200() {
+    nlohmann::json stacks = nlohmann::json::array();
+    std::vector<std::shared_ptr<const ItemType>> types;
+    for (const auto& [id, type] : DataLoader::getItemTypes())
+        types.push_back(type);
+    for (std::size_t i = 0; i < 200; ++i) {
+        const nlohmann::json status = i % 10 == 3   ? nlohmann::json{{"ReservedBy", i}}
+                                      : i % 10 == 7 ? nlohmann::json{{"AvailableAt", {{"us", 3'600'000'000}}}}
+                                                    : nlohmann::json{{"AvailableAt", {{"us", 0}}}};
+        stacks.push_back(
+            {{"is", ItemStack(types[i % types.size()], static_cast<std::uint32_t>(1 + i % 90))}, {"status", status}});
+    }
+    return nlohmann::json{{"nb_slot", 250}, {"stacks", stacks}}.get<CloudStorage>();
+}
+
+// The grid of the panel at 85 % of the root: 96 % of its inside, minus the title, is about 1043 x 420.
+void BM_CloudStorageListAlone(benchmark::State& state) {
+    const CloudStorage storage = storageOf200();
+    auto list = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE, {1043, 420});
+    list->setInnerPadding(0.003f);
+    root().add(list);
+    const sf::Time now = sf::seconds(1);
+    for (auto _ : state) {
+        list->setServerTime(now);
+        list->resynchro(list->easyConvert(storage, now));
+    }
+    state.counters["tiles"] = static_cast<double>(list->getListDisplayed().size());
+    root().remove(list);
+    perBaseline(state);
+}
+
 BENCHMARK(BM_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ItemTypePickerUnfoldAll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ItemCreatorBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecipePickerAll)->Unit(benchmark::kMicrosecond);
 
+BENCHMARK(BM_CloudStorageListAlone)->Unit(benchmark::kMicrosecond);
+
+#ifdef QM_PANELS_BENCH_SCENE
+// The panel of a scene on an empty 16 x 10 land, opened as the HUD's button does; its fetch stays unanswered.
+void BM_CloudStorageUpdate(benchmark::State& state) {
+    client_support::ScriptedClient client;
+    client.setBackground(land_support::sceneStartupRoutes());
+    land_support::SceneFixture f{VisitParam{}, {3, -2}, land_support::SelectionWindows::Program};
+    land_support::LandFixture land(16, 10);
+    f.open(land_support::savedDocument(land.land));
+    f.scene->resizedEventHandler({1280, 720});
+    GuiManager::get().getGui().setSize({1280, 720});
+    f.scene->launchCloudStorage();
+    const auto panel = f.scene->getCloudStoragePanel();
+    const CloudStorage storage = storageOf200();
+    const sf::Time now = sf::seconds(1);
+    for (auto _ : state)
+        panel->updateListItems(storage, now);
+    state.counters["tiles"] = static_cast<double>(panel->getItems()->getListDisplayed().size());
+    state.counters["grid_w"] = panel->getItems()->getSize().x;
+    perBaseline(state);
+    panel->onClose.emit(panel.get());
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef QM_PANELS_BENCH_SCENE
+    if (std::getenv("DISPLAY") != nullptr)
+        benchmark::RegisterBenchmark("BM_CloudStorageUpdate", BM_CloudStorageUpdate)->Unit(benchmark::kMicrosecond);
+#endif
     return runGuiBench(argc, argv, [] {
         GuiManager::get().getGui().setSize({1280, 720});
         GuiManager::get().getGui().setDrawingUpdatesTime(false);

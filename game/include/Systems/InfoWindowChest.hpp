@@ -39,6 +39,10 @@ Inventory getSelectedAmount(const gui::Group& group);
 // a shown group.
 void refreshChestGrid(C_ItemContainer& c);
 
+// Items the land cannot keep go back to the cloud storage, so that none is lost; named in an Error line.
+// Nothing for an empty inventory.
+void sendBackToCloud(const Inventory& rest);
+
 // The button handlers.
 void itemContainerChestToCloud(ecs::entity e, SceneBase& scene, ecs::registry& reg);
 void itemContainerCloudToChest(ecs::entity e, SceneBase& scene, ecs::registry& reg);

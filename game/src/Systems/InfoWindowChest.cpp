@@ -88,7 +88,8 @@ void flyToCloud(SceneBase& scene, ecs::entity e, const Inventory& amount) {
     }
 }
 
-// Items the land cannot keep go back to the cloud storage, so that none is lost.
+} // namespace
+
 void sendBackToCloud(const Inventory& rest) {
     if (rest.getItemsWithConstraint().empty())
         return;
@@ -106,6 +107,8 @@ void sendBackToCloud(const Inventory& rest) {
         200);
     GameClient::get()->request(lr);
 }
+
+namespace {
 
 void fillPopup(InventoryList& grid, const CloudStorage& storage, sf::Time serverTime) {
     grid.resynchro(grid.easyConvertWithoutConstraint(storage.getValidInventory(serverTime), false));

@@ -5,8 +5,12 @@
 
 #include "Graphics/TGUI/Widget/Panel/TitledPanel.hpp"
 
+#include "Item/Inventory.hpp"
+#include "Item/ItemStack.hpp"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class SceneBase;
 
@@ -22,6 +26,11 @@ public:
 
     // Shows page `page` (from 0) of every public offer. Call it once the window is held by a shared pointer.
     void seeAllMarket(std::uint32_t page);
+    // The page that makes a public offer, with that stack chosen (none: nothing chosen). Not laid out yet: does
+    // nothing.
+    void seeMakeOffer(const std::optional<ItemStack>& isAlreadySet);
+    // The page that sells to the automatic buyer, filled with that inventory. Not laid out yet: does nothing.
+    void seeAutoSale(const Inventory& invAlreadySet);
 
 private:
     SceneBase& m_scene;

@@ -22,3 +22,7 @@ void MarketPlace::seeAllMarket(std::uint32_t page) {
         200);
     GameClient::get()->request(chain);
 }
+
+void MarketPlace::seeMakeOffer(const std::optional<ItemStack>&) {}
+
+void MarketPlace::seeAutoSale(const Inventory&) {}
