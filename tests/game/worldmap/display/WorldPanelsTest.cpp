@@ -295,8 +295,9 @@ TEST_F(WorldPanels, TheLandPanelShowsWhatTheServerSaysAndOffersWhatThePlayerMayD
         for (const auto& widget : infoPanel().getWidgets())
             enabled.push_back(widget->isEnabled());
         for (std::size_t i = 0; i < rows.size(); ++i)
-            if (!c.rows[i].empty())
+            if (!c.rows[i].empty()) {
                 EXPECT_EQ(rows[i], c.rows[i]) << c.what;
+            }
         EXPECT_EQ(enabled, c.enabled) << c.what;
         EXPECT_TRUE(infoPanel().isVisible()) << c.what;
         EXPECT_GT(infoPanel().getSize().y, 0.f) << c.what;
@@ -558,8 +559,9 @@ TEST_F(WorldPanels, AbandonSendsOnYesAnnouncesTheSaleAndAsksForThePanelAgain) {
         // After the abandon the same land is asked for again: now a land for sale.
         const bool done = c.errors.empty();
         EXPECT_EQ(client.count(), before + 1 + (done ? 1 : 0)) << c.reply;
-        if (done)
+        if (done) {
             EXPECT_EQ(textsOf(infoPanel())[1], "This land has no owner");
+        }
         map().setEnabled(false, nullptr);
     }
 }
