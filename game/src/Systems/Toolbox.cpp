@@ -56,6 +56,35 @@ template <> struct MachineOf<C_Furnace> { using Recipe = FurnaceRecipe; };
 constexpr const char* machineRefusedText = "Couldn't get back items from the machine";
 constexpr const char* insertersRefusedText = "Couldn't get back the items carried by the inserters";
 
+// The reply of a recipe's or an inserter's refund: the scene to change once the server accepted, else none.
+// A closed land only logs what the server accepted; otherwise build mode's GUI comes back, and a refused or
+// unreadable reply toasts and releases the flag.
+std::shared_ptr<SceneBase> acceptedRefundScene(const http::Response& r, const std::weak_ptr<SceneBase>& weakScene,
+                                               const Inventory& refund, const char* refusedText,
+                                               CriticalRequest& critical) {
+    const Reply::Acceptance done = Reply::accepted(r.text, MapService::kAddAvailableItemsInStorage);
+    std::shared_ptr<SceneBase> sc = weakScene.lock();
+    if (!sc) {
+        if (done.ok())
+            LOG_ERROR(logger, "{} accepted after the land was closed: {}", MapService::kAddAvailableItemsInStorage,
+                      text(refund));
+        return nullptr;
+    }
+    if (BuildMode* buildMode = sc->getBuildMode())
+        buildMode->setGuiEnabled(true);
+    if (done.kind == Reply::Acceptance::Kind::Refused) {
+        Reply::toastRefusal(done.detail, refusedText);
+        critical.release();
+        return nullptr;
+    }
+    if (!done.ok()) {
+        Reply::toastError(tr(refusedText));
+        critical.release();
+        return nullptr;
+    }
+    return sc;
+}
+
 void removeLayerOf(const std::weak_ptr<gui::Widget>& weak) {
     if (const gui::Widget::Ptr w = weak.lock())
         GuiManager::get().removeLayer(w);
@@ -253,26 +282,10 @@ void Toolbox::applyRecipe(const std::weak_ptr<gui::Widget>& picker, const std::s
     lr.addAsyncTask(
         MapService::addAvailableItemsInCloudStorage(refund),
         [weakScene = m_sc.weak_from_this(), kept, recipe, refund, critical](const http::Response& r) {
-            const Reply::Acceptance done = Reply::accepted(r.text, MapService::kAddAvailableItemsInStorage);
-            const std::shared_ptr<SceneBase> sc = weakScene.lock();
-            if (!sc) {
-                if (done.ok())
-                    LOG_ERROR(logger, "{} accepted after the land was closed: {}",
-                              MapService::kAddAvailableItemsInStorage, text(refund));
+            const std::shared_ptr<SceneBase> sc =
+                acceptedRefundScene(r, weakScene, refund, machineRefusedText, *critical);
+            if (!sc)
                 return false;
-            }
-            if (BuildMode* buildMode = sc->getBuildMode())
-                buildMode->setGuiEnabled(true);
-            if (done.kind == Reply::Acceptance::Kind::Refused) {
-                Reply::toastRefusal(done.detail, machineRefusedText);
-                critical->release();
-                return false;
-            }
-            if (!done.ok()) {
-                Reply::toastError(tr(machineRefusedText));
-                critical->release();
-                return false;
-            }
             ecs::registry& reg = sc->getRegistry();
             for (const ecs::entity e : kept) {
                 T* c = reg.valid(e) ? reg.try_get<T>(e) : nullptr;
@@ -361,26 +374,10 @@ void Toolbox::applyInserterItem(const std::weak_ptr<gui::Widget>& chooser,
         MapService::addAvailableItemsInCloudStorage(carried),
         [weakScene = m_sc.weak_from_this(), inserters = m_selectedEntities, itmd, carried,
          critical](const http::Response& r) {
-            const Reply::Acceptance done = Reply::accepted(r.text, MapService::kAddAvailableItemsInStorage);
-            const std::shared_ptr<SceneBase> sc = weakScene.lock();
-            if (!sc) {
-                if (done.ok())
-                    LOG_ERROR(logger, "{} accepted after the land was closed: {}",
-                              MapService::kAddAvailableItemsInStorage, text(carried));
+            const std::shared_ptr<SceneBase> sc =
+                acceptedRefundScene(r, weakScene, carried, insertersRefusedText, *critical);
+            if (!sc)
                 return false;
-            }
-            if (BuildMode* buildMode = sc->getBuildMode())
-                buildMode->setGuiEnabled(true);
-            if (done.kind == Reply::Acceptance::Kind::Refused) {
-                Reply::toastRefusal(done.detail, insertersRefusedText);
-                critical->release();
-                return false;
-            }
-            if (!done.ok()) {
-                Reply::toastError(tr(insertersRefusedText));
-                critical->release();
-                return false;
-            }
             ecs::registry& reg = sc->getRegistry();
             for (const ecs::entity e : inserters) {
                 C_Inserter* c = reg.valid(e) ? reg.try_get<C_Inserter>(e) : nullptr;
