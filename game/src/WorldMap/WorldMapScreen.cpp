@@ -135,7 +135,7 @@ void WorldMap::buildPanelMyLands() {
         row->setOrigin(0.5f, 0.f);
         row->setSize({"70%", "10%"});
         row->setPosition({"50%", gui::bindBottom(previous) + gui::Layout("2%")});
-        row->onClick.connect([this, coo] { goToPos(coo); });
+        row->onClick.connect([this, coo = coo] { goToPos(coo); });
         m_panelMyLands->add(row);
         previous = row;
     }
