@@ -473,6 +473,8 @@ TEST_F(SceneInput, EachCornerButtonOpensItsWindowAndItsCloseRemovesIt) {
         {"encyclopedia", {134, 585}, is(static_cast<Encyclopedia*>(nullptr))},
     };
     const std::filesystem::path settingsFile = land_support::testApplication().getCacheDirectory() / "settings.json";
+    // The leaderboards keep onClose disabled until their first reply.
+    client.answer("/game/get_profit_leader_board", client_support::reply(200, R"({"leaders": []})"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene().getHud().successBadge->setVisible(true);
@@ -482,6 +484,7 @@ TEST_F(SceneInput, EachCornerButtonOpensItsWindowAndItsCloseRemovesIt) {
         ASSERT_TRUE(c.isWindow(top()));
         EXPECT_FALSE(hud->isVisible());
         EXPECT_EQ(scene().getHud().successBadge->isVisible(), std::string(c.name) != "successes");
+        replies();
         closeTop();
         EXPECT_EQ(top(), hud);
         EXPECT_TRUE(hud->isVisible());
