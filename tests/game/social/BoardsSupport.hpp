@@ -39,8 +39,8 @@ inline std::string successesBody(const std::vector<CannedSuccess>& successes) {
     for (const CannedSuccess& s : successes) {
         nlohmann::json items = nlohmann::json::array();
         for (const auto& [item, nb] : s.reward)
-            items.push_back({{"item_type_meta_data", {{"item_enum", item}, {"meta_data", nlohmann::json::array()}}},
-                             {"nb", nb}});
+            items.push_back(
+                {{"item_type_meta_data", {{"item_enum", item}, {"meta_data", nlohmann::json::array()}}}, {"nb", nb}});
         data[s.id] = {{"title", s.id}, {"description", "_" + s.id}, {"reward", {{"items", items}}}};
         if (s.done)
             progression[s.id] = {{"rewarded", s.rewarded}};

@@ -33,35 +33,38 @@ TEST_P(LeaderBoardsReplies, KeepTheRowsBeforeTheFirstBadEntry) {
     EXPECT_EQ(LeaderBoards::readLeaders(GameService::kGetBestBuyerLeaderBoard, c.body), c.rows);
     bool logged = false;
     for (const Logging::Record& r : capture.records())
-        logged = logged || (r.level == Logging::Level::Error &&
-                            r.message.rfind(std::string("Unusable reply to ") + GameService::kGetBestBuyerLeaderBoard,
-                                            0) == 0);
+        logged = logged ||
+                 (r.level == Logging::Level::Error &&
+                  r.message.rfind(std::string("Unusable reply to ") + GameService::kGetBestBuyerLeaderBoard, 0) == 0);
     EXPECT_EQ(logged, c.logged);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, LeaderBoardsReplies,
-    ::testing::Values(
-        ReplyCase{"rows in the order received",
-                  R"({"leaders": [["Zed", 1234567], ["Amy", 0], ["Bob", -1500]], "other": 1})",
-                  {{"Zed", 1234567}, {"Amy", 0}, {"Bob", -1500}},
-                  false},
-        ReplyCase{"the extremes of 64 bits",
-                  R"({"leaders": [["a", 9223372036854775807], ["b", -9223372036854775808]]})",
-                  {{"a", INT64_MAX}, {"b", INT64_MIN}},
-                  false},
-        ReplyCase{"no leader", R"({"leaders": []})", {}, false},
-        ReplyCase{"not JSON", "<html>", {}, true}, ReplyCase{"a refusal", R"({"error": "Not signed in"})", {}, true},
-        ReplyCase{"leaders not an array", R"({"leaders": {"Amy": 3}})", {}, true},
-        ReplyCase{"a value as text in the middle", R"({"leaders": [["Amy", 3], ["Bob", "4"], ["Cid", 5]]})",
-                  {{"Amy", 3}},
-                  true},
-        ReplyCase{"a float value", R"({"leaders": [["Amy", 3.5]]})", {}, true},
-        ReplyCase{"a value beyond 64 signed bits", R"({"leaders": [["Amy", 1], ["Bob", 9223372036854775808]]})",
-                  {{"Amy", 1}},
-                  true},
-        ReplyCase{"a pseudo that is no text", R"({"leaders": [[7, 3]]})", {}, true},
-        ReplyCase{"an entry of one element", R"({"leaders": [["Amy", 2], ["Bob"]]})", {{"Amy", 2}}, true},
-        ReplyCase{"an entry that is an object", R"({"leaders": [{"pseudo": "Amy", "value": 2}]})", {}, true}));
+    ::testing::Values(ReplyCase{"rows in the order received",
+                                R"({"leaders": [["Zed", 1234567], ["Amy", 0], ["Bob", -1500]], "other": 1})",
+                                {{"Zed", 1234567}, {"Amy", 0}, {"Bob", -1500}},
+                                false},
+                      ReplyCase{"the extremes of 64 bits",
+                                R"({"leaders": [["a", 9223372036854775807], ["b", -9223372036854775808]]})",
+                                {{"a", INT64_MAX}, {"b", INT64_MIN}},
+                                false},
+                      ReplyCase{"no leader", R"({"leaders": []})", {}, false},
+                      ReplyCase{"not JSON", "<html>", {}, true},
+                      ReplyCase{"a refusal", R"({"error": "Not signed in"})", {}, true},
+                      ReplyCase{"leaders not an array", R"({"leaders": {"Amy": 3}})", {}, true},
+                      ReplyCase{"a value as text in the middle",
+                                R"({"leaders": [["Amy", 3], ["Bob", "4"], ["Cid", 5]]})",
+                                {{"Amy", 3}},
+                                true},
+                      ReplyCase{"a float value", R"({"leaders": [["Amy", 3.5]]})", {}, true},
+                      ReplyCase{"a value beyond 64 signed bits",
+                                R"({"leaders": [["Amy", 1], ["Bob", 9223372036854775808]]})",
+                                {{"Amy", 1}},
+                                true},
+                      ReplyCase{"a pseudo that is no text", R"({"leaders": [[7, 3]]})", {}, true},
+                      ReplyCase{"an entry of one element", R"({"leaders": [["Amy", 2], ["Bob"]]})", {{"Amy", 2}}, true},
+                      ReplyCase{
+                          "an entry that is an object", R"({"leaders": [{"pseudo": "Amy", "value": 2}]})", {}, true}));
 
 } // namespace

@@ -181,7 +181,8 @@ TEST_F(SuccessWindow, AClaimAsksForTheRewardThenTheListAndRebuildsTheRow) {
     replies();
     expectChildrenEnabled(window, false);
     ASSERT_EQ(client.count(), 2u);
-    EXPECT_EQ(nlohmann::json::parse(client.requests()[1].body.value_or("")), (nlohmann::json{{"success", "First offer"}}));
+    EXPECT_EQ(nlohmann::json::parse(client.requests()[1].body.value_or("")),
+              (nlohmann::json{{"success", "First offer"}}));
 
     // An empty body is a granted reward; the list follows.
     completeLast(routeReward, "");
@@ -202,10 +203,10 @@ TEST_F(SuccessWindow, AClaimAsksForTheRewardThenTheListAndRebuildsTheRow) {
 TEST_F(SuccessWindow, ARefusedOrUnreadableChainEnablesTheWindowWithTheCachedList) {
     struct Case {
         const char* name;
-        bool claim;           // the claim's chain fails, else the opening fetch
-        const char* route;    // the failing step
-        std::string body;     // its reply
-        const char* logged;   // the Error line
+        bool claim;         // the claim's chain fails, else the opening fetch
+        const char* route;  // the failing step
+        std::string body;   // its reply
+        const char* logged; // the Error line
     };
     const std::vector<Case> cases{
         {"fetch refused", false, GameService::kGetSuccesses, R"({"error": "Not signed in"})", "Error: Not signed in"},
