@@ -3,8 +3,11 @@
 // Reading and clicking the leaderboards and successes windows as a player would, and canned replies of their
 // routes, for the social test programs.
 
+#include "client/ScriptedClient.hpp"
+
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Network/GameClient.hpp"
 
 #include <gui/Container.hpp>
 #include <gui/Gui.hpp>
@@ -54,6 +57,24 @@ inline std::string leadersBody(const std::vector<std::pair<std::string, long lon
     for (const auto& [pseudo, value] : rows)
         leaders.push_back({pseudo, value});
     return nlohmann::json{{"leaders", leaders}}.dump();
+}
+
+// Passes of the client over its chains, without frames.
+inline void replies(int passes = 6) {
+    for (int i = 0; i < passes; ++i)
+        GameClient::get()->handleReplies();
+}
+
+// The routes of the requests sent, in order; with `only`, those routes alone.
+inline std::vector<std::string> routesOf(const client_support::ScriptedClient& client,
+                                         const std::vector<std::string>& only = {}) {
+    std::vector<std::string> out;
+    for (const http::Request& r : client.requests()) {
+        const std::string route = client_support::routeOf(r);
+        if (only.empty() || std::find(only.begin(), only.end(), route) != only.end())
+            out.push_back(route);
+    }
+    return out;
 }
 
 inline std::string labelText(const gui::Container& row, const char* name) {

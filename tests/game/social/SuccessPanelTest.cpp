@@ -64,17 +64,7 @@ protected:
         openWindow(window, window->onClose, {.size = gui::Layout2d{"50%", "70%"}});
         return window;
     }
-    static void replies(int passes = 6) {
-        for (int i = 0; i < passes; ++i)
-            GameClient::get()->handleReplies();
-    }
-    // The requests' routes, in order.
-    std::vector<std::string> routes() const {
-        std::vector<std::string> out;
-        for (const http::Request& r : client.requests())
-            out.push_back(routeOf(r));
-        return out;
-    }
+    std::vector<std::string> routes() const { return routesOf(client); }
     // Completes the last request, which must be pending and of that route; a side step is sent when its chain
     // reaches it, so the chains run first.
     void completeLast(const std::string& route, const std::string& body) {

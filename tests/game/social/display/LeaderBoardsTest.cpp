@@ -65,18 +65,8 @@ protected:
         openWindow(window, window->onClose, {.size = gui::Layout2d{"50%", "95%"}});
         return window;
     }
-    static void replies(int passes = 4) {
-        for (int i = 0; i < passes; ++i)
-            GameClient::get()->handleReplies();
-    }
     // The board requests, in order.
-    std::vector<std::string> boardRequests() const {
-        std::vector<std::string> out;
-        for (const http::Request& r : client.requests())
-            if (std::find(boardRoutes.begin(), boardRoutes.end(), routeOf(r)) != boardRoutes.end())
-                out.push_back(routeOf(r));
-        return out;
-    }
+    std::vector<std::string> boardRequests() const { return routesOf(client, boardRoutes); }
     // Completes the last board request, which must be pending and of that route.
     void answerLast(const std::string& route, const std::string& body) {
         std::size_t last = client.count();
@@ -153,8 +143,10 @@ TEST_F(LeaderBoardsWindow, RowsShowPseudoAndValueInOrderWithOnlyThePodiumColoure
         gui::Color colour;
     };
     const std::vector<Row> expected{
-        {"Gold", "9", gui::Color(255, 190, 39, 255)},   {"Silver", "8", gui::Color(150, 150, 150, 255)},
-        {"Bronze", "7", gui::Color(165, 68, 16, 255)},  {"Fourth", "-1500", theme},
+        {"Gold", "9", gui::Color(255, 190, 39, 255)},
+        {"Silver", "8", gui::Color(150, 150, 150, 255)},
+        {"Bronze", "7", gui::Color(165, 68, 16, 255)},
+        {"Fourth", "-1500", theme},
         {"Fifth", "1234567", theme},
     };
     float previousBottom = 0.f;
@@ -230,7 +222,8 @@ TEST_F(LeaderBoardsWindow, ARowShowsThatPlayersLandsOnTheWorldMapAndTheWindowGoe
         EXPECT_EQ(f->worldMap.isEnabled(), fromScreen);
         const auto window = open();
         replies();
-        answerLast(routeProfit, leadersBody({{world_support::kFixturePlayerPseudo, 5}, {world_support::kMerchantPseudo, 3}}));
+        answerLast(routeProfit,
+                   leadersBody({{world_support::kFixturePlayerPseudo, 5}, {world_support::kMerchantPseudo, 3}}));
         ASSERT_EQ(rows(window).size(), 2u);
         clickThroughGui(*rows(window)[1]);
         EXPECT_TRUE(f->worldMap.isEnabled());
