@@ -99,8 +99,8 @@ protected:
     }
     static void expectAt(const sf::Image& image, sf::Vector2f at, sf::Color expected, const char* what) {
         const sf::Color seen = image.getPixel(static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
-        EXPECT_TRUE(near(seen, expected)) << what << " at " << at.x << ", " << at.y << ": " << str(seen)
-                                          << " instead of " << str(expected);
+        EXPECT_TRUE(near(seen, expected))
+            << what << " at " << at.x << ", " << at.y << ": " << str(seen) << " instead of " << str(expected);
     }
     // The background left of the window, the window's own colour below its close button, and a row's colour
     // just inside its left edge at mid-height (left of any text).
@@ -122,12 +122,11 @@ protected:
 };
 
 TEST_F(BoardsPictures, LeaderBoards) {
-    client.answer(GameService::kGetProfitLeaderBoard,
-                  reply(200, leadersBody({{"Trader_A", 982340},
-                                          {"Second", 41200},
-                                          {"Bronze_Bee", 8800},
-                                          {"Fourth", -1500},
-                                          {"Fifth", 1234567}})));
+    client.answer(GameService::kGetProfitLeaderBoard, reply(200, leadersBody({{"Trader_A", 982340},
+                                                                              {"Second", 41200},
+                                                                              {"Bronze_Bee", 8800},
+                                                                              {"Fourth", -1500},
+                                                                              {"Fifth", 1234567}})));
     auto w = LeaderBoards::create(*f->scene);
     openWindow(w, w->onClose, {.size = gui::Layout2d{"50%", "95%"}});
     replies();
