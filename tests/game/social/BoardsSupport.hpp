@@ -4,6 +4,9 @@
 // routes, for the social test programs.
 
 #include "client/ScriptedClient.hpp"
+#include "land/SceneFixture.hpp"
+
+#include "Core/SoundManager.hpp"
 
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
@@ -17,9 +20,12 @@
 
 #include <SFML/Window/Event.hpp>
 
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -131,5 +137,18 @@ inline void pressEscape() {
     e.key.code = sf::Keyboard::Escape;
     GuiManager::get().getGui().handleEvent(e);
 }
+
+// A test of the display programs: skipped without a display, with the real pictures and silent buttons. A derived
+// SetUp calls this one first and returns when IsSkipped().
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
+        land_support::displayTestApplication();
+        SoundManager::setPlayHook([](SoundEnum) {});
+    }
+    void TearDown() override { SoundManager::setPlayHook({}); }
+};
 
 } // namespace social_test

@@ -58,13 +58,12 @@ sf::FloatRect rectOf(const gui::Widget& widget) {
     return {pos.x, pos.y, widget.getSize().x, widget.getSize().y};
 }
 
-class BoardsPictures : public ::testing::Test {
+class BoardsPictures : public DisplayTest {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
-        land_support::displayTestApplication();
-        SoundManager::setPlayHook([](SoundEnum) {});
+        DisplayTest::SetUp();
+        if (IsSkipped())
+            return;
         Success::get().resetForTests();
         window.emplace(sf::VideoMode(1280, 720), "social pictures", sf::Style::Titlebar);
         f.emplace(*window, VisitParam{}, sf::Vector2i{3, -2}, &host);
@@ -75,7 +74,7 @@ protected:
         // The GUI draws into the process's never-opened window again.
         GuiManager::get().setRenderWindow(land_support::testWindow());
         Success::get().resetForTests();
-        SoundManager::setPlayHook({});
+        DisplayTest::TearDown();
     }
 
     // The GUI alone over the flat background, kept in build/snapshots/<name>.

@@ -38,13 +38,12 @@ const std::string routeSeller = GameService::kGetBestSellerLeaderBoard;
 const std::string routeBuyer = GameService::kGetBestBuyerLeaderBoard;
 const std::vector<std::string> boardRoutes{routeProfit, routeSeller, routeBuyer};
 
-class LeaderBoardsWindow : public ::testing::Test {
+class LeaderBoardsWindow : public DisplayTest {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
-        land_support::displayTestApplication();
-        SoundManager::setPlayHook([](SoundEnum) {});
+        DisplayTest::SetUp();
+        if (IsSkipped())
+            return;
         GuiManager::get().clear();
         for (const std::string& route : boardRoutes)
             client.hold(route);
@@ -56,7 +55,7 @@ protected:
         if (f)
             f->worldMap.setEnabled(false, nullptr);
         GuiManager::get().clear();
-        SoundManager::setPlayHook({});
+        DisplayTest::TearDown();
     }
 
     // The window as the HUD opens it.

@@ -82,20 +82,19 @@ std::set<std::pair<int, int>> landsOf(const json& world, const std::string& pseu
     return out;
 }
 
-class BoardsServer : public ::testing::Test {
+class BoardsServer : public DisplayTest {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
-        land_support::displayTestApplication();
-        SoundManager::setPlayHook([](SoundEnum) {});
+        DisplayTest::SetUp();
+        if (IsSkipped())
+            return;
         Settings::get().setFirstTimeGame(false);
         Success::get().resetForTests();
     }
     void TearDown() override {
         GuiManager::get().clear();
         Success::get().resetForTests();
-        SoundManager::setPlayHook({});
+        DisplayTest::TearDown();
         GameClient::get()->resetForTests();
     }
 };
@@ -113,8 +112,8 @@ TEST_F(BoardsServer, TheBoardsFollowAPurchaseAndAClaimedRewardReachesTheStorage)
 
     // A sells ten plates at 7; B buys two of them with the van along the land route.
     GameClient::get()->setAuthData(idA, a.jwt);
-    ASSERT_NE(Reply::classify(client_support::sendAndWait(MarketService::putOnMarket(stackOf("IRON_PLATE", 10), 7,
-                                                                                     a.mainLand)))
+    ASSERT_NE(Reply::classify(
+                  client_support::sendAndWait(MarketService::putOnMarket(stackOf("IRON_PLATE", 10), 7, a.mainLand)))
                   .kind,
               Reply::Kind::Refusal);
     const json own = Reply::parseObject(client_support::sendAndWait(MarketService::getOwnedWaitingOffers()));
