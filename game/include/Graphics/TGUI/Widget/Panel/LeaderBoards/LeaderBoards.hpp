@@ -11,8 +11,9 @@
 // gives no row. While a request runs, the window's onClose and every child are disabled (Escape, the close
 // button and the tabs do nothing); the reply enables them first, whatever it holds.
 //
-// Its chains are owned by the window. The opener (the base scene's HUD, the world-map screen) sizes, places and
-// layers it and removes its layer on onClose. Main thread only.
+// Its children by name: the tabs "tabsLeaderBoards" and the scroll list "listLeaders", whose row panels hold the
+// labels "name" and "value". Its chains are owned by the window. The opener (the base scene's HUD, the world-map
+// screen) sizes, places and layers it and removes its layer on onClose. Main thread only.
 
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 
