@@ -1,12 +1,14 @@
 #pragma once
 
-// Reading and clicking the leaderboards and successes windows as a player would, and canned replies of their
-// routes, for the social test programs.
+// Reading and clicking the leaderboards and successes windows as a player would, canned replies of their routes,
+// the base of the display programs' tests and the fixture of the pictures, for the social test programs.
 
 #include "client/ScriptedClient.hpp"
 #include "land/SceneFixture.hpp"
+#include "world/FakeWorldMapHost.hpp"
 
 #include "Core/SoundManager.hpp"
+#include "Core/Success.hpp"
 
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
@@ -18,6 +20,10 @@
 #include <gui/Panel.hpp>
 #include <gui/Picture.hpp>
 
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <SFML/Window/Event.hpp>
 
 #include <gtest/gtest.h>
@@ -25,8 +31,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +158,96 @@ protected:
         SoundManager::setPlayHook([](SoundEnum) {});
     }
     void TearDown() override { SoundManager::setPlayHook({}); }
+};
+
+// The pictures' flat background.
+inline const sf::Color kBackground(20, 90, 40);
+
+// A theme section's background colour drawn over `below`.
+inline sf::Color over(const char* section, sf::Color below) {
+    const gui::Color c = GuiManager::get().getTheme().getRenderer(section)->getProperty("BackgroundColor").getColor();
+    const float a = static_cast<float>(c.getAlpha()) / 255.f;
+    const auto mix = [a](std::uint8_t top, std::uint8_t bottom) {
+        return static_cast<std::uint8_t>(static_cast<float>(top) * a + static_cast<float>(bottom) * (1.f - a) + 0.5f);
+    };
+    return {mix(c.getRed(), below.r), mix(c.getGreen(), below.g), mix(c.getBlue(), below.b)};
+}
+
+inline bool near(sf::Color a, sf::Color b, int tolerance = 3) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+inline std::string str(sf::Color c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+inline sf::FloatRect rectOf(const gui::Widget& widget) {
+    const gui::Vector2f pos = widget.getAbsolutePosition();
+    return {pos.x, pos.y, widget.getSize().x, widget.getSize().y};
+}
+
+// A window drawn with the real pictures into build/snapshots/ (1280 x 720) over the flat background, GUI alone, so that
+// each probe reads an exact colour; the scene is there for the windows that need one, not drawn.
+class BoardsPictures : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        if (IsSkipped())
+            return;
+        Success::get().resetForTests();
+        window.emplace(sf::VideoMode(1280, 720), "social pictures", sf::Style::Titlebar);
+        f.emplace(*window, VisitParam{}, sf::Vector2i{3, -2}, &host);
+        GuiManager::get().clear();
+    }
+    void TearDown() override {
+        GuiManager::get().clear();
+        // The GUI draws into the process's never-opened window again.
+        GuiManager::get().setRenderWindow(land_support::testWindow());
+        Success::get().resetForTests();
+        DisplayTest::TearDown();
+    }
+
+    // The GUI alone over the flat background, kept in build/snapshots/<name>.
+    sf::Image picture(const std::string& name) {
+        for (int i = 0; i < 3; ++i) {
+            window->clear(kBackground);
+            GuiManager::get().getGui().updateTime(gui::Duration(sf::seconds(1.f / 60.f)));
+            GuiManager::get().draw();
+            window->display();
+        }
+        window->clear(kBackground);
+        GuiManager::get().draw();
+        sf::Texture texture;
+        EXPECT_TRUE(texture.create(1280, 720));
+        texture.update(*window);
+        const sf::Image image = texture.copyToImage();
+        const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(image.saveToFile((dir / name).string())) << name;
+        return image;
+    }
+    static void expectAt(const sf::Image& image, sf::Vector2f at, sf::Color expected, const char* what) {
+        const sf::Color seen = image.getPixel(static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
+        EXPECT_TRUE(near(seen, expected))
+            << what << " at " << at.x << ", " << at.y << ": " << str(seen) << " instead of " << str(expected);
+    }
+    // The background left of the window, the window's own colour below its close button, and a row's colour
+    // just inside its left edge at mid-height (left of any text).
+    static void expectFrame(const sf::Image& image, const gui::Widget& w, const gui::Widget& row) {
+        const sf::FloatRect r = rectOf(w);
+        expectAt(image, {r.left / 2.f, r.top + r.height / 2.f}, kBackground, "background");
+        // The window's scroll area covers its lower part.
+        const sf::Color area = over("MyScrollablePanel", over("Panel", kBackground));
+        expectAt(image, {r.left + r.width * 0.97f, r.top + r.height * 0.985f}, area, "Panel");
+        const sf::FloatRect rr = rectOf(row);
+        expectAt(image, {rr.left + rr.width * 0.01f + 3.f, rr.top + rr.height / 2.f}, over("PanelDarkRound", area),
+                 "PanelDarkRound");
+    }
+
+    client_support::ScriptedClient client;
+    world_support::FakeWorldMapHost host;
+    std::optional<sf::RenderWindow> window;
+    std::optional<land_support::SceneFixture> f;
 };
 
 } // namespace social_test
