@@ -226,9 +226,12 @@ TEST_F(WorldPanels, BackAndEscapeDoNothingWhileLockedAndCloseAfterTheReply) {
 
 TEST_F(WorldPanels, TheLeaderboardsAndSearchButtonsOpenTheirWindowsAndTheButtonsKeepTheirPlaces) {
     openScreen();
+    // The leaderboards keep onClose disabled until their first reply.
+    client.answer("/game/get_profit_leader_board", client_support::reply(200, R"({"leaders": []})"));
     click(*screenButton(1));
     const auto leaderboards = topLayerOf<LeaderBoards>();
     ASSERT_NE(leaderboards, nullptr);
+    settle();
     leaderboards->onClose.emit(leaderboards.get());
     EXPECT_FALSE(isLayer(leaderboards));
     click(*screenButton(2));
