@@ -66,6 +66,9 @@ private:
     ecs::entity m_enttSelected = ecs::null;
     std::shared_ptr<gui::Group> m_groupInfoWindow;
     std::shared_ptr<UnfocusableCanvas> m_unfocusableCanvas;
+    // Whether the canvas holds a bubble drawn since it was last cleared: clearing a clear canvas still costs
+    // a full-window pass on the GPU.
+    bool m_canvasDrawn = false;
     Cloud m_bubble;
     std::shared_ptr<gui::Widget> m_widget;
     std::uint64_t m_sizeConnection = 0;

@@ -51,6 +51,7 @@ void InfoWindow::addLayer() {
     m_unfocusableCanvas = UnfocusableCanvas::create();
     m_unfocusableCanvas->clear(transparent);
     m_unfocusableCanvas->display();
+    m_canvasDrawn = false;
     m_unfocusableCanvas->setVisible(false);
     m_groupInfoWindow->add(m_unfocusableCanvas, "");
     openWindow(m_groupInfoWindow,
@@ -105,8 +106,11 @@ void InfoWindow::deselectEntity() {
     m_widget.reset();
     if (m_unfocusableCanvas) {
         m_unfocusableCanvas->setVisible(false);
-        m_unfocusableCanvas->clear(transparent);
-        m_unfocusableCanvas->display();
+        if (m_canvasDrawn) {
+            m_unfocusableCanvas->clear(transparent);
+            m_unfocusableCanvas->display();
+            m_canvasDrawn = false;
+        }
     }
     if (m_groupInfoWindow) {
         m_groupInfoWindow->removeAllWidgets();
@@ -147,6 +151,7 @@ void InfoWindow::updateRPS(sf::Time currentTime, sf::Time frameTime) {
     m_unfocusableCanvas->clear(transparent);
     m_bubble.draw(m_unfocusableCanvas->getRenderTexture());
     m_unfocusableCanvas->display();
+    m_canvasDrawn = true;
 }
 
 void InfoWindow::disconnectWidget() {

@@ -7,6 +7,8 @@
 #include "Item/ItemStack.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/MapService.hpp"
+#include "Systems/BuildModeStorage.hpp"
+#include "Systems/Processing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,27 +63,74 @@ bool LiveLand::pump() {
     return false;
 }
 
-sf::Vector2i LiveLand::freeTile(sf::Vector2i from) const {
+sf::Vector2i LiveLand::freeTile(sf::Vector2i from, sf::Vector2i size) const {
     const TileMapTerrain& map = f->scene->getTileMap();
+    const auto free = [&](int x0, int y0) {
+        for (int y = y0; y < y0 + size.y; ++y)
+            for (int x = x0; x < x0 + size.x; ++x)
+                if (x >= map.getNbTile().x || y >= map.getNbTile().y || !map.canBuildOnIt({x, y}))
+                    return false;
+        return true;
+    };
     for (int y = from.y; y < map.getNbTile().y; ++y)
         for (int x = (y == from.y ? from.x : 0); x < map.getNbTile().x; ++x)
-            if (map.canBuildOnIt({x, y}))
+            if (free(x, y))
                 return {x, y};
     ADD_FAILURE() << "no free tile";
     return from;
 }
 
-std::vector<ecs::entity> LiveLand::payAndBuild(const std::vector<std::pair<PresetEntity, sf::Vector2i>>& builds) {
-    Inventory pay;
-    for (const auto& [kind, tile] : builds)
-        pay.addItem(ItemStack(ItemTypeMetaData(DataLoader::tryGetItemTypeFromPresetEntity(kind)), 1));
-    const std::string taken = client_support::sendAndWait(MapService::removeAvailableItemsFromCloudStorage(pay));
+namespace {
+
+ItemTypeMetaData itemOf(PresetEntity kind) {
+    return ItemTypeMetaData(DataLoader::tryGetItemTypeFromPresetEntity(kind));
+}
+
+void pay(const std::vector<ItemTypeMetaData>& items) {
+    Inventory inv;
+    for (const ItemTypeMetaData& itmd : items)
+        inv.addItem(ItemStack(itmd, 1));
+    const std::string taken = client_support::sendAndWait(MapService::removeAvailableItemsFromCloudStorage(inv));
     EXPECT_EQ(MapService::readStorage(MapService::kRemoveAvailableItemsFromStorage, taken).kind,
               MapService::StorageReply::Kind::Storage)
         << taken;
-    std::vector<ecs::entity> built;
+}
+
+} // namespace
+
+std::vector<ecs::entity> LiveLand::payAndBuild(const std::vector<std::pair<PresetEntity, sf::Vector2i>>& builds) {
+    std::vector<ItemTypeMetaData> items;
     for (const auto& [kind, tile] : builds)
-        built.push_back(land_support::place(*f->scene, kind, tile));
+        items.push_back(itemOf(kind));
+    pay(items);
+    std::vector<ecs::entity> built;
+    std::uint32_t slots = 0;
+    for (std::size_t i = 0; i < builds.size(); ++i) {
+        built.push_back(land_support::placeItem(*f->scene, items[i], builds[i].second));
+        slots += Systems::BuildModeStorage::slotsAdded(items[i]);
+    }
+    f->scene->cloudSaveLand();
+    EXPECT_TRUE(pump());
+    if (slots > 0) {
+        const std::string added = client_support::sendAndWait(MapService::addStorageSlot(static_cast<int>(slots)));
+        EXPECT_EQ(MapService::readStorage(MapService::kAddStorageSlot, added).kind,
+                  MapService::StorageReply::Kind::Storage)
+            << added;
+    }
+    return built;
+}
+
+std::vector<ecs::entity> LiveLand::payAndConnect(const std::vector<std::pair<sf::Vector2i, sf::Vector2i>>& ends) {
+    const ItemTypeMetaData inserter = itemOf(PresetEntity::INSERTER);
+    pay(std::vector<ItemTypeMetaData>(ends.size(), inserter));
+    std::vector<ecs::entity> built;
+    for (const auto& [from, to] : ends) {
+        const ecs::entity e = f->scene->createEntity(inserter);
+        f->scene->buildEntity(e);
+        Systems::Processing::connectInserter(f->scene->getRegistry(), e, from, to, std::nullopt,
+                                             f->scene->getTileMap());
+        built.push_back(e);
+    }
     f->scene->cloudSaveLand();
     EXPECT_TRUE(pump());
     return built;
@@ -97,15 +146,29 @@ std::string LiveLand::post(const std::string& route, const nlohmann::json& body)
     return curlPost(server.process(), account.jwt, route, path.string());
 }
 
+std::string LiveLand::mapByCurl() {
+    const std::filesystem::path coo = file("coo.json");
+    std::ofstream(coo) << nlohmann::json::array({account.mainLand.x, account.mainLand.y}).dump();
+    return curlPost(server.process(), account.jwt, MapService::kGetMap, coo.string());
+}
+
+std::string LiveLand::storageByCurl() {
+    return curlPost(server.process(), account.jwt, MapService::kGetStorage);
+}
+
+std::string LiveLand::python(const std::string& reply, const std::string& script) {
+    const std::filesystem::path path = file("reply.json");
+    std::ofstream(path) << reply;
+    return run("python3 -c 'import base64, gzip, json, sys\nsys.path.insert(0, sys.argv[1])\nimport land_counts\n"
+               "d = json.load(open(sys.argv[2]))\n" +
+               script + "' '" + std::string(QM_SUPPORT_SOURCE_DIR) + "/scripts' '" + path.string() + "'");
+}
+
 nlohmann::json LiveLand::snapshot(const std::string& name) {
     const std::filesystem::path map = file(name + ".map.json");
     const std::filesystem::path storage = file(name + ".storage.json");
-    {
-        const std::filesystem::path coo = file("coo.json");
-        std::ofstream(coo) << nlohmann::json::array({account.mainLand.x, account.mainLand.y}).dump();
-        std::ofstream(map) << curlPost(server.process(), account.jwt, MapService::kGetMap, coo.string());
-        std::ofstream(storage) << curlPost(server.process(), account.jwt, MapService::kGetStorage);
-    }
+    std::ofstream(map) << mapByCurl();
+    std::ofstream(storage) << storageByCurl();
     const std::string out = run("python3 '" + std::string(QM_SUPPORT_SOURCE_DIR) + "/scripts/land-items' --map '" +
                                 map.string() + "' --storage '" + storage.string() + "'");
     std::ofstream(file(name + ".json")) << out;

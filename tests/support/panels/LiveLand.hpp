@@ -31,11 +31,13 @@ public:
 
     // Frames (20 ms each) until the client's queue is empty; false after a minute of frames.
     bool pump();
-    // Takes the items out of the cloud storage, builds one of each kind on its free buildable tile, and saves. The
-    // built entities, in order. (No warehouse: its slots would have to be announced as build mode does.)
+    // Takes the items out of the cloud storage, builds one of each kind from its item on its free buildable tile,
+    // saves, and announces the slots the warehouses add, as build mode does. The built entities, in order.
     std::vector<ecs::entity> payAndBuild(const std::vector<std::pair<PresetEntity, sf::Vector2i>>& builds);
-    // The first free buildable tile from (x, y) onward, row by row.
-    sf::Vector2i freeTile(sf::Vector2i from) const;
+    // The same for inserters, each between the buildings on its two tiles.
+    std::vector<ecs::entity> payAndConnect(const std::vector<std::pair<sf::Vector2i, sf::Vector2i>>& ends);
+    // The first tile from (x, y) onward, row by row, from which a rectangle of that size is free and buildable.
+    sf::Vector2i freeTile(sf::Vector2i from, sf::Vector2i size = {1, 1}) const;
 
     // "/map/get_map" and "/map/get_storage" as curl fetches them, counted by scripts/land-items; the three files
     // are kept in the run folder under `name` (.map.json, .storage.json, .json). The parsed count.
@@ -44,6 +46,12 @@ public:
     int compare(const std::string& before, const std::string& after, const std::vector<std::string>& expects = {});
     // A curl POST with a JSON body, as the player's token.
     std::string post(const std::string& route, const nlohmann::json& body);
+    // The curl replies of "/map/get_map" for the main land and of "/map/get_storage".
+    std::string mapByCurl();
+    std::string storageByCurl();
+    // The standard output of a python3 script over a reply: it reads the parsed reply as `d`, and may import
+    // scripts/land_counts.
+    std::string python(const std::string& reply, const std::string& script);
 
     client_support::LocalServer server;
     client_support::LocalClient local{server};

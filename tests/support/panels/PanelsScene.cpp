@@ -23,6 +23,8 @@ ItemTypeMetaData Stack::itmd() const {
         out.m_metaData.m_quality = MetaDataItem::Quality{*quality};
     if (skin)
         out.m_metaData.m_skinInside = MetaDataItem::SkinInside{*skin};
+    if (dye)
+        out.m_metaData.m_dyeInside = MetaDataItem::DyeInside{*dye};
     return out;
 }
 

@@ -44,8 +44,9 @@ inline const std::string routeSave = MapService::kSaveMap;
 // One stack of a cloud storage reply.
 struct Stack {
     Stack(std::string id_, std::uint32_t count_, std::optional<std::int64_t> availableAt_ = 0,
-          std::optional<QualityEnum> quality_ = std::nullopt, std::optional<SkinEnum> skin_ = std::nullopt)
-        : id(std::move(id_)), count(count_), availableAt(availableAt_), quality(quality_), skin(skin_) {}
+          std::optional<QualityEnum> quality_ = std::nullopt, std::optional<SkinEnum> skin_ = std::nullopt,
+          std::optional<DyeEnum> dye_ = std::nullopt)
+        : id(std::move(id_)), count(count_), availableAt(availableAt_), quality(quality_), skin(skin_), dye(dye_) {}
 
     std::string id;
     std::uint32_t count;
@@ -53,6 +54,7 @@ struct Stack {
     std::optional<std::int64_t> availableAt;
     std::optional<QualityEnum> quality;
     std::optional<SkinEnum> skin;
+    std::optional<DyeEnum> dye;
 
     ItemTypeMetaData itmd() const;
 };

@@ -67,7 +67,8 @@ SampleTiles buildSampleLand(land_support::LandFixture& land) {
 
     land.placeItem(with("WAREHOUSE", gold), t.warehouse);
 
-    const ecs::entity custom = land.place(PresetEntity::BUILDING_ASS, t.customized);
+    // Built from its item, as a player's is: a destroy gives it back with its skin and dye.
+    const ecs::entity custom = land.placeItem(land_support::item("BUILDING_ASS"), t.customized);
     auto* existing = reg.try_get<C_Customizable>(custom);
     auto& c = existing ? *existing : reg.emplace<C_Customizable>(custom);
     c.m_skin = ItemStack(ItemTypeMetaData(DataLoader::tryGetItemTypeFromSkinEnum(SkinEnum::WOOD)), 1);

@@ -159,7 +159,8 @@ TEST_F(StoragePanel, AFailedFetchLeavesTheLoadingTitleAndEnablesThePanel) {
 TEST_F(StoragePanel, TheBottomBarFollowsTheSelectionAndTheSliderKeepsItsValue) {
     openPanel(std::vector<Stack>{Stack("IRON_PLATE", 10), Stack("IRON_PLATE", 5),
                                  Stack("GEAR", 3, 0, QualityEnum::GOLD),
-                                 Stack("CHEST", 1, 0, std::nullopt, SkinEnum::WOOD)});
+                                 Stack("CHEST", 1, 0, std::nullopt, SkinEnum::WOOD),
+                                 Stack("CHEST", 1, 0, std::nullopt, std::nullopt, DyeEnum::RED)});
     const std::vector<Child> bar{Slider, Percentage, ToChest, Sell, Destroy};
     toggle(0);
     for (Child c : bar)
@@ -176,8 +177,8 @@ TEST_F(StoragePanel, TheBottomBarFollowsTheSelectionAndTheSliderKeepsItsValue) {
         EXPECT_FALSE(child(c)->isVisible()) << c;
     EXPECT_EQ(slider()->getValue(), 37.f);
 
-    // The item type's page, also for a gold or skinned stack.
-    for (std::size_t tile : {2u, 3u}) {
+    // The item type's page, also for a gold, skinned or dyed stack.
+    for (std::size_t tile : {2u, 3u, 4u}) {
         toggle(tile);
         press(child(Encyclo));
         const auto page = topLayerOf<Encyclopedia>();

@@ -25,6 +25,9 @@ using panels_support::storageBody;
 constexpr std::size_t sellChild = 6;
 constexpr std::size_t destroyChild = 7;
 constexpr std::size_t gridChild = 9;
+// The storage's plain and dyed chests.
+constexpr std::size_t plainChest = 6;
+constexpr std::size_t dyedChest = 20;
 
 class StoragePictures : public panels_support::PanelsWindowScene {
 protected:
@@ -47,7 +50,7 @@ protected:
         ASSERT_TRUE(panel);
     }
 
-    // 30 stacks: one reserved, three available in an hour, the rest now.
+    // 30 stacks: one reserved, three available in an hour, the rest now; the third chest dyed red.
     void answerStorage() {
         std::vector<Stack> stacks;
         const std::vector<const char*> ids{"IRON_PLATE", "COAL", "GEAR", "LOG", "BELT", "INSERTER", "CHEST"};
@@ -59,6 +62,7 @@ protected:
                 at = 3'600'000'000;
             stacks.emplace_back(ids[i % ids.size()], static_cast<std::uint32_t>(5 + 3 * i), at);
         }
+        stacks[dyedChest].dye = DyeEnum::RED;
         completeLast(routeStorage, storageBody(stacks, 60));
         replies();
     }
@@ -116,6 +120,16 @@ TEST_F(StoragePictures, StorageWithTwoSelected) {
     const sf::Image image = picture("panels_cloud_storage.png");
     expectEmptyAreaOfThePanel(image);
     EXPECT_EQ(panel->getTitle()->getText(), "Cloud storage 30/60");
+    // The dye's overlay in the lower left corner of its tile, where the plain chest shows its own tile.
+    const auto g = grid();
+    const sf::FloatRect r = rectOf(*g);
+    const auto overlayPixel = [&](std::size_t index) {
+        const PictureText& tile = g->getListDisplayed().at(index).picText;
+        const gui::Vector2f offset = g->getChildWidgetsOffset();
+        return image.getPixel(static_cast<unsigned>(r.left + offset.x + tile.getPosition().x + 0.2f * tile.getSize().x),
+                              static_cast<unsigned>(r.top + offset.y + tile.getPosition().y + 0.8f * tile.getSize().y));
+    };
+    EXPECT_NE(overlayPixel(dyedChest), overlayPixel(plainChest));
 }
 
 TEST_F(StoragePictures, SalePopup) {

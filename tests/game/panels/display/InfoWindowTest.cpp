@@ -64,6 +64,38 @@ TEST_F(InfoWindow, TheLayerLiesRightAboveTheHudWithItsCanvasHidden) {
     EXPECT_FALSE(infoWindow().getWidget());
 }
 
+// Whether any pixel of the canvas is drawn.
+bool canvasDrawn(UnfocusableCanvas& canvas) {
+    const sf::Image image = canvas.getRenderTexture().getTexture().copyToImage();
+    for (unsigned y = 0; y < image.getSize().y; ++y)
+        for (unsigned x = 0; x < image.getSize().x; ++x)
+            if (image.getPixel(x, y).a != 0)
+                return true;
+    return false;
+}
+
+TEST_F(InfoWindow, TheCanvasHoldsTheBubbleOnlyWhileSomethingIsShown) {
+    UnfocusableCanvas& canvas = *infoWindow().getCanvas();
+    f.scene->selectEntity(entityOf(PresetEntity::BUILDING_ASS));
+    frame();
+    EXPECT_TRUE(canvasDrawn(canvas));
+    f.scene->deselectEntity();
+    EXPECT_FALSE(canvasDrawn(canvas));
+    // Selected and deselected again before a frame drew it: still clear.
+    f.scene->selectEntity(entityOf(PresetEntity::CHEST));
+    f.scene->deselectEntity();
+    f.scene->deselectEntity();
+    EXPECT_FALSE(canvasDrawn(canvas));
+    // Another selection straight after a drawn one: the frame draws the new bubble, the deselect clears it.
+    f.scene->selectEntity(entityOf(PresetEntity::CHEST));
+    frame();
+    f.scene->selectEntity(entityOf(PresetEntity::BUILDING_ASS));
+    frame();
+    EXPECT_TRUE(canvasDrawn(canvas));
+    f.scene->deselectEntity();
+    EXPECT_FALSE(canvasDrawn(canvas));
+}
+
 TEST_F(InfoWindow, GroupsSitAtTheRightEdgeOfTheWindowAndTheBubbleFollows) {
     f.scene->selectEntity(entityOf(PresetEntity::BUILDING_ASS));
     auto group = shown();

@@ -5,8 +5,10 @@
 
 #include "Components/C_Inserter.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/InventoryList.hpp"
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
 #include "Graphics/TGUI/Widget/Panel/SelectItmdInserter/SelectItmdInserter.hpp"
+#include "Item/ItemType.hpp"
 #include "Systems/Toolbox.hpp"
 
 #include <gui/Group.hpp>
@@ -97,12 +99,30 @@ TEST_F(ToolboxPictures, Column) {
 }
 
 TEST_F(ToolboxPictures, DestroyDialog) {
-    toolbox().selectEntities({entityAt(tiles.chest), entityAt(tiles.customized + sf::Vector2i(1, 1)),
-                              entityAt(tiles.warehouse + sf::Vector2i(1, 1))},
+    // The two buildings first: the chest's seven stacks follow, most of them past the list's right edge.
+    toolbox().selectEntities({entityAt(tiles.customized + sf::Vector2i(1, 1)),
+                              entityAt(tiles.warehouse + sf::Vector2i(1, 1)), entityAt(tiles.chest)},
                              true);
     toolbox().askDestroy();
     const auto dialog = topLayer<DialogWindowChoice>();
     ASSERT_TRUE(dialog);
+    std::shared_ptr<InventoryList> list;
+    for (const gui::Widget::Ptr& w : dialog->getWidgets())
+        if (auto l = std::dynamic_pointer_cast<InventoryList>(w))
+            list = l;
+    ASSERT_TRUE(list);
+    const auto& tilesShown = list->getListDisplayed();
+    ASSERT_GE(tilesShown.size(), 3u);
+    const MetaDataItem& custom = tilesShown[0].data.getITMD().m_metaData;
+    EXPECT_EQ(tilesShown[0].data.getIT()->getTypeEnum(), "BUILDING_ASS");
+    EXPECT_TRUE(custom.m_skinInside && custom.m_dyeInside);
+    EXPECT_EQ(tilesShown[1].data.getIT()->getTypeEnum(), "WAREHOUSE");
+    EXPECT_TRUE(tilesShown[1].data.getITMD().m_metaData.m_quality);
+    EXPECT_EQ(tilesShown[2].data.getIT()->getTypeEnum(), "IRON_PLATE");
+    // Those three lie whole inside the list, unscrolled.
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_LE(tilesShown[i].picText.getPosition().x + tilesShown[i].picText.getSize().x, list->getInnerSize().x)
+            << i;
     const sf::Image image = picture("panels_destroy_dialog.png");
     const sf::FloatRect r = rectOf(*dialog);
     EXPECT_TRUE(panelColoured(at(image, r.left + 4.f, r.top + 4.f)));
