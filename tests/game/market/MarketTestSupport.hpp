@@ -20,9 +20,15 @@
 #include <gui/Group.hpp>
 #include <gui/Label.hpp>
 
+#include <gui/BackendRenderTargetSFML.hpp>
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Window/Event.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -139,6 +145,35 @@ inline MakePublicOfferPanel::Ptr makeOfferPage(const MarketPlace& market) {
 inline std::string labelText(const gui::Container& container, const char* name) {
     const auto label = container.get<gui::Label>(name);
     return label ? label->getText().toStdString() : "<no " + std::string(name) + ">";
+}
+
+// The GUI root drawn at 1280 x 720 over `background` into build/snapshots/<name>, for a reviewer; the image.
+inline sf::Image shootGui(const std::string& name, sf::Color background) {
+    sf::RenderTexture target;
+    target.create(1280, 720);
+    target.clear(background);
+    gui::BackendRenderTargetSFML backend(target);
+    GuiManager::get().getGui().draw(backend);
+    target.display();
+    const sf::Image image = target.getTexture().copyToImage();
+    const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+    std::filesystem::create_directories(dir);
+    image.saveToFile((dir / name).string());
+    return image;
+}
+
+// The colour a theme section's translucent background shows over `below`.
+inline sf::Color backgroundOver(const char* section, sf::Color below) {
+    const gui::Color top = GuiManager::get().getTheme().getRenderer(section)->getProperty("BackgroundColor").getColor();
+    const float a = static_cast<float>(top.getAlpha()) / 255.f;
+    const auto mix = [a](std::uint8_t t, std::uint8_t b) {
+        return static_cast<std::uint8_t>(static_cast<float>(t) * a + static_cast<float>(b) * (1 - a) + 0.5f);
+    };
+    return {mix(top.getRed(), below.r), mix(top.getGreen(), below.g), mix(top.getBlue(), below.b)};
+}
+
+inline bool near(sf::Color a, sf::Color b, int tolerance = 2) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
 } // namespace market_test

@@ -148,13 +148,29 @@ TEST_F(MakeOffer, APriceChainThatFailsToastsAndLeavesTheWindowClosable) {
     const Case cases[] = {
         {"money refused", R"({"error": "Not logged in"})", R"({"lowest_price": 12})", R"({"price": 290})", {}, none},
         {"money unusable", "{", R"({"lowest_price": 12})", R"({"price": 290})", {}, none},
-        {"lowest refused", moneyBody(1), R"({"error": "Not logged in"})", R"({"price": 290})",
-         {"Error in getting lowest item price"}, none},
-        {"lowest unusable", moneyBody(1), R"({"lowest_price": -3})", R"({"price": 290})",
-         {"Error in getting lowest item price"}, none},
-        {"auto refused", moneyBody(1), R"({"lowest_price": 12})", R"({"error": "Not logged in"})",
-         {"Error in getting item prices"}, "Lowest public market price: 12"},
-        {"auto unusable", moneyBody(1), R"({"lowest_price": 12})", "[]", {"Error in getting item prices"},
+        {"lowest refused",
+         moneyBody(1),
+         R"({"error": "Not logged in"})",
+         R"({"price": 290})",
+         {"Error in getting lowest item price"},
+         none},
+        {"lowest unusable",
+         moneyBody(1),
+         R"({"lowest_price": -3})",
+         R"({"price": 290})",
+         {"Error in getting lowest item price"},
+         none},
+        {"auto refused",
+         moneyBody(1),
+         R"({"lowest_price": 12})",
+         R"({"error": "Not logged in"})",
+         {"Error in getting item prices"},
+         "Lowest public market price: 12"},
+        {"auto unusable",
+         moneyBody(1),
+         R"({"lowest_price": 12})",
+         "[]",
+         {"Error in getting item prices"},
          "Lowest public market price: 12"},
     };
     Settings::get().savePresetMarketOffer(preset("coal", "COAL", 10, 7));
@@ -273,10 +289,8 @@ TEST_F(MakeOffer, PuttingOnTheMarketChecksTheStackAndAThirtyTwoBitPriceBeforeSen
         std::string toast;
     };
     const Case cases[] = {
-        {false, "7", "You must select something to sell"},
-        {false, "", "You must select something to sell"},
-        {true, "", "You must select a valid price"},
-        {true, "0", "You must select a valid price"},
+        {false, "7", "You must select something to sell"},     {false, "", "You must select something to sell"},
+        {true, "", "You must select a valid price"},           {true, "0", "You must select a valid price"},
         {true, "4294967297", "You must select a valid price"},
     };
     for (const Case& c : cases) {
@@ -317,16 +331,15 @@ TEST_F(MakeOffer, AnAcceptedOfferIsAnnouncedReportedOnceAndShowsAllOffers) {
         box(*page, "editBoxPrice").setText("4294967295");
         click(*buttonOf(*page, "Put on market"));
         settle();
-        EXPECT_EQ(sent(kPut).back(), (json{{"is_sold", stackJson("COAL", 10)},
-                                           {"unit_price", 4294967295u},
-                                           {"seller_land", {world_support::kGalleryOwn[0].x,
-                                                            world_support::kGalleryOwn[0].y}}}));
+        EXPECT_EQ(sent(kPut).back(),
+                  (json{{"is_sold", stackJson("COAL", 10)},
+                        {"unit_price", 4294967295u},
+                        {"seller_land", {world_support::kGalleryOwn[0].x, world_support::kGalleryOwn[0].y}}}));
         EXPECT_EQ(actions, std::vector<TutorialAction>{TutorialAction::ItemsSold});
         EXPECT_EQ(client.host().announces(), std::vector<std::string>{"Offer created"});
         EXPECT_TRUE(client.host().errors().empty());
         EXPECT_EQ(sentCount(GameService::kSetSuccess) - successes, c.successesSent);
-        EXPECT_EQ(capture.contains(Logging::Level::Warning,
-                                   std::string(kPut) + ": \"success_achieved\" is not a text"),
+        EXPECT_EQ(capture.contains(Logging::Level::Warning, std::string(kPut) + ": \"success_achieved\" is not a text"),
                   c.warned);
         EXPECT_TRUE(AllOffersView(*market).shown()) << "the page closed";
         expectUsable();
@@ -390,8 +403,7 @@ TEST_F(MakeOffer, PresetsAreCheckedSavedInTheFileAndKeptAcrossAStart) {
     click(*add);
     box(*page, "editBoxPrice").setText("8");
     click(*add);
-    EXPECT_EQ(fileValue()["presets"],
-              json::array({preset("coal 7", "COAL", 10, 7), preset("coal 7", "COAL", 10, 8)}));
+    EXPECT_EQ(fileValue()["presets"], json::array({preset("coal 7", "COAL", 10, 7), preset("coal 7", "COAL", 10, 8)}));
     EXPECT_EQ(rowNames(*page), (std::vector<std::string>{"coal 7", "coal 7"}));
     EXPECT_EQ(box(*page, "editBoxPreset").getText().toStdString(), "coal 7") << "the boxes keep their text";
 
@@ -429,10 +441,8 @@ TEST_F(MakeOffer, AnUnreadablePresetIsListedToastsWhenAppliedAndCanBeRemoved) {
     json floatPrice = preset("float", "COAL", 1, 3);
     floatPrice["price"] = 2.5;
     const Case cases[] = {
-        {"not an object", json::array({1}), "?"},
-        {"no name", json{{"item", stackJson("COAL", 1)}, {"price", 3}}, "?"},
-        {"an unknown item", unknownItem, "stone"},
-        {"no price", noPrice, "no price"},
+        {"not an object", json::array({1}), "?"},  {"no name", json{{"item", stackJson("COAL", 1)}, {"price", 3}}, "?"},
+        {"an unknown item", unknownItem, "stone"}, {"no price", noPrice, "no price"},
         {"a float price", floatPrice, "float"},
     };
     for (const Case& c : cases) {
