@@ -20,7 +20,9 @@ protected:
     // Draws the GUI and checks the pixels every picture shares; `empty` is a point of the content with nothing drawn.
     sf::Image shoot(const std::string& name, gui::Vector2f empty) {
         const sf::Image image = shootGui(name, kCleared);
-        const auto at = [&](float x, float y) { return image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)); };
+        const auto at = [&](float x, float y) {
+            return image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
+        };
         // The close button, the help button, the title, then the first tab row.
         const auto row = market->getWidgets().at(3);
         const gui::Vector2f corner = row->getAbsolutePosition();
