@@ -46,11 +46,12 @@ const std::string& offersBody() {
         const char* items[] = {"COAL", "IRON_PLATE", "LOG", "STONE", "GEAR", "BELT", "CHEST"};
         nlohmann::json offers = nlohmann::json::array();
         for (int i = 0; i < 40; ++i)
-            offers.push_back({{"id", 100 + i},
-                              {"is_sold",
-                               {{"item_type_meta_data", {{"item_enum", items[i % 7]}, {"meta_data", nlohmann::json::array()}}},
-                                {"nb", 10 + i}}},
-                              {"unit_price", 5 + 3 * i}});
+            offers.push_back(
+                {{"id", 100 + i},
+                 {"is_sold",
+                  {{"item_type_meta_data", {{"item_enum", items[i % 7]}, {"meta_data", nlohmann::json::array()}}},
+                   {"nb", 10 + i}}},
+                 {"unit_price", 5 + 3 * i}});
         return nlohmann::json{{"nb_total", 45}, {"server_time", {{"us", 1}}}, {"offers", offers}}.dump();
     }();
     return body;

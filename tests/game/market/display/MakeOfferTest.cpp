@@ -501,4 +501,19 @@ TEST_F(MakeOffer, AStaleRowRebuildsTheRowsAndChangesNothingElse) {
     EXPECT_EQ(rowNames(*below), std::vector<std::string>{"third"});
 }
 
+TEST_F(MakeOffer, APresetPriceBeyondThirtyTwoBitsIsShownAsStoredAndRefusedOnTheMarket) {
+    json big = preset("big", "COAL", 10, 1);
+    big["price"] = 5'000'000'000ULL;
+    Settings::get().savePresetMarketOffer(big);
+    const auto page = openEmpty();
+    click(*rows(*page).at(0));
+    settle();
+    EXPECT_EQ(box(*page, "editBoxPrice").getText().toStdString(), "5000000000");
+    client.host().clear();
+    click(*buttonOf(*page, "Put on market"));
+    settle();
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{"You must select a valid price"});
+    EXPECT_EQ(sentCount(kPut), 0u);
+}
+
 } // namespace

@@ -309,4 +309,17 @@ TEST_F(MarketWindow, TheHelpPageWrapsItsTextToItsWidth) {
     EXPECT_EQ(textOfPage(*untranslated)->getText().toStdString(), "_explanation_market_0");
 }
 
+TEST_F(MarketWindow, TheAutomaticSaleShowsTheItemsItIsGiven) {
+    const auto market = open();
+    market->seeAutoSale(Inventory({ItemStack("COAL"_it, 10), ItemStack("LOG"_it, 4)}, std::nullopt));
+    const auto content = market->getGroupContent()->getWidgets();
+    ASSERT_EQ(content.size(), 1u);
+    const auto page = std::dynamic_pointer_cast<MakeAutoSell>(content[0]);
+    ASSERT_NE(page, nullptr);
+    // The title and one tile per stack.
+    EXPECT_EQ(page->getWidgets().size(), 3u);
+    EXPECT_FALSE(buttonOf(*market, "Auto sale")->isEnabled());
+    expectUsable(*market);
+}
+
 } // namespace

@@ -107,7 +107,8 @@ TEST_F(MarketServer, PagesOffersMakesOneAndKeepsItemsAndMoney) {
     f.scene->event(resize);
 
     // 1. The Merchant's offers, the first page as curl lists it.
-    const json first = post(server, a.jwt, MarketService::kGetAllOffers, json{{"start_index", 0}, {"nb_requested", 40}});
+    const json first =
+        post(server, a.jwt, MarketService::kGetAllOffers, json{{"start_index", 0}, {"nb_requested", 40}});
     ASSERT_EQ(first["nb_total"], 45);
     ASSERT_EQ(first["offers"].size(), 40u);
     const auto market = openMarket(*f.scene);
@@ -134,7 +135,8 @@ TEST_F(MarketServer, PagesOffersMakesOneAndKeepsItemsAndMoney) {
     // 2. The next page, then 20 more offers by the other player.
     click(*page.next);
     settle();
-    const json rest = post(server, a.jwt, MarketService::kGetAllOffers, json{{"start_index", 40}, {"nb_requested", 40}});
+    const json rest =
+        post(server, a.jwt, MarketService::kGetAllOffers, json{{"start_index", 40}, {"nb_requested", 40}});
     page = AllOffersView(*market);
     ASSERT_EQ(page.tiles.size(), rest["offers"].size());
     EXPECT_EQ(page.tiles.size(), 5u);
@@ -181,7 +183,8 @@ TEST_F(MarketServer, PagesOffersMakesOneAndKeepsItemsAndMoney) {
         const json& md = row["is"]["item_type_meta_data"]["meta_data"];
         const bool unsalable = md.dump().find("Unsalable") != std::string::npos;
         if (row["status"].contains("AvailableAt") &&
-            row["status"]["AvailableAt"]["us"].get<std::int64_t>() <= storage["server_time"]["us"].get<std::int64_t>() &&
+            row["status"]["AvailableAt"]["us"].get<std::int64_t>() <=
+                storage["server_time"]["us"].get<std::int64_t>() &&
             !unsalable)
             expected[row["is"]["item_type_meta_data"]["item_enum"]] += row["is"]["nb"].get<std::uint64_t>();
     }
@@ -206,8 +209,10 @@ TEST_F(MarketServer, PagesOffersMakesOneAndKeepsItemsAndMoney) {
     picker->getAmountPanel()->get<gui::Slider>("slider")->setValue(10);
     clickInPicker(*picker->getButtonConfirm());
     settle();
-    const json lowest = post(server, a.jwt, MarketService::kGetLowestPublicMarketPrice, stackJson("COAL", 1)["item_type_meta_data"]);
-    const json autoPrice = post(server, a.jwt, MarketService::kGetAutoMarketPrice, json{{"items", {stackJson("COAL", 10)}}});
+    const json lowest =
+        post(server, a.jwt, MarketService::kGetLowestPublicMarketPrice, stackJson("COAL", 1)["item_type_meta_data"]);
+    const json autoPrice =
+        post(server, a.jwt, MarketService::kGetAutoMarketPrice, json{{"items", {stackJson("COAL", 10)}}});
     EXPECT_EQ(labelText(*offerPage, "labelLowestPrice"),
               "Lowest public market price: " +
                   (lowest["lowest_price"].is_null() ? std::string("None") : lowest["lowest_price"].dump()));
@@ -219,9 +224,9 @@ TEST_F(MarketServer, PagesOffersMakesOneAndKeepsItemsAndMoney) {
     offerPage->get<gui::EditBox>("editBoxPreset")->setText("coal 7");
     click(*std::dynamic_pointer_cast<gui::Container>(offerPage->getWidgets().at(0))->getWidgets().at(3));
     const std::filesystem::path settings = land_support::testApplication().getCacheDirectory() / "settings.json";
-    const std::string python =
-        "python3 -c \"import json,sys; p=json.load(open(sys.argv[1]))['presets']; print(json.dumps(p, sort_keys=True))\" '" +
-        settings.string() + "'";
+    const std::string python = "python3 -c \"import json,sys; p=json.load(open(sys.argv[1]))['presets']; "
+                               "print(json.dumps(p, sort_keys=True))\" '" +
+                               settings.string() + "'";
     EXPECT_EQ(json::parse(panels_support::run(python)),
               json::array({{{"name", "coal 7"}, {"item", stackJson("COAL", 10)}, {"price", 7}}}));
     shootGui("market_e2e_make_offer.png", {20, 90, 30});
@@ -234,7 +239,8 @@ TEST_F(MarketServer, PagesOffersMakesOneAndKeepsItemsAndMoney) {
     settle();
     page = AllOffersView(*market);
     ASSERT_TRUE(page.shown());
-    const json newest = post(server, a.jwt, MarketService::kGetAllOffers, json{{"start_index", 0}, {"nb_requested", 1}});
+    const json newest =
+        post(server, a.jwt, MarketService::kGetAllOffers, json{{"start_index", 0}, {"nb_requested", 1}});
     EXPECT_EQ(newest["offers"][0]["unit_price"], 7);
     EXPECT_EQ(newest["offers"][0]["is_sold"], stackJson("COAL", 10));
     EXPECT_EQ(AllOffersView::priceOf(*page.tiles.at(0)), "7");
