@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-enum class TutorialAction { DrillPlaced, ChestPlaced, InserterPlaced, ItemsMovedToCloudStorage };
+enum class TutorialAction { DrillPlaced, ChestPlaced, InserterPlaced, ItemsMovedToCloudStorage, ItemsSold = 4 };
 
 class Tutorial {
 public:

@@ -410,13 +410,18 @@ TEST_F(SceneInput, BuildModeSwitchesOnceClearsTheSelectionAndRestoresTheDetailed
 }
 
 TEST_F(SceneInput, TheHudOpensItsWindowsAndCountsTheUnseenMessages) {
-    // The market: its own layer, page 0 asked of the server.
+    // The market: its own layer, the money then page 0 asked of the server. The window cannot be closed until
+    // both replies are handled.
+    client.answer("/market/get_money", client_support::reply(200, R"({"money": 1500})"));
+    client.answer("/market/get_all_offers",
+                  client_support::reply(200, R"({"nb_total": 0, "server_time": {"us": 0}, "offers": []})"));
     const std::size_t sentBefore = client.count();
     for (const gui::Widget::Ptr& widget : scene().getGroupSceneBase()->getWidgets())
         if (widget == scene().getGroupSceneBase()->get<gui::Widget>("btnMarket"))
             std::static_pointer_cast<ComboButton>(widget)->onClick.emit(widget.get(), gui::Vector2f(0.f, 0.f));
     const auto market = GuiManager::get().getWidget<MarketPlace>("marketPlace");
     ASSERT_NE(market, nullptr);
+    replies();
     std::vector<json> offersAsked;
     for (std::size_t i = sentBefore; i < client.count(); ++i)
         if (client_support::routeOf(client.requests()[i]) == "/market/get_all_offers")

@@ -1,37 +1,117 @@
 #pragma once
 
-// Provisional: replaced by the market place.
-// The window's frame and title; a page shown asks the server for its offers, which are not laid out yet.
+// The market window: a closeable panel with a title, two rows of tab buttons, the player's money at the top left
+// and one content area showing one market page at a time (all offers, one item kind, the player's offers, the
+// public demand, making an offer, the automatic sale, the starter offers).
+//
+// Contract:
+// - The opener creates it, calls one page method, then sizes, places and layers it (the base scene and the cloud
+//   storage panel use the layer id "marketPlace", which the tutorial looks for) and removes its layer on onClose.
+//   The constructor sends nothing; the money label reads "fetching" until the first money reply.
+// - A page applies its marking when shown and again once its request is handled: the window enabled, the page
+//   buttons of its tab shown, the buttons of the current tab and page disabled ("marked"). While a page's chain is
+//   pending the window is disabled, onClose included, so it cannot be closed. Every path that ends a chain without
+//   its reply handled (a refused or unusable money, offers or price reply) applies the current page's marking
+//   again, so the window can always be closed afterwards.
+// - Chains are owned by the window, or by the content page whose widgets they touch: a released window or page
+//   runs no further step. Replies are read whole before anything is shown; money and prices stay unsigned 64-bit
+//   up to the labels and tiles, which show plain digits.
+// - It holds its scene by reference and never outlives it: the GUI is cleared at every scene switch. Main thread.
 
-#include "Graphics/TGUI/Widget/Panel/TitledPanel.hpp"
-
+#include "Graphics/SFML/Chart.hpp"
+#include "Graphics/TGUI/Widget/CloseablePanel.hpp"
+#include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
 #include "Item/Inventory.hpp"
 #include "Item/ItemStack.hpp"
+#include "Item/ItemTypeMetaData.hpp"
+#include "Network/LinkedRequests.hpp"
+
+#include <gui/Group.hpp>
+#include <gui/Panel.hpp>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 class SceneBase;
 
-class MarketPlace : public TitledPanel {
+class MarketPlace : public CloseablePanel {
 public:
     using Ptr = std::shared_ptr<MarketPlace>;
 
-    explicit MarketPlace(SceneBase& scene);
+    // One public offer as the client holds it.
+    struct DataOffer {
+        std::uint64_t idOffer = 0;
+        std::uint64_t sellerId = 0;
+        ItemStack isSold;
+        std::uint64_t unitPrice = 0;
+    };
+
+    MarketPlace(std::reference_wrapper<SceneBase> scene, const char* typeName = "MarketPlace",
+                bool initRenderer = true);
+    ~MarketPlace() override;
     static Ptr create(std::reference_wrapper<SceneBase> scene);
 
-    // Offers on one page of the public market.
-    static constexpr std::uint32_t offersPerPage = 40;
+    // The onClose signal, every direct child and the seven tab buttons; the window's own flag stays.
+    void setEnabled(bool enabled) override;
 
-    // Shows page `page` (from 0) of every public offer. Call it once the window is held by a shared pointer.
-    void seeAllMarket(std::uint32_t page);
-    // The page that makes a public offer, with that stack chosen (none: nothing chosen). Not laid out yet: does
-    // nothing.
+    // Page `page` (from 0) of all public offers, forty a page.
+    void seeAllMarket(unsigned int page);
+    // The market of one item kind; a given kind is kept as the one sought.
+    void seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected);
+    void seeMyOffers();
+    void seeDemand();
+    // The make-offer page, with that stack chosen when given.
     void seeMakeOffer(const std::optional<ItemStack>& isAlreadySet);
-    // The page that sells to the automatic buyer, filled with that inventory. Not laid out yet: does nothing.
+    // The automatic-sale page, filled with that inventory.
     void seeAutoSale(const Inventory& invAlreadySet);
+    void seeAutoOffers();
+
+    // Read-only views for the pages and tests.
+    std::uint64_t getCacheMoney() const { return m_cacheMoney; }
+    const ItemTypeMetaData& getItmdSought() const { return m_itmdSought; }
+    const gui::Group::Ptr& getGroupContent() const { return m_groupContent; }
 
 private:
-    SceneBase& m_scene;
+    friend class MakeAutoSell;
+    friend class MakePublicOfferPanel;
+    friend class ShowOfferPanel;
+
+    // Appends the money request, sent when the chain reaches it.
+    void asyncFetchMoney(LinkedRequests& lr);
+    // Shows `page`'s marking and makes it the one applied again when a chain ends early.
+    void applyMarking(MarketRules::Page page);
+    void redoMarking() { applyMarking(m_pageShown); }
+    // Starts showing a page: its marking, the content emptied.
+    void showPage(MarketRules::Page page);
+    // A content panel's request for the window's enabling: false disables it, true applies `page`'s marking.
+    void connectAskEnabled(gui::SignalBool& signal, MarketRules::Page page);
+    bool handleAllOffers(unsigned int page, const std::string& text);
+    void buildAllOffers(unsigned int page, const MarketRules::AllOffers& reply);
+    void openOffer(std::uint64_t idOffer);
+    void openHelp();
+    std::weak_ptr<MarketPlace> weakSelf();
+    ComboButton::Ptr& tabButton(MarketRules::Tab tab);
+
+    std::reference_wrapper<SceneBase> m_sc;
+    std::uint64_t m_cacheMoney = 0;
+    ItemTypeMetaData m_itmdSought;
+    gui::Panel::Ptr m_groupBtn;
+    gui::Panel::Ptr m_groupSubBtn;
+    gui::Group::Ptr m_groupContent;
+    ComboButton::Ptr m_btnPublicMarket;
+    ComboButton::Ptr m_btnMarket;
+    ComboButton::Ptr m_btnMyOffers;
+    ComboButton::Ptr m_btnDemand;
+    ComboButton::Ptr m_btnAutoMarket;
+    ComboButton::Ptr m_btnAutoSale;
+    ComboButton::Ptr m_btnAutoOffers;
+    std::vector<DataOffer> m_saleOrders;
+    Chart m_priceChart;
+    // The page shown, whose marking a chain that ends early applies again.
+    MarketRules::Page m_pageShown = MarketRules::Page::AllOffers;
 };

@@ -1,0 +1,115 @@
+#include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
+
+#include "Network/Reply.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace MarketRules {
+
+unsigned int pageCount(std::uint64_t nbTotal) {
+    const float pages = std::ceil(static_cast<float>(nbTotal) / static_cast<float>(kOffersPerPage));
+    const auto count = static_cast<unsigned int>(pages);
+    return count == 0 ? 1 : count;
+}
+
+Arrows arrows(unsigned int page, unsigned int count) {
+    return {page > 0, static_cast<std::uint64_t>(page) + 1 < count};
+}
+
+Marking marking(Page page) {
+    switch (page) {
+        case Page::AllOffers:
+        case Page::Specific:
+            return {true, Tab::PublicMarket, Tab::Market};
+        case Page::MyOffers:
+            return {true, Tab::PublicMarket, Tab::MyOffers};
+        case Page::Demand:
+            return {true, Tab::PublicMarket, Tab::Demand};
+        case Page::MakeOffer:
+            return {true, Tab::PublicMarket, std::nullopt};
+        case Page::AutoSale:
+            return {false, Tab::AutoMarket, Tab::AutoSale};
+        case Page::AutoOffers:
+            return {false, Tab::AutoMarket, Tab::AutoOffers};
+    }
+    return {};
+}
+
+bool isShown(const Marking& m, Tab tab) {
+    switch (tab) {
+        case Tab::PublicMarket:
+        case Tab::AutoMarket:
+            return true;
+        case Tab::Market:
+        case Tab::MyOffers:
+        case Tab::Demand:
+            return m.publicPages;
+        case Tab::AutoSale:
+        case Tab::AutoOffers:
+            return !m.publicPages;
+    }
+    return false;
+}
+
+bool isMarked(const Marking& m, Tab tab) {
+    return tab == m.tab || (m.page && tab == *m.page);
+}
+
+AllOffers readAllOffers(const nlohmann::json& body) {
+    AllOffers page;
+    page.nbTotal = Reply::u64(body, "nb_total");
+    page.serverTime = Reply::time(body, "server_time");
+    const nlohmann::json& offers = Reply::array(body, "offers");
+    page.offers.reserve(offers.size());
+    for (const nlohmann::json& element : offers) {
+        const nlohmann::json& offer = Reply::asObject(element, "offers[]");
+        page.offers.push_back(
+            {Reply::u64(offer, "id"), Reply::stack(offer, "is_sold"), Reply::u64(offer, "unit_price")});
+    }
+    return page;
+}
+
+std::uint32_t readPrice(const gui::String& text) {
+    return text.toUInt(0);
+}
+
+std::optional<std::string> putOnMarketFault(bool hasStack, const gui::String& priceText) {
+    if (!hasStack)
+        return "You must select something to sell";
+    if (readPrice(priceText) == 0)
+        return "You must select a valid price";
+    return std::nullopt;
+}
+
+std::optional<std::string> savePresetFault(bool hasStack, const gui::String& presetName, const gui::String& priceText) {
+    if (presetName.empty())
+        return "You must enter a preset name";
+    return putOnMarketFault(hasStack, priceText);
+}
+
+nlohmann::json presetJson(const std::string& name, const ItemStack& item, std::uint32_t price) {
+    return {{"name", name}, {"item", item}, {"price", price}};
+}
+
+PresetRow readPreset(const nlohmann::json& entry) {
+    PresetRow row{"?", std::nullopt};
+    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string())
+        return row;
+    row.label = entry["name"].get<std::string>();
+    try {
+        Preset preset{row.label, Reply::stack(entry, "item"), Reply::u64(entry, "price")};
+        row.preset = std::move(preset);
+    } catch (const Reply::Malformed&) {
+    } catch (const nlohmann::json::exception&) {
+    } catch (const std::invalid_argument&) {
+    } catch (const std::out_of_range&) {
+    }
+    return row;
+}
+
+bool rowIsCurrent(const nlohmann::json& presets, std::size_t index, const nlohmann::json& copy) {
+    return presets.is_array() && index < presets.size() && presets[index] == copy;
+}
+
+} // namespace MarketRules
