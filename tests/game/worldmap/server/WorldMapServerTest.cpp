@@ -2,6 +2,8 @@
 // transport, the map loaded from the server, a Merchant offer bought along the client's route with the starter
 // van, and the van then listed, placed and gone as the server's clock moves. Every check is against the server's
 // own replies, read with curl (and python3 for the world's box), never against the client's view.
+#include "MerchantPurchase.hpp"
+
 #include "land/SceneFixture.hpp"
 #include "panels/LiveLand.hpp"
 
@@ -154,15 +156,10 @@ TEST_F(WorldMapServer, AMerchantOfferBoughtAlongTheClientsRouteIsDrivenAsTheServ
     // 3. A Merchant offer the starter money pays one item of, bought along the best land's route with the van.
     const std::uint64_t money = post(MarketService::kGetMoney)["money"].get<std::uint64_t>();
     const json offers = post(MarketService::kGetAllOffers, json{{"start_index", 0}, {"nb_requested", 100}});
-    std::optional<json> offer;
-    for (const json& o : offers["offers"])
-        if (o["seller_id"] == *merchant && o["unit_price"].get<std::uint64_t>() <= money) {
-            offer = o;
-            break;
-        }
+    const std::optional<json> offer = worldmap_test::firstOfferUnder(offers, *merchant, money);
     ASSERT_TRUE(offer) << "no Merchant offer under " << money << ": " << offers.dump();
     const sf::Vector2i sellerLand{(*offer)["seller_land"][0].get<int>(), (*offer)["seller_land"][1].get<int>()};
-    const ItemTypeMetaData van(DataLoader::tryGetItemTypeFromVehicleType(DataLoader::getVehicleType(VehicleEnum::VAN)));
+    const ItemTypeMetaData van = worldmap_test::starterVan();
     const std::optional<LandRoute> best = bestLand(
         map.getAvailableLands(), [&](sf::Vector2i start) { return map.getIndexPathAndTime(start, sellerLand, van); });
     ASSERT_TRUE(best) << "no route to the Merchant's land";
@@ -170,15 +167,9 @@ TEST_F(WorldMapServer, AMerchantOfferBoughtAlongTheClientsRouteIsDrivenAsTheServ
     EXPECT_EQ(best->path.front(), best->land);
     EXPECT_EQ(best->path.back(), sellerLand);
 
-    MarketService::DataAcceptOffer purchase;
-    purchase.idOffer = (*offer)["id"].get<std::uint64_t>();
-    purchase.buyerLand = best->land;
-    purchase.oneWayTravelTime = best->oneWay;
-    purchase.vehicle = ItemStack(van, 1);
-    purchase.indexPath = best->path;
-    purchase.amountBought = 1;
-    purchase.askedPrice = (*offer)["unit_price"].get<std::uint64_t>();
-    EXPECT_EQ(client_support::sendAndWait(MarketService::acceptMultiOffers({purchase})), "");
+    EXPECT_EQ(
+        client_support::sendAndWait(MarketService::acceptMultiOffers({worldmap_test::oneItemByVan(*offer, *best)})),
+        "");
 
     // The server's journey: that route, out and back in twice the client's one-way time.
     std::optional<json> journey;
