@@ -234,9 +234,19 @@ TEST_F(WorldMapServer, AMerchantOfferBoughtAlongTheClientsRouteIsDrivenAsTheServ
     const Vehicle& atHalf = map.getVehicles()[0];
     const sf::Vector2f seller = hex::landCentre(sellerLand);
     const sf::Vector2f here = atHalf.getSprite().getPosition();
-    EXPECT_LE(std::hypot(here.x - seller.x, here.y - seller.y), 0.01f)
-        << "the reply's server time was " << seenUs - halfUs << " us past the half";
     const sf::Vector2f back = hex::landCentre(best->path[best->path.size() - 2]) - seller;
+    // The reply may come a little past the half (the machine's load): the van has then gone back along the last
+    // leg for that long, at the journey's speed.
+    double lengthPx = 0.0;
+    for (std::size_t i = 0; i + 1 < best->path.size(); ++i) {
+        const sf::Vector2f leg = hex::landCentre(best->path[i + 1]) - hex::landCentre(best->path[i]);
+        lengthPx += std::hypot(leg.x, leg.y);
+    }
+    const double backPx =
+        lengthPx * static_cast<double>(seenUs - halfUs) / static_cast<double>(best->oneWay.asMicroseconds());
+    ASSERT_LT(backPx, std::hypot(back.x, back.y)) << "the reply came after the van left the last leg";
+    EXPECT_NEAR(std::hypot(here.x - seller.x, here.y - seller.y), backPx, 0.01)
+        << "the reply's server time was " << seenUs - halfUs << " us past the half";
     const float heading = std::atan2(back.y, back.x) * 180.f / 3.14159265f;
     EXPECT_NEAR(std::remainder(atHalf.getSprite().getRotation() - heading, 360.f), 0.f, 1e-3f);
 
