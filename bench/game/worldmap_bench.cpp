@@ -4,16 +4,21 @@
 // per_B: over one pass summing every land's centre; per_visit: over a breadth-first visit of the land graph;
 // per_parse: over parsing the world's JSON; per_clear: over clearing a 1600 x 900 render texture to glFinish.
 // Under a display the map draws with vertex buffers and real pictures, timed in real time to glFinish; without one
-// the draws are skipped.
+// the draws are skipped. BM_ResultsPanel500 (display only) is held to a frame, 16 ms, its one absolute bound.
 
+#include "client/ScriptedClient.hpp"
 #include "land/LandFixture.hpp"
+#include "land/SaveFixtures.hpp"
 #include "land/SceneFixture.hpp"
 #include "world/FakeWorldMapHost.hpp"
 #include "world/WorldFixtures.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/SearchWorldMap/SearchWorldMap.hpp"
+#include "Network/GameClient.hpp"
+#include "Network/WorldMapService.hpp"
 #include "WorldMap/BestLand.hpp"
 #include "WorldMap/Hex.hpp"
 #include "WorldMap/WorldMap.hpp"
@@ -209,6 +214,50 @@ void BM_SearchAll5k(benchmark::State& state) {
     g->map->unhighlight();
 }
 
+// The land search's results handler with 500 lands, the screen open over a scene: the "Filtered lands" panel
+// rebuilt with its rows and the lands highlighted. It runs inside one frame's reply handling.
+void BM_ResultsPanel500(benchmark::State& state) {
+    if (!g->target) {
+        state.SkipWithError("no display");
+        return;
+    }
+    client_support::ScriptedClient client;
+    std::vector<std::string> background = land_support::sceneStartupRoutes();
+    background.insert(background.end(),
+                      {WorldMapService::kGetAllMapCooForUser, WorldMapService::kGetOnTheRoadVehicles});
+    client.setBackground(background);
+    client.answer(WorldMapService::kGetAllMapCooForUser,
+                  client_support::reply(200, R"({"main_land": [0, 0], "lands": [{"coo": [0, 0], "name": null}]})"));
+    client.answer(WorldMapService::kGetOnTheRoadVehicles,
+                  client_support::reply(200, R"({"server_time": {"us": 0}, "vehicles": []})"));
+    GameClient::get()->setAuthData(world_support::kFixturePlayerId, "jwt");
+    land_support::SceneFixture f(VisitParam{}, {0, 0}, &g->host);
+    land_support::LandFixture land(16, 10);
+    f.open(land_support::savedDocument(land.land));
+    f.scene->resizedEventHandler({1600, 900});
+    if (!world_support::loadWorldMap(f.worldMap, g->world)) {
+        state.SkipWithError("the benchmark world does not load");
+        return;
+    }
+    f.worldMap.setEnabled(true, f.scene.get());
+    for (int i = 0; i < 6; ++i)
+        GameClient::get()->handleReplies();
+    std::vector<sf::Vector2i> lands;
+    for (const auto& [coo, tile] : f.worldMap.getTiles())
+        if (lands.size() < 500)
+            lands.push_back(coo);
+    SearchWorldMap& search = *f.worldMap.getSearchPanel();
+    for (auto _ : state)
+        search.onSearch.emit(&search, lands);
+    std::size_t rows = 0;
+    for (const auto& widget : f.worldMap.getPanelSearchLands()->getWidgets())
+        if (const auto list = std::dynamic_pointer_cast<MyScrollablePanel>(widget))
+            rows = list->getWidgets().size();
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["highlighted"] = static_cast<double>(f.worldMap.getHighlightedCooTiles().size());
+    f.worldMap.setEnabled(false, nullptr);
+}
+
 void addVehicles(WorldMap& map) {
     if (!map.getVehicles().empty())
         return;
@@ -264,6 +313,7 @@ BENCHMARK(BM_BestLandOfTen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiles5k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomStep1000Highlighted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchAll5k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResultsPanel500)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawWorldWhole)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DrawWorldZoomed)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -16,6 +16,7 @@
 #include "Scenes/SceneBase.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/common.hpp"
+#include "WorldMap/LandInfoReply.hpp"
 #include "WorldMap/LandRules.hpp"
 
 #include <gui/EditBox.hpp>
@@ -48,31 +49,22 @@ void WorldMap::loadPanelInfoMap(sf::Vector2i cooTile) {
                 LOG_DEBUG(logger, "Land information for [{}, {}] dropped: no longer selected", cooTile.x, cooTile.y);
                 return false;
             }
-            const Reply::Body body = Reply::classify(r.text);
-            if (body.kind == Reply::Kind::Refusal) {
-                Reply::toastRefusal(body.detail);
-                return false;
+            const LandInfoReply reply =
+                readLandInfo(r.text, cooTile, [this](sf::Vector2i coo) { return m_tiles.contains(coo); });
+            switch (reply.kind) {
+                case LandInfoReply::Kind::Refused:
+                    Reply::toastRefusal(reply.refusal);
+                    return false;
+                case LandInfoReply::Kind::Unusable:
+                    return Reply::failInGame();
+                case LandInfoReply::Kind::OtherLand:
+                    LOG_WARNING(logger, "Land information for [{}, {}] dropped: it names [{}, {}]", cooTile.x,
+                                cooTile.y, reply.info.coo.x, reply.info.coo.y);
+                    return false;
+                case LandInfoReply::Kind::Shown:
+                    break;
             }
-            std::optional<std::string> name;
-            bool owned = false;
-            sf::Vector2i coo;
-            std::optional<std::string> owner;
-            if (!Reply::guard(WorldMapService::kGetMapInfo, [&] {
-                    const nlohmann::json& object = Reply::expectObject(body);
-                    name = Reply::nullableText(object, "name");
-                    owned = Reply::boolean(object, "owned");
-                    coo = Reply::vector2i(object, "coo");
-                    owner = Reply::nullableText(object, "owner_pseudo");
-                    if (!owned && !owner && !m_tiles.contains(cooTile))
-                        throw Reply::Malformed("a land for sale that is no land of the map");
-                }))
-                return Reply::failInGame();
-            if (coo != cooTile) {
-                LOG_WARNING(logger, "Land information for [{}, {}] dropped: it names [{}, {}]", cooTile.x, cooTile.y,
-                            coo.x, coo.y);
-                return false;
-            }
-            fillPanelInfoMap(cooTile, name, owned, owner);
+            fillPanelInfoMap(cooTile, reply.info.name, reply.info.owned, reply.info.ownerPseudo);
             return true;
         },
         200);

@@ -33,9 +33,10 @@ void appendOutline(sf::VertexArray& array, const Tile& tile, float thickness, sf
 
 // One land's outline about its centre: a band along each side and, at each corner, the outer wedge of the round
 // join (its inner part lies within the two bands), as the sides drawn as round-tipped lines cover, with each join
-// drawn once instead of as two overlapping half discs.
+// drawn once instead of as two overlapping half discs. The outline is 6 window pixels wide at every zoom, so a
+// join's arc has a 3-pixel radius: two chords keep within 0.1 pixel of it.
 std::vector<sf::Vector2f> outlineStamp(float thickness) {
-    constexpr int kJoinSteps = 4;
+    constexpr int kJoinSteps = 2;
     const Tile origin({0, 0}, std::nullopt, LandStats{}, TileIcon{}, TileIcon{});
     const std::vector<sf::Vector2f> corners = origin.getCornersPos();
     const float half = thickness / 2.f;
@@ -388,7 +389,8 @@ void WorldMap::drawOnTarget(sf::RenderTarget& target, const sf::View& view, bool
     drawTriangles(target, m_verticesBoundaries, m_arrayBoundaries, m_borderSpans, area, pad, sf::BlendNone);
     drawTriangles(target, std::nullopt, m_myLandsVertices, m_myLandsSpans, area, pad, sf::BlendNone);
     drawTriangles(target, std::nullopt, m_highlightedBoundaries, m_highlightedBoundarySpans, area, pad, sf::BlendNone);
-    if (drawIcons)
+    // With the icons off every land's icons are invisible (updateViewPos): the whole world need not be walked.
+    if (drawIcons && m_drawTileIcons)
         forEachTileIn(m_tilesOnScreen, [&](Tile& tile) { tile.drawIcons(target); });
     if (m_vehicleSelected)
         m_vehicles[*m_vehicleSelected].drawPath(target);

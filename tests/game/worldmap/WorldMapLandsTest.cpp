@@ -72,4 +72,11 @@ TEST(LandsCache, AWrongStatusSignsOutWithoutOnStoppedAndAMapThatDiedIsLeftAlone)
     SUCCEED() << "the reply reached no released map";
 }
 
+// The search window is made by the loading: opening a player's lands before it is a programming error.
+TEST(LandSearchDeathTest, FilteringLandsBeforeTheMapIsLoadedIsAnAssertion) {
+    world_support::FakeWorldMapHost host;
+    WorldMap map(host);
+    EXPECT_DEATH(map.setFilterLands("Merchant"), "m_searchPanel");
+}
+
 } // namespace

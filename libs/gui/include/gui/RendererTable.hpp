@@ -15,7 +15,8 @@ template <class W, class R> class RendererTable {
 public:
     using Apply = std::function<void(W&, const R&)>;
     struct Entry {
-        const char* property;
+        // Decoded once, with the table: a widget's every renderer change is looked up here.
+        String property;
         Apply apply;
     };
 

@@ -20,6 +20,7 @@
 #include "Graphics/TGUI/Widget/Panel/LeaderBoards/LeaderBoards.hpp"
 #include "Graphics/TGUI/Widget/Panel/SearchWorldMap/SearchWorldMap.hpp"
 #include "Network/GameClient.hpp"
+#include "Utils/Logging.hpp"
 #include "WorldMap/Hex.hpp"
 
 #include <gui/EditBox.hpp>
@@ -440,6 +441,14 @@ TEST_F(WorldPanels, LeavingChecksTheLandAndThePendingRequestsBeforeOpeningIt) {
 
 namespace {
 
+// The records of that level whose message starts with `prefix`.
+std::size_t countLogged(const Logging::Capture& capture, Logging::Level level, const std::string& prefix) {
+    std::size_t n = 0;
+    for (const Logging::Record& record : capture.records())
+        n += record.level == level && record.message.starts_with(prefix);
+    return n;
+}
+
 gui::EditBox::Ptr editBoxOf(const gui::Container& container) {
     for (const auto& widget : container.getWidgets())
         if (auto box = std::dynamic_pointer_cast<gui::EditBox>(widget))
@@ -458,6 +467,7 @@ TEST_F(WorldPanels, RenameSendsTheTypedNameClosesTheDialogAtOnceAndRefreshesOnSu
     const Case cases[] = {
         {"an empty reply is a success", "Port", "", true, {}},
         {"an object without error is a success", "", "{}", true, {}},
+        {"blanks are sent as typed", "   ", "", true, {}},
         {"a refusal", std::string(100, 'x'), R"({"error": "Invalid name"})", false, {"Invalid name"}},
         {"markup is sent as typed", "<b>bold</b>", "[1, 2]", false, {"Error when requesting"}},
     };
@@ -483,10 +493,14 @@ TEST_F(WorldPanels, RenameSendsTheTypedNameClosesTheDialogAtOnceAndRefreshesOnSu
             client_support::reply(200, R"({"main_land": [-4, -1], "lands": [{"coo": [3, -1], "name": "Port"}]})"));
         client.answer(WorldMapService::kGetMapInfo,
                       client_support::reply(200, info(kGalleryOwn[2], "Port", true, "fixture").dump()));
+        Logging::Capture capture;
         client.complete(before, 200, c.reply);
         settle();
         EXPECT_TRUE(map().isGuiEnabled()) << c.what;
         EXPECT_EQ(client.host().errors(), c.errors) << c.what;
+        EXPECT_EQ(countLogged(capture, Logging::Level::Error, "Unusable reply to /world_map/change_land_name: "),
+                  c.errors == std::vector<std::string>{"Error when requesting"} ? 1u : 0u)
+            << c.what;
         EXPECT_EQ(client.count(), before + 1 + (c.refreshed ? 1 : 0)) << c.what;
         const std::vector<std::string> rows = textsOf(*map().getPanelMyLands());
         if (c.refreshed) {
@@ -533,8 +547,10 @@ TEST_F(WorldPanels, AbandonSendsOnYesAnnouncesTheSaleAndAsksForThePanelAgain) {
     };
     const Case cases[] = {
         {"", {}, {"Map is now on sale"}},
+        {R"({"done": true})", {}, {"Map is now on sale"}},
         {R"({"error": "You can't abandon your main land"})", {"You can't abandon your main land"}, {}},
         {"not json", {"Error when requesting"}, {}},
+        {"[]", {"Error when requesting"}, {}},
     };
     for (const Case& c : cases) {
         client.host().clear();
@@ -554,10 +570,14 @@ TEST_F(WorldPanels, AbandonSendsOnYesAnnouncesTheSaleAndAsksForThePanelAgain) {
         EXPECT_FALSE(map().isGuiEnabled()) << c.reply;
         client.answer(WorldMapService::kGetMapInfo,
                       client_support::reply(200, info(kGalleryOwn[1], std::nullopt, false, std::nullopt).dump()));
+        Logging::Capture capture;
         client.complete(before, 200, c.reply);
         settle();
         EXPECT_TRUE(map().isGuiEnabled()) << c.reply;
         EXPECT_EQ(client.host().errors(), c.errors) << c.reply;
+        EXPECT_EQ(countLogged(capture, Logging::Level::Error, "Unusable reply to /world_map/leave_land: "),
+                  c.errors == std::vector<std::string>{"Error when requesting"} ? 1u : 0u)
+            << c.reply;
         EXPECT_EQ(client.host().announces(), c.announces) << c.reply;
         // After the abandon the same land is asked for again: now a land for sale.
         const bool done = c.errors.empty();
@@ -607,6 +627,11 @@ TEST_F(WorldPanels, AnUnusableLandReplyLeavesThePanelEmptyAndUnlocks) {
         {without("owner_pseudo"), {"Error when requesting"}},
         {R"({"name": 3, "owned": false, "coo": [-6, 0], "owner_pseudo": null})", {"Error when requesting"}},
         {R"({"name": null, "owned": "no", "coo": [-6, 0], "owner_pseudo": null})", {"Error when requesting"}},
+        {R"({"name": null, "owned": false, "coo": [-6], "owner_pseudo": null})", {"Error when requesting"}},
+        {R"({"name": null, "owned": false, "coo": [-6, 4294967296], "owner_pseudo": null})", {"Error when requesting"}},
+        {R"({"name": null, "owned": false, "coo": [-6, 0], "owner_pseudo": 7})", {"Error when requesting"}},
+        // A land for sale that is no land of the map.
+        {info({99, 99}, std::nullopt, false, std::nullopt).dump(), {"Error when requesting"}},
         // Another land than the one asked: dropped without a toast.
         {info({5, 1}, std::nullopt, false, std::nullopt).dump(), {}},
     };
@@ -614,12 +639,28 @@ TEST_F(WorldPanels, AnUnusableLandReplyLeavesThePanelEmptyAndUnlocks) {
     for (const Case& c : cases) {
         client.host().clear();
         client.answer(WorldMapService::kGetMapInfo, client_support::reply(200, c.body));
+        Logging::Capture capture;
         selectLand({5, 1});
         selectLand(kSale);
         settle();
         EXPECT_TRUE(infoPanel().getWidgets().empty()) << c.body;
         EXPECT_TRUE(map().isGuiEnabled()) << c.body;
         EXPECT_EQ(client.host().errors(), c.errors) << c.body;
+        // The earlier selection's reply is dropped at Debug; the asked land's is logged by what it is.
+        EXPECT_EQ(
+            countLogged(capture, Logging::Level::Debug, "Land information for [5, 1] dropped: no longer selected"), 1u)
+            << c.body;
+        if (c.errors.empty()) {
+            EXPECT_EQ(
+                countLogged(capture, Logging::Level::Warning, "Land information for [-6, 0] dropped: it names [5, 1]"),
+                1u)
+                << c.body;
+        } else if (c.errors.front() == "Error when requesting") {
+            EXPECT_EQ(countLogged(capture, Logging::Level::Error, "Unusable reply to /world_map/get_map_info: "), 1u)
+                << c.body;
+        } else {
+            EXPECT_EQ(countLogged(capture, Logging::Level::Error, "Error: Land not found"), 1u) << c.body;
+        }
     }
 }
 
@@ -778,9 +819,11 @@ TEST_F(WorldSearch, NumbersBeyondThirtyTwoBitsReadAsNoBoundAndPlusStopsAtTheSign
     EXPECT_EQ(field<gui::Label>("labelROCK")->getText(), "2147483647");
     click(*stepButton("labelROCK", false));
     EXPECT_EQ(field<gui::Label>("labelROCK")->getText(), "2147483646");
-    // The price box takes digits only.
-    field<gui::EditBox>("editPrice")->setText("12a");
-    EXPECT_NE(field<gui::EditBox>("editPrice")->getText(), "12a");
+    // The price and area boxes take digits only.
+    for (const char* box : {"editPrice", "editBoxArea"}) {
+        field<gui::EditBox>(box)->setText("12a");
+        EXPECT_NE(field<gui::EditBox>(box)->getText(), "12a") << box;
+    }
 
     // Resetting empties every box and counter and goes back to lands for sale.
     map().setFilterLands("Merchant");

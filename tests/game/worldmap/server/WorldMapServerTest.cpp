@@ -2,6 +2,8 @@
 // transport, the map loaded from the server, a Merchant offer bought along the client's route with the starter
 // van, and the van then listed, placed and gone as the server's clock moves. Every check is against the server's
 // own replies, read with curl (and python3 for the world's box), never against the client's view.
+#include "MerchantPurchase.hpp"
+
 #include "land/SceneFixture.hpp"
 #include "panels/LiveLand.hpp"
 
@@ -154,15 +156,10 @@ TEST_F(WorldMapServer, AMerchantOfferBoughtAlongTheClientsRouteIsDrivenAsTheServ
     // 3. A Merchant offer the starter money pays one item of, bought along the best land's route with the van.
     const std::uint64_t money = post(MarketService::kGetMoney)["money"].get<std::uint64_t>();
     const json offers = post(MarketService::kGetAllOffers, json{{"start_index", 0}, {"nb_requested", 100}});
-    std::optional<json> offer;
-    for (const json& o : offers["offers"])
-        if (o["seller_id"] == *merchant && o["unit_price"].get<std::uint64_t>() <= money) {
-            offer = o;
-            break;
-        }
+    const std::optional<json> offer = worldmap_test::firstOfferUnder(offers, *merchant, money);
     ASSERT_TRUE(offer) << "no Merchant offer under " << money << ": " << offers.dump();
     const sf::Vector2i sellerLand{(*offer)["seller_land"][0].get<int>(), (*offer)["seller_land"][1].get<int>()};
-    const ItemTypeMetaData van(DataLoader::tryGetItemTypeFromVehicleType(DataLoader::getVehicleType(VehicleEnum::VAN)));
+    const ItemTypeMetaData van = worldmap_test::starterVan();
     const std::optional<LandRoute> best = bestLand(
         map.getAvailableLands(), [&](sf::Vector2i start) { return map.getIndexPathAndTime(start, sellerLand, van); });
     ASSERT_TRUE(best) << "no route to the Merchant's land";
@@ -170,15 +167,9 @@ TEST_F(WorldMapServer, AMerchantOfferBoughtAlongTheClientsRouteIsDrivenAsTheServ
     EXPECT_EQ(best->path.front(), best->land);
     EXPECT_EQ(best->path.back(), sellerLand);
 
-    MarketService::DataAcceptOffer purchase;
-    purchase.idOffer = (*offer)["id"].get<std::uint64_t>();
-    purchase.buyerLand = best->land;
-    purchase.oneWayTravelTime = best->oneWay;
-    purchase.vehicle = ItemStack(van, 1);
-    purchase.indexPath = best->path;
-    purchase.amountBought = 1;
-    purchase.askedPrice = (*offer)["unit_price"].get<std::uint64_t>();
-    EXPECT_EQ(client_support::sendAndWait(MarketService::acceptMultiOffers({purchase})), "");
+    EXPECT_EQ(
+        client_support::sendAndWait(MarketService::acceptMultiOffers({worldmap_test::oneItemByVan(*offer, *best)})),
+        "");
 
     // The server's journey: that route, out and back in twice the client's one-way time.
     std::optional<json> journey;
@@ -243,9 +234,19 @@ TEST_F(WorldMapServer, AMerchantOfferBoughtAlongTheClientsRouteIsDrivenAsTheServ
     const Vehicle& atHalf = map.getVehicles()[0];
     const sf::Vector2f seller = hex::landCentre(sellerLand);
     const sf::Vector2f here = atHalf.getSprite().getPosition();
-    EXPECT_LE(std::hypot(here.x - seller.x, here.y - seller.y), 0.01f)
-        << "the reply's server time was " << seenUs - halfUs << " us past the half";
     const sf::Vector2f back = hex::landCentre(best->path[best->path.size() - 2]) - seller;
+    // The reply may come a little past the half (the machine's load): the van has then gone back along the last
+    // leg for that long, at the journey's speed.
+    double lengthPx = 0.0;
+    for (std::size_t i = 0; i + 1 < best->path.size(); ++i) {
+        const sf::Vector2f leg = hex::landCentre(best->path[i + 1]) - hex::landCentre(best->path[i]);
+        lengthPx += std::hypot(leg.x, leg.y);
+    }
+    const double backPx =
+        lengthPx * static_cast<double>(seenUs - halfUs) / static_cast<double>(best->oneWay.asMicroseconds());
+    ASSERT_LT(backPx, std::hypot(back.x, back.y)) << "the reply came after the van left the last leg";
+    EXPECT_NEAR(std::hypot(here.x - seller.x, here.y - seller.y), backPx, 0.01)
+        << "the reply's server time was " << seenUs - halfUs << " us past the half";
     const float heading = std::atan2(back.y, back.x) * 180.f / 3.14159265f;
     EXPECT_NEAR(std::remainder(atHalf.getSprite().getRotation() - heading, 360.f), 0.f, 1e-3f);
 

@@ -1,7 +1,9 @@
 // The world-map screen against the local server, two new accounts on a small world: the player's lands, a rename,
-// the price of a land for sale as the server charges it, an abandon, a visit of another player's land and the
-// search for one player's lands. Writes build/snapshots/world_e2e_screen.png and world_e2e_sale.png.
+// the price of a land for sale as the server charges it, an abandon, a visit of another player's land, the other
+// player's delivery followed on the road and the search for one player's lands. Writes
+// build/snapshots/world_e2e_screen.png and world_e2e_sale.png.
 #include "../WorldScreenSupport.hpp"
+#include "MerchantPurchase.hpp"
 
 #include "client/LocalServer.hpp"
 #include "client/ScriptedClient.hpp"
@@ -11,6 +13,7 @@
 
 #include "Core/Settings.hpp"
 #include "Core/SoundManager.hpp"
+#include "Graphics/TGUI/Widget/FrameProgressBar.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowInput.hpp"
@@ -29,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +50,11 @@ std::string row(sf::Vector2i coo) {
 
 std::uint64_t money() {
     return Reply::u64(Reply::parseObject(client_support::sendAndWait(MarketService::getMoney())), "money");
+}
+
+std::int64_t systemNowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 json mapInfo(sf::Vector2i coo) {
@@ -82,13 +91,14 @@ protected:
     }
 };
 
-TEST_F(WorldScreenServer, RenamesAbandonsVisitsAndSearchesAsTheServerAnswers) {
+TEST_F(WorldScreenServer, RenamesAbandonsVisitsFollowsAVanAndSearchesAsTheServerAnswers) {
     client_support::TempDir worldDir;
     const std::filesystem::path worldFile = worldDir.path() / "world.json";
     std::ofstream(worldFile) << world_support::e2eWorld().dump();
     client_support::LocalServer server(json{{"world", {{"file", worldFile.string()}}}});
     client_support::LocalClient local(server);
     const client_support::SignedInAccount b = client_support::signInNewAccount(server, "bob@example.org", "Bob");
+    const std::uint64_t idB = GameClient::get()->getId();
     const client_support::SignedInAccount a = client_support::signInNewAccount(server, "alice@example.org", "Alice");
     const std::uint64_t idA = GameClient::get()->getId();
 
@@ -191,6 +201,61 @@ TEST_F(WorldScreenServer, RenamesAbandonsVisitsAndSearchesAsTheServerAnswers) {
     ASSERT_EQ(host.landsOpened.size(), 2u);
     EXPECT_EQ(host.landsOpened[1].first.ownerPseudo, std::optional<std::string>("Bob"));
     EXPECT_FALSE(host.landsOpened[1].first.price.has_value());
+
+    // 6. Bob buys one item of a Merchant offer along the best land's route with the starter van; Alice follows
+    // the van on the road.
+    GameClient::get()->setAuthData(idB, b.jwt);
+    std::optional<std::uint64_t> merchant;
+    for (const json& land : world["lands"])
+        if (land["owner_pseudo"] == world_support::kMerchantPseudo)
+            merchant = land["owner"].get<std::uint64_t>();
+    ASSERT_TRUE(merchant) << "no Merchant in the world";
+    const std::uint64_t moneyB = money();
+    const json offers = Reply::parseObject(client_support::sendAndWait(MarketService::getAllOffers(0, 100)));
+    const std::optional<json> offer = firstOfferUnder(offers, *merchant, moneyB);
+    ASSERT_TRUE(offer) << "no Merchant offer under " << moneyB << ": " << offers.dump();
+    const sf::Vector2i sellerLand{(*offer)["seller_land"][0].get<int>(), (*offer)["seller_land"][1].get<int>()};
+    const json ownB = Reply::parseObject(client_support::sendAndWait(WorldMapService::getAllMapCoo()));
+    std::vector<std::pair<sf::Vector2i, gui::String>> landsB;
+    for (const json& land : ownB.at("lands"))
+        landsB.emplace_back(sf::Vector2i{land["coo"][0].get<int>(), land["coo"][1].get<int>()}, gui::String());
+    const ItemTypeMetaData van = starterVan();
+    const std::optional<LandRoute> best =
+        bestLand(landsB, [&](sf::Vector2i start) { return map.getIndexPathAndTime(start, sellerLand, van); });
+    ASSERT_TRUE(best) << "no route from Bob's lands to the Merchant's";
+    ASSERT_EQ(client_support::sendAndWait(MarketService::acceptMultiOffers({oneItemByVan(*offer, *best)})), "");
+    GameClient::get()->setAuthData(idA, a.jwt);
+
+    // Bob's van, clicked on the map: its panel, then the same after a reopening past half its journey.
+    const auto showBobsVan = [&](const char* status) {
+        openScreen();
+        const auto bobs = std::find_if(map.getVehicles().begin(), map.getVehicles().end(),
+                                       [](const Vehicle& v) { return v.getOwner().toStdString() == "Bob"; });
+        ASSERT_NE(bobs, map.getVehicles().end()) << "Bob's van is not on the road";
+        map.onClick({{0, 0}, bobs->getSprite().getPosition()});
+        ASSERT_TRUE(map.getSelectedVehicle().has_value());
+        ASSERT_EQ(&map.getVehicles()[*map.getSelectedVehicle()], &*bobs);
+        const std::vector<std::string> rows = textsOf(*map.getPanelInfoVeh());
+        ASSERT_EQ(rows.size(), 6u);
+        EXPECT_EQ(rows[0], "Owner: Bob");
+        EXPECT_EQ(rows[1], "Start: [" + std::to_string(best->land.x) + "," + std::to_string(best->land.y) + "]");
+        EXPECT_EQ(rows[2], "End: [" + std::to_string(sellerLand.x) + "," + std::to_string(sellerLand.y) + "]");
+        EXPECT_EQ(rows[3], std::string("Status: ") + status);
+    };
+    const auto bar = [&] { return map.getPanelInfoVeh()->get<FrameProgressBar>("tpb"); };
+    showBobsVan("outbound");
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_LT(2 * bar()->getValue(), bar()->getMaximum());
+    const Vehicle& outbound = map.getVehicles()[*map.getSelectedVehicle()];
+    const std::int64_t threeQuartersUs = outbound.getTimeStart().asMicroseconds() +
+                                         (outbound.getTimeEnd() - outbound.getTimeStart()).asMicroseconds() * 3 / 4;
+    map.setEnabled(false, nullptr);
+    server.process().setClockOffsetUs(threeQuartersUs - systemNowUs());
+    showBobsVan("return");
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_GT(2 * bar()->getValue(), bar()->getMaximum());
+    EXPECT_LT(bar()->getValue(), bar()->getMaximum());
+    map.setEnabled(false, nullptr);
 
     // 7. Bob's lands, found and highlighted; a row glides there.
     openScreen();

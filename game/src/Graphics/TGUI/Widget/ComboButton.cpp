@@ -28,11 +28,13 @@ ComboButton::Ptr ComboButton::makeButton() {
 }
 
 void ComboButton::addLabel(const gui::String& text, bool alone) {
-    auto label = gui::Label::create(text);
+    // Each renderer property and setting lays the label's text out again: the text comes last, laid out once.
+    auto label = gui::Label::create();
     label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
     label->setAutoSize(true);
     label->setHorizontalAlignment(gui::HorizontalAlignment::Center);
     label->setVerticalAlignment(gui::VerticalAlignment::Center);
+    label->setText(text);
     if (alone) {
         label->setOrigin(0.5f, 0.5f);
         label->setPosition({"50%", "50%"});
