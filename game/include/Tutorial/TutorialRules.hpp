@@ -16,12 +16,12 @@ struct TutorialPosition {
 
 // In the order updateHelpVisu applies them.
 enum class HighlightRule {
-    BuildModeButton,  // "selectorBuildMode" on "btnBuildMode"
-    BuildableItems,   // tiles of build mode's "itemContainer"
-    ChestToCloud,     // the chest's tile 0 and "selectorBtnMoveItem" on "btnChestToCloud"
-    MarketButton,     // "selectorMarketPlace" on "btnMarket"
-    AutomaticSale,    // "selectorAutoMarket" and "selectorAutoSale" in "marketPlace"
-    ChatButton,       // "selectorChat" on "btnChat"
+    BuildModeButton, // "selectorBuildMode" on "btnBuildMode"
+    BuildableItems,  // tiles of build mode's "itemContainer"
+    ChestToCloud,    // the chest's tile 0 and "selectorBtnMoveItem" on "btnChestToCloud"
+    MarketButton,    // "selectorMarketPlace" on "btnMarket"
+    AutomaticSale,   // "selectorAutoMarket" and "selectorAutoSale" in "marketPlace"
+    ChatButton,      // "selectorChat" on "btnChat"
 };
 
 inline constexpr HighlightRule allHighlightRules[] = {

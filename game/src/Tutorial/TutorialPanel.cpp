@@ -121,8 +121,7 @@ void Tutorial::openPanel() {
         if (const gui::Widget::Ptr panel = weak.lock())
             GuiManager::get().removeLayer(panel);
     });
-    openWindow(m_panel,
-               {.centred = false, .modal = false, .blur = false, .seeOnly = false, .keptOnTop = true});
+    openWindow(m_panel, {.centred = false, .modal = false, .blur = false, .seeOnly = false, .keptOnTop = true});
 }
 
 void Tutorial::fillPanel() {
@@ -171,11 +170,10 @@ void Tutorial::fillPanel() {
 
     if (m_idSizeHandler != 0)
         panel.onSizeChange.disconnect(m_idSizeHandler);
-    m_idSizeHandler = panel.onSizeChange.connect(
-        [label = std::weak_ptr<gui::Label>(current)](gui::Vector2f size) {
-            if (const auto l = label.lock())
-                l->setMaximumTextWidth(size.x - 0.04f * size.x);
-        });
+    m_idSizeHandler = panel.onSizeChange.connect([label = std::weak_ptr<gui::Label>(current)](gui::Vector2f size) {
+        if (const auto l = label.lock())
+            l->setMaximumTextWidth(size.x - 0.04f * size.x);
+    });
     panel.setSize({"40%", gui::bindBottom(stopButton) + margin});
     current->setMaximumTextWidth(0.96f * panel.getSize().x);
 }
@@ -186,20 +184,20 @@ void Tutorial::showHelpPanel() {
     HelpPanel::Ptr page;
     gui::Layout2d size;
     switch (helpPageAt(getPosition())) {
-    case TutorialHelpPage::Start:
-        page = StartTutoHelp::create();
-        size = {"50%", "50%"};
-        break;
-    case TutorialHelpPage::MoveItems:
-        page = MoveItemsTutoHelp::create();
-        size = {"70%", "70%"};
-        break;
-    case TutorialHelpPage::Sell:
-        page = SellTutoHelp::create();
-        size = {"70%", "70%"};
-        break;
-    case TutorialHelpPage::None:
-        return;
+        case TutorialHelpPage::Start:
+            page = StartTutoHelp::create();
+            size = {"50%", "50%"};
+            break;
+        case TutorialHelpPage::MoveItems:
+            page = MoveItemsTutoHelp::create();
+            size = {"70%", "70%"};
+            break;
+        case TutorialHelpPage::Sell:
+            page = SellTutoHelp::create();
+            size = {"70%", "70%"};
+            break;
+        case TutorialHelpPage::None:
+            return;
     }
     openWindow(page, page->onClose, {.size = size, .afterClose = [this] {
                                          if (m_panel)
@@ -243,8 +241,8 @@ void Tutorial::updateHelpVisu() {
     hudFrame(on(HighlightRule::MarketButton), "btnMarket", "selectorMarketPlace");
 
     if (const auto market = findAnywhere<gui::Container>("marketPlace")) {
-        for (const auto& [buttonName, selectorName] : {std::pair{"btnAutoMarket", "selectorAutoMarket"},
-                                                       std::pair{"btnAutoSale", "selectorAutoSale"}}) {
+        for (const auto& [buttonName, selectorName] :
+             {std::pair{"btnAutoMarket", "selectorAutoMarket"}, std::pair{"btnAutoSale", "selectorAutoSale"}}) {
             if (!on(HighlightRule::AutomaticSale)) {
                 removeFromParent(findIn(*market, selectorName));
                 continue;

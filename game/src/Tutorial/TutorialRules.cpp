@@ -8,17 +8,17 @@ bool isRuleOn(HighlightRule rule, bool running, TutorialPosition position) {
         return false;
     const auto [s, k] = position;
     switch (rule) {
-    case HighlightRule::BuildModeButton:
-    case HighlightRule::BuildableItems:
-        return s == 0;
-    case HighlightRule::ChestToCloud:
-        return s == 1 && k == 0;
-    case HighlightRule::MarketButton:
-        return (s == 1 && k == 1) || s == 2;
-    case HighlightRule::AutomaticSale:
-        return s == 1 && k == 1;
-    case HighlightRule::ChatButton:
-        return s == 3 && k == 0;
+        case HighlightRule::BuildModeButton:
+        case HighlightRule::BuildableItems:
+            return s == 0;
+        case HighlightRule::ChestToCloud:
+            return s == 1 && k == 0;
+        case HighlightRule::MarketButton:
+            return (s == 1 && k == 1) || s == 2;
+        case HighlightRule::AutomaticSale:
+            return s == 1 && k == 1;
+        case HighlightRule::ChatButton:
+            return s == 3 && k == 0;
     }
     return false;
 }
@@ -27,17 +27,17 @@ namespace {
 
 bool fits(const PresetEntityType& type, std::size_t subStep) {
     switch (subStep) {
-    case 0: {
-        const PresetEntity kind = type.getPresetEntity();
-        return kind == PresetEntity::MINERAL_DRILL || kind == PresetEntity::TERRAIN_DRILL ||
-               kind == PresetEntity::VEGETAL_DRILL;
-    }
-    case 1:
-        return type.getPresetEntity() == PresetEntity::CHEST;
-    case 2:
-        return type.getInserterInfo() != nullptr;
-    default:
-        return false;
+        case 0: {
+            const PresetEntity kind = type.getPresetEntity();
+            return kind == PresetEntity::MINERAL_DRILL || kind == PresetEntity::TERRAIN_DRILL ||
+                   kind == PresetEntity::VEGETAL_DRILL;
+        }
+        case 1:
+            return type.getPresetEntity() == PresetEntity::CHEST;
+        case 2:
+            return type.getInserterInfo() != nullptr;
+        default:
+            return false;
     }
 }
 
