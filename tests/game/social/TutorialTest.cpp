@@ -37,8 +37,8 @@ using client_support::routeOf;
 using A = TutorialAction;
 
 // Every report in the order the tutorial awaits them.
-const std::vector<A> awaited = {A::DrillPlaced,  A::ChestPlaced, A::InserterPlaced, A::ItemsMovedToCloudStorage,
-                                A::ItemsSold,    A::ItemsBought, A::ChatMessageSent};
+const std::vector<A> awaited = {A::DrillPlaced, A::ChestPlaced, A::InserterPlaced, A::ItemsMovedToCloudStorage,
+                                A::ItemsSold,   A::ItemsBought, A::ChatMessageSent};
 
 Tutorial& tutorial() {
     return Tutorial::get();
@@ -175,13 +175,27 @@ TEST_F(TutorialTest, Transitions) {
          0,
          0,
          {"start", "move", "sell"}},
-        {"the end reports the success once and opens no page", fullRun, false, {4, 0}, 1, 1,
+        {"the end reports the success once and opens no page", fullRun, false, {4, 0}, 1, 1, {"start", "move", "sell"}},
+        {"reports after the end change nothing",
+         then(fullRun, {act(A::ChatMessageSent), act(A::DrillPlaced)}),
+         false,
+         {4, 0},
+         1,
+         1,
          {"start", "move", "sell"}},
-        {"reports after the end change nothing", then(fullRun, {act(A::ChatMessageSent), act(A::DrillPlaced)}), false,
-         {4, 0}, 1, 1, {"start", "move", "sell"}},
-        {"a restart after the end starts again at Produce", then(fullRun, {R}), true, {0, 0}, 1, 1,
+        {"a restart after the end starts again at Produce",
+         then(fullRun, {R}),
+         true,
+         {0, 0},
+         1,
+         1,
          {"start", "move", "sell", "start"}},
-        {"a second full run reports again", then(fullRun, fullRun), false, {4, 0}, 2, 2,
+        {"a second full run reports again",
+         then(fullRun, fullRun),
+         false,
+         {4, 0},
+         2,
+         2,
          {"start", "move", "sell", "start", "move", "sell"}},
         {"stop in the middle of Sell, then restart",
          {R, act(A::DrillPlaced), act(A::ChestPlaced), act(A::InserterPlaced), act(A::ItemsMovedToCloudStorage), S, R},
@@ -306,8 +320,8 @@ TEST_F(TutorialTest, ThePanelHitTestCoversExactlyItsTwoButtons) {
         SCOPED_TRACE(name);
         const auto button = panel->get(name);
         // In the parent's coordinates: the button's visible rectangle moved by the panel's place.
-        const gui::Vector2f topLeft = button->getAbsolutePosition() - panel->getAbsolutePosition() +
-                                      panel->getPosition();
+        const gui::Vector2f topLeft =
+            button->getAbsolutePosition() - panel->getAbsolutePosition() + panel->getPosition();
         const gui::Vector2f size = button->getSize();
         EXPECT_TRUE(panel->isMouseOnWidget(topLeft + size / 2.f));
         EXPECT_TRUE(panel->isMouseOnWidget(topLeft + gui::Vector2f(1, 1)));
@@ -431,8 +445,7 @@ struct StandIns {
         const std::function<void(const gui::Container&)> walk = [&](const gui::Container& c) {
             for (const gui::Widget::Ptr& w : c.getWidgets()) {
                 if (std::dynamic_pointer_cast<Selector>(w))
-                    found.push_back(w->getWidgetName().toStdString() + " in " +
-                                    c.getWidgetName().toStdString());
+                    found.push_back(w->getWidgetName().toStdString() + " in " + c.getWidgetName().toStdString());
                 if (auto inner = std::dynamic_pointer_cast<gui::Container>(w))
                     walk(*inner);
             }
@@ -442,8 +455,8 @@ struct StandIns {
         return found;
     }
 
-    static constexpr const char* tiles[] = {"IRON_PLATE", "MINERAL_DRILL", "CHEST",        "INSERTER",
-                                            "TERRAIN_DRILL", "BELT",       "VEGETAL_DRILL"};
+    static constexpr const char* tiles[] = {"IRON_PLATE",    "MINERAL_DRILL", "CHEST",        "INSERTER",
+                                            "TERRAIN_DRILL", "BELT",          "VEGETAL_DRILL"};
     gui::Group::Ptr hud;
     gui::Group::Ptr buildMode;
     InventoryList::Ptr grid;
@@ -556,11 +569,14 @@ TEST(TutorialRules, RulesOnByPosition) {
 TEST(TutorialRules, TilesToHighlightBySubStep) {
     client_support::loadCatalogue();
     std::vector<ItemStack> tiles;
-    for (const char* id : {"IRON_PLATE", "MINERAL_DRILL", "CHEST", "INSERTER", "TERRAIN_DRILL", "BELT",
-                           "VEGETAL_DRILL", "CHEST"})
+    for (const char* id :
+         {"IRON_PLATE", "MINERAL_DRILL", "CHEST", "INSERTER", "TERRAIN_DRILL", "BELT", "VEGETAL_DRILL", "CHEST"})
         tiles.emplace_back(DataLoader::getItemType(id), 1);
     const std::vector<std::pair<std::size_t, std::vector<std::size_t>>> cases{
-        {0, {1, 4, 6}}, {1, {2, 7}}, {2, {3}}, {3, {}},
+        {0, {1, 4, 6}},
+        {1, {2, 7}},
+        {2, {3}},
+        {3, {}},
     };
     for (const auto& [subStep, expected] : cases) {
         SCOPED_TRACE(subStep);
@@ -571,9 +587,9 @@ TEST(TutorialRules, TilesToHighlightBySubStep) {
 
 TEST(TutorialRules, HelpPagesByPosition) {
     const std::vector<std::pair<TutorialPosition, TutorialHelpPage>> cases{
-        {{0, 0}, TutorialHelpPage::Start}, {{0, 1}, TutorialHelpPage::None},      {{0, 2}, TutorialHelpPage::None},
+        {{0, 0}, TutorialHelpPage::Start},     {{0, 1}, TutorialHelpPage::None}, {{0, 2}, TutorialHelpPage::None},
         {{1, 0}, TutorialHelpPage::MoveItems}, {{1, 1}, TutorialHelpPage::Sell}, {{2, 0}, TutorialHelpPage::None},
-        {{3, 0}, TutorialHelpPage::None},  {{4, 0}, TutorialHelpPage::None},
+        {{3, 0}, TutorialHelpPage::None},      {{4, 0}, TutorialHelpPage::None},
     };
     for (const auto& [at, page] : cases)
         EXPECT_EQ(helpPageAt(at), page) << at.step << "," << at.subStep;
