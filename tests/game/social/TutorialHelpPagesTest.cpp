@@ -153,7 +153,9 @@ TEST_F(TutorialHelpPages, PagesTurnWithTheirArrowsAndShowTheirText) {
     latch.release();
     const std::vector<Case> cases{
         {"The beginning", [] { return StartTutoHelp::create(); }, {tr("_start_tuto_0")}, {tr("_start_tuto_1")}},
-        {"Collect items", [] { return MoveItemsTutoHelp::create(); }, {tr("_move_items_tuto_0")},
+        {"Collect items",
+         [] { return MoveItemsTutoHelp::create(); },
+         {tr("_move_items_tuto_0")},
          {tr("_move_items_tuto_1")}},
     };
     for (const Case& c : cases) {
