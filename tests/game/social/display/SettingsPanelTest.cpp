@@ -65,7 +65,7 @@ struct Stored {
     bool operator==(const Stored&) const = default;
     static Stored now() {
         const Settings& s = Settings::get();
-        return {s.isDetailedMode(), s.isDebugMode(),      s.isFullScreen(),     s.getRPS(),
+        return {s.isDetailedMode(), s.isDebugMode(),    s.isFullScreen(),     s.getRPS(),
                 s.getLanguage(),    s.getMusicVolume(), s.getAmbientVolume(), s.getFxVolume()};
     }
 };
