@@ -19,6 +19,7 @@
 #include <gui/TextStyle.hpp>
 
 #include <utility>
+#include <vector>
 
 Tutorial::ClickThroughPanel::ClickThroughPanel(const char* typeName, bool initRenderer)
     : gui::Panel(typeName, initRenderer) {}
@@ -148,18 +149,22 @@ void Tutorial::fillPanel() {
     stepTitle->setPosition({margin, gui::bindBottom(title) + margin});
     panel.add(stepTitle, "");
 
+    // The instructions wrap inside the panel, the finished ones too (long ones would cross its edge).
+    std::vector<std::weak_ptr<gui::Label>> wrapped;
     gui::Widget::Ptr last = stepTitle;
     for (std::size_t i = 0; i < step.indexCurrentSubStep; ++i) {
         auto done = outlinedLabel("  - " + tr(step.subSteps[i].instructionId));
         done->getRenderer()->setTextStyle(gui::TextStyle::StrikeThrough);
         done->setPosition({margin, gui::bindBottom(last) + margin});
         panel.add(done, "");
+        wrapped.push_back(done);
         last = done;
     }
 
     auto current = outlinedLabel(" -> " + tr(step.subSteps[step.indexCurrentSubStep].instructionId));
     current->setPosition({margin, gui::bindBottom(last) + margin});
     panel.add(current, "");
+    wrapped.push_back(current);
 
     auto stopButton = ComboButton::create(tr(QM_TEXT_ID("Stop tutorial")));
     stopButton->setOrigin(0.5f, 0.f);
@@ -170,12 +175,14 @@ void Tutorial::fillPanel() {
 
     if (m_idSizeHandler != 0)
         panel.onSizeChange.disconnect(m_idSizeHandler);
-    m_idSizeHandler = panel.onSizeChange.connect([label = std::weak_ptr<gui::Label>(current)](gui::Vector2f size) {
-        if (const auto l = label.lock())
-            l->setMaximumTextWidth(size.x - 0.04f * size.x);
-    });
+    const auto wrap = [wrapped](gui::Vector2f size) {
+        for (const auto& weak : wrapped)
+            if (const auto label = weak.lock())
+                label->setMaximumTextWidth(size.x - 0.04f * size.x);
+    };
+    m_idSizeHandler = panel.onSizeChange.connect(wrap);
     panel.setSize({"40%", gui::bindBottom(stopButton) + margin});
-    current->setMaximumTextWidth(0.96f * panel.getSize().x);
+    wrap(panel.getSize());
 }
 
 void Tutorial::showHelpPanel() {
