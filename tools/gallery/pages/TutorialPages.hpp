@@ -27,8 +27,9 @@
 namespace gallery::tutorial {
 
 inline const std::vector<TutorialAction> awaited = {
-    TutorialAction::DrillPlaced,  TutorialAction::ChestPlaced, TutorialAction::InserterPlaced,
-    TutorialAction::ItemsMovedToCloudStorage, TutorialAction::ItemsSold, TutorialAction::ItemsBought,
+    TutorialAction::DrillPlaced,    TutorialAction::ChestPlaced,
+    TutorialAction::InserterPlaced, TutorialAction::ItemsMovedToCloudStorage,
+    TutorialAction::ItemsSold,      TutorialAction::ItemsBought,
     TutorialAction::ChatMessageSent};
 
 // The HUD's three buttons at the top right and build mode's grid of buildable items at the bottom right.
