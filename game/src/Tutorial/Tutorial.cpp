@@ -3,6 +3,14 @@
 #include "Core/Success.hpp"
 #include "Utils/TextId.h"
 
+namespace {
+
+// Kept whole on one line, as the language files spell it.
+constexpr const char* sellInstruction =
+    QM_TEXT_ID("Go to the market place, under the auto market section. Make a automatic sale with with your items.");
+
+} // namespace
+
 Tutorial& Tutorial::get() {
     static Tutorial tutorial;
     return tutorial;
@@ -16,9 +24,7 @@ Tutorial::Tutorial()
             {QM_TEXT_ID("Place an inserter between the drill and the chest."), Action::InserterPlaced}}},
           {QM_TEXT_ID("Sell"),
            {{QM_TEXT_ID("Wait and move items from the chest to the cloud storage."), Action::ItemsMovedToCloudStorage},
-            {QM_TEXT_ID("Go to the market place, under the auto market section. Make a automatic sale with with "
-                        "your items."),
-             Action::ItemsSold}}},
+            {sellInstruction, Action::ItemsSold}}},
           {QM_TEXT_ID("Buy"), {{QM_TEXT_ID("Buy any item from the market."), Action::ItemsBought}}},
           {QM_TEXT_ID("Chat"), {{QM_TEXT_ID("Introduce yourself in the chat."), Action::ChatMessageSent}}},
       } {}

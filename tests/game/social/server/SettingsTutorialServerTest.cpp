@@ -159,8 +159,9 @@ protected:
 
 TEST_F(SettingsTutorialServer, TheTutorialStartedFromTheSettingsReportsItsSuccessOnce) {
     const std::vector<TutorialAction> reports = {
-        TutorialAction::DrillPlaced,  TutorialAction::ChestPlaced, TutorialAction::InserterPlaced,
-        TutorialAction::ItemsMovedToCloudStorage, TutorialAction::ItemsSold, TutorialAction::ItemsBought,
+        TutorialAction::DrillPlaced,    TutorialAction::ChestPlaced,
+        TutorialAction::InserterPlaced, TutorialAction::ItemsMovedToCloudStorage,
+        TutorialAction::ItemsSold,      TutorialAction::ItemsBought,
         TutorialAction::ChatMessageSent};
     for (int runNumber = 1; runNumber <= 2; ++runNumber) {
         SCOPED_TRACE(runNumber);
@@ -247,8 +248,7 @@ TEST_F(SettingsTutorialServer, TheLocalSaveHoldsTheLandAsTheServerHasIt) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     // python3 reads the export and the land's save from "/map/get_map" and compares their ground.
-    std::ofstream("map.json") << curl("/map/get_map",
-                                      json::array({account.mainLand.x, account.mainLand.y}).dump());
+    std::ofstream("map.json") << curl("/map/get_map", json::array({account.mainLand.x, account.mainLand.y}).dump());
     std::ofstream("check.py") << R"(import base64, gzip, json, sys
 export = json.load(open(sys.argv[1]))
 keys = sorted(k for k in ("tile_map", "entities", "belt_paths", "random_state") if k in export)
