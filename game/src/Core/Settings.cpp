@@ -4,6 +4,7 @@
 #include "Core/MusicManager.hpp"
 #include "Core/SoundManager.hpp"
 #include "Utils/Assert.hpp"
+#include "Utils/AtomicFile.hpp"
 #include "Utils/FileReader.hpp"
 #include "Utils/common.hpp"
 #include "Utils/jsonConverter.hpp"
@@ -11,12 +12,6 @@
 #include <SFML/Window/VideoMode.hpp>
 #include <X11/Xlib.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -92,45 +87,6 @@ int measureScreenDensity() {
     }
     return densityFor(pixels, millimetres);
 }
-
-namespace {
-
-// Writes `text` to `path` with mode 0600, then renames it over `target`.
-void writeAtomically(const std::filesystem::path& path, const std::filesystem::path& target, const std::string& text) {
-    const auto fail = [&](const char* what) {
-        const std::string reason = std::strerror(errno);
-        throw std::runtime_error(std::string(what) + " " + path.string() + ": " + reason);
-    };
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        fail("can't create");
-    bool ok = ::fchmod(fd, 0600) == 0;
-    std::size_t written = 0;
-    while (ok && written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            written += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        errno = savedErrno;
-        ::unlink(path.c_str());
-        fail("can't write");
-    }
-    std::error_code error;
-    std::filesystem::rename(path, target, error);
-    if (error) {
-        ::unlink(path.c_str());
-        throw std::runtime_error("can't rename " + path.string() + " to " + target.string() + ": " + error.message());
-    }
-}
-
-} // namespace
 
 FrameRate frameRateFor(const gui::String& rps) {
     if (rps.empty() || rps == gui::String("VSync"))
@@ -223,9 +179,7 @@ void Settings::saveSettings() {
         return;
     }
     try {
-        std::filesystem::path temporary = file;
-        temporary += ".tmp";
-        writeAtomically(temporary, file, m_jsonSettings.dump());
+        writeFileAtomically(file, m_jsonSettings.dump());
     } catch (const std::exception& e) {
         LOG_ERROR(logger, "Can't save the settings: {}", e.what());
     }

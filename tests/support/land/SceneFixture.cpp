@@ -1,8 +1,10 @@
 #include "land/SceneFixture.hpp"
 
 #include "Core/Settings.hpp"
+#include "Core/SoundManager.hpp"
 #include "Graphics/GuiManager.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -63,6 +65,10 @@ Application& testApplication() {
         // The theme and the fonts the scene's texts use; no display needed.
         GuiManager::get().loadEssentials();
         GuiManager::get().loadTextures(false);
+        // The sounds the windows play (the first run's welcome among them), as the program loads them; nothing
+        // without an audio device. Released before the audio library's globals go.
+        SoundManager::loadSoundBuffers();
+        std::atexit(SoundManager::release);
         static Application instance(cache);
         return instance;
     }();

@@ -151,7 +151,14 @@ TEST_F(InfoWindow, WhatTheSelectionShows) {
     // A chest beats every other component, a collector the machines.
     reg().emplace<C_RecipeProcessing>(chest);
     reg().emplace<C_RecipeProcessing>(drill);
-    const std::size_t panelsBefore = Tutorial::get().getNbUpdatePanel();
+    // The tutorial awaits the move to the cloud storage: a shown chest gets its button framed.
+    Tutorial& tutorial = Tutorial::get();
+    tutorial.resetForTests();
+    tutorial.restart();
+    for (const TutorialAction a :
+         {TutorialAction::DrillPlaced, TutorialAction::ChestPlaced, TutorialAction::InserterPlaced})
+        tutorial.receiveAction(a);
+    ASSERT_EQ(tutorial.getPosition(), (TutorialPosition{1, 0}));
 
     struct Case {
         const char* name;
@@ -165,7 +172,6 @@ TEST_F(InfoWindow, WhatTheSelectionShows) {
         {"belt path", beltPath(reg()), nullptr},
         {"collector", drill, nullptr},
     };
-    std::size_t panels = panelsBefore;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(reg().valid(c.entity));
@@ -176,11 +182,12 @@ TEST_F(InfoWindow, WhatTheSelectionShows) {
             EXPECT_EQ(infoWindow().getEntityShown(), ecs::null);
             EXPECT_FALSE(infoWindow().getCanvas()->isVisible());
             ASSERT_EQ(infoWindowLayer()->getWidgets().size(), 1u);
-            EXPECT_EQ(Tutorial::get().getNbUpdatePanel(), panels) << "no widget, no tutorial refresh";
+            EXPECT_FALSE(GuiManager::get().getWidget<gui::Widget>("selectorBtnMoveItem"))
+                << "no widget, no tutorial refresh";
             continue;
         }
-        ++panels;
-        EXPECT_EQ(Tutorial::get().getNbUpdatePanel(), panels);
+        EXPECT_EQ(static_cast<bool>(shown()->get("selectorBtnMoveItem")), c.entity == chest)
+            << "the tutorial refreshed for the shown widget";
         EXPECT_EQ(infoWindow().getEntityShown(), c.entity);
         ASSERT_TRUE(infoWindow().getWidget());
         EXPECT_EQ(layerWidget("widgetInBubble"), infoWindow().getWidget());
@@ -194,6 +201,7 @@ TEST_F(InfoWindow, WhatTheSelectionShows) {
     EXPECT_TRUE(reg().get<C_ResourceCollector>(drill).getPanel());
     EXPECT_EQ(infoWindow().getWidget(),
               std::static_pointer_cast<gui::Widget>(reg().get<C_ResourceCollector>(drill).getPanel()));
+    tutorial.resetForTests();
 }
 
 TEST_F(InfoWindow, ANewSelectionDropsTheOldGroupAndDestroyingTheShownEntityDeselectsFirst) {

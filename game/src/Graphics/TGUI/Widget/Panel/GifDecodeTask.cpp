@@ -2,6 +2,7 @@
 
 #include "Graphics/TGUI/Widget/Panel/BuildModeExpl/BuildModeExpl.hpp"
 #include "Graphics/TGUI/Widget/Panel/CustoExpl/CustoExpl.hpp"
+#include "Graphics/TGUI/Widget/Panel/MoveItemsTutoHelp/MoveItemsTutoHelp.hpp"
 #include "Utils/common.hpp"
 
 #include <algorithm>
@@ -100,4 +101,5 @@ void resetHelpAnimationsForTests() {
     BuildModeExpl::m_textureGIF0.reset();
     BuildModeExpl::m_textureGIF1.reset();
     CustoExpl::m_textureGIF.reset();
+    MoveItemsTutoHelp::m_textureGIF0.reset();
 }

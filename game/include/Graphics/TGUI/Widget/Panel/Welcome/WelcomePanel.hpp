@@ -1,21 +1,25 @@
 #pragma once
 
-// Provisional: replaced by the welcome panel.
-// The window's frame and title, and the check box "btnTutorial" that asks for the tutorial.
+// The first run's welcome window: a text that wraps at 94 % of the panel's width once the opener sizes it, and the
+// ticked check box "btnTutorial" ("Launch tutorial"), which the opener reads when the window closes. Building it
+// plays one FIRST_TIME_GAME sound. The opener sizes, places and layers it and removes its layer on onClose.
+// Main thread only.
 
-#include "Graphics/TGUI/Widget/Panel/TitledPanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/TitleScrollPanel.hpp"
 
 #include <gui/RadioButton.hpp>
 
-class WelcomePanel : public TitledPanel {
+#include <memory>
+
+class WelcomePanel : public TitleScrollPanel {
 public:
     using Ptr = std::shared_ptr<WelcomePanel>;
 
-    WelcomePanel();
+    WelcomePanel(const char* typeName = "TitleScrollPanel", bool initRenderer = true);
     static Ptr create();
 
-    gui::RadioButton::Ptr getTutorialBox() const { return m_tutorialBox; }
+    gui::CheckBox::Ptr getTutorialBox() const { return m_tutorialBox; }
 
 private:
-    gui::RadioButton::Ptr m_tutorialBox;
+    gui::CheckBox::Ptr m_tutorialBox;
 };

@@ -1,0 +1,374 @@
+// The settings panel over a land's scene in a window the test opens: building it changes nothing, each control
+// hands its value to the settings, "Launch tutorial", "Quit game", "Log out" and "Local save" do what they say, and
+// the panel is drawn with the real pictures into build/snapshots/settings.png.
+#include "client/ScriptedClient.hpp"
+#include "land/LandFixture.hpp"
+#include "land/SaveFixtures.hpp"
+#include "land/SceneFixture.hpp"
+
+#include "Core/Application.hpp"
+#include "Core/LanguageManager.hpp"
+#include "Core/Settings.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/SettingsPanel/SettingsPanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/StartTutoHelp/StartTutoHelp.hpp"
+#include "Graphics/WindowOpening.hpp"
+#include "Network/GameClient.hpp"
+#include "Tutorial/Tutorial.hpp"
+#include "Utils/Logging.hpp"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Texture.hpp>
+
+#include <gui/ComboBox.hpp>
+#include <gui/RadioButton.hpp>
+#include <gui/Slider.hpp>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::tm localTime(int day, int month, int year, int hour, int minute, int second) {
+    std::tm t{};
+    t.tm_mday = day;
+    t.tm_mon = month - 1;
+    t.tm_year = year - 1900;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    return t;
+}
+
+// The values a panel could change, read back from the settings.
+struct Stored {
+    bool detailed, debug, fullScreen;
+    std::string rps, language;
+    float music, ambient, fx;
+    bool operator==(const Stored&) const = default;
+    static Stored now() {
+        const Settings& s = Settings::get();
+        return {s.isDetailedMode(), s.isDebugMode(),    s.isFullScreen(),     s.getRPS(),
+                s.getLanguage(),    s.getMusicVolume(), s.getAmbientVolume(), s.getFxVolume()};
+    }
+};
+
+class SettingsPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
+        LanguageManager::loadLanguage("english");
+        GuiManager::get().clear();
+        client.setBackground(land_support::sceneStartupRoutes());
+        client.answer("/map/save_map", client_support::reply(200));
+        window.create(sf::VideoMode(1280, 720), "settings", sf::Style::Titlebar);
+        fixture.emplace(window);
+        GuiManager::get().getGui().setSize({1280, 720});
+        Settings::get().setFirstTimeGame(false);
+        land_support::LandFixture land(20, 20);
+        land.place(PresetEntity::CHEST, {3, 3});
+        fixture->open(land_support::savedDocument(land.land));
+        fixture->scene->resizedEventHandler({1280, 720});
+        Settings::get().setLanguageChangedNotifier([this] { ++languageNotices; });
+        Tutorial::get().resetForTests();
+    }
+    void TearDown() override {
+        Settings::get().setLanguageChangedNotifier({});
+        SettingsPanel::setExportClock({});
+        Tutorial::get().resetForTests();
+        GuiManager::get().clear();
+        GuiManager::get().setRenderWindow(land_support::testWindow());
+    }
+
+    // As the HUD opens it: the settings are written on close.
+    SettingsPanel::Ptr openPanel() {
+        auto panel = SettingsPanel::create(*fixture->scene, land_support::testApplication());
+        openWindow(panel, panel->onClose,
+                   {.size = gui::Layout2d{"70%", "70%"}, .beforeClose = [] { Settings::get().saveSettings(); }});
+        return panel;
+    }
+
+    template <class W> static std::shared_ptr<W> named(const SettingsPanel& panel, const char* name) {
+        auto w = panel.get<W>(name);
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+    // The scroll area's text buttons, top to bottom: quit, tutorial, log out, local save.
+    static std::vector<ComboButton::Ptr> rowButtons(const SettingsPanel& panel) {
+        std::vector<ComboButton::Ptr> buttons;
+        for (const gui::Widget::Ptr& w : panel.getWidgets())
+            if (auto sp = std::dynamic_pointer_cast<MyScrollablePanel>(w))
+                for (const gui::Widget::Ptr& row : sp->getWidgets())
+                    if (auto button = std::dynamic_pointer_cast<ComboButton>(row))
+                        buttons.push_back(button);
+        return buttons;
+    }
+    static void press(const ComboButton::Ptr& button) { button->onClick.emit(button.get(), gui::Vector2f{}); }
+
+    fs::path settingsFile() const { return land_support::testApplication().getCacheDirectory() / "settings.json"; }
+
+    client_support::ScriptedClient client;
+    sf::RenderWindow window;
+    std::optional<land_support::SceneFixture> fixture;
+    int languageNotices = 0;
+};
+
+TEST_F(SettingsPanelTest, BuildingThePanelShowsTheSettingsAndChangesNothing) {
+    struct Case {
+        const char* name;
+        std::string rps;
+        bool flags;
+        const char* rpsShown; // null: no selection
+    };
+    const std::vector<Case> cases{
+        {"defaults", "60", false, "60"},
+        {"VSync with every switch on", "VSync", true, "VSync"},
+        {"a stored rate of no item", "75", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings& s = Settings::get();
+        s.setRPS(c.rps, *fixture->scene);
+        s.setDetailedMode(c.flags, *fixture->scene);
+        s.setDebugMode(c.flags, *fixture->scene);
+        s.setFullScreen(c.flags);
+        s.setMusicVolume(30);
+        s.setAmbientVolume(60);
+        s.setFxVolume(90);
+        fs::remove(settingsFile());
+        const Stored before = Stored::now();
+
+        const auto panel = SettingsPanel::create(*fixture->scene, land_support::testApplication());
+        EXPECT_EQ(Stored::now(), before);
+        EXPECT_EQ(languageNotices, 0);
+        EXPECT_FALSE(fs::exists(settingsFile()));
+        EXPECT_EQ(named<gui::CheckBox>(*panel, "btnDetailedIO")->isChecked(), c.flags);
+        EXPECT_EQ(named<gui::CheckBox>(*panel, "btnDebugMode")->isChecked(), c.flags);
+        EXPECT_EQ(named<gui::CheckBox>(*panel, "btnFullScreen")->isChecked(), c.flags);
+        const auto rps = named<gui::ComboBox>(*panel, "cbRPSLimit");
+        EXPECT_EQ(rps->getItems(), (std::vector<gui::String>{"VSync", "30", "60", "120", "144"}));
+        if (c.rpsShown)
+            EXPECT_EQ(rps->getSelectedItem(), c.rpsShown);
+        else
+            EXPECT_EQ(rps->getSelectedItemIndex(), -1);
+        EXPECT_EQ(named<gui::ComboBox>(*panel, "cbLanguage")->getSelectedItem(), "English");
+        EXPECT_FLOAT_EQ(named<gui::Slider>(*panel, "sliderMusicVolume")->getValue(), 30.f);
+        EXPECT_FLOAT_EQ(named<gui::Slider>(*panel, "sliderAmbientVolume")->getValue(), 60.f);
+        EXPECT_FLOAT_EQ(named<gui::Slider>(*panel, "sliderFxVolume")->getValue(), 90.f);
+        EXPECT_EQ(panel->getWidgetType(), "SettingsPanel");
+    }
+}
+
+TEST_F(SettingsPanelTest, EachControlHandsItsValueToTheSettings) {
+    Settings::get().setRPS("60", *fixture->scene);
+    const auto panel = openPanel();
+    fs::remove(settingsFile());
+    named<gui::ComboBox>(*panel, "cbRPSLimit")->setSelectedItem("VSync");
+    EXPECT_EQ(Settings::get().getRPS(), "VSync");
+    named<gui::ComboBox>(*panel, "cbRPSLimit")->setSelectedItem("144");
+    EXPECT_EQ(Settings::get().getRPS(), "144");
+    named<gui::CheckBox>(*panel, "btnFullScreen")->setChecked(!Settings::get().isFullScreen());
+    const bool fullScreen = Settings::get().isFullScreen();
+    EXPECT_EQ(named<gui::CheckBox>(*panel, "btnFullScreen")->isChecked(), fullScreen);
+    EXPECT_TRUE(window.isOpen()) << "the window keeps its mode";
+    named<gui::CheckBox>(*panel, "btnDetailedIO")->setChecked(true);
+    EXPECT_TRUE(Settings::get().isDetailedMode());
+    named<gui::CheckBox>(*panel, "btnDebugMode")->setChecked(true);
+    EXPECT_TRUE(Settings::get().isDebugMode());
+    named<gui::Slider>(*panel, "sliderMusicVolume")->setValue(42);
+    named<gui::Slider>(*panel, "sliderAmbientVolume")->setValue(43);
+    named<gui::Slider>(*panel, "sliderFxVolume")->setValue(44);
+    EXPECT_FLOAT_EQ(Settings::get().getMusicVolume(), 42.f);
+    EXPECT_FLOAT_EQ(Settings::get().getAmbientVolume(), 43.f);
+    EXPECT_FLOAT_EQ(Settings::get().getFxVolume(), 44.f);
+    named<gui::ComboBox>(*panel, "cbLanguage")->setSelectedItem("Français");
+    EXPECT_EQ(Settings::get().getLanguage(), "Français");
+    EXPECT_EQ(languageNotices, 1);
+    EXPECT_FALSE(fs::exists(settingsFile())) << "written only when the panel closes";
+
+    panel->onClose.emit(panel.get());
+    ASSERT_TRUE(fs::exists(settingsFile()));
+    std::ifstream in(settingsFile());
+    const json written = json::parse(in);
+    EXPECT_EQ(written["RPS"], "144");
+    EXPECT_EQ(written["full_screen"], fullScreen);
+    EXPECT_EQ(written["language"], "Français");
+    EXPECT_EQ(written["music_volume"], 42);
+    Settings::get().setLanguage("English", false);
+}
+
+TEST_F(SettingsPanelTest, LaunchTutorialRestartsItAndTheBeginningOpens) {
+    const auto panel = openPanel();
+    const auto buttons = rowButtons(*panel);
+    ASSERT_EQ(buttons.size(), 4u);
+    press(buttons[1]);
+    EXPECT_TRUE(Tutorial::get().isRunning());
+    EXPECT_EQ(Tutorial::get().getPosition(), (TutorialPosition{0, 0}));
+    bool beginning = false;
+    for (const gui::Widget::Ptr& w : GuiManager::get().getGui().getWidgets())
+        beginning = beginning || std::dynamic_pointer_cast<StartTutoHelp>(w) != nullptr;
+    EXPECT_TRUE(beginning);
+    EXPECT_TRUE(panel->getParent()) << "the settings panel stays open";
+}
+
+TEST_F(SettingsPanelTest, QuitGameWritesTheSettingsAndClosesTheWindow) {
+    const auto panel = openPanel();
+    fs::remove(settingsFile());
+    Settings::get().setMusicVolume(17);
+    press(named<ComboButton>(*panel, "btnQuit"));
+    EXPECT_FALSE(window.isOpen());
+    const std::string check = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+                              "sys.exit(0 if d['music_volume']==17 else 1)\" '" +
+                              settingsFile().string() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+TEST_F(SettingsPanelTest, LogOutForgetsTheTokenAndReturnsToSignInWithoutWriting) {
+    GameClient::get()->logIn("a-token");
+    const fs::path token = client.cacheDir() / "jwt";
+    ASSERT_TRUE(fs::exists(token));
+    const auto panel = openPanel();
+    fs::remove(settingsFile());
+    Application& app = land_support::testApplication();
+    press(rowButtons(*panel)[2]);
+    EXPECT_FALSE(fs::exists(token));
+    EXPECT_TRUE(app.isLoading());
+    EXPECT_EQ(app.getLoadingQueue().size(), 2u);
+    EXPECT_EQ(app.getLoadingQueue().shown().messageId, "Stop ambient");
+    EXPECT_FALSE(panel->getParent()) << "every layer goes";
+    EXPECT_FALSE(fs::exists(settingsFile()));
+    app.stopLoading();
+}
+
+TEST(SettingsPanelName, ExportFileNames) {
+    const std::vector<std::pair<std::tm, std::string>> cases{
+        {localTime(5, 3, 2027, 9, 4, 7), "save_05_03_2027_09_04_07.json"},
+        {localTime(31, 12, 1999, 23, 59, 59), "save_31_12_1999_23_59_59.json"},
+        {localTime(1, 1, 2030, 0, 0, 0), "save_01_01_2030_00_00_00.json"},
+    };
+    for (const auto& [time, name] : cases)
+        EXPECT_EQ(SettingsPanel::exportFileName(time), name);
+}
+
+// Runs in a folder of its own, made the working directory while it lives.
+class WorkingFolder {
+public:
+    WorkingFolder() : m_previous(fs::current_path()) {
+        m_dir = fs::temp_directory_path() / ("qm_export_" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        fs::current_path(m_dir);
+    }
+    ~WorkingFolder() {
+        fs::current_path(m_previous);
+        fs::remove_all(m_dir);
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    fs::path m_previous;
+    fs::path m_dir;
+};
+
+TEST_F(SettingsPanelTest, LocalSaveWritesTheLandsSaveOwnerOnlyAndReportsAFailure) {
+    const auto panel = openPanel();
+    const auto localSave = rowButtons(*panel)[3];
+    std::tm now = localTime(5, 3, 2027, 9, 4, 7);
+    SettingsPanel::setExportClock([&now] { return now; });
+    const std::string name = "save_05_03_2027_09_04_07.json";
+    WorkingFolder folder;
+    Logging::Capture capture;
+
+    press(localSave);
+    EXPECT_EQ(folder.files(), std::vector<std::string>{name});
+    struct stat info {};
+    ASSERT_EQ(::stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream in(name);
+    const json save = json::parse(in);
+    EXPECT_EQ(save, json::parse(fixture->scene->getJsonSave().dump()));
+    for (const char* key : {"tile_map", "entities", "belt_paths", "random_state"})
+        EXPECT_TRUE(save.contains(key)) << key;
+    EXPECT_TRUE(client.host().errors().empty()) << "a success shows nothing";
+    const auto errorCount = [&] {
+        const auto records = capture.records();
+        return std::count_if(records.begin(), records.end(),
+                             [](const Logging::Record& r) { return r.level == Logging::Level::Error; });
+    };
+    EXPECT_EQ(errorCount(), 0) << "and logs nothing";
+
+    // The same second again: the file is replaced.
+    press(localSave);
+    EXPECT_EQ(folder.files(), std::vector<std::string>{name});
+
+    // A directory of the next name in the way: a toast, one Error line, nothing left beside it.
+    now = localTime(5, 3, 2027, 9, 4, 8);
+    const std::string blocked = "save_05_03_2027_09_04_08.json";
+    fs::create_directory(blocked);
+    press(localSave);
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr("Can't write the local save")});
+    int errorLines = 0;
+    for (const Logging::Record& r : capture.records())
+        if (r.level == Logging::Level::Error) {
+            ++errorLines;
+            EXPECT_EQ(r.message.rfind("Can't write " + blocked + ": ", 0), 0u) << r.message;
+        }
+    EXPECT_EQ(errorLines, 1);
+    EXPECT_EQ(folder.files(), (std::vector<std::string>{name, blocked}));
+    EXPECT_TRUE(fs::is_directory(blocked));
+}
+
+TEST_F(SettingsPanelTest, APictureOfThePanel) {
+    Settings& s = Settings::get();
+    s.setRPS("VSync", *fixture->scene);
+    s.setLanguage("Français", false);
+    s.setMusicVolume(30);
+    s.setAmbientVolume(60);
+    s.setFxVolume(90);
+    s.setDetailedMode(true, *fixture->scene);
+    s.setDebugMode(false, *fixture->scene);
+    const auto panel = openPanel();
+    for (int i = 0; i < 3; ++i) {
+        fixture->frame(sf::seconds(1.f / 60.f));
+        GuiManager::get().getGui().updateTime(gui::Duration(sf::seconds(1.f / 60.f)));
+    }
+    sf::Texture texture;
+    ASSERT_TRUE(texture.create(window.getSize().x, window.getSize().y));
+    texture.update(window);
+    const sf::Image image = texture.copyToImage();
+    const fs::path dir = fs::current_path().parent_path() / "snapshots";
+    fs::create_directories(dir);
+    EXPECT_TRUE(image.saveToFile((dir / "settings.png").string()));
+    EXPECT_EQ(image.getSize(), sf::Vector2u(1280, 720));
+    // The panel covers the middle 70 %; its title row is drawn in it.
+    const gui::Vector2f corner = panel->getAbsolutePosition();
+    EXPECT_NEAR(corner.x, 0.15f * 1280.f, 1.f);
+    EXPECT_NE(image.getPixel(640, 360), image.getPixel(20, 20)) << "the panel differs from the land beside it";
+    s.setLanguage("English", false);
+}
+
+} // namespace
