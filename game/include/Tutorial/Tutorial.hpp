@@ -7,7 +7,13 @@
 #include <functional>
 #include <utility>
 
-enum class TutorialAction { DrillPlaced, ChestPlaced, InserterPlaced, ItemsMovedToCloudStorage };
+enum class TutorialAction {
+    DrillPlaced = 0,
+    ChestPlaced = 1,
+    InserterPlaced = 2,
+    ItemsMovedToCloudStorage = 3,
+    ChatMessageSent = 6,
+};
 
 class Tutorial {
 public:
