@@ -157,8 +157,8 @@ ChatMarkup parseChatMessage(const std::string& message, const ChatLinkActions& a
             continue;
         }
         auto [shown, action] = kind->read(std::u32string(text, contentStart, e - contentStart));
-        out.markup += gui::RichTextLabel::escape(plain) + kind->openTag + gui::RichTextLabel::escape(shown) +
-                      kind->closeTag;
+        out.markup +=
+            gui::RichTextLabel::escape(plain) + kind->openTag + gui::RichTextLabel::escape(shown) + kind->closeTag;
         plain.clear();
         out.linkFunctions.push_back(std::move(action));
         p = e + kind->closerSize;

@@ -75,9 +75,8 @@ TEST_F(ChatMarkupTest, TurnsEachLinkIntoItsClickableAndEscapesEverythingElse) {
     const std::string drill = chatItemLink(goldDrill());
     const std::string drillName = tr("MINERAL_DRILL");
     // A tree as the entity target: no item places it.
-    const std::string treeTarget =
-        braced(R"({"nb":1,"item_type_meta_data":{"item_enum":"MINERAL_DRILL","meta_data":)"
-               R"([{"EntityTarget":{"preset_entity":"TREE"}}]}})");
+    const std::string treeTarget = braced(R"({"nb":1,"item_type_meta_data":{"item_enum":"MINERAL_DRILL","meta_data":)"
+                                          R"([{"EntityTarget":{"preset_entity":"TREE"}}]}})");
     std::string deep = std::string(2000, '[') + std::string(2000, ']');
     struct Case {
         std::string text;
@@ -105,8 +104,7 @@ TEST_F(ChatMarkupTest, TurnsEachLinkIntoItsClickableAndEscapesEverythingElse) {
         {braced("[1]"), blue("???"), {""}},
         {braced("not json"), blue("???"), {""}},
         {braced(R"({"nb":1,"item_type_meta_data":{"item_enum":"NO_SUCH_ITEM","meta_data":[]}})"), blue("???"), {""}},
-        {braced(R"({"nb":-1,"item_type_meta_data":{"item_enum":"MINERAL_DRILL","meta_data":[]}})"), blue("???"),
-         {""}},
+        {braced(R"({"nb":-1,"item_type_meta_data":{"item_enum":"MINERAL_DRILL","meta_data":[]}})"), blue("???"), {""}},
         {braced(deep), blue("???"), {""}},
         {"{@@@} then **B**", blue("???") + " then " + green("B"), {"", "pseudo B"}},
         {treeTarget, blue(drillName), {"item MINERAL_DRILL x1"}},

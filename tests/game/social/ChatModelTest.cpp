@@ -33,7 +33,8 @@ protected:
     }
 };
 
-const std::vector<ChatLine> threeLines{{7, "Ann", "M1", 3000, false}, {8, "Bob", "M2", 2000, true}, {9, "Cy", "M3", 1000}};
+const std::vector<ChatLine> threeLines{
+    {7, "Ann", "M1", 3000, false}, {8, "Bob", "M2", 2000, true}, {9, "Cy", "M3", 1000}};
 
 TEST_F(ChatModel, IsEmptyUntilAReplyThenHoldsItOldestFirst) {
     Chat& chat = Chat::get();
@@ -62,10 +63,10 @@ TEST_F(ChatModel, IsEmptyUntilAReplyThenHoldsItOldestFirst) {
 TEST_F(ChatModel, CountsTheMessagesPostedAfterTheLastSeenOneDeletedIncluded) {
     ASSERT_TRUE(Chat::get().updateMessages(chatReply(5000, threeLines)["chat"], sf::microseconds(5000)));
     const std::pair<std::optional<sf::Time>, unsigned> cases[] = {
-        {std::nullopt, 3},              // nothing seen yet: all, the deleted one too
-        {sf::microseconds(3000), 0},    // the newest was seen
-        {sf::microseconds(2999), 1},    // strictly later only
-        {sf::microseconds(1000), 2},    // posted exactly then counts as seen
+        {std::nullopt, 3},           // nothing seen yet: all, the deleted one too
+        {sf::microseconds(3000), 0}, // the newest was seen
+        {sf::microseconds(2999), 1}, // strictly later only
+        {sf::microseconds(1000), 2}, // posted exactly then counts as seen
         {sf::microseconds(-5), 3},
     };
     for (const auto& [seen, unseen] : cases)
