@@ -76,7 +76,9 @@ struct ChatParts {
             if (auto group = std::dynamic_pointer_cast<gui::Group>(w))
                 form = group;
         }
-        const auto button = [&](std::size_t i) { return std::dynamic_pointer_cast<ComboButton>(form->getWidgets()[i]); };
+        const auto button = [&](std::size_t i) {
+            return std::dynamic_pointer_cast<ComboButton>(form->getWidgets()[i]);
+        };
         send = button(1);
         item = button(2);
         land = button(3);
@@ -430,8 +432,8 @@ TEST_F(ChatWindow, LinksLeadToTheWorldMapOrTheEncyclopedia) {
         std::sort(coos.begin(), coos.end(), byCoo);
         return coos;
     };
-    const std::vector<sf::Vector2i> merchant = sorted(
-        std::vector<sf::Vector2i>(std::begin(world_support::kGalleryMerchant), std::end(world_support::kGalleryMerchant)));
+    const std::vector<sf::Vector2i> merchant = sorted(std::vector<sf::Vector2i>(
+        std::begin(world_support::kGalleryMerchant), std::end(world_support::kGalleryMerchant)));
     const std::vector<sf::Vector2i> own =
         sorted(std::vector<sf::Vector2i>(std::begin(world_support::kGalleryOwn), std::end(world_support::kGalleryOwn)));
 

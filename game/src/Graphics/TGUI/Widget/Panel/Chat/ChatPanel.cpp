@@ -35,6 +35,8 @@ ComboButton::Ptr pictureButton(TextureGUIEnum texture, bool isBackground = false
 ChatPanel::ChatPanel(std::reference_wrapper<SceneBase> scene, const char* typeName, bool initRenderer)
     : TitleScrollPanel(tr("Chat"), typeName, initRenderer), m_sc(scene) {
     m_sp->setSize({"100%", gui::Layout("100%") - gui::bindHeight(m_title) - m_margin * 2 - gui::Layout("22%")});
+    // The cards wrap to the column's width.
+    m_sp->setHorizontalScrollbarPolicy(gui::Scrollbar::Policy::Never);
 
     auto groupForm = gui::Group::create({"100%", "20%"});
     groupForm->setPosition({0, "80%"});
