@@ -9,20 +9,20 @@ namespace chat_text {
 // separators (no-break space included).
 constexpr bool isWhiteSpace(char32_t c) {
     switch (c) {
-    case U' ':
-    case U'\t':
-    case U'\n':
-    case U'\r':
-    case U'\v':
-    case U'\f':
-    case U'\u00A0':
-    case U'\u1680':
-    case U'\u202F':
-    case U'\u205F':
-    case U'\u3000':
-        return true;
-    default:
-        return c >= U'\u2000' && c <= U'\u200A';
+        case U' ':
+        case U'\t':
+        case U'\n':
+        case U'\r':
+        case U'\v':
+        case U'\f':
+        case U'\u00A0':
+        case U'\u1680':
+        case U'\u202F':
+        case U'\u205F':
+        case U'\u3000':
+            return true;
+        default:
+            return c >= U'\u2000' && c <= U'\u200A';
     }
 }
 

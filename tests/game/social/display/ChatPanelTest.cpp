@@ -5,7 +5,6 @@
 #include "../ChatSupport.hpp"
 
 #include "client/ScriptedClient.hpp"
-#include "gui/TestWidgets.hpp"
 #include "land/SceneFixture.hpp"
 #include "world/FakeWorldMapHost.hpp"
 #include "world/WorldFixtures.hpp"
@@ -46,6 +45,10 @@ namespace {
 using nlohmann::json;
 using social_test::ChatLine;
 using social_test::chatReply;
+using social_test::clickLink;
+using social_test::clickOn;
+using social_test::isLayer;
+using social_test::topLayerOf;
 
 // Real pictures for the whole process, before any land; buttons play no sound.
 class DisplayEnvironment : public ::testing::Environment {
@@ -104,31 +107,6 @@ struct Card {
     gui::Label::Ptr age;
     LinkTextLabel::Ptr text;
 };
-
-bool isLayer(const gui::Widget::Ptr& widget) {
-    const auto all = GuiManager::get().getGui().getWidgets();
-    return std::find(all.begin(), all.end(), widget) != all.end();
-}
-
-template <typename T> std::shared_ptr<T> topLayerOf() {
-    const std::vector<gui::Widget::Ptr> all = GuiManager::get().getGui().getWidgets();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        if (auto w = std::dynamic_pointer_cast<T>(*it))
-            return w;
-    return nullptr;
-}
-
-bool clickAt(gui::Vector2f pos) {
-    return gui_support::click(GuiManager::get().getGui(), static_cast<int>(pos.x), static_cast<int>(pos.y));
-}
-bool clickOn(const gui::Widget& widget) {
-    return clickAt(widget.getAbsolutePosition() + widget.getSize() / 2.f);
-}
-// A click in the middle of the first box of link `index`.
-bool clickLink(const LinkTextLabel& label, unsigned index) {
-    const gui::FloatRect box = label.getLinkBoxes().at(index).at(0);
-    return clickAt(label.getAbsolutePosition() + gui::Vector2f(box.left + box.width / 2.f, box.top + box.height / 2.f));
-}
 
 class ChatWindow : public ::testing::Test {
 protected:
