@@ -69,7 +69,9 @@ struct ChatDriver {
             if (auto group = std::dynamic_pointer_cast<gui::Group>(w))
                 form = group;
     }
-    ComboButton& button(std::size_t index) { return *std::dynamic_pointer_cast<ComboButton>(form->getWidgets()[index]); }
+    ComboButton& button(std::size_t index) {
+        return *std::dynamic_pointer_cast<ComboButton>(form->getWidgets()[index]);
+    }
     // One poll, run to its reply.
     void poll() {
         GuiManager::get().getGui().updateTime(ChatPanel::pollPeriod);
@@ -152,10 +154,11 @@ TEST(ChatServer, LinksRefusalsAndModerationAsTheServerAnswers) {
     json onServer = chatOnServer(server.process(), a.jwt);
     ASSERT_EQ(onServer["chat"]["messages"].size(), 1u);
     EXPECT_EQ(onServer["chat"]["messages"][0]["message"], posted);
-    const std::string decoded = panels_support::run("echo '" + onServer.dump() +
-                                    "' | python3 -c \"import base64, json, sys; m = json.load(sys.stdin)['chat']"
-                                    "['messages'][0]['message']; print(json.dumps(json.loads(base64.b64decode("
-                                    "m[m.index('{') + 1:m.rindex('}')]))))\"");
+    const std::string decoded =
+        panels_support::run("echo '" + onServer.dump() +
+                            "' | python3 -c \"import base64, json, sys; m = json.load(sys.stdin)['chat']"
+                            "['messages'][0]['message']; print(json.dumps(json.loads(base64.b64decode("
+                            "m[m.index('{') + 1:m.rindex('}')]))))\"");
     EXPECT_EQ(json::parse(decoded), json(stack));
 
     // B's window shows it within one poll: outside markup written out, three links.
