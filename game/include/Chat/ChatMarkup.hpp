@@ -11,7 +11,8 @@
 // linear pass.
 //
 // Input: readChatInput decides what the edit box's text asks for; the moderation command is recognised after
-// leading white space, so a password is never posted. Main thread only (tr, the catalogue).
+// leading white space (the local server skips the same), so the command is never posted. Main thread only (tr, the
+// catalogue).
 
 #include "Item/ItemStack.hpp"
 
