@@ -6,6 +6,7 @@
 #include "Chat/ChatMarkup.hpp"
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
+#include "Graphics/TGUI/Widget/LinkTextLabel.hpp"
 #include "Item/ItemStack.hpp"
 #include "Item/ItemType.hpp"
 #include "Utils/Base64.hpp"
@@ -165,6 +166,12 @@ TEST_F(ChatMarkupTest, LongRunsOfMarkersStayPlainOrPairUp) {
     const ChatMarkup stars = parseChatMessage(std::string(1500, '*'), recording());
     EXPECT_EQ(stars.markup.toStdString(), expected);
     EXPECT_EQ(stars.linkFunctions.size(), 375u);
+    // Longer than the local server takes (another server's reply): whole and literal.
+    std::string longText;
+    for (int i = 0; i < 1000; ++i)
+        longText += "<b>&\n";
+    EXPECT_EQ(parseChatMessage(longText, recording()).markup.toStdString(),
+              LinkTextLabel::escape(longText).toStdString());
     // A closing marker far away after many openers.
     const ChatMarkup late = parseChatMessage(std::string(1000, '[') + "1,1]", recording());
     EXPECT_EQ(late.markup.toStdString(), magenta(std::string(999, '[') + "1,1"));

@@ -455,6 +455,11 @@ TEST_F(SceneInput, TheHudOpensItsWindowsAndCountsTheUnseenMessages) {
             EXPECT_EQ(scene().getHud().chatBadge->getString().toStdString(), c.text);
         }
     }
+    // A reply that does not read leaves the badge as it was.
+    client.answer("/game/get_chat", client_support::reply(200, R"({"chat": {"messages": []}})"));
+    scene().refreshChat();
+    replies();
+    EXPECT_EQ(scene().getHud().chatBadge->getString().toStdString(), "30+");
 }
 
 // A click on a HUD button, through the GUI, opens its window on top; closing it removes the layer and does what

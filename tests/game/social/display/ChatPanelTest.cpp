@@ -361,10 +361,20 @@ TEST_F(ChatWindow, TheModerationCommandIsNeverPostedAndDeletesNeedIt) {
         EXPECT_EQ(box(), nothing);
     }
     type("\u00a0 /moderation secret clear");
+    // Refused clears: the toast, the model as it was, nothing reported.
+    for (const char* refusal : {"Wrong password", "Too many attempts, try again later"}) {
+        client.host().clear();
+        clickOn(*parts.send);
+        answerLast("/game/clear_chat", json{{"error", refusal}}.dump());
+        EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr(refusal)});
+        EXPECT_EQ(Chat::get().getMessages().size(), 1u);
+        EXPECT_TRUE(reported.empty());
+    }
     clickOn(*parts.send);
-    ASSERT_EQ(sentTo("/game/clear_chat").size(), 1u);
+    ASSERT_EQ(sentTo("/game/clear_chat").size(), 3u);
     EXPECT_EQ(json::parse(bodyOf(sentTo("/game/clear_chat")[0])), json("secret"));
     answerLast("/game/clear_chat", chatReply(100 * kSecond, {}).dump());
+    EXPECT_TRUE(Chat::get().getMessages().empty());
     EXPECT_EQ(box(), "\u00a0 /moderation secret clear");
     EXPECT_EQ(reported, std::vector<TutorialAction>{TutorialAction::ChatMessageSent});
     EXPECT_TRUE(sentTo("/game/post_chat_message").empty());
@@ -377,8 +387,9 @@ TEST_F(ChatWindow, TheModerationCommandIsNeverPostedAndDeletesNeedIt) {
     ASSERT_EQ(sentTo("/game/delete_chat_message").size(), 1u);
     EXPECT_EQ(json::parse(bodyOf(sentTo("/game/delete_chat_message")[0])),
               json({{"password", "pw"}, {"post_time", {{"us", 7 * kSecond}}}}));
-    answerLast("/game/delete_chat_message", R"({"error": "Wrong password"})");
-    EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr("Wrong password")});
+    client.host().clear();
+    answerLast("/game/delete_chat_message", R"({"error": "Message not found"})");
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr("Message not found")});
     EXPECT_FALSE(Chat::get().getMessages()[0].deleted);
 
     clickOn(*cards()[0].remove);
