@@ -1,19 +1,83 @@
-// Provisional: replaced by the chat.
 #include "Chat/Chat.hpp"
 
 #include "Network/GameService.hpp"
+
+#include <algorithm>
+
+namespace {
+
+// Throws Reply::Malformed on the first message that does not read.
+std::vector<Chat::Message> readMessages(const nlohmann::json& chatJson) {
+    const nlohmann::json& array = Reply::array(chatJson, "messages");
+    std::vector<Chat::Message> messages;
+    messages.reserve(array.size());
+    for (auto it = array.rbegin(); it != array.rend(); ++it) {
+        Chat::Message m;
+        m.idOwner = Reply::u64(*it, "id");
+        m.pseudo = Reply::text(*it, "pseudo");
+        m.message = Reply::text(*it, "message");
+        m.timePost = Reply::time(*it, "time_post");
+        m.deleted = Reply::boolean(*it, "deleted");
+        messages.push_back(std::move(m));
+    }
+    return messages;
+}
+
+} // namespace
 
 Chat& Chat::get() {
     static Chat chat;
     return chat;
 }
 
-void Chat::fetchMessages(LinkedRequests& chain) {
-    chain.addAsyncTask(
-        GameService::getChat(), [](const http::Response&) { return true; }, 200);
+std::uint32_t Chat::getNbUnseenMsg(const std::optional<sf::Time>& time) const {
+    if (!time)
+        return static_cast<std::uint32_t>(m_messages.size());
+    return static_cast<std::uint32_t>(
+        std::count_if(m_messages.begin(), m_messages.end(), [&](const Message& m) { return m.timePost > *time; }));
 }
 
-std::uint32_t Chat::getNbUnseenMsg(const std::optional<sf::Time>& time) const {
-    (void)time;
-    return m_nbUnseen;
+void Chat::fetchMessages(LinkedRequests& chain, FailureHandler onFailed) {
+    chain.addAsyncTask(
+        std::function<http::PendingResponse()>(&GameService::getChat),
+        [this, onFailed](const http::Response& r) {
+            if (updateFromReply(Reply::classify(r.text), GameService::kGetChat))
+                return true;
+            if (onFailed)
+                onFailed(std::string("Unusable reply to ") + GameService::kGetChat);
+            return false;
+        },
+        200);
+}
+
+bool Chat::updateMessages(const nlohmann::json& chatJson, const sf::Time& serverTime) {
+    std::vector<Message> messages;
+    try {
+        messages = readMessages(chatJson);
+    } catch (const std::exception&) {
+        return false;
+    }
+    m_serverTime = serverTime;
+    m_messages = std::move(messages);
+    return true;
+}
+
+bool Chat::updateFromReply(const Reply::Body& body, std::string_view route) {
+    std::vector<Message> messages;
+    sf::Time serverTime;
+    const bool read = Reply::guard(route, [&] {
+        const nlohmann::json& obj = Reply::expectObject(body);
+        serverTime = Reply::time(obj, "server_time");
+        messages = readMessages(Reply::object(obj, "chat"));
+    });
+    if (!read)
+        return false;
+    m_serverTime = serverTime;
+    m_messages = std::move(messages);
+    return true;
+}
+
+void Chat::resetForTests() {
+    m_serverTime = sf::Time::Zero;
+    m_messages.clear();
 }

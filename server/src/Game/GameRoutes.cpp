@@ -3,6 +3,8 @@
 #include "server/Game/Routes.hpp"
 #include "server/Game/StorageOps.hpp"
 
+#include "Utils/ChatText.hpp"
+
 #include <algorithm>
 #include <limits>
 
@@ -117,7 +119,7 @@ Reply leaderBoard(RequestContext& rc, Board board) {
 
 json chatJson(RequestContext& rc) {
     auto st = rc.tx.prepare("SELECT m.account_id, a.pseudo, m.message, m.time_post, m.deleted FROM chat_messages m "
-                            "JOIN accounts a ON a.id = m.account_id ORDER BY m.time_post DESC LIMIT 100");
+                            "JOIN accounts a ON a.id = m.account_id ORDER BY m.time_post DESC LIMIT 30");
     json messages = json::array();
     while (st->step()) {
         bool deleted = st->getInt(4) != 0;
@@ -162,9 +164,10 @@ std::optional<std::string> chatRefusal(const std::string& text) {
     for (char32_t c : cps)
         if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || (c >= 0x80 && c <= 0x9F))
             return "Invalid text";
-    size_t start = text.find_first_not_of(" \t\n\r");
-    size_t end = text.find_first_of(" \t\n\r", start);
-    if (text.substr(start, end == std::string::npos ? std::string::npos : end - start) == "/moderation")
+    // The first word after the white space the client skips before a command.
+    auto start = std::find_if_not(cps.begin(), cps.end(), chat_text::isWhiteSpace);
+    auto end = std::find_if(start, cps.end(), chat_text::isWhiteSpace);
+    if (std::u32string(start, end) == chat_text::kModerationCommand)
         return "Moderation commands are not posted";
     return std::nullopt;
 }

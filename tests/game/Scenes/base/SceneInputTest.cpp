@@ -430,7 +430,21 @@ TEST_F(SceneInput, TheHudOpensItsWindowsAndCountsTheUnseenMessages) {
     market->onClose.emit(market.get());
     EXPECT_EQ(GuiManager::get().getWidget<MarketPlace>("marketPlace"), nullptr);
 
-    client.answer("/game/get_chat", client_support::reply(200, "{}"));
+    // Replies of `unseen` messages newer than the last one seen, after two older ones.
+    Settings::get().setTimeLastChatMessageSeen(sf::seconds(100));
+    const auto chatReply = [](std::uint32_t unseen) {
+        json messages = json::array();
+        for (std::uint32_t i = unseen; i > 0; --i)
+            messages.push_back({{"id", 1},
+                                {"pseudo", "p"},
+                                {"message", "m"},
+                                {"time_post", {{"us", 100'000'000 + i}}},
+                                {"deleted", i % 2 == 0}});
+        for (const std::int64_t us : {100'000'000, 99'000'000})
+            messages.push_back(
+                {{"id", 1}, {"pseudo", "p"}, {"message", "m"}, {"time_post", {{"us", us}}}, {"deleted", false}});
+        return json{{"server_time", {{"us", 200'000'000}}}, {"chat", {{"messages", messages}}}}.dump();
+    };
     struct Case {
         std::uint32_t unseen;
         bool visible;
@@ -438,7 +452,7 @@ TEST_F(SceneInput, TheHudOpensItsWindowsAndCountsTheUnseenMessages) {
     };
     for (const Case& c : {Case{0, false, ""}, Case{7, true, "7"}, Case{30, true, "30+"}}) {
         SCOPED_TRACE(c.unseen);
-        Chat::get().setNbUnseenMsg(c.unseen);
+        client.answer("/game/get_chat", client_support::reply(200, chatReply(c.unseen)));
         scene().refreshChat();
         replies();
         EXPECT_EQ(scene().getHud().chatBadge->isVisible(), c.visible);
@@ -446,6 +460,11 @@ TEST_F(SceneInput, TheHudOpensItsWindowsAndCountsTheUnseenMessages) {
             EXPECT_EQ(scene().getHud().chatBadge->getString().toStdString(), c.text);
         }
     }
+    // A reply that does not read leaves the badge as it was.
+    client.answer("/game/get_chat", client_support::reply(200, R"({"chat": {"messages": []}})"));
+    scene().refreshChat();
+    replies();
+    EXPECT_EQ(scene().getHud().chatBadge->getString().toStdString(), "30+");
 }
 
 // A click on a HUD button, through the GUI, opens its window on top; closing it removes the layer and does what

@@ -123,6 +123,21 @@ TEST_F(RouteTest, ChatPostsComeBackNewestFirstWithUniqueTimes) {
     EXPECT_EQ(json::parse(r.body)["server_time"]["us"], srv.clock().nowUs());
 }
 
+TEST_F(RouteTest, ChatHoldsTheNewestThirtyMessages) {
+    for (int i = 0; i < 31; ++i) {
+        ASSERT_EQ(errorOf(call("/game/post_chat_message", json{{"message", "m" + std::to_string(i)}}, aliceToken)), "")
+            << i;
+        // Past the per-second and the per-minute limits.
+        srv.clock().advance(3'100'000);
+    }
+    auto msgs = json::parse(call("/game/get_chat", std::nullopt, aliceToken).body)["chat"]["messages"];
+    ASSERT_EQ(msgs.size(), 30u);
+    EXPECT_EQ(msgs.front()["message"], "m30");
+    EXPECT_EQ(msgs.back()["message"], "m1");
+    for (size_t i = 1; i < msgs.size(); ++i)
+        EXPECT_GT(msgs[i - 1]["time_post"]["us"].get<int64_t>(), msgs[i]["time_post"]["us"].get<int64_t>()) << i;
+}
+
 TEST_F(RouteTest, ChatRefusals) {
     struct Case {
         std::string message;
@@ -139,6 +154,11 @@ TEST_F(RouteTest, ChatRefusals) {
         {"/moderation pw clear", "Moderation commands are not posted"},
         {"  /moderation pw clear", "Moderation commands are not posted"},
         {"\n/moderation", "Moderation commands are not posted"},
+        // The white space a client skips before a command: no-break and other Unicode spaces too.
+        {"\u00a0\u00a0/moderation pw clear", "Moderation commands are not posted"},
+        {"/moderation\u00a0pw clear", "Moderation commands are not posted"},
+        {"\u3000/moderation\u2002pw", "Moderation commands are not posted"},
+        {" \t/moderation", "Moderation commands are not posted"},
     };
     for (const auto& c : cases) {
         Reply r = call("/game/post_chat_message", json{{"message", c.message}}, aliceToken);
@@ -146,8 +166,9 @@ TEST_F(RouteTest, ChatRefusals) {
     }
     EXPECT_EQ(json::parse(call("/game/get_chat", std::nullopt, aliceToken).body)["chat"]["messages"].size(), 0u);
     // Accepted near misses.
-    for (std::string ok : {std::string(1500, 'a'), std::string("é").append(1499, 'b'), std::string("line\nnext\ttab"),
-                           std::string("/moderationx"), std::string("say /moderation")}) {
+    for (std::string ok :
+         {std::string(1500, 'a'), std::string("é").append(1499, 'b'), std::string("line\nnext\ttab"),
+          std::string("/moderationx"), std::string("say /moderation"), std::string("\u00a0/moderationx")}) {
         Reply r = call("/game/post_chat_message", json{{"message", ok}}, aliceToken);
         EXPECT_EQ(errorOf(r), "") << ok.substr(0, 20);
         srv.clock().advance(1'000'001);

@@ -1,11 +1,308 @@
-// Provisional: replaced by the chat.
 #include "Graphics/TGUI/Widget/Panel/Chat/ChatPanel.hpp"
 
 #include "Core/LanguageManager.hpp"
+#include "Core/Settings.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Graphics/TGUI/Widget/LinkTextLabel.hpp"
+#include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
+#include "Graphics/TGUI/Widget/Panel/ItemCreator/ItemCreator.hpp"
+#include "Graphics/WindowOpening.hpp"
+#include "Network/GameClient.hpp"
+#include "Network/GameService.hpp"
+#include "Network/LinkedRequests.hpp"
+#include "Network/Reply.hpp"
+#include "Scenes/SceneBase.hpp"
+#include "Tutorial/Tutorial.hpp"
+#include "Utils/FunctionToString.hpp"
+#include "WorldMap/WorldMap.hpp"
 
-ChatPanel::ChatPanel() : TitledPanel("ChatPanel", tr("Chat")) {}
+#include <gui/Group.hpp>
+#include <gui/Label.hpp>
+#include <gui/Panel.hpp>
 
-ChatPanel::Ptr ChatPanel::create(SceneBase& scene) {
-    (void)scene;
-    return std::make_shared<ChatPanel>();
+#include <string>
+#include <vector>
+
+namespace {
+
+ComboButton::Ptr pictureButton(TextureGUIEnum texture, bool isBackground = false) {
+    return ComboButton::create(isBackground, texture, 0.07f, {0.f, 0.f});
+}
+
+} // namespace
+
+ChatPanel::ChatPanel(std::reference_wrapper<SceneBase> scene, const char* typeName, bool initRenderer)
+    : TitleScrollPanel(tr("Chat"), typeName, initRenderer), m_sc(scene) {
+    m_sp->setSize({"100%", gui::Layout("100%") - gui::bindHeight(m_title) - m_margin * 2 - gui::Layout("22%")});
+    // The cards wrap to the column's width.
+    m_sp->setHorizontalScrollbarPolicy(gui::Scrollbar::Policy::Never);
+
+    auto groupForm = gui::Group::create({"100%", "20%"});
+    groupForm->setPosition({0, "80%"});
+
+    m_ebMessage = gui::EditBox::create();
+    m_ebMessage->setRenderer(GuiManager::get().getTheme().getRenderer("EditBox"));
+    m_ebMessage->setDefaultText(tr("Message") + "...");
+    m_ebMessage->setMaximumCharacters(maxMessageLength);
+    m_ebMessage->setSize({"88%", "48%"});
+    m_ebMessage->setPosition({"1%", "1%"});
+
+    auto sendBtn = pictureButton(TextureGUIEnum::SEND);
+    sendBtn->setSize({"8%", "48%"});
+    sendBtn->setPosition({"91%", "1%"});
+
+    auto itemBtn = pictureButton(TextureGUIEnum::EDIT_ITEM);
+    itemBtn->setSize({"10%", "48%"});
+    itemBtn->setPosition({"1%", "51%"});
+
+    auto currLandBtn = pictureButton(TextureGUIEnum::HEXA_COO);
+    currLandBtn->setSize({"10%", "48%"});
+    currLandBtn->setPosition({gui::bindRight(itemBtn) + gui::Layout("1%"), "51%"});
+
+    auto pseudoBtn = pictureButton(TextureGUIEnum::PERSON);
+    pseudoBtn->setSize({"10%", "48%"});
+    pseudoBtn->setPosition({gui::bindRight(currLandBtn) + gui::Layout("1%"), "51%"});
+
+    for (const gui::Widget::Ptr& w :
+         std::vector<gui::Widget::Ptr>{m_ebMessage, sendBtn, itemBtn, currLandBtn, pseudoBtn})
+        groupForm->add(w, "");
+    add(groupForm, "");
+
+    m_ebMessage->setFocused(true);
+    m_ebMessage->onReturnKeyPress.connect([sendBtn] { sendBtn->onClick.emit(sendBtn.get(), gui::Vector2f(0.f, 0.f)); });
+    // The row's handlers live inside the window.
+    sendBtn->onClick.connect([this] { send(); });
+    itemBtn->onClick.connect([this] { openItemCreator(); });
+    currLandBtn->onClick.connect([this] {
+        const sf::Vector2i coo = m_sc.get().getCooWorldMap();
+        appendToMessage("[" + std::to_string(coo.x) + "," + std::to_string(coo.y) + "]");
+    });
+    pseudoBtn->onClick.connect([this] { appendToMessage("**pseudo**"); });
+}
+
+ChatPanel::~ChatPanel() = default;
+
+ChatPanel::Ptr ChatPanel::create(std::reference_wrapper<SceneBase> scene) {
+    return std::make_shared<ChatPanel>(scene);
+}
+
+bool ChatPanel::updateTime(gui::Duration elapsed) {
+    // The children first: the caret blinks and the icons play.
+    const bool changed = TitleScrollPanel::updateTime(elapsed);
+    m_bufferTime += elapsed;
+    if (m_bufferTime < pollPeriod)
+        return changed;
+    m_bufferTime = gui::Duration();
+    fetchMessages();
+    return true;
+}
+
+void ChatPanel::fetchMessages() {
+    if (m_requesting)
+        return;
+    m_requesting = true;
+    LinkedRequests chain;
+    chain.setOwner(weak_from_this());
+    // An unreadable reply stops the chain before the step below: the hook lets the next poll go.
+    Chat::get().fetchMessages(chain, [this](const std::string&) { m_requesting = false; });
+    chain.addAsyncTask([this] {
+        m_requesting = false;
+        updateMessages();
+        return true;
+    });
+    GameClient::get()->request(chain);
+}
+
+void ChatPanel::appendToMessage(const gui::String& text) {
+    m_ebMessage->setText(m_ebMessage->getText() + text);
+    m_ebMessage->setFocused(true);
+}
+
+void ChatPanel::openItemCreator() {
+    auto creator = ItemCreator::create();
+    // The creator's layer alone owns it; the chat may be closed under it.
+    creator->onConfirm.connect([panel = std::weak_ptr<ChatPanel>(cast<ChatPanel>()),
+                                weakCreator = std::weak_ptr<ItemCreator>(creator)](const ItemStack& stack) {
+        if (const auto p = panel.lock())
+            p->appendToMessage(chatItemLink(stack));
+        if (const auto c = weakCreator.lock())
+            GuiManager::get().removeLayer(c);
+    });
+    openWindow(creator, creator->onCancel, {.size = gui::Layout2d{"80%", "80%"}});
+}
+
+void ChatPanel::send() {
+    if (m_requesting)
+        return;
+    const gui::String text = m_ebMessage->getText();
+    const ChatInput input = readChatInput(text);
+    LinkedRequests chain;
+    chain.setOwner(weak_from_this());
+    switch (input.kind) {
+        case ChatInput::Kind::Post:
+            chain.addAsyncTask(
+                GameService::postChatMessage(text.toStdString()),
+                [this, text](const http::Response& r) { return readSendReply(r, GameService::kPostChatMessage, text); },
+                200);
+            break;
+        case ChatInput::Kind::Clear:
+            chain.addAsyncTask(
+                GameService::requestClearChat(input.password),
+                [this](const http::Response& r) { return readSendReply(r, GameService::kClearChat, std::nullopt); },
+                200);
+            break;
+        case ChatInput::Kind::Nothing:
+        case ChatInput::Kind::ShowDeleteBtns:
+            return;
+    }
+    m_requesting = true;
+    GameClient::get()->request(chain);
+}
+
+bool ChatPanel::readSendReply(const http::Response& r, std::string_view route,
+                              const std::optional<gui::String>& posted) {
+    m_requesting = false;
+    m_bufferTime = gui::Duration();
+    const Reply::Body body = Reply::classify(r.text);
+    if (body.kind == Reply::Kind::Refusal) {
+        Reply::toastRefusal(body.detail);
+        return false;
+    }
+    if (!Chat::get().updateFromReply(body, route))
+        return false;
+    // The player may have typed on meanwhile.
+    if (posted && m_ebMessage->getText() == *posted)
+        m_ebMessage->setText("");
+    Tutorial::get().receiveAction(TutorialAction::ChatMessageSent);
+    updateMessages();
+    return true;
+}
+
+void ChatPanel::requestDelete(sf::Time timePost) {
+    const ChatInput input = readChatInput(m_ebMessage->getText());
+    if (input.kind != ChatInput::Kind::ShowDeleteBtns) {
+        Reply::toastError(tr("You need a password"));
+        return;
+    }
+    m_requesting = true;
+    LinkedRequests chain;
+    chain.setOwner(weak_from_this());
+    chain.addAsyncTask(
+        GameService::deleteChatMessage(timePost, input.password),
+        [this](const http::Response& r) {
+            m_requesting = false;
+            const Reply::Body body = Reply::classify(r.text);
+            if (body.kind == Reply::Kind::Refusal) {
+                Reply::toastRefusal(body.detail);
+                return false;
+            }
+            if (!Chat::get().updateFromReply(body, GameService::kDeleteChatMessage))
+                return false;
+            updateMessages();
+            return true;
+        },
+        200);
+    GameClient::get()->request(chain);
+}
+
+ChatLinkActions ChatPanel::linkActions() {
+    // The cards' labels hold these; the window is held weakly, so a label kept elsewhere keeps nothing alive.
+    const std::weak_ptr<ChatPanel> weak = cast<ChatPanel>();
+    const auto toWorldMap = [weak](const std::function<void(WorldMap&)>& act) {
+        const std::shared_ptr<ChatPanel> panel = weak.lock();
+        if (!panel)
+            return;
+        SceneBase& scene = panel->m_sc.get();
+        WorldMap& worldMap = scene.getWorldMap();
+        worldMap.setEnabled(true, &scene);
+        act(worldMap);
+        panel->onClose.emit(panel.get());
+    };
+    ChatLinkActions actions;
+    actions.pseudoClick = [toWorldMap](const std::string& pseudo) {
+        toWorldMap([&](WorldMap& worldMap) { worldMap.setFilterLands(pseudo); });
+    };
+    actions.cooClick = [toWorldMap](sf::Vector2i coo) {
+        toWorldMap([&](WorldMap& worldMap) { worldMap.goToPos(coo); });
+    };
+    actions.itemClick = [](const ItemStack& stack) {
+        auto encyclopedia = Encyclopedia::create({}, true);
+        encyclopedia->loadRoute(Encyclopedia::getRouteFor(stack));
+        openWindow(encyclopedia, encyclopedia->onClose, {.size = gui::Layout2d{"50%", "95%"}});
+    };
+    return actions;
+}
+
+gui::Widget::Ptr ChatPanel::buildCard(const Chat::Message& message, const ChatLinkActions& actions, bool showDelete) {
+    gui::Theme& theme = GuiManager::get().getTheme();
+    auto card = gui::Panel::create();
+    card->setRenderer(theme.getRenderer("PanelVeryRound"));
+    card->setWidth("70%");
+    const gui::Layout margin = gui::bindWidth(card) * 0.02f;
+
+    // Plain text: a pseudo is never markup.
+    auto pseudoLabel = gui::Label::create(message.pseudo);
+    pseudoLabel->getRenderer()->setTextColor({0, 150, 0, 255});
+    pseudoLabel->getRenderer()->setTextStyle(gui::TextStyle::Bold);
+    pseudoLabel->setPosition({margin, margin});
+    pseudoLabel->onClick.connect([click = actions.pseudoClick, pseudo = message.pseudo] { click(pseudo); });
+
+    auto deleteBtn = pictureButton(TextureGUIEnum::REMOVE_BTN, true);
+    deleteBtn->setSize({gui::bindWidth(card) * 0.05f, gui::bindWidth(deleteBtn)});
+    deleteBtn->setOrigin(1.f, 0.f);
+    deleteBtn->setPosition({gui::bindWidth(card) - margin, margin});
+    deleteBtn->setVisible(showDelete && !message.deleted);
+    if (!message.deleted)
+        deleteBtn->onClick.connect([this, timePost = message.timePost] { requestDelete(timePost); });
+
+    auto timeLabel = gui::Label::create(timeToStringBigger(Chat::get().getServerTime() - message.timePost));
+    timeLabel->getRenderer()->setTextColor({50, 50, 50, 255});
+    timeLabel->setPosition({gui::bindRight(pseudoLabel) + margin, margin});
+
+    auto msgLabel = LinkTextLabel::create();
+    msgLabel->setRenderer(theme.getRenderer("LabelBlack"));
+    msgLabel->setPosition({margin, gui::bindBottom(pseudoLabel) + margin});
+    if (message.deleted) {
+        msgLabel->setText("<i>" + LinkTextLabel::escape(tr("Message deleted")) + "</i>");
+    } else {
+        ChatMarkup parsed = parseChatMessage(message.message, actions);
+        msgLabel->setText(parsed.markup);
+        msgLabel->onLinkClick.connect([fns = std::move(parsed.linkFunctions)](unsigned index) {
+            if (index < fns.size())
+                fns[index]();
+        });
+    }
+    card->onSizeChange.connect(
+        [label = msgLabel.get()](gui::Vector2f size) { label->setMaximumTextWidth(size.x * 0.96f); });
+    card->setHeight(gui::bindBottom(msgLabel) + margin);
+
+    for (const gui::Widget::Ptr& w : std::vector<gui::Widget::Ptr>{pseudoLabel, deleteBtn, timeLabel, msgLabel})
+        card->add(w, "");
+    return card;
+}
+
+void ChatPanel::updateMessages() {
+    const std::vector<Chat::Message>& messages = Chat::get().getMessages();
+    // An open chat marks everything it shows as seen.
+    if (!messages.empty())
+        Settings::get().setTimeLastChatMessageSeen(messages.back().timePost);
+
+    const unsigned int saveScrollValue = m_sp->getVerticalScrollbarValue();
+    const bool wasBottom = saveScrollValue == m_sp->getVerticalScrollbarMaxValue();
+    m_sp->removeAllWidgets();
+
+    const bool showDelete = readChatInput(m_ebMessage->getText()).kind == ChatInput::Kind::ShowDeleteBtns;
+    const ChatLinkActions actions = linkActions();
+    const std::uint64_t ownId = GameClient::get()->getId();
+    gui::Widget::Ptr previous;
+    for (const Chat::Message& message : messages) {
+        gui::Widget::Ptr card = buildCard(message, actions, showDelete);
+        const gui::Layout margin = gui::bindWidth(card) * 0.02f;
+        card->setPosition({message.idOwner == ownId ? gui::Layout("28%") : margin,
+                           previous ? gui::bindBottom(previous) + margin : margin});
+        m_sp->add(card, "");
+        previous = card;
+    }
+    m_sp->setVerticalScrollbarValue(wasBottom ? m_sp->getVerticalScrollbarMaxValue() : saveScrollValue);
 }

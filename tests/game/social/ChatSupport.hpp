@@ -1,0 +1,71 @@
+#pragma once
+
+// Chat replies as the server writes them, and clicks and layers of the GUI root, for the chat's tests.
+
+#include "gui/TestWidgets.hpp"
+
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/LinkTextLabel.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace social_test {
+
+struct ChatLine {
+    std::uint64_t id = 1;
+    std::string pseudo = "Someone";
+    std::string message = "hello";
+    std::int64_t timePostUs = 0;
+    bool deleted = false;
+};
+
+inline nlohmann::json chatMessage(const ChatLine& line) {
+    return {{"id", line.id},
+            {"pseudo", line.pseudo},
+            {"message", line.message},
+            {"time_post", {{"us", line.timePostUs}}},
+            {"deleted", line.deleted}};
+}
+
+// The body of a chat reply; `newestFirst` in the server's order.
+inline nlohmann::json chatReply(std::int64_t serverTimeUs, const std::vector<ChatLine>& newestFirst) {
+    nlohmann::json messages = nlohmann::json::array();
+    for (const ChatLine& line : newestFirst)
+        messages.push_back(chatMessage(line));
+    return {{"server_time", {{"us", serverTimeUs}}}, {"chat", {{"messages", std::move(messages)}}}};
+}
+
+inline bool clickAt(gui::Vector2f pos) {
+    return gui_support::click(GuiManager::get().getGui(), static_cast<int>(pos.x), static_cast<int>(pos.y));
+}
+// A press and release at the widget's middle, through the GUI root.
+inline bool clickOn(const gui::Widget& widget) {
+    return clickAt(widget.getAbsolutePosition() + widget.getSize() / 2.f);
+}
+// The same in the middle of the first box of link `index`.
+inline bool clickLink(const LinkTextLabel& label, unsigned index) {
+    const gui::FloatRect box = label.getLinkBoxes().at(index).at(0);
+    return clickAt(label.getAbsolutePosition() + gui::Vector2f(box.left + box.width / 2.f, box.top + box.height / 2.f));
+}
+
+inline bool isLayer(const gui::Widget::Ptr& widget) {
+    const auto all = GuiManager::get().getGui().getWidgets();
+    return std::find(all.begin(), all.end(), widget) != all.end();
+}
+
+// The topmost layer of that kind.
+template <typename T> std::shared_ptr<T> topLayerOf() {
+    const std::vector<gui::Widget::Ptr> all = GuiManager::get().getGui().getWidgets();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if (auto w = std::dynamic_pointer_cast<T>(*it))
+            return w;
+    return nullptr;
+}
+
+} // namespace social_test

@@ -1,0 +1,153 @@
+// The chat window drawn with the real pictures over a land into build/snapshots/chat.png for reviewers: own and
+// other players' cards, a deleted message, every link kind with a broken item link, outside markup written out,
+// and the delete buttons of the moderation command; checked at a few pixels.
+
+#include "../ChatSupport.hpp"
+
+#include "client/ScriptedClient.hpp"
+#include "land/LandFixture.hpp"
+#include "land/SaveFixtures.hpp"
+#include "land/SceneFixture.hpp"
+#include "world/FakeWorldMapHost.hpp"
+#include "world/WorldFixtures.hpp"
+
+#include "Chat/Chat.hpp"
+#include "Chat/ChatMarkup.hpp"
+#include "Core/DataLoader/DataLoader.hpp"
+#include "Core/Settings.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/LinkTextLabel.hpp"
+#include "Graphics/TGUI/Widget/Panel/Chat/ChatPanel.hpp"
+#include "Graphics/WindowOpening.hpp"
+#include "Network/GameClient.hpp"
+#include "Network/WorldMapService.hpp"
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using social_test::ChatLine;
+
+constexpr std::int64_t kSecond = 1'000'000;
+
+std::string str(sf::Color c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// `top` at alpha a over `under`.
+sf::Color over(sf::Color top, sf::Color under) {
+    const auto mix = [&](sf::Uint8 t, sf::Uint8 u) {
+        return static_cast<sf::Uint8>(std::lround((t * top.a + u * (255 - top.a)) / 255.0));
+    };
+    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b)};
+}
+
+bool near(sf::Color a, sf::Color b, int tolerance = 3) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+TEST(ChatPicture, ShowsCardsLinksAndOutsideMarkupAsTyped) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
+    client_support::loadCatalogue();
+    GuiManager::get().clear();
+    Chat::get().resetForTests();
+    Settings::get().setFirstTimeGame(false);
+    client_support::ScriptedClient client;
+    const std::uint64_t own = world_support::kFixturePlayerId;
+    GameClient::get()->setAuthData(own, "jwt");
+
+    MetaDataItem gold;
+    gold.m_quality = MetaDataItem::Quality{QualityEnum::GOLD};
+    const std::string drill = chatItemLink(ItemStack(ItemTypeMetaData("MINERAL_DRILL"_it, gold), 1));
+    const std::string outside = "<b>not bold</b> <img=data/ui/lock.png> &amp; <color=red>x</color>";
+    const std::int64_t now = 1000 * kSecond;
+    const std::vector<ChatLine> newestFirst{
+        {own, world_support::kFixturePlayerPseudo, "Thanks!", now - 30 * kSecond},
+        {9, "Trader_B", outside, now - 30 * kSecond - 1},
+        {8, "Trader_A", "**Trader_A** played on [3,-4] with " + drill + " and {@@@}", now - 60 * kSecond},
+        {7, world_support::kMerchantPseudo, "", now - 60 * kSecond - 1, true},
+        {9, "Trader_B", "Who sells copper?", now - 61 * kSecond},
+        {own, world_support::kFixturePlayerPseudo, "Hello everyone, my drills are on the market", now - 90 * kSecond},
+    };
+    client.answer("/game/get_chat", client_support::reply(200, social_test::chatReply(now, newestFirst).dump()));
+    client.answer(WorldMapService::kGetAllMapCooForUser,
+                  client_support::reply(200, R"({"main_land": [3, -2], "lands": [{"coo": [3, -2], "name": null}]})"));
+
+    sf::RenderWindow window(sf::VideoMode(1280, 720), "chat", sf::Style::Titlebar);
+    {
+        world_support::FakeWorldMapHost host;
+        land_support::SceneFixture f(window, VisitParam{}, {3, -2}, &host);
+        land_support::LandFixture land(20, 12);
+        f.open(land_support::savedDocument(land.land));
+        auto chat = ChatPanel::create(*f.scene);
+        openWindow(chat, chat->onClose, {.size = gui::Layout2d{"60%", "85%"}});
+        chat->getEditBox()->setText("/moderation pw");
+        for (int i = 0; i < 8; ++i) {
+            f.frame(sf::seconds(1.f / 60.f));
+            GuiManager::get().getGui().updateTime(gui::Duration(sf::seconds(1.f / 60.f)));
+        }
+        ASSERT_EQ(Chat::get().getMessages().size(), 6u);
+
+        sf::Texture texture;
+        ASSERT_TRUE(texture.create(window.getSize().x, window.getSize().y));
+        texture.update(window);
+        const sf::Image image = texture.copyToImage();
+        const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(image.saveToFile((dir / "chat.png").string()));
+        ASSERT_EQ(image.getSize(), sf::Vector2u(1280, 720));
+
+        // The cards, oldest first: the last is the player's "Thanks!", at 28 % of the column.
+        gui::Panel::Ptr last;
+        std::vector<LinkTextLabel::Ptr> texts;
+        for (const gui::Widget::Ptr& w : chat->getWidgets())
+            if (auto column = std::dynamic_pointer_cast<MyScrollablePanel>(w))
+                for (const gui::Widget::Ptr& card : column->getWidgets()) {
+                    last = std::dynamic_pointer_cast<gui::Panel>(card);
+                    texts.push_back(std::dynamic_pointer_cast<LinkTextLabel>(last->getWidgets()[3]));
+                }
+        ASSERT_EQ(texts.size(), 6u);
+        EXPECT_EQ(texts[3]->getLinkBoxes().size(), 4u);
+        EXPECT_EQ(texts[4]->getText(), LinkTextLabel::escape(outside));
+        EXPECT_TRUE(texts[4]->getLinkBoxes().empty());
+
+        const auto pixel = [&](gui::Vector2f p) {
+            return image.getPixel(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y));
+        };
+        // A flat area of the card, away from its text and its delete button: "PanelVeryRound", whose background
+        // lies over its own border colour.
+        const gui::Vector2f cardPos = last->getAbsolutePosition();
+        const gui::Vector2f cardSize = last->getSize();
+        const gui::Vector2f inside = cardPos + gui::Vector2f(0.8f * cardSize.x, 0.75f * cardSize.y);
+        const gui::Vector2f beside = gui::Vector2f(cardPos.x - 20.f, inside.y);
+        const auto themeColour = [](const char* property) {
+            const gui::Color c = GuiManager::get()
+                                     .getTheme()
+                                     .getRenderer("PanelVeryRound")
+                                     ->propertyValuePairs()
+                                     .at(property)
+                                     .getColor();
+            return sf::Color(c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha());
+        };
+        const sf::Color expected = over(themeColour("BackgroundColor"), themeColour("BorderColor"));
+        EXPECT_TRUE(near(pixel(inside), expected)) << str(pixel(inside)) << " instead of " << str(expected);
+        // Beside the window, the land shows through, not the window.
+        const gui::Vector2f chatPos = chat->getAbsolutePosition();
+        const gui::Vector2f left(chatPos.x / 2.f, chatPos.y + chat->getSize().y / 2.f);
+        EXPECT_FALSE(near(pixel(left), pixel(beside), 2)) << str(pixel(left));
+    }
+    GuiManager::get().clear();
+    GuiManager::get().setRenderWindow(land_support::testWindow());
+    Chat::get().resetForTests();
+}
+
+} // namespace
