@@ -226,8 +226,9 @@ TEST_F(TutorialTest, Transitions) {
                 tutorial().receiveAction(static_cast<A>(step));
         }
         EXPECT_EQ(tutorial().isRunning(), c.running);
-        if (c.running)
+        if (c.running) {
             EXPECT_EQ(tutorial().getPosition(), c.at);
+        }
         EXPECT_EQ(successReports() - successesBefore, c.successes);
         EXPECT_EQ(closes, c.closes);
         const auto open = helpPages();
@@ -235,8 +236,9 @@ TEST_F(TutorialTest, Transitions) {
         EXPECT_EQ(pages, c.pages);
         // A running tutorial shows its panel as one layer; a stopped one holds none and leaves none.
         EXPECT_EQ(static_cast<bool>(tutorial().getPanel()), c.running);
-        if (c.running)
+        if (c.running) {
             EXPECT_EQ(entriesOf(tutorial().getPanel()), 1);
+        }
         for (const gui::Widget::Ptr& w : root().getWidgets())
             EXPECT_FALSE(std::dynamic_pointer_cast<Tutorial::ClickThroughPanel>(w) && !c.running)
                 << "a stopped tutorial's panel stays on the root";
