@@ -28,7 +28,8 @@
 
 namespace {
 
-[[gnu::noinline]] void probeWriteThroughNull() {
+// The crash itself is the point: the undefined-behaviour checker of sanitizer builds must let it happen.
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void probeWriteThroughNull() {
     volatile int* volatile target = nullptr;
     *target = 1;
 }
