@@ -106,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (start < all.size() && chat_text::isWhiteSpace(all[start]))
             ++start;
         const std::u32string command = chat_text::kModerationCommand;
-        const bool commandFirst = all.compare(start, command.size(), command) == 0 &&
-                                  (start + command.size() == all.size() ||
-                                   chat_text::isWhiteSpace(all[start + command.size()]));
+        const bool commandFirst =
+            all.compare(start, command.size(), command) == 0 &&
+            (start + command.size() == all.size() || chat_text::isWhiteSpace(all[start + command.size()]));
         fuzz::require(!commandFirst, "a moderation command is never posted");
     }
     return 0;
