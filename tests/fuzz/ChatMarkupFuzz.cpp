@@ -4,6 +4,7 @@
 // would post begins with no moderation command.
 
 #include "FuzzSupport.hpp"
+#include "RichTextParsing.hpp"
 #include "catalogue/CatalogueFixture.hpp"
 
 #include "Chat/ChatMarkup.hpp"
@@ -18,43 +19,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-namespace {
-
-// Exposes the parser, as the link label uses it.
-class ParsingLabel : public gui::RichTextLabel {
-public:
-    struct Parsed {
-        std::u32string text; // every piece's text, lines joined without a separator
-        std::size_t images = 0;
-    };
-    Parsed parse(const gui::String& markup) {
-        m_string = markup;
-        std::vector<std::vector<gui::Text::Blueprint>> lines;
-        std::vector<gui::Texture> images;
-        constructRichLineBlueprints(lines, images);
-        Parsed p;
-        p.images = images.size();
-        for (const auto& line : lines)
-            for (const auto& piece : line)
-                p.text += piece.text.toUtf32();
-        return p;
-    }
-};
-
-std::size_t occurrences(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
-std::u32string withoutLineBreaks(std::u32string text) {
-    std::erase_if(text, [](char32_t c) { return c == U'\n' || c == U'\r'; });
-    return text;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::current_path(QM_BINARY_DIR "/run");
@@ -84,13 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string markup = chat.markup.toStdString();
-    fuzz::require(occurrences(markup, "<clickable>") == chat.linkFunctions.size(), "one action per clickable");
-    fuzz::require(occurrences(markup, "<img") == 0, "a message brings no picture");
-    ParsingLabel parser;
+    fuzz::require(fuzz::occurrences(markup, "<clickable>") == chat.linkFunctions.size(), "one action per clickable");
+    fuzz::require(fuzz::occurrences(markup, "<img") == 0, "a message brings no picture");
+    fuzz::ParsingLabel parser;
     fuzz::require(parser.parse(chat.markup).images == 0, "the markup shows no picture");
     if (bytes.find_first_of("*[{") == std::string::npos) {
         fuzz::require(chat.linkFunctions.empty(), "no link without its marks");
-        fuzz::require(withoutLineBreaks(parser.parse(chat.markup).text) == withoutLineBreaks(text.toUtf32()),
+        fuzz::require(fuzz::withoutLineBreaks(parser.parse(chat.markup).text) ==
+                          fuzz::withoutLineBreaks(text.toUtf32()),
                       "text without link marks shows as typed");
     }
 
