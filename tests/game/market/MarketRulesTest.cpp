@@ -118,8 +118,10 @@ TEST_F(MarketRulesTest, TheAllOffersReplyIsReadWholeOrRefused) {
         {"a float price", spoiled([](json& b) { b["offers"][0]["unit_price"] = 1.5; })},
         {"an unknown item", spoiled([](json& b) { b["offers"][0]["is_sold"] = stackJson("NOT_AN_ITEM", 1); })},
     };
-    for (const auto& [name, body] : bad)
-        EXPECT_FALSE(Reply::guard("test", [&] { MarketRules::readAllOffers(body); })) << name;
+    for (const auto& [name, body] : bad) {
+        const auto& spoiledBody = body; // clang 14 cannot capture a structured binding
+        EXPECT_FALSE(Reply::guard("test", [&] { MarketRules::readAllOffers(spoiledBody); })) << name;
+    }
 }
 
 TEST_F(MarketRulesTest, TheChecksRefuseInTheirOrderAndNeverNarrowAPrice) {

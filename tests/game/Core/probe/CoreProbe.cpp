@@ -29,7 +29,7 @@
 namespace {
 
 // The crash itself is the point: the undefined-behaviour checker of sanitizer builds must let it happen.
-[[gnu::noinline, gnu::no_sanitize("undefined")]] void probeWriteThroughNull() {
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void probeWriteThroughNull() {
     volatile int* volatile target = nullptr;
     *target = 1;
 }
