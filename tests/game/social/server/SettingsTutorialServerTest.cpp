@@ -3,6 +3,7 @@
 // address and declares its success once, the export writes the land's save as the server holds it, and the log-out
 // leaves no token and sends nothing more. The server is read with curl and python3 and its access log.
 #include "land/SceneFixture.hpp"
+#include "panels/LiveLand.hpp"
 
 #include "client/LocalServer.hpp"
 #include "client/ScriptedClient.hpp"
@@ -47,16 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string run(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe)
-        return out;
-    std::array<char, 4096> buffer{};
-    while (const std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe.get()))
-        out.append(buffer.data(), n);
-    return out;
-}
+using panels_support::run;
 
 std::string readAll(const fs::path& file) {
     std::ifstream in(file);
