@@ -5,16 +5,21 @@
 // Pure functions; the window and its pages apply what they return.
 
 #include "Item/ItemStack.hpp"
+#include "Item/ItemTypeMetaData.hpp"
+#include "WorldMap/BestLand.hpp"
 
 #include <gui/String.hpp>
 #include <nlohmann/json.hpp>
 
 #include <SFML/System/Time.hpp>
+#include <SFML/System/Vector2.hpp>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+class WorldMap;
 
 namespace MarketRules {
 
@@ -91,5 +96,14 @@ struct PresetRow {
 PresetRow readPreset(const nlohmann::json& entry);
 // A row built from `copy` at `index` may act only while the array still holds an equal entry there.
 bool rowIsCurrent(const nlohmann::json& presets, std::size_t index, const nlohmann::json& copy);
+
+// The buyer's land, the path from it to the seller's land, the one-way time.
+using BestRoute = LandRoute;
+// The world map's best-land rule over the player's lands, each asked for its route to `sellerLand` with `vehicle`.
+std::optional<BestRoute> bestLand(WorldMap& worldMap, sf::Vector2i sellerLand, const ItemTypeMetaData& vehicle);
+
+// A typed amount as a signed 64-bit number: one beyond the range counts as the range's end, never as 0; an empty
+// text, a lone sign or a text that is no integer counts as 0.
+std::int64_t readAmount(const gui::String& text);
 
 } // namespace MarketRules
