@@ -1,13 +1,18 @@
 // The settings panel and the tutorial end to end: a new account of the local server on its main land, the panel
-// opened as the HUD opens it. The tutorial's success reaches the server once, the community link opens the compiled
-// address and declares its success once, the export writes the land's save as the server holds it, and the log-out
-// leaves no token and sends nothing more. The server is read with curl and python3 and its access log.
+// opened as the HUD opens it and clicked through the GUI root. The tutorial, led through the market and chat
+// windows, reaches the server's successes once, the community link opens the compiled address and declares its
+// success once, the export writes the land's save as the server holds it, and the log-out leaves no token and sends
+// nothing more. The server is read with curl and python3 and its access log.
+#include "../../market/MarketTestSupport.hpp"
+#include "../ChatSupport.hpp"
+#include "../SettingsSupport.hpp"
 #include "land/SceneFixture.hpp"
 #include "panels/LiveLand.hpp"
 
 #include "client/LocalServer.hpp"
 #include "client/ScriptedClient.hpp"
 
+#include "Chat/Chat.hpp"
 #include "Core/Application.hpp"
 #include "Core/LanguageManager.hpp"
 #include "Core/Settings.hpp"
@@ -15,7 +20,9 @@
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/Chat/ChatPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/GifDecodeTask.hpp"
+#include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/SettingsPanel/SettingsPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/StartTutoHelp/StartTutoHelp.hpp"
 #include "Graphics/WindowOpening.hpp"
@@ -24,12 +31,17 @@
 #include "Tutorial/Tutorial.hpp"
 #include "Utils/Logging.hpp"
 
+#include <gui/EditBox.hpp>
+#include <gui/Group.hpp>
+#include <gui/Slider.hpp>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +61,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 using panels_support::run;
+using settings_test::clickMiddle;
+using settings_test::clickRow;
+using settings_test::Row;
 
 std::string readAll(const fs::path& file) {
     std::ifstream in(file);
@@ -70,10 +85,11 @@ template <class F> bool eventually(F&& condition) {
 class SettingsTutorialServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        land_support::prepareDisplayProcess();
+        land_support::displayTestApplication();
         LanguageManager::loadLanguage("english");
         GuiManager::get().clear();
         Tutorial::get().resetForTests();
+        Chat::get().resetForTests();
         // As the sign-in scene does with the token it receives.
         GameClient::get()->logIn(account.jwt);
         // The settings live in the application's folder: loaded first, then no first run's welcome.
@@ -81,11 +97,17 @@ protected:
         Settings::get().setFirstTimeGame(false);
         fixture = std::make_unique<land_support::SceneFixture>(VisitParam{}, account.mainLand);
         fixture->open(account.mainLandSave);
+        GuiManager::get().getGui().setSize({1280, 720});
+        fixture->scene->resizedEventHandler({1280, 720});
         // The loading task "Loading successes".
         LinkedRequests successes;
         Success::get().fetchSuccesses(successes);
         GameClient::get()->request(successes);
         ASSERT_TRUE(client_support::runQueue());
+        openSettings();
+    }
+    // As the HUD opens it: the settings are written on close.
+    void openSettings() {
         panel = SettingsPanel::create(*fixture->scene, land_support::testApplication());
         openWindow(panel, panel->onClose,
                    {.size = gui::Layout2d{"70%", "70%"}, .beforeClose = [] { Settings::get().saveSettings(); }});
@@ -94,6 +116,7 @@ protected:
         SettingsPanel::setExportClock({});
         Tutorial::get().resetForTests();
         GuiManager::get().clear();
+        Chat::get().resetForTests();
         resetHelpAnimationsForTests();
         fixture.reset();
         GameClient::get()->resetForTests();
@@ -122,24 +145,80 @@ protected:
         return run(command + " https://localhost:" + std::to_string(server.process().gamePort()) + route);
     }
 
-    std::vector<ComboButton::Ptr> rowButtons() const {
-        std::vector<ComboButton::Ptr> buttons;
-        for (const gui::Widget::Ptr& w : panel->getWidgets())
-            if (auto sp = std::dynamic_pointer_cast<MyScrollablePanel>(w))
-                for (const gui::Widget::Ptr& row : sp->getWidgets())
-                    if (auto button = std::dynamic_pointer_cast<ComboButton>(row))
-                        buttons.push_back(button);
-        return buttons;
+    // The HUD's button of that name, clicked through the GUI root once every window above the HUD is closed.
+    void clickHud(const char* name) {
+        const auto button = fixture->scene->getGroupSceneBase()->get<ComboButton>(name);
+        ASSERT_TRUE(button) << name;
+        ASSERT_TRUE(clickMiddle(*button)) << name;
     }
-    // The community chat's button: the title row's picture button hung by its left middle, right of the title.
-    ComboButton::Ptr communityButton() const {
-        for (const gui::Widget::Ptr& w : panel->getWidgets())
-            if (auto button = std::dynamic_pointer_cast<ComboButton>(w);
-                button && w->getOrigin() == gui::Vector2f(0.f, 0.5f))
-                return button;
-        return nullptr;
+    // Closes the windows the player has in front: the settings panel and the help pages the tutorial opened.
+    void closeWindows() {
+        const std::vector<gui::Widget::Ptr> layers = GuiManager::get().getGui().getWidgets();
+        for (const gui::Widget::Ptr& w : layers) {
+            if (auto page = std::dynamic_pointer_cast<HelpPanel>(w))
+                page->onClose.emit(page.get());
+            else if (w == panel)
+                panel->onClose.emit(panel.get());
+        }
+        panel.reset();
     }
-    static void press(const ComboButton::Ptr& button) { button->onClick.emit(button.get(), gui::Vector2f{}); }
+
+    // A public offer of 10 COAL at 7 through the market window the HUD opens: its "Make an offer" page, the COAL
+    // chosen in the item picker, the price typed, "Put on market".
+    void offerThroughTheMarket() {
+        using namespace market_test;
+        clickHud("btnMarket");
+        ASSERT_TRUE(client_support::runQueue());
+        const auto market = topLayerOf<MarketPlace>();
+        ASSERT_TRUE(market);
+        const AllOffersView offers(*market);
+        ASSERT_TRUE(offers.shown());
+        click(*offers.makeOffer);
+        ASSERT_TRUE(client_support::runQueue());
+        const auto offerPage = makeOfferPage(*market);
+        ASSERT_TRUE(offerPage);
+        click(*buttonOf(*offerPage, "Select item"));
+        ASSERT_TRUE(client_support::runQueue());
+        const auto picker = topLayerOf<ItemPicker>();
+        ASSERT_TRUE(picker);
+        for (const gui::Widget::Ptr& w : picker->getGrid()->getWidgets())
+            if (const auto tile = std::dynamic_pointer_cast<PictureTextWidget>(w)) {
+                const gui::Vector2f at = picker->getAbsolutePosition() + centreOf(*tile);
+                GuiManager::get().event(mouse(sf::Event::MouseButtonPressed, at, sf::Mouse::Left));
+                GuiManager::get().event(mouse(sf::Event::MouseButtonReleased, at, sf::Mouse::Left));
+                if (picker->getSelection() && picker->getSelection()->getIT()->getTypeEnum() == "COAL")
+                    break;
+            }
+        ASSERT_TRUE(picker->getSelection());
+        ASSERT_EQ(picker->getSelection()->getIT()->getTypeEnum(), "COAL");
+        picker->getAmountPanel()->get<gui::Slider>("slider")->setValue(10);
+        const gui::Vector2f confirm = picker->getAbsolutePosition() + centreOf(*picker->getButtonConfirm());
+        GuiManager::get().event(mouse(sf::Event::MouseButtonPressed, confirm, sf::Mouse::Left));
+        GuiManager::get().event(mouse(sf::Event::MouseButtonReleased, confirm, sf::Mouse::Left));
+        ASSERT_TRUE(client_support::runQueue());
+        offerPage->get<gui::EditBox>("editBoxPrice")->setText("7");
+        click(*buttonOf(*offerPage, "Put on market"));
+        ASSERT_TRUE(client_support::runQueue());
+        market->onClose.emit(market.get());
+    }
+
+    // A message posted through the chat window the HUD opens: typed in its box, sent with its button.
+    void postInTheChat(const std::string& text) {
+        clickHud("btnChat");
+        ASSERT_TRUE(client_support::runQueue());
+        const auto chat = social_test::topLayerOf<ChatPanel>();
+        ASSERT_TRUE(chat);
+        gui::Group::Ptr form;
+        for (const gui::Widget::Ptr& w : chat->getWidgets())
+            if (auto group = std::dynamic_pointer_cast<gui::Group>(w))
+                form = group;
+        ASSERT_TRUE(form);
+        chat->getEditBox()->setText(text);
+        ASSERT_TRUE(social_test::clickOn(*form->getWidgets().at(1)));
+        ASSERT_TRUE(client_support::runQueue());
+        EXPECT_EQ(chat->getEditBox()->getText(), "") << "the server took the message";
+        chat->onClose.emit(chat.get());
+    }
 
     client_support::TempDir dir;
     client_support::LocalServer server;
@@ -150,30 +229,66 @@ protected:
 };
 
 TEST_F(SettingsTutorialServer, TheTutorialStartedFromTheSettingsReportsItsSuccessOnce) {
-    const std::vector<TutorialAction> reports = {
-        TutorialAction::DrillPlaced,    TutorialAction::ChestPlaced,
-        TutorialAction::InserterPlaced, TutorialAction::ItemsMovedToCloudStorage,
-        TutorialAction::ItemsSold,      TutorialAction::ItemsBought,
-        TutorialAction::ChatMessageSent};
+    using A = TutorialAction;
+    std::vector<A> seen;
+    Tutorial::get().setActionObserver([&seen](A a) { seen.push_back(a); });
+    // Past the server's rate limit of one chat post a second, without sleeping.
+    std::int64_t clockOffset = 0;
     for (int runNumber = 1; runNumber <= 2; ++runNumber) {
         SCOPED_TRACE(runNumber);
-        press(rowButtons()[1]);
+        if (!panel)
+            openSettings();
+        ASSERT_TRUE(clickRow(*panel, Row::LaunchTutorial));
         ASSERT_TRUE(Tutorial::get().isRunning());
-        bool beginning = false;
-        for (const gui::Widget::Ptr& w : GuiManager::get().getGui().getWidgets())
-            beginning = beginning || std::dynamic_pointer_cast<StartTutoHelp>(w) != nullptr;
-        EXPECT_TRUE(beginning) << "\"The beginning\" opens";
-        // No window of these reports has landed in this build: the reports are made as their windows make them.
-        for (const TutorialAction a : reports)
+        EXPECT_EQ(Tutorial::get().getPosition(), (TutorialPosition{0, 0}));
+        EXPECT_TRUE(social_test::topLayerOf<StartTutoHelp>()) << "\"The beginning\" opens";
+        closeWindows();
+
+        // Build mode, the information window and the purchase are not driven here: their reports are made as
+        // those windows make them once the server has accepted.
+        for (const A a : {A::DrillPlaced, A::ChestPlaced, A::InserterPlaced, A::ItemsMovedToCloudStorage})
             Tutorial::get().receiveAction(a);
+        ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{1, 1}));
+        closeWindows();
+        offerThroughTheMarket();
+        ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{2, 0})) << "the accepted offer is the sale";
+        Tutorial::get().receiveAction(A::ItemsBought);
+        ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{3, 0}));
+
+        // The last instruction: a chat post through the chat window ends the tutorial.
+        ASSERT_TRUE(client_support::runQueue());
+        // The first offer's success, which the server announces in its reply, is declared by the client too: the
+        // first run's sale posts one, the second run's none.
+        const std::size_t postsBefore = runNumber == 1 ? 1u : 2u;
+        EXPECT_TRUE(eventually([&] { return successPosts() == postsBefore; }));
+        clockOffset += 2'000'000;
+        server.process().setClockOffsetUs(clockOffset);
+        postInTheChat("Hello, I am Tess " + std::to_string(runNumber));
         EXPECT_FALSE(Tutorial::get().isRunning());
         ASSERT_TRUE(client_support::runQueue());
-        EXPECT_TRUE(eventually([&] { return successPosts() == 1; })) << "one success post over both runs";
+        if (runNumber == 1) {
+            EXPECT_TRUE(eventually([&] { return successPosts() == postsBefore + 1; })) << "the success is posted";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(successPosts(), postsBefore + (runNumber == 1 ? 1u : 0u))
+            << "one post of the tutorial's success over both runs";
     }
+    const std::vector<A> oneRun{A::DrillPlaced, A::ChestPlaced, A::InserterPlaced, A::ItemsMovedToCloudStorage,
+                                A::ItemsSold,   A::ItemsBought, A::ChatMessageSent};
+    std::vector<A> twoRuns = oneRun;
+    twoRuns.insert(twoRuns.end(), oneRun.begin(), oneRun.end());
+    EXPECT_EQ(seen, twoRuns) << "each report once, in order";
     const json list = json::parse(curl("/game/get_successes"), nullptr, false);
     ASSERT_TRUE(list.is_object());
     EXPECT_TRUE(list["progression"].contains("Tutorial")) << list.dump();
-    EXPECT_EQ(successPosts(), 1u);
+    const json chat = json::parse(curl("/game/get_chat"), nullptr, false);
+    ASSERT_TRUE(chat.is_object());
+    std::vector<std::string> posted;
+    for (const json& m : chat["chat"]["messages"])
+        posted.push_back(m["message"].get<std::string>());
+    std::sort(posted.begin(), posted.end());
+    EXPECT_EQ(posted, (std::vector<std::string>{"Hello, I am Tess 1", "Hello, I am Tess 2"}));
+    EXPECT_EQ(successPosts(), 2u) << "the first offer's and the tutorial's";
 }
 
 TEST_F(SettingsTutorialServer, TheCommunityLinkOpensTheCompiledAddressAndDeclaresItsSuccessOnce) {
@@ -197,15 +312,15 @@ TEST_F(SettingsTutorialServer, TheCommunityLinkOpensTheCompiledAddressAndDeclare
     };
     const std::string expected = std::string("1|") + SettingsPanel::communityChatAddress;
 
-    const ComboButton::Ptr discord = communityButton();
+    const ComboButton::Ptr discord = settings_test::communityButton(*panel);
     ASSERT_TRUE(discord);
-    press(discord);
+    ASSERT_TRUE(clickMiddle(*discord));
     EXPECT_TRUE(eventually([&] { return opened().size() == 1; }));
     EXPECT_EQ(opened(), std::vector<std::string>{expected});
     ASSERT_TRUE(client_support::runQueue());
     EXPECT_TRUE(eventually([&] { return successPosts() == 1; }));
 
-    press(discord);
+    ASSERT_TRUE(clickMiddle(*discord));
     EXPECT_TRUE(eventually([&] { return opened().size() == 2; }));
     EXPECT_EQ(opened(), (std::vector<std::string>{expected, expected}));
     ASSERT_TRUE(client_support::runQueue());
@@ -232,7 +347,7 @@ TEST_F(SettingsTutorialServer, TheLocalSaveHoldsTheLandAsTheServerHasIt) {
     SettingsPanel::setExportClock([&now] { return now; });
     Logging::Capture capture;
 
-    press(rowButtons()[3]);
+    ASSERT_TRUE(clickRow(*panel, Row::LocalSave));
     const std::string name = "save_05_03_2027_09_04_07.json";
     EXPECT_TRUE(local.host.errors().empty());
     struct stat info {};
@@ -253,7 +368,7 @@ print(isinstance(export, dict), len(keys), export["tile_map"] == saved["tile_map
     now.tm_sec = 8;
     const std::string blocked = "save_05_03_2027_09_04_08.json";
     fs::create_directory(blocked);
-    press(rowButtons()[3]);
+    ASSERT_TRUE(clickRow(*panel, Row::LocalSave));
     EXPECT_EQ(local.host.errors(), std::vector<std::string>{tr("Can't write the local save")});
     EXPECT_TRUE(capture.contains(Logging::Level::Error, "Can't write " + blocked + ": Is a directory"));
     EXPECT_TRUE(fs::is_directory(blocked));
@@ -276,10 +391,10 @@ TEST_F(SettingsTutorialServer, LogOutLeavesNoTokenAndNothingMoreIsSent) {
     const std::size_t before = mine();
     Application& app = land_support::testApplication();
 
-    press(rowButtons()[2]);
+    ASSERT_TRUE(clickRow(*panel, Row::LogOut));
     EXPECT_FALSE(fs::exists(token));
     EXPECT_TRUE(app.isLoading());
-    EXPECT_EQ(app.getLoadingQueue().size(), 2u);
+    EXPECT_EQ(settings_test::queuedMessages(app), (std::vector<std::string>{"Stop ambient", "Loading login scene"}));
     EXPECT_EQ(app.getLoadingQueue().shown().messageId, "Stop ambient");
     // The client's passes go on: a chain left behind would send now.
     for (int i = 0; i < 20; ++i) {
