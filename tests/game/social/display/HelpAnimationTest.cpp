@@ -149,8 +149,8 @@ TEST_F(HelpAnimation, TheShippedGifDecodesOnTheWorkerThenPlaysOnTheGuisClock) {
     ASSERT_EQ(decoded.animations.size(), 1u);
     const SpriteSheetWidget::Ptr gif = decoded.animations[0];
     EXPECT_FLOAT_EQ(gif->getSize().x, 0.85f * decoded.area->getInnerSize().x);
-    EXPECT_NEAR(gif->getSize().y,
-                gif->getSize().x * static_cast<float>(frameSize.y) / static_cast<float>(frameSize.x), 0.01f);
+    EXPECT_NEAR(gif->getSize().y, gif->getSize().x * static_cast<float>(frameSize.y) / static_cast<float>(frameSize.x),
+                0.01f);
     EXPECT_NE(gif->getSize().x, static_cast<float>(loading->getSizeOneSprite().x));
 
     // Each frame of the GIF's delay on the GUI's clock shows the next frame, and the last wraps to the first.

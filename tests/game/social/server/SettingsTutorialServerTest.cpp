@@ -25,9 +25,13 @@
 #include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/SettingsPanel/SettingsPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/StartTutoHelp/StartTutoHelp.hpp"
+#include "Graphics/TGUI/Widget/Panel/SelectItmdInserter/SelectItmdInserter.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
+#include "Components/C_Tileable.hpp"
+#include "Scenes/LandCamera.hpp"
+#include "Systems/BuildMode.hpp"
 #include "Tutorial/Tutorial.hpp"
 #include "Utils/Logging.hpp"
 
@@ -163,6 +167,85 @@ protected:
         panel.reset();
     }
 
+    // Build mode as the player uses it, through its strip and gesture handlers, each build waiting for the
+    // server's take: a drill on a free stretch (its tiles take in the ground it drills), a chest right of it, an
+    // inserter dragged from the drill to the chest and given no filter.
+    void produceThroughBuildMode() {
+        SceneBase& scene = *fixture->scene;
+        scene.launchBuildMode();
+        ASSERT_TRUE(client_support::runQueue());
+        ASSERT_TRUE(scene.getBuildMode());
+        Systems::BuildMode& bm = *scene.getBuildMode();
+        const TileMapTerrain& tm = scene.getTileMap();
+        std::optional<sf::Vector2i> free;
+        // The drill's 7 x 7 tiles and a column for the chest, on buildable ground no building stands on.
+        const sf::Vector2i stretch(8, 7);
+        for (int y = 0; y < tm.getNbTile().y - stretch.y && !free; ++y)
+            for (int x = 0; x < tm.getNbTile().x - stretch.x && !free; ++x) {
+                bool ok = true;
+                for (int dy = 0; dy < stretch.y && ok; ++dy)
+                    for (int dx = 0; dx < stretch.x && ok; ++dx)
+                        ok = tm.canBuildOnIt({x + dx, y + dy}) &&
+                             !scene.getRegistry().valid(tm.getEntityAt({x + dx, y + dy}));
+                if (ok)
+                    free = sf::Vector2i(x, y);
+            }
+        ASSERT_TRUE(free) << "no free stretch of 8 x 7 tiles";
+
+        // The preview is centred on the tile under the pointer.
+        const ecs::entity drill = buildOn(bm, "MINERAL_DRILL", *free + sf::Vector2i(3, 3));
+        ASSERT_TRUE(scene.getRegistry().valid(drill));
+        // The drill's rightmost tile, and the chest right next to it.
+        sf::Vector2i edge = scene.getRegistry().get<C_Tileable>(drill).getAbsoluteCooTiles().front();
+        for (const sf::Vector2i t : scene.getRegistry().get<C_Tileable>(drill).getAbsoluteCooTiles())
+            if (t.x > edge.x)
+                edge = t;
+        const sf::Vector2i chestTile = edge + sf::Vector2i(1, 0);
+        ASSERT_TRUE(scene.getRegistry().valid(buildOn(bm, "CHEST", chestTile)));
+
+        choose(bm, "INSERTER");
+        const auto on = [&](sf::Vector2i tile) {
+            const sf::Vector2f map = tileCentre(tile);
+            return ClickEvent{LandCamera::mapCoordsToPixel(scene.getViewMap(), map, scene.getWindowSize()), map};
+        };
+        bm.onDragStart(on(edge));
+        bm.onDragMoved({on(edge), on(chestTile)});
+        bm.onDragEnd(on(chestTile));
+        const auto chooser = bm.getChooser();
+        ASSERT_TRUE(chooser) << "the inserter asks for its filter";
+        ASSERT_FALSE(chooser->getTiles().empty());
+        // The first tile: every item.
+        chooser->getTiles().front()->onClick.emit(chooser->getTiles().front().get(), gui::Vector2f(0.f, 0.f));
+        ASSERT_TRUE(client_support::runQueue());
+        EXPECT_TRUE(local.host.errors().empty());
+        scene.quitBuildMode();
+    }
+    static sf::Vector2f tileCentre(sf::Vector2i t) { return {96.f * t.x + 48.f, 96.f * t.y + 48.f}; }
+    // The strip's tile of that item, clicked as the player does.
+    static void choose(Systems::BuildMode& bm, const std::string& id) {
+        const auto& list = bm.getItemContainer();
+        for (const auto& d : list->getListDisplayed())
+            if (d.data.getIT()->getTypeEnum() == id) {
+                list->onClick.emit(list.get(),
+                                   gui::Vector2f(d.picText.getPosition().x + 2.f, d.picText.getPosition().y + 2.f));
+                return;
+            }
+        ADD_FAILURE() << id << " not in the strip";
+    }
+    // The item's preview moved onto the tile and validated; the built entity once the server has answered.
+    static ecs::entity buildOn(Systems::BuildMode& bm, const std::string& id, sf::Vector2i tile) {
+        choose(bm, id);
+        bm.updatePreviewEntity(tileCentre(tile));
+        const bool valid = bm.getValidateButton() && bm.getValidateButton()->isEnabled();
+        if (!valid) {
+            ADD_FAILURE() << id << " cannot be built on " << tile.x << ", " << tile.y;
+            return ecs::null;
+        }
+        bm.tryValidatePreviewEntity();
+        EXPECT_TRUE(client_support::runQueue());
+        return bm.getLastPlacedEntity();
+    }
+
     // A public offer of 10 COAL at 7 through the market window the HUD opens: its "Make an offer" page, the COAL
     // chosen in the item picker, the price typed, "Put on market".
     void offerThroughTheMarket() {
@@ -244,10 +327,11 @@ TEST_F(SettingsTutorialServer, TheTutorialStartedFromTheSettingsReportsItsSucces
         EXPECT_TRUE(social_test::topLayerOf<StartTutoHelp>()) << "\"The beginning\" opens";
         closeWindows();
 
-        // Build mode, the information window and the purchase are not driven here: their reports are made as
-        // those windows make them once the server has accepted.
-        for (const A a : {A::DrillPlaced, A::ChestPlaced, A::InserterPlaced, A::ItemsMovedToCloudStorage})
-            Tutorial::get().receiveAction(a);
+        produceThroughBuildMode();
+        ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{1, 0})) << "the drill, the chest, the inserter";
+        // The information window and the purchase are not driven here: their reports are made as those windows
+        // make them once the server has accepted.
+        Tutorial::get().receiveAction(A::ItemsMovedToCloudStorage);
         ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{1, 1}));
         closeWindows();
         offerThroughTheMarket();
