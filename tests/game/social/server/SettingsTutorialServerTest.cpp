@@ -19,6 +19,7 @@
 #include "Core/Success.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Graphics/TGUI/Widget/InventoryList.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Chat/ChatPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/GifDecodeTask.hpp"
@@ -99,7 +100,8 @@ protected:
         // The settings live in the application's folder: loaded first, then no first run's welcome.
         land_support::testApplication();
         Settings::get().setFirstTimeGame(false);
-        fixture = std::make_unique<land_support::SceneFixture>(VisitParam{}, account.mainLand);
+        fixture = std::make_unique<land_support::SceneFixture>(VisitParam{}, account.mainLand,
+                                                               land_support::SelectionWindows::Program);
         fixture->open(account.mainLandSave);
         GuiManager::get().getGui().setSize({1280, 720});
         fixture->scene->resizedEventHandler({1280, 720});
@@ -201,7 +203,8 @@ protected:
             if (t.x > edge.x)
                 edge = t;
         const sf::Vector2i chestTile = edge + sf::Vector2i(1, 0);
-        ASSERT_TRUE(scene.getRegistry().valid(buildOn(bm, "CHEST", chestTile)));
+        chest = buildOn(bm, "CHEST", chestTile);
+        ASSERT_TRUE(scene.getRegistry().valid(chest));
 
         choose(bm, "INSERTER");
         const auto on = [&](sf::Vector2i tile) {
@@ -220,6 +223,46 @@ protected:
         EXPECT_TRUE(local.host.errors().empty());
         scene.quitBuildMode();
     }
+    // The chest's items moved to the cloud storage through its information window, as the player does: the chest
+    // selected, the starter's plates brought into it with the window's popup, then sent back to the cloud storage
+    // with "btnChestToCloud".
+    void moveThroughTheInformationWindow() {
+        SceneBase& scene = *fixture->scene;
+        scene.selectEntity(chest);
+        const auto group = std::dynamic_pointer_cast<gui::Group>(scene.getInfoWindow().getWidget());
+        ASSERT_TRUE(group);
+        const auto grid = group->get<InventoryList>("itemContainer");
+        const auto toCloud = group->get<ComboButton>("btnChestToCloud");
+        const auto fromCloud = group->get<ComboButton>("btnCloudToChest");
+        ASSERT_TRUE(grid && toCloud && fromCloud);
+        ASSERT_TRUE(clickMiddle(*fromCloud));
+        ASSERT_TRUE(client_support::runQueue());
+        InventoryList::Ptr popup;
+        for (const auto& w : GuiManager::get().getGui().getWidgets())
+            if (auto panel = std::dynamic_pointer_cast<gui::Panel>(w); panel && panel->getWidgets().size() == 1)
+                if (auto list = std::dynamic_pointer_cast<InventoryList>(panel->getWidgets()[0]))
+                    popup = list;
+        ASSERT_TRUE(popup) << "the cloud storage's popup";
+        ASSERT_TRUE(toggleItem(*popup, "IRON_PLATE"));
+        ASSERT_TRUE(client_support::runQueue());
+        ASSERT_FALSE(grid->getListDisplayed().empty()) << "the plates are in the chest";
+        ASSERT_TRUE(toggleItem(*grid, "IRON_PLATE"));
+        ASSERT_TRUE(clickMiddle(*toCloud));
+        ASSERT_TRUE(client_support::runQueue());
+        EXPECT_TRUE(local.host.errors().empty());
+        scene.deselectEntity();
+    }
+    // The tile of that item in a grid, toggled as a click does.
+    static bool toggleItem(InventoryList& list, const std::string& id) {
+        for (const auto& d : list.getListDisplayed())
+            if (d.data.getIT()->getTypeEnum() == id) {
+                list.onClick.emit(&list,
+                                  gui::Vector2f(d.picText.getPosition().x + 2.f, d.picText.getPosition().y + 2.f));
+                return true;
+            }
+        return false;
+    }
+
     static sf::Vector2f tileCentre(sf::Vector2i t) { return {96.f * t.x + 48.f, 96.f * t.y + 48.f}; }
     // The strip's tile of that item, clicked as the player does.
     static void choose(Systems::BuildMode& bm, const std::string& id) {
@@ -309,6 +352,8 @@ protected:
     client_support::SignedInAccount account = client_support::signInNewAccount(server, "tess@example.org", "Tess");
     std::unique_ptr<land_support::SceneFixture> fixture;
     SettingsPanel::Ptr panel;
+    // The chest the tutorial's run built.
+    ecs::entity chest = ecs::null;
 };
 
 TEST_F(SettingsTutorialServer, TheTutorialStartedFromTheSettingsReportsItsSuccessOnce) {
@@ -329,13 +374,13 @@ TEST_F(SettingsTutorialServer, TheTutorialStartedFromTheSettingsReportsItsSucces
 
         produceThroughBuildMode();
         ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{1, 0})) << "the drill, the chest, the inserter";
-        // The information window and the purchase are not driven here: their reports are made as those windows
-        // make them once the server has accepted.
-        Tutorial::get().receiveAction(A::ItemsMovedToCloudStorage);
+        closeWindows();
+        moveThroughTheInformationWindow();
         ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{1, 1}));
         closeWindows();
         offerThroughTheMarket();
         ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{2, 0})) << "the accepted offer is the sale";
+        // The purchase windows are not driven here: the report is made as they make it once the server accepts.
         Tutorial::get().receiveAction(A::ItemsBought);
         ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{3, 0}));
 
