@@ -1,8 +1,8 @@
 // The settings panel and the tutorial end to end: a new account of the local server on its main land, the panel
-// opened as the HUD opens it and clicked through the GUI root. The tutorial, led through the market and chat
-// windows, reaches the server's successes once, the community link opens the compiled address and declares its
-// success once, the export writes the land's save as the server holds it, and the log-out leaves no token and sends
-// nothing more. The server is read with curl and python3 and its access log.
+// opened as the HUD opens it and clicked through the GUI root. The tutorial, led through build mode, the chest's
+// information window, the market window and the chat window, reaches the server's successes once, the community link
+// opens the compiled address and declares its success once, the export writes the land's save as the server holds it,
+// and the log-out leaves no token and sends nothing more. The server is read with curl and python3 and its access log.
 #include "../../market/MarketTestSupport.hpp"
 #include "../ChatSupport.hpp"
 #include "../SettingsSupport.hpp"
