@@ -298,14 +298,8 @@ void WorldMap::setHighlightedTile(std::vector<sf::Vector2i> tiles) {
         const auto it = m_tiles.find(coo);
         if (it == m_tiles.end())
             continue;
-        const sf::Vector2f centre = it->second.getCenterPos();
-        const std::vector<sf::Vector2f> corners = it->second.getCornersPos();
-        for (std::size_t i = 0; i < 6; ++i) {
-            m_highlightedTileVertices.append(sf::Vertex(centre, yellow));
-            m_highlightedTileVertices.append(sf::Vertex(corners[i], yellow));
-            m_highlightedTileVertices.append(sf::Vertex(corners[(i + 1) % 6], yellow));
-        }
-        m_highlightedSpans.add(coo, 18);
+        Tile::appendFill(m_highlightedTileVertices, it->second.getCornersPos(), yellow);
+        m_highlightedSpans.add(coo, Tile::kFillVertices);
     }
     updateHighlightedBoundsVertices();
 }
@@ -395,9 +389,7 @@ void WorldMap::drawOnTarget(sf::RenderTarget& target, const sf::View& view, bool
     if (m_vehicleSelected)
         m_vehicles[*m_vehicleSelected].drawPath(target);
     if (drawVehicles)
-        for (Vehicle& vehicle : m_vehicles)
-            if (vehicle.getSprite().getGlobalBounds().intersects(area))
-                vehicle.draw(target);
+        drawVehicleSprites(target, area);
     if (m_tileSelected) {
         sf::VertexArray outline(sf::Triangles);
         appendOutline(outline, *m_tileSelected, 21.333334f, sf::Color::Red);
@@ -405,6 +397,31 @@ void WorldMap::drawOnTarget(sf::RenderTarget& target, const sf::View& view, bool
     }
     target.draw(m_displayedPathVertices);
     target.setView(saved);
+}
+
+void WorldMap::drawVehicleSprites(sf::RenderTarget& target, const sf::FloatRect& area) {
+    // One draw for each run of vehicles with the same picture and shader, in list order: the sprites overlap as
+    // when drawn one by one.
+    m_vehicleTriangles.clear();
+    sf::RenderStates states;
+    const auto flush = [&] {
+        if (m_vehicleTriangles.getVertexCount() > 0)
+            target.draw(m_vehicleTriangles, states);
+        m_vehicleTriangles.clear();
+    };
+    for (const Vehicle& vehicle : m_vehicles) {
+        const SpriteSheetSFML& sprite = vehicle.getSprite();
+        if (!sprite.getGlobalBounds().intersects(area))
+            continue;
+        const sf::Shader* shader = vehicle.getShader();
+        if (sprite.getTexture() != states.texture || shader != states.shader) {
+            flush();
+            states.texture = sprite.getTexture();
+            states.shader = shader;
+        }
+        vehicle.appendTriangles(m_vehicleTriangles);
+    }
+    flush();
 }
 
 std::optional<std::size_t> WorldMap::cooMapToIndexVehicle(sf::Vector2f cooMap) const {

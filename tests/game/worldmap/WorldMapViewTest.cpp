@@ -195,7 +195,11 @@ TEST_F(WorldView, LineWidthsFollowThePixelFactorFromTheFirstRoute) {
     EXPECT_NEAR(route.getBounds().height, 21.333334f, 1e-3f);
     ASSERT_TRUE(fetchLands(map, client, R"({"main_land": [0, 0], "lands": [{"coo": [0, 0], "name": "home"}]})"));
     map.setHighlightedTile({{1, 0}, {2, 0}, {3, 0}, {4, 0}});
-    EXPECT_EQ(map.getHighlightedTileVertices().getVertexCount(), 4u * 18u);
+    EXPECT_EQ(map.getHighlightedTileVertices().getVertexCount(), 4u * 12u);
+    std::vector<Tile> litLands;
+    for (const sf::Vector2i coo : map.getHighlightedCooTiles())
+        litLands.push_back(map.getTiles().at(coo));
+    EXPECT_TRUE(coversHexagonsOnce(map.getHighlightedTileVertices(), litLands));
     // A land's outline of `thickness` in `lands` equal parts, the first for `tile`: its colour, every vertex at
     // most half the thickness from the hexagon's sides, and the hexagon grown by that half on every side (the
     // round joins reach exactly that far past the corners).
