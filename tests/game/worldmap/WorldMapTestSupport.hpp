@@ -108,6 +108,22 @@ inline bool fetchLands(WorldMap& map, client_support::ScriptedClient& client, co
     return !stopped;
 }
 
+// How many of the triangles hold the point (on a side counts).
+inline int trianglesContaining(const sf::VertexArray& triangles, sf::Vector2f p) {
+    const auto cross = [](sf::Vector2f o, sf::Vector2f a, sf::Vector2f q) {
+        return (a.x - o.x) * (q.y - o.y) - (a.y - o.y) * (q.x - o.x);
+    };
+    int count = 0;
+    for (std::size_t t = 0; t + 2 < triangles.getVertexCount(); t += 3) {
+        const float c0 = cross(triangles[t].position, triangles[t + 1].position, p);
+        const float c1 = cross(triangles[t + 1].position, triangles[t + 2].position, p);
+        const float c2 = cross(triangles[t + 2].position, triangles[t].position, p);
+        if ((c0 >= 0.f && c1 >= 0.f && c2 >= 0.f) || (c0 <= 0.f && c1 <= 0.f && c2 <= 0.f))
+            ++count;
+    }
+    return count;
+}
+
 // Whether the triangles cover each of these lands' hexagons exactly once and nothing else: every point of a
 // fine grid over the lands' boxes, away from the triangles' and the hexagons' sides, lies in exactly as many
 // triangles as hexagons.
