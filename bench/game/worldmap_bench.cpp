@@ -54,6 +54,9 @@ struct Bench {
     sf::Vector2i farTo;
     sf::Vector2i island{20, 0};
     std::unique_ptr<sf::RenderTexture> target;
+    // The draws' map: the screen open over a scene, as the player sees it (the icons show when zoomed in).
+    std::unique_ptr<client_support::ScriptedClient> screenClient;
+    std::unique_ptr<land_support::SceneFixture> screen;
     double baseNs = 0, visitNs = 0, parseNs = 0, clearNs = 0;
 };
 Bench* g = nullptr;
@@ -214,14 +217,8 @@ void BM_SearchAll5k(benchmark::State& state) {
     g->map->unhighlight();
 }
 
-// The land search's results handler with 500 lands, the screen open over a scene: the "Filtered lands" panel
-// rebuilt with its rows and the lands highlighted. It runs inside one frame's reply handling.
-void BM_ResultsPanel500(benchmark::State& state) {
-    if (!g->target) {
-        state.SkipWithError("no display");
-        return;
-    }
-    client_support::ScriptedClient client;
+// The replies a scene and the screen's opening ask for: one own land, no vehicle; signed in as the fixture player.
+void scriptScreenReplies(client_support::ScriptedClient& client) {
     std::vector<std::string> background = land_support::sceneStartupRoutes();
     background.insert(background.end(),
                       {WorldMapService::kGetAllMapCooForUser, WorldMapService::kGetOnTheRoadVehicles});
@@ -231,6 +228,17 @@ void BM_ResultsPanel500(benchmark::State& state) {
     client.answer(WorldMapService::kGetOnTheRoadVehicles,
                   client_support::reply(200, R"({"server_time": {"us": 0}, "vehicles": []})"));
     GameClient::get()->setAuthData(world_support::kFixturePlayerId, "jwt");
+}
+
+// The land search's results handler with 500 lands, the screen open over a scene: the "Filtered lands" panel
+// rebuilt with its rows and the lands highlighted. It runs inside one frame's reply handling.
+void BM_ResultsPanel500(benchmark::State& state) {
+    if (!g->target) {
+        state.SkipWithError("no display");
+        return;
+    }
+    client_support::ScriptedClient client;
+    scriptScreenReplies(client);
     land_support::SceneFixture f(VisitParam{}, {0, 0}, &g->host);
     land_support::LandFixture land(16, 10);
     f.open(land_support::savedDocument(land.land));
@@ -271,23 +279,50 @@ void addVehicles(WorldMap& map) {
     }
 }
 
+// The benchmark world loaded into a scene's world map, its screen opened (lands cache and vehicles answered, the
+// vehicles then added); null when the world does not load.
+WorldMap* openScreen() {
+    if (g->screen)
+        return &g->screen->worldMap;
+    g->screenClient = std::make_unique<client_support::ScriptedClient>();
+    client_support::ScriptedClient& client = *g->screenClient;
+    scriptScreenReplies(client);
+    g->screen = std::make_unique<land_support::SceneFixture>(VisitParam{}, sf::Vector2i{0, 0}, &g->host);
+    land_support::SceneFixture& f = *g->screen;
+    land_support::LandFixture land(16, 10);
+    f.open(land_support::savedDocument(land.land));
+    f.scene->resizedEventHandler({1600, 900});
+    if (!world_support::loadWorldMap(f.worldMap, g->world))
+        return nullptr;
+    f.worldMap.setEnabled(true, f.scene.get());
+    for (int i = 0; i < 6; ++i)
+        GameClient::get()->handleReplies();
+    decorate(f.worldMap);
+    addVehicles(f.worldMap);
+    return &f.worldMap;
+}
+
 void draw(benchmark::State& state, float width) {
     if (!g->target) {
         state.SkipWithError("no display");
         return;
     }
-    decorate(*g->map);
-    addVehicles(*g->map);
-    g->map->resizedEventHandler({1600, 900});
-    g->map->onZoomMoved({1.f - width / 1600.f, {800, 450}});
+    WorldMap* map = openScreen();
+    if (!map) {
+        state.SkipWithError("the benchmark world does not load");
+        return;
+    }
+    map->resizedEventHandler({1600, 900});
+    map->onZoomMoved({1.f - width / 1600.f, {800, 450}});
+    state.counters["icons"] = map->isDrawingTileIcons() ? 1 : 0;
     // The first frame of a state pays the software renderer's compilation of its pipelines: not timed.
     g->target->clear(sf::Color::Black);
-    g->map->drawOnTarget(*g->target);
+    map->drawOnTarget(*g->target);
     g->target->display();
     glFinish();
     for (auto _ : state) {
         g->target->clear(sf::Color::Black);
-        g->map->drawOnTarget(*g->target);
+        map->drawOnTarget(*g->target);
         g->target->display();
         glFinish();
     }
@@ -378,6 +413,10 @@ int main(int argc, char** argv) {
         bench.clearNs = medianNs(clearTarget);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (bench.screen)
+        bench.screen->worldMap.setEnabled(false, nullptr);
+    bench.screen.reset();
+    bench.screenClient.reset();
     bench.map.reset();
     return 0;
 }

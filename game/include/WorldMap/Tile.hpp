@@ -11,10 +11,12 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +49,9 @@ public:
     enum class OwnerIcon { ForSale, OtherPlayer, SignedInPlayer };
 
     static constexpr float radius = 64.f;
+    // A land's fill: a fan of four triangles from its first corner. It covers the pixels the six triangles about
+    // the centre cover, as both share the hexagon's sides, with a third fewer triangles to set up.
+    static constexpr std::size_t kFillVertices = 12;
 
     Tile(sf::Vector2i cooTile, std::optional<std::string> ownerPseudo, const LandStats& landStats,
          const TileIcon& textureBiome, const TileIcon& textureOwned);
@@ -56,6 +61,8 @@ public:
     const std::optional<std::string>& getOwnerPseudo() const { return m_ownerPseudo; }
     sf::Vector2f getCenterPos() const;
     std::vector<sf::Vector2f> getCornersPos() const;
+    // Appends the fill of the hexagon of these six corners.
+    static void appendFill(sf::VertexArray& array, const std::vector<sf::Vector2f>& corners, sf::Color color);
 
     void updateAnim(sf::Time elapsedTime);
     void udpateIconOwnerSize(float pixelToCoords);

@@ -10,6 +10,8 @@
 #include <gui/String.hpp>
 
 #include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Shader.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 
@@ -40,6 +42,10 @@ public:
 
     void updateUPS(const sf::Time& timeElapsed);
     void draw(sf::RenderTarget& target);
+    // The dye's shader (none without a dye or without shaders), and the sprite's two triangles in map pixels, as
+    // its draw would make them: vehicles of one picture and shader are drawn together.
+    const sf::Shader* getShader() const;
+    void appendTriangles(sf::VertexArray& array) const;
     void drawPath(sf::RenderTarget& target);
 
 private:

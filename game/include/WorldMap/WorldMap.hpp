@@ -222,6 +222,8 @@ private:
     void drawTriangles(sf::RenderTarget& target, const std::optional<sf::VertexBuffer>& buffer,
                        const sf::VertexArray& array, const LandSpans& spans, const sf::FloatRect& area, float pad,
                        const sf::BlendMode& blend) const;
+    // The vehicles that may show in `area` (map pixels), batched by picture and shader.
+    void drawVehicleSprites(sf::RenderTarget& target, const sf::FloatRect& area);
     // Rebuilds an outline array for the lands of `spans` at the current pixel factor.
     void rebuildOutlines(sf::VertexArray& array, LandSpans& spans, std::vector<sf::Vector2i> coos, sf::Color color);
 
@@ -280,6 +282,8 @@ private:
     LandSpans m_highlightedSpans;
     LandSpans m_highlightedBoundarySpans;
     LandSpans m_myLandsSpans;
+    // The vehicles' triangles of one draw, kept between frames.
+    sf::VertexArray m_vehicleTriangles{sf::Triangles};
     // Each land's owner id as read, and the signed-in id the owner icons were chosen for.
     std::unordered_map<sf::Vector2i, std::optional<std::uint64_t>> m_ownerIds;
     std::uint64_t m_ownerIconsFor = 0;

@@ -89,6 +89,12 @@ std::vector<sf::Vector2f> Tile::getCornersPos() const {
     return corners;
 }
 
+void Tile::appendFill(sf::VertexArray& array, const std::vector<sf::Vector2f>& corners, sf::Color color) {
+    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
+        for (const std::size_t k : {std::size_t(0), i, i + 1})
+            array.append(sf::Vertex(corners[k], color));
+}
+
 float Tile::elasticEase(float x) {
     if (x <= 0.f)
         return 0.f;

@@ -71,14 +71,37 @@ void Vehicle::updateUPS(const sf::Time& timeElapsed) {
 }
 
 void Vehicle::draw(sf::RenderTarget& target) {
+    sf::RenderStates states;
+    states.shader = getShader();
+    target.draw(m_ss, states);
+}
+
+const sf::Shader* Vehicle::getShader() const {
     const auto& dye = m_isVeh.getITMD().m_metaData.m_dyeInside;
-    if (dye && !TextureLoader::get().isHeadless()) {
-        sf::RenderStates states;
-        states.shader = TextureLoader::get().requestShader(dye->dyeEnum);
-        target.draw(m_ss, states);
-        return;
-    }
-    target.draw(m_ss);
+    if (!dye || TextureLoader::get().isHeadless())
+        return nullptr;
+    return TextureLoader::get().requestShader(dye->dyeEnum);
+}
+
+void Vehicle::appendTriangles(sf::VertexArray& array) const {
+    // The sprite's strip of four corners (as sf::Sprite lays them out) as the two triangles a strip makes, in
+    // the order the strip gives them, moved by the sprite's transform as a draw of four vertices moves them.
+    const sf::FloatRect local = m_ss.getLocalBounds();
+    const sf::IntRect rect = m_ss.getTextureRect();
+    const float left = static_cast<float>(rect.left);
+    const float right = left + static_cast<float>(rect.width);
+    const float top = static_cast<float>(rect.top);
+    const float bottom = top + static_cast<float>(rect.height);
+    const sf::Transform& transform = m_ss.getTransform();
+    const sf::Color color = m_ss.getColor();
+    const sf::Vertex corners[4] = {
+        sf::Vertex(transform.transformPoint(0.f, 0.f), color, {left, top}),
+        sf::Vertex(transform.transformPoint(0.f, local.height), color, {left, bottom}),
+        sf::Vertex(transform.transformPoint(local.width, 0.f), color, {right, top}),
+        sf::Vertex(transform.transformPoint(local.width, local.height), color, {right, bottom}),
+    };
+    for (const int k : {0, 1, 2, 2, 1, 3})
+        array.append(corners[k]);
 }
 
 void Vehicle::drawPath(sf::RenderTarget& target) {

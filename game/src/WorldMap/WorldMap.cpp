@@ -227,11 +227,7 @@ bool WorldMap::loadTiles(const nlohmann::json& json) {
         minY = std::min(minY.value_or(centre.y - Tile::radius), centre.y - Tile::radius);
         const std::vector<sf::Vector2f> corners = tile.getCornersPos();
         const sf::Color color = tile.getStats().color;
-        for (std::size_t i = 0; i < 6; ++i) {
-            fill.append(sf::Vertex(centre, color));
-            fill.append(sf::Vertex(corners[i], color));
-            fill.append(sf::Vertex(corners[(i + 1) % 6], color));
-        }
+        Tile::appendFill(fill, corners, color);
         for (const sf::Vector2i offset : hex::neighbourOffsets) {
             if (m_tiles.contains(coo + offset))
                 continue;

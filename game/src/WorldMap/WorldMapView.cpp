@@ -7,13 +7,17 @@
 #include "Network/GameClient.hpp"
 #include "Network/Reply.hpp"
 #include "Network/WorldMapService.hpp"
+#include "Utils/Assert.hpp"
 #include "Utils/MyMaths.hpp"
 #include "Utils/common.hpp"
 #include "WorldMap/Hex.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <unordered_set>
 
 namespace {
 
@@ -29,6 +33,36 @@ void appendOutline(sf::VertexArray& array, const Tile& tile, float thickness, sf
     const std::vector<sf::Vector2f> corners = tile.getCornersPos();
     for (std::size_t i = 0; i < corners.size(); ++i)
         appendLine(array, corners[i], corners[(i + 1) % corners.size()], Line::Tip::Round, thickness, color);
+}
+
+// A land's outline stamp, side by side: the band along side i (corner i to corner i + 1), then the join at corner
+// i + 1.
+constexpr std::size_t kOutlineSideVertices = 6;
+constexpr std::size_t kOutlineJoinVertices = 6;
+
+bool rowBefore(sf::Vector2i a, sf::Vector2i b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+}
+
+// The neighbour across each side i, from corner i to corner i + 1: the one whose centre mirrors the land's
+// centre in the side's middle.
+const std::array<sf::Vector2i, 6>& neighbourAcrossSide() {
+    static const std::array<sf::Vector2i, 6> table = [] {
+        const Tile origin({0, 0}, std::nullopt, LandStats{}, TileIcon{}, TileIcon{});
+        const std::vector<sf::Vector2f> corners = origin.getCornersPos();
+        std::array<sf::Vector2i, 6> sides{};
+        for (std::size_t i = 0; i < 6; ++i) {
+            const sf::Vector2f mirror = corners[i] + corners[(i + 1) % 6] - origin.getCenterPos();
+            float best = std::numeric_limits<float>::max();
+            for (const sf::Vector2i offset : hex::neighbourOffsets)
+                if (const float d = MyMaths::getDistance(hex::landCentre(offset), mirror); d < best) {
+                    best = d;
+                    sides[i] = offset;
+                }
+        }
+        return sides;
+    }();
+    return table;
 }
 
 // One land's outline about its centre: a band along each side and, at each corner, the outer wedge of the round
@@ -298,14 +332,8 @@ void WorldMap::setHighlightedTile(std::vector<sf::Vector2i> tiles) {
         const auto it = m_tiles.find(coo);
         if (it == m_tiles.end())
             continue;
-        const sf::Vector2f centre = it->second.getCenterPos();
-        const std::vector<sf::Vector2f> corners = it->second.getCornersPos();
-        for (std::size_t i = 0; i < 6; ++i) {
-            m_highlightedTileVertices.append(sf::Vertex(centre, yellow));
-            m_highlightedTileVertices.append(sf::Vertex(corners[i], yellow));
-            m_highlightedTileVertices.append(sf::Vertex(corners[(i + 1) % 6], yellow));
-        }
-        m_highlightedSpans.add(coo, 18);
+        Tile::appendFill(m_highlightedTileVertices, it->second.getCornersPos(), yellow);
+        m_highlightedSpans.add(coo, Tile::kFillVertices);
     }
     updateHighlightedBoundsVertices();
 }
@@ -323,25 +351,61 @@ void WorldMap::rebuildOutlines(sf::VertexArray& array, LandSpans& spans, std::ve
     // Every outline is the same up to a translation: one land's is made about the origin and moved to each
     // land's centre. Only the positions change with the zoom.
     const std::vector<sf::Vector2f> stamp = outlineStamp(6.f * m_pixelToCoords);
+    QM_ASSERT(stamp.size() == 6 * (kOutlineSideVertices + kOutlineJoinVertices));
     LandSpans::sortRows(coos);
+    coos.erase(std::unique(coos.begin(), coos.end()), coos.end());
     spans.clear();
-    std::vector<sf::Vector2f> centres;
-    centres.reserve(coos.size());
-    for (const sf::Vector2i coo : coos)
-        if (const auto it = m_tiles.find(coo); it != m_tiles.end()) {
-            centres.push_back(it->second.getCenterPos());
-            spans.add(coo, stamp.size());
+    // Where two outlined lands meet, their common side is drawn once, by the first in row order. A corner's join
+    // lies within the band of the third side meeting there (the joins are no wider than a side is long), drawn
+    // when either land beyond the corner is outlined: then the join is left out. The same pixels, fewer triangles.
+    const std::unordered_set<sf::Vector2i> outlined(coos.begin(), coos.end());
+    const bool joinsInBands = 3.f * m_pixelToCoords <= Tile::radius;
+    const auto& across = neighbourAcrossSide();
+    struct Piece {
+        sf::Vector2f centre;
+        unsigned parts = 0;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(coos.size());
+    std::size_t count = 0;
+    for (const sf::Vector2i coo : coos) {
+        const auto it = m_tiles.find(coo);
+        if (it == m_tiles.end())
+            continue;
+        Piece piece{it->second.getCenterPos()};
+        std::size_t vertices = 0;
+        for (std::size_t i = 0; i < 6; ++i) {
+            const sf::Vector2i beyond = coo + across[i];
+            const sf::Vector2i next = coo + across[(i + 1) % 6];
+            if (!outlined.contains(beyond) || rowBefore(coo, beyond)) {
+                piece.parts |= 1u << i;
+                vertices += kOutlineSideVertices;
+            }
+            if (!joinsInBands || !(outlined.contains(beyond) || outlined.contains(next))) {
+                piece.parts |= 1u << (6 + i);
+                vertices += kOutlineJoinVertices;
+            }
         }
-    const std::size_t count = centres.size() * stamp.size();
+        spans.add(coo, vertices);
+        count += vertices;
+        pieces.push_back(piece);
+    }
     if (array.getVertexCount() != count || (count > 0 && array[0].color != color)) {
         array.resize(count);
         for (std::size_t i = 0; i < count; ++i)
             array[i].color = color;
     }
     std::size_t k = 0;
-    for (const sf::Vector2f centre : centres)
-        for (const sf::Vector2f p : stamp)
-            array[k++].position = centre + p;
+    const std::size_t perSide = kOutlineSideVertices + kOutlineJoinVertices;
+    for (const Piece& piece : pieces)
+        for (std::size_t i = 0; i < 6; ++i) {
+            if (piece.parts & (1u << i))
+                for (std::size_t v = 0; v < kOutlineSideVertices; ++v)
+                    array[k++].position = piece.centre + stamp[perSide * i + v];
+            if (piece.parts & (1u << (6 + i)))
+                for (std::size_t v = kOutlineSideVertices; v < perSide; ++v)
+                    array[k++].position = piece.centre + stamp[perSide * i + v];
+        }
 }
 
 void WorldMap::updateHighlightedBoundsVertices() {
@@ -395,9 +459,7 @@ void WorldMap::drawOnTarget(sf::RenderTarget& target, const sf::View& view, bool
     if (m_vehicleSelected)
         m_vehicles[*m_vehicleSelected].drawPath(target);
     if (drawVehicles)
-        for (Vehicle& vehicle : m_vehicles)
-            if (vehicle.getSprite().getGlobalBounds().intersects(area))
-                vehicle.draw(target);
+        drawVehicleSprites(target, area);
     if (m_tileSelected) {
         sf::VertexArray outline(sf::Triangles);
         appendOutline(outline, *m_tileSelected, 21.333334f, sf::Color::Red);
@@ -405,6 +467,31 @@ void WorldMap::drawOnTarget(sf::RenderTarget& target, const sf::View& view, bool
     }
     target.draw(m_displayedPathVertices);
     target.setView(saved);
+}
+
+void WorldMap::drawVehicleSprites(sf::RenderTarget& target, const sf::FloatRect& area) {
+    // One draw for each run of vehicles with the same picture and shader, in list order: the sprites overlap as
+    // when drawn one by one.
+    m_vehicleTriangles.clear();
+    sf::RenderStates states;
+    const auto flush = [&] {
+        if (m_vehicleTriangles.getVertexCount() > 0)
+            target.draw(m_vehicleTriangles, states);
+        m_vehicleTriangles.clear();
+    };
+    for (const Vehicle& vehicle : m_vehicles) {
+        const SpriteSheetSFML& sprite = vehicle.getSprite();
+        if (!sprite.getGlobalBounds().intersects(area))
+            continue;
+        const sf::Shader* shader = vehicle.getShader();
+        if (sprite.getTexture() != states.texture || shader != states.shader) {
+            flush();
+            states.texture = sprite.getTexture();
+            states.shader = shader;
+        }
+        vehicle.appendTriangles(m_vehicleTriangles);
+    }
+    flush();
 }
 
 std::optional<std::size_t> WorldMap::cooMapToIndexVehicle(sf::Vector2f cooMap) const {

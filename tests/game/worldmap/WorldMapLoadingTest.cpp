@@ -28,7 +28,10 @@ TEST(WorldMapLoading, TwoGrasslandsMakeOneLandEdgeAndTenBorderSegments) {
     EXPECT_EQ(land.out_neighbors({0, 0}), (std::set<sf::Vector2i>{{1, 0}}));
     EXPECT_EQ(land.in_neighbors({1, 0}), (std::set<sf::Vector2i>{{0, 0}}));
     EXPECT_EQ(m.map.getGraphNaval().num_vertices(), 0u);
-    EXPECT_EQ(m.map.getNbFillVertices(), 2u * 18u);
+    // The fills cover both hexagons once, with four triangles each.
+    EXPECT_EQ(m.map.getNbFillVertices(), 2u * 12u);
+    EXPECT_EQ(m.map.getFillArray().getVertexCount(), m.map.getNbFillVertices());
+    EXPECT_TRUE(coversHexagonsOnce(m.map.getFillArray(), {m.map.getTiles().at({0, 0}), m.map.getTiles().at({1, 0})}));
     EXPECT_EQ(m.map.getNbBorderVertices(), 10u * lineVertices(Line::Tip::Round));
     // Headless: the geometry stays in vertex arrays.
     EXPECT_FALSE(m.map.usesVertexBuffers());

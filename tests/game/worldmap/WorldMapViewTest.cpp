@@ -195,45 +195,70 @@ TEST_F(WorldView, LineWidthsFollowThePixelFactorFromTheFirstRoute) {
     EXPECT_NEAR(route.getBounds().height, 21.333334f, 1e-3f);
     ASSERT_TRUE(fetchLands(map, client, R"({"main_land": [0, 0], "lands": [{"coo": [0, 0], "name": "home"}]})"));
     map.setHighlightedTile({{1, 0}, {2, 0}, {3, 0}, {4, 0}});
-    EXPECT_EQ(map.getHighlightedTileVertices().getVertexCount(), 4u * 18u);
-    // A land's outline of `thickness` in `lands` equal parts, the first for `tile`: its colour, every vertex at
-    // most half the thickness from the hexagon's sides, and the hexagon grown by that half on every side (the
-    // round joins reach exactly that far past the corners).
-    const auto outlines = [](const sf::VertexArray& a, std::size_t lands, const Tile& tile, float thickness,
+    EXPECT_EQ(map.getHighlightedTileVertices().getVertexCount(), 4u * 12u);
+    std::vector<Tile> litLands;
+    for (const sf::Vector2i coo : map.getHighlightedCooTiles())
+        litLands.push_back(map.getTiles().at(coo));
+    EXPECT_TRUE(coversHexagonsOnce(map.getHighlightedTileVertices(), litLands));
+    // The outline of `thickness` around `lands`, each common side drawn once: its colour, every vertex at most
+    // half the thickness from a land's sides, the lands' box grown by that half on every side (the round joins
+    // reach exactly that far past the corners), and, over a grid about the lands, every point well within that
+    // half of a side covered and none beyond it.
+    const auto outlines = [](const sf::VertexArray& a, const std::vector<Tile>& lands, float thickness,
                              sf::Color color) {
-        if (a.getVertexCount() == 0 || a.getVertexCount() % lands != 0)
-            return testing::AssertionFailure() << a.getVertexCount() << " vertices for " << lands << " lands";
-        const std::vector<sf::Vector2f> k = tile.getCornersPos();
-        const sf::Vector2f c = tile.getCenterPos();
-        sf::Vector2f low(1e9f, 1e9f), high(-1e9f, -1e9f);
-        for (std::size_t i = 0; i < a.getVertexCount() / lands; ++i) {
-            const sf::Vector2f p = a[i].position;
+        if (a.getVertexCount() == 0 || a.getVertexCount() % 3 != 0)
+            return testing::AssertionFailure() << a.getVertexCount() << " vertices";
+        const auto fromSides = [&](sf::Vector2f p) {
             float side = 1e9f;
-            for (std::size_t s = 0; s < 6; ++s)
-                side = std::min(side, MyMaths::getDistance(p, MyMaths::Line{k[s], k[(s + 1) % 6]}));
-            if (side > thickness / 2.f + 1e-3f || a[i].color != color)
-                return testing::AssertionFailure() << "vertex " << i << " at " << side << " from the sides";
+            for (const Tile& land : lands) {
+                const std::vector<sf::Vector2f> k = land.getCornersPos();
+                for (std::size_t s = 0; s < 6; ++s)
+                    side = std::min(side, MyMaths::getDistance(p, MyMaths::Line{k[s], k[(s + 1) % 6]}));
+            }
+            return side;
+        };
+        sf::Vector2f low(1e9f, 1e9f), high(-1e9f, -1e9f);
+        for (std::size_t i = 0; i < a.getVertexCount(); ++i) {
+            const sf::Vector2f p = a[i].position;
+            if (fromSides(p) > thickness / 2.f + 1e-3f || a[i].color != color)
+                return testing::AssertionFailure() << "vertex " << i << " at " << fromSides(p) << " from the sides";
             low = {std::min(low.x, p.x), std::min(low.y, p.y)};
             high = {std::max(high.x, p.x), std::max(high.y, p.y)};
         }
+        sf::Vector2f boxLow(1e9f, 1e9f), boxHigh(-1e9f, -1e9f);
         const sf::Vector2f reach(64.f * std::sqrt(3.f) / 2.f + thickness / 2.f, 64.f + thickness / 2.f);
-        for (const float miss :
-             {c.x - reach.x - low.x, c.y - reach.y - low.y, high.x - c.x - reach.x, high.y - c.y - reach.y})
+        for (const Tile& land : lands) {
+            const sf::Vector2f c = land.getCenterPos();
+            boxLow = {std::min(boxLow.x, c.x - reach.x), std::min(boxLow.y, c.y - reach.y)};
+            boxHigh = {std::max(boxHigh.x, c.x + reach.x), std::max(boxHigh.y, c.y + reach.y)};
+        }
+        for (const float miss : {boxLow.x - low.x, boxLow.y - low.y, high.x - boxHigh.x, high.y - boxHigh.y})
             if (std::abs(miss) > 1e-3f)
                 return testing::AssertionFailure() << "the outline's box is " << miss << " off";
+        for (float x = boxLow.x + 0.013f; x < boxHigh.x; x += 0.37f)
+            for (float y = boxLow.y + 0.029f; y < boxHigh.y; y += 0.41f) {
+                const float d = fromSides({x, y});
+                const bool within = d < 0.85f * thickness / 2.f;
+                if ((within || d > thickness / 2.f + 0.05f) && within != (trianglesContaining(a, {x, y}) > 0))
+                    return testing::AssertionFailure() << "(" << x << ", " << y << ") at " << d << " from the sides is "
+                                                       << (within ? "not " : "") << "covered";
+            }
         return testing::AssertionSuccess();
     };
-    const Tile& home = map.getTiles().at({0, 0});
-    const Tile& lit = map.getTiles().at({1, 0});
-    EXPECT_TRUE(outlines(map.getMyLandsVertices(), 1, home, 6.f, sf::Color(0, 255, 0)));
-    EXPECT_TRUE(outlines(map.getHighlightedBoundaries(), 4, lit, 6.f, sf::Color(255, 60, 60)));
+    const std::vector<Tile> home{map.getTiles().at({0, 0})};
+    EXPECT_TRUE(outlines(map.getMyLandsVertices(), home, 6.f, sf::Color(0, 255, 0)));
+    EXPECT_TRUE(outlines(map.getHighlightedBoundaries(), litLands, 6.f, sf::Color(255, 60, 60)));
+    // A lone land's six sides and six joins; the row of four draws its three common sides once and leaves out the
+    // joins within them: 21 sides and 12 joins of 6 vertices.
+    EXPECT_EQ(map.getMyLandsVertices().getVertexCount(), 72u);
+    EXPECT_EQ(map.getHighlightedBoundaries().getVertexCount(), (21u + 12u) * 6u);
 
     // Zoomed in twice as far: outlines of 6 screen pixels are 3 map pixels, the route 42.666668 wide.
     map.resizedEventHandler({640, 360});
     map.wheelEventHandler({sf::Mouse::VerticalWheel, 0.f, 0, 0});
     EXPECT_NEAR(map.getPixelToCoords(), 0.5f, 1e-4f);
-    EXPECT_TRUE(outlines(map.getMyLandsVertices(), 1, home, 3.f, sf::Color(0, 255, 0)));
-    EXPECT_TRUE(outlines(map.getHighlightedBoundaries(), 4, lit, 3.f, sf::Color(255, 60, 60)));
+    EXPECT_TRUE(outlines(map.getMyLandsVertices(), home, 3.f, sf::Color(0, 255, 0)));
+    EXPECT_TRUE(outlines(map.getHighlightedBoundaries(), litLands, 3.f, sf::Color(255, 60, 60)));
     EXPECT_NEAR(map.getDisplayedPathVertices().getBounds().height, 42.666668f, 1e-2f);
 
     // The pulse: opaque at t = 0, alpha 127 at pi / 8 s.
