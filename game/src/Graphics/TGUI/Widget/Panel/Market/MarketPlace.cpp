@@ -176,6 +176,7 @@ void MarketPlace::applyMarking(Page page) {
 }
 
 void MarketPlace::showPage(Page page) {
+    m_search.reset();
     applyMarking(page);
     m_groupContent->removeAllWidgets();
 }
