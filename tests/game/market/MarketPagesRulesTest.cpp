@@ -137,12 +137,14 @@ TEST_F(MarketPagesRules, TheSearchReplyIsReadWholeOrRefused) {
         {"no nb_total", without("nb_total")},
         {"no history", without("history")},
         {"no offers", without("offers")},
-        {"nb_total beyond 32 bits", [&] {
+        {"nb_total beyond 32 bits",
+         [&] {
              json j = good;
              j["nb_total"] = 5'000'000'000ULL;
              return j;
          }()},
-        {"a history text", [&] {
+        {"a history text",
+         [&] {
              json j = good;
              j["history"] = {1, "2"};
              return j;
@@ -201,12 +203,9 @@ TEST_F(MarketPagesRules, TheAmountBoxKeepsWithinTheSliderAndReadsHugeNumbersAsBe
     };
     // Slider [1, 120].
     const Case cases[] = {
-        {"500", 1, {"120", 120}},
-        {"120", 120, {std::nullopt, std::nullopt}},
-        {"37", 1, {std::nullopt, 37}},
-        {"", 5, {"1", 1}},
-        {"0", 1, {"1", std::nullopt}},
-        {"9999999999999999999999999", 1, {"120", 120}},
+        {"500", 1, {"120", 120}},        {"120", 120, {std::nullopt, std::nullopt}},
+        {"37", 1, {std::nullopt, 37}},   {"", 5, {"1", 1}},
+        {"0", 1, {"1", std::nullopt}},   {"9999999999999999999999999", 1, {"120", 120}},
         {"abc", 1, {"1", std::nullopt}},
     };
     for (const Case& c : cases)
@@ -232,8 +231,8 @@ TEST_F(MarketPagesRules, TheChoosersListNoneThenTheCataloguesItemsAndWriteOnlyTh
     }
     EXPECT_EQ(entities, expected);
     EXPECT_EQ(entities[4], "MINERAL_DRILL");
-    EXPECT_EQ(ids(Chooser::Skin),
-              (std::vector<std::string>{"None", "SKIN_WOOD", "SKIN_ABANDONED", "SKIN_BONE", "SKIN_GOLD", "SKIN_STONE"}));
+    EXPECT_EQ(ids(Chooser::Skin), (std::vector<std::string>{"None", "SKIN_WOOD", "SKIN_ABANDONED", "SKIN_BONE",
+                                                            "SKIN_GOLD", "SKIN_STONE"}));
     EXPECT_EQ(ids(Chooser::Dye),
               (std::vector<std::string>{"None", "DYE_RED", "DYE_MULTICOLOR", "DYE_DISTORTION", "DYE_GLITCHY"}));
 
@@ -254,7 +253,8 @@ TEST_F(MarketPagesRules, TheChoosersListNoneThenTheCataloguesItemsAndWriteOnlyTh
 }
 
 TEST_F(MarketPagesRules, OwnOffersSkipBrokenElementsAndTheDemandIsReadWhole) {
-    const json card = {{"id", 3}, {"unit_price", 4294967295ULL}, {"seller_land", {0, 0}}, {"is_sold", stackJson("COAL", 5)}};
+    const json card = {
+        {"id", 3}, {"unit_price", 4294967295ULL}, {"seller_land", {0, 0}}, {"is_sold", stackJson("COAL", 5)}};
     json withBroken = {{"offers", {card, {{"id", 4}}, card, 7, card}}};
     withBroken["offers"][2]["is_sold"] = stackJson("NOT_AN_ITEM", 1);
     withBroken["offers"][4]["id"] = 9;
@@ -268,10 +268,11 @@ TEST_F(MarketPagesRules, OwnOffersSkipBrokenElementsAndTheDemandIsReadWhole) {
 
     const json dye = {{"item_enum", "DYE_GLITCHY"}, {"meta_data", json::array()}};
     const std::vector<ItemTypeMetaData> wanted = MarketRules::readDemand({{"public_demand", {dye, dye}}});
-    EXPECT_EQ(wanted, (std::vector<ItemTypeMetaData>{ItemTypeMetaData("DYE_GLITCHY"_it),
-                                                     ItemTypeMetaData("DYE_GLITCHY"_it)}));
-    for (const json& body : {json{{"public_demand", {dye, {{"item_enum", "NOT_AN_ITEM"}, {"meta_data", json::array()}}}}},
-                             json{{"public_demand", 1}}, json{{"error", "Not logged in"}}})
+    EXPECT_EQ(wanted,
+              (std::vector<ItemTypeMetaData>{ItemTypeMetaData("DYE_GLITCHY"_it), ItemTypeMetaData("DYE_GLITCHY"_it)}));
+    for (const json& body :
+         {json{{"public_demand", {dye, {{"item_enum", "NOT_AN_ITEM"}, {"meta_data", json::array()}}}}},
+          json{{"public_demand", 1}}, json{{"error", "Not logged in"}}})
         EXPECT_FALSE(Reply::guard("demand", [&] { MarketRules::readDemand(body); })) << body.dump();
 }
 
@@ -293,7 +294,8 @@ TEST_F(MarketPagesRules, StarterOffersCostAtMostTheMoneyForTheFirstFour) {
             EXPECT_EQ(offer.stack.getNb(), 1u);
             EXPECT_TRUE(offer.stack.getITMD().m_metaData.m_unsalable);
         }
-        EXPECT_EQ(ids, (std::vector<std::string>{"MINERAL_DRILL", "INSERTER", "CHEST", "DRONE", "PARTS_ASS", "FURNACE"}));
+        EXPECT_EQ(ids,
+                  (std::vector<std::string>{"MINERAL_DRILL", "INSERTER", "CHEST", "DRONE", "PARTS_ASS", "FURNACE"}));
         EXPECT_EQ(prices, (std::vector<std::uint32_t>{c.low, c.low, c.low, c.low, 300, 300}));
     }
 }

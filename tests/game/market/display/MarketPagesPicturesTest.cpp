@@ -29,9 +29,9 @@ protected:
         const sf::Image image = shootGui(name, kCleared);
         EXPECT_TRUE(near(image.getPixel(8, 8), kCleared)) << name << ": outside the window";
         const sf::Color seen = image.getPixel(static_cast<unsigned>(at.x), static_cast<unsigned>(at.y));
-        EXPECT_TRUE(near(seen, expected)) << name << " at " << at.x << ", " << at.y << ": " << int(seen.r) << ","
-                                          << int(seen.g) << "," << int(seen.b) << " for " << int(expected.r) << ","
-                                          << int(expected.g) << "," << int(expected.b);
+        EXPECT_TRUE(near(seen, expected))
+            << name << " at " << at.x << ", " << at.y << ": " << int(seen.r) << "," << int(seen.g) << "," << int(seen.b)
+            << " for " << int(expected.r) << "," << int(expected.g) << "," << int(expected.b);
     }
     sf::Color window() const { return over("Panel", kCleared); }
     // A point of a widget, by fractions of its size.
@@ -67,8 +67,7 @@ TEST_F(MarketPagesPictures, SearchBook) {
     EXPECT_EQ(page.editBoxAmount->getText().toStdString(), "1");
     EXPECT_TRUE(page.btnBuy->isEnabled());
     // Below the book's last row, inside the book.
-    shoot("market_search_book.png", pointOf(*page.orderBook, 0.9f, 0.95f),
-          over("MyScrollablePanel", window()));
+    shoot("market_search_book.png", pointOf(*page.orderBook, 0.9f, 0.95f), over("MyScrollablePanel", window()));
 }
 
 TEST_F(MarketPagesPictures, SearchChart) {
@@ -140,8 +139,8 @@ TEST_F(MarketPagesPictures, MyOffers) {
 
 TEST_F(MarketPagesPictures, Demand) {
     json items = json::array();
-    const char* ids[] = {"DYE_RED", "DYE_GLITCHY", "IRON_PLATE", "COAL", "DRONE", "CHEST",
-                         "INSERTER", "FURNACE", "MINERAL_DRILL", "SKIN_GOLD", "PARTS_ASS"};
+    const char* ids[] = {"DYE_RED",  "DYE_GLITCHY", "IRON_PLATE",    "COAL",      "DRONE",    "CHEST",
+                         "INSERTER", "FURNACE",     "MINERAL_DRILL", "SKIN_GOLD", "PARTS_ASS"};
     for (const char* id : ids)
         items.push_back({{"item_enum", id}, {"meta_data", json::array()}});
     answer(MarketService::kGetPublicDemand, json{{"public_demand", items}}.dump());

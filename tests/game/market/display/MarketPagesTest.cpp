@@ -7,6 +7,7 @@
 #include "DataEntity/EntityType.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemTypePicker/ItemTypePicker.hpp"
+#include "Graphics/TGUI/Widget/Panel/Market/BuyMultipleOffers.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/ShowOfferPanel.hpp"
 #include "land/LandFixture.hpp"
 #include "WorldMap/WorldMap.hpp"
@@ -30,6 +31,12 @@ std::vector<gui::Widget::Ptr> listOf(const MarketPlace& market) {
         return {};
     const auto area = std::dynamic_pointer_cast<MyScrollablePanel>(content[0]);
     return area ? area->getWidgets() : std::vector<gui::Widget::Ptr>{};
+}
+
+// The inner size of the page's scroll area, which its percentages are of.
+gui::Vector2f innerOf(const MarketPlace& market) {
+    const auto area = std::dynamic_pointer_cast<MyScrollablePanel>(market.getGroupContent()->getWidgets().at(0));
+    return area ? area->getInnerSize() : gui::Vector2f{};
 }
 
 std::vector<PictureTextWidget::Ptr> bookTiles(const MarketPlace& market) {
@@ -96,9 +103,9 @@ protected:
     // '-' hidden, 'o' clickable, 'x' marked, for the seven tab buttons.
     static std::string tabs(const MarketPlace& market) {
         std::string s;
-        for (const std::string& text : {std::string("Public market"), std::string("Market"), std::string("My offers"),
-                                        std::string("Demand"), std::string("Auto market"), std::string("Auto sale"),
-                                        tr("Help me I'm stuck !")}) {
+        for (const std::string& text :
+             {std::string("Public market"), std::string("Market"), std::string("My offers"), std::string("Demand"),
+              std::string("Auto market"), std::string("Auto sale"), tr("Help me I'm stuck !")}) {
             const auto button = buttonOf(market, text);
             s += !button->isVisible() ? '-' : button->isEnabled() ? 'o' : 'x';
         }
@@ -196,10 +203,8 @@ TEST_F(MarketPages, AReplyThatCannotBeReadWholeChangesNothing) {
     json textTotal = json::parse(good);
     textTotal["nb_total"] = "9";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"refused", R"({"error": "Not logged in"})"},
-        {"not JSON", "offers"},
-        {"no history", withoutHistory.dump()},
-        {"a text total", textTotal.dump()},
+        {"refused", R"({"error": "Not logged in"})"}, {"not JSON", "offers"},
+        {"no history", withoutHistory.dump()},        {"a text total", textTotal.dump()},
         {"an unknown item", withBadOffer.dump()},
     };
     for (const auto& [what, body] : cases) {
@@ -235,7 +240,10 @@ TEST_F(MarketPages, TheAmountFollowsTheSliderAndTypedNumbersStayWithinIt) {
         float value;
     };
     const Case cases[] = {
-        {"500", "120", 120}, {"37", "37", 37}, {"", "1", 1}, {"1234567890123456789012345", "120", 120},
+        {"500", "120", 120},
+        {"37", "37", 37},
+        {"", "1", 1},
+        {"1234567890123456789012345", "120", 120},
         {"9999999999999999999999999", "120", 120},
     };
     for (const Case& c : cases) {
@@ -259,21 +267,33 @@ TEST_F(MarketPages, TheAmountFollowsTheSliderAndTypedNumbersStayWithinIt) {
     EXPECT_EQ(page.editBoxAmount->getText().toStdString(), "6");
 }
 
-TEST_F(MarketPages, BuyingMoreThanTheOthersOfferIsRefusedWithoutAWindow) {
+TEST_F(MarketPages, BuyOpensThePurchaseWindowUnlessTheOthersOfferTooLittle) {
     json offers = json::array({searchOffer(1, world_support::kFixturePlayerId, "IRON_PLATE", 50, 1),
                                searchOffer(2, 7, "IRON_PLATE", 4, 2), searchOffer(3, 8, "IRON_PLATE", 3, 5)});
     const auto market = searchIron(searchBody(3, offers));
     const MarketPlace::SearchPage& page = *market->getSearchPage();
-    // The slider stops at the buyable count: the list shrinks under it.
-    page.slider->setValue(7);
-    json fewer = offers;
-    fewer.erase(2);
-    answer(MarketService::kGetPricesAndOffersFor, searchBody(2, fewer));
-    market->getSaleOrders();
+    EXPECT_FLOAT_EQ(page.slider->getMaximum(), 7.f);
+
+    // The slider stops at the buyable count: its bound is raised to reach the rule.
+    page.slider->setMaximum(8);
+    page.slider->setValue(8);
     click(*page.btnBuy);
-    EXPECT_TRUE(client.host().errors().empty()) << "7 items are offered";
-    const std::size_t layers = GuiManager::get().getGui().getWidgets().size();
-    EXPECT_GT(layers, 0u);
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{"You can't buy that much items"});
+    EXPECT_EQ(topLayerOf<BuyMultipleOffers>(), nullptr);
+
+    page.slider->setMaximum(7);
+    page.slider->setValue(6);
+    click(*page.btnBuy);
+    const auto window = topLayerOf<BuyMultipleOffers>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getSize(), market->getSize());
+    // Closing it searches the item again.
+    const std::size_t searches = sentCount(MarketService::kGetPricesAndOffersFor);
+    pressEscape(*window);
+    settle();
+    EXPECT_FALSE(isLayer(window));
+    EXPECT_EQ(sentCount(MarketService::kGetPricesAndOffersFor), searches + 1);
+    EXPECT_EQ(lastSearched(), "IRON_PLATE");
 }
 
 TEST_F(MarketPages, APublicDemandIsAnnouncedOnlyWhenTheServerTakesIt) {
@@ -287,7 +307,11 @@ TEST_F(MarketPages, APublicDemandIsAnnouncedOnlyWhenTheServerTakesIt) {
     const Case cases[] = {
         {"empty", "", {"This item is now in the demand panel"}, {}, true},
         {"an object", "{}", {"This item is now in the demand panel"}, {}, true},
-        {"refused", R"({"error": "You can't ask for unsalable items"})", {}, {"You can't ask for unsalable items"}, true},
+        {"refused",
+         R"({"error": "You can't ask for unsalable items"})",
+         {},
+         {"You can't ask for unsalable items"},
+         true},
         {"not JSON", "demand", {}, {"Error when requesting"}, false},
     };
     for (const Case& c : cases) {
@@ -434,10 +458,10 @@ TEST_F(MarketPages, MyOffersShowOneCardPerReadableOfferWithItsWholePrice) {
     clickTab(*market, "My offers");
     const auto cards = listOf(*market);
     ASSERT_EQ(cards.size(), 3u);
-    const float height = market->getGroupContent()->getSize().y;
+    const float height = innerOf(*market).y;
     float previousBottom = 0;
     for (const auto& card : cards) {
-        EXPECT_FLOAT_EQ(card->getSize().x, market->getGroupContent()->getSize().x * 0.4f);
+        EXPECT_FLOAT_EQ(card->getSize().x, innerOf(*market).x * 0.4f);
         EXPECT_FLOAT_EQ(card->getSize().y, 150.f * GuiManager::get().getScaleFactor());
         EXPECT_NEAR(card->getPosition().y, previousBottom + 0.02f * height, 0.5f);
         previousBottom = card->getPosition().y + card->getSize().y;
@@ -482,8 +506,8 @@ TEST_F(MarketPages, MyOffersShowOneCardPerReadableOfferWithItsWholePrice) {
 }
 
 TEST_F(MarketPages, BrokenOwnOffersOrDemandRepliesShowAnEmptyPage) {
-    for (const std::string& body : {std::string("offers"), std::string(R"({"error": "Not logged in"})"),
-                                    std::string(R"({"offers": 3})")}) {
+    for (const std::string& body :
+         {std::string("offers"), std::string(R"({"error": "Not logged in"})"), std::string(R"({"offers": 3})")}) {
         SCOPED_TRACE(body);
         GuiManager::get().clear();
         client.host().clear();
@@ -523,7 +547,7 @@ TEST_F(MarketPages, TheDemandShowsTenTilesARowAndATileSearchesItsExactItem) {
     EXPECT_EQ(sentCount(MarketService::kGetMoney), money) << "no money on this page";
     const auto tiles = listOf(*market);
     ASSERT_EQ(tiles.size(), 11u);
-    const gui::Vector2f area = market->getGroupContent()->getSize();
+    const gui::Vector2f area = innerOf(*market);
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const sf::Vector2f at = MarketRules::tilePosition({area.x, area.y}, i, MarketRules::kDemandTilesPerRow);
         EXPECT_NEAR(tiles[i]->getPosition().x, at.x, 0.5f) << i;
@@ -547,7 +571,7 @@ TEST_F(MarketPages, StarterOffersArePricedFromTheMoneyAndBoughtAfterTheLandCheck
     EXPECT_EQ(tabs(*market), "o---xox");
     const auto panels = listOf(*market);
     ASSERT_EQ(panels.size(), 6u);
-    const gui::Vector2f area = market->getGroupContent()->getSize();
+    const gui::Vector2f area = innerOf(*market);
     std::vector<std::string> prices;
     for (std::size_t i = 0; i < panels.size(); ++i) {
         const auto panel = std::dynamic_pointer_cast<gui::Panel>(panels[i]);
@@ -610,8 +634,7 @@ TEST_F(MarketPages, StarterOffersArePricedFromTheMoneyAndBoughtAfterTheLandCheck
     answer(MarketService::kAcceptNpcOffer, "");
     click(*buttonOf(*std::dynamic_pointer_cast<gui::Container>(panels[3]), "Buy"));
     settle();
-    EXPECT_EQ(sent(MarketService::kAcceptNpcOffer).back()["is_bought"],
-              json(ItemStack("DRONE"_it, 1).makeUnsalable()));
+    EXPECT_EQ(sent(MarketService::kAcceptNpcOffer).back()["is_bought"], json(ItemStack("DRONE"_it, 1).makeUnsalable()));
 }
 
 TEST_F(MarketPages, ARefusedMoneyFetchLeavesEachPageUsableWithItsTabs) {

@@ -17,6 +17,7 @@
 #include "Core/SoundManager.hpp"
 #include "DataEntity/EntityType.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/Market/BuyMultipleOffers.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/MapService.hpp"
 #include "Network/MarketService.hpp"
@@ -191,12 +192,11 @@ TEST_F(MarketPagesServer, SearchDemandOwnOffersAndStarterOffersAgainstTheServer)
 
     // The slider stops at the offered total: its bound is raised to reach the rule.
     local.host.clear();
-    const std::size_t layers = GuiManager::get().getGui().getWidgets().size();
     page.slider->setMaximum(static_cast<float>(othersTotal + 1));
     page.slider->setValue(static_cast<float>(othersTotal + 1));
     click(*page.btnBuy);
     EXPECT_EQ(local.host.errors(), std::vector<std::string>{"You can't buy that much items"});
-    EXPECT_EQ(GuiManager::get().getGui().getWidgets().size(), layers);
+    EXPECT_EQ(topLayerOf<BuyMultipleOffers>(), nullptr);
 
     // One amount over the first two listed offers of the others.
     std::vector<std::uint64_t> picked;
@@ -216,7 +216,11 @@ TEST_F(MarketPagesServer, SearchDemandOwnOffersAndStarterOffersAgainstTheServer)
     page.slider->setValue(static_cast<float>(amount));
     click(*page.btnBuy);
     settle();
-    EXPECT_GT(GuiManager::get().getGui().getWidgets().size(), layers) << "the purchase window is open";
+    const auto purchase = topLayerOf<BuyMultipleOffers>();
+    ASSERT_NE(purchase, nullptr);
+    pressEscape(*purchase);
+    settle();
+    EXPECT_FALSE(isLayer(purchase));
 
     // Demand: nobody sells the glitchy dye.
     const ItemTypeMetaData dye("DYE_GLITCHY"_it);

@@ -105,9 +105,9 @@ void MarketPlace::seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected
     w.groupFormDetailed->add(w.btnItemType, "");
     w.groupFormDetailed->add(w.btnNone, "");
     gui::Widget::Ptr previous = w.btnNone;
-    for (auto [button, texture] : {std::pair{&w.btnBronze, TextureGUIEnum::BRONZE_STAR},
-                                   std::pair{&w.btnSilver, TextureGUIEnum::SILVER_STAR},
-                                   std::pair{&w.btnGold, TextureGUIEnum::GOLD_STAR}}) {
+    for (auto [button, texture] :
+         {std::pair{&w.btnBronze, TextureGUIEnum::BRONZE_STAR}, std::pair{&w.btnSilver, TextureGUIEnum::SILVER_STAR},
+          std::pair{&w.btnGold, TextureGUIEnum::GOLD_STAR}}) {
         *button = ComboButton::create(false, texture, 0.07f, {0, 0});
         (*button)->setSize({gui::bindHeight(**button), "10%"});
         (*button)->setPosition({gui::bindRight(previous) + m, gui::bindTop(previous)});
@@ -159,8 +159,8 @@ void MarketPlace::seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected
     w.sfmlCanvas->setPosition({"5%", "10%"});
     w.orderBook = MyScrollablePanel::create({"90%", "80%"});
     w.orderBook->setPosition({"5%", "10%"});
-    for (const gui::Widget::Ptr& widget : std::initializer_list<gui::Widget::Ptr>{
-             w.btnChart, w.btnOrderBook, w.btnWantToBuy, w.sfmlCanvas, w.orderBook})
+    for (const gui::Widget::Ptr& widget :
+         std::initializer_list<gui::Widget::Ptr>{w.btnChart, w.btnOrderBook, w.btnWantToBuy, w.sfmlCanvas, w.orderBook})
         w.groupChartOrderBook->add(widget, "");
 
     // The amount and the buttons.
@@ -200,8 +200,8 @@ void MarketPlace::seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected
     w.btnMakeOffer = textButton("Make an offer", "50%");
     w.btnMakeOffer->setOrigin(0.5f, 0.f);
     w.btnMakeOffer->setPosition({"50%", gui::bindBottom(w.btnBuy) + m * 2});
-    for (const gui::Widget::Ptr& widget : std::initializer_list<gui::Widget::Ptr>{
-             w.slider, w.editBoxAmount, w.btnLess, w.btnMore, w.btnBuy, w.btnMakeOffer})
+    for (const gui::Widget::Ptr& widget : std::initializer_list<gui::Widget::Ptr>{w.slider, w.editBoxAmount, w.btnLess,
+                                                                                  w.btnMore, w.btnBuy, w.btnMakeOffer})
         w.groupBuySell->add(widget, "");
 
     // The handlers live in this window's widgets: they reach the window through `this` and the page weakly.
@@ -214,15 +214,16 @@ void MarketPlace::seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected
         if (const auto p = weakPage.lock())
             chooseQuality(p->btnNone, std::nullopt);
     });
-    for (auto [button, quality] : {std::pair{w.btnBronze, QualityEnum::BRONZE},
-                                   std::pair{w.btnSilver, QualityEnum::SILVER}, std::pair{w.btnGold, QualityEnum::GOLD}})
+    for (auto [button, quality] :
+         {std::pair{w.btnBronze, QualityEnum::BRONZE}, std::pair{w.btnSilver, QualityEnum::SILVER},
+          std::pair{w.btnGold, QualityEnum::GOLD}})
         button->onClick.connect([this, weakButton = std::weak_ptr<ComboButton>(button), quality = quality] {
             if (const auto b = weakButton.lock())
                 chooseQuality(b, MetaDataItem::Quality{quality});
         });
-    for (auto [tile, chooser] : {std::pair{w.btnEntityTarget, MarketRules::Chooser::EntityTarget},
-                                 std::pair{w.btnSkin, MarketRules::Chooser::Skin},
-                                 std::pair{w.btnDye, MarketRules::Chooser::Dye}})
+    for (auto [tile, chooser] :
+         {std::pair{w.btnEntityTarget, MarketRules::Chooser::EntityTarget},
+          std::pair{w.btnSkin, MarketRules::Chooser::Skin}, std::pair{w.btnDye, MarketRules::Chooser::Dye}})
         tile->onClick.connect([this, weakTile = std::weak_ptr<PictureTextWidget>(tile), chooser = chooser] {
             if (const auto t = weakTile.lock())
                 openChooser(chooser, t);
@@ -302,11 +303,12 @@ void MarketPlace::itmdSoughtChanged() {
     setEnabled(false);
     LinkedRequests lr;
     lr.setOwner(weak_from_this());
-    lr.addAsyncTask(MarketService::getPricesAndOffersFor(0, 100, m_itmdSought),
-                    [this, weakPage = std::weak_ptr<SearchPage>(page)](const http::Response& r) {
-                        return handleSearch(weakPage, r.text);
-                    },
-                    200);
+    lr.addAsyncTask(
+        MarketService::getPricesAndOffersFor(0, 100, m_itmdSought),
+        [this, weakPage = std::weak_ptr<SearchPage>(page)](const http::Response& r) {
+            return handleSearch(weakPage, r.text);
+        },
+        200);
     GameClient::get()->request(lr);
 }
 
@@ -352,8 +354,7 @@ bool MarketPlace::handleSearch(const std::weak_ptr<SearchPage>& weakPage, const 
         const auto column = static_cast<float>(i % MarketRules::kBookTilesPerRow);
         const auto row = static_cast<float>(i / MarketRules::kBookTilesPerRow);
         tile->setPosition({m + (gui::bindWidth(*tile) + m) * column, m + (gui::bindWidth(*tile) + m) * row});
-        tile->onClick.connect(
-            [this, id = offer.id, itmd = offer.isSold.getITMD()] { openSearchOffer(id, itmd); });
+        tile->onClick.connect([this, id = offer.id, itmd = offer.isSold.getITMD()] { openSearchOffer(id, itmd); });
         page->orderBook->add(tile, "");
     }
     const std::uint64_t buyable = MarketRules::buyableCount(reply.offers, playerId);
@@ -388,13 +389,13 @@ void MarketPlace::selectIt() {
     picker->setSize({"100%", "100%"});
     panel->add(picker, "");
     // The panel holds the picker, which holds this handler.
-    picker->onSelect.connect([this, weakPanel = std::weak_ptr<MyScrollablePanel>(panel)](
-                                 const std::shared_ptr<const ItemType>& type) {
-        m_itmdSought.setIT(type);
-        if (const auto p = weakPanel.lock())
-            m_groupContent->remove(p);
-        itmdSoughtChanged();
-    });
+    picker->onSelect.connect(
+        [this, weakPanel = std::weak_ptr<MyScrollablePanel>(panel)](const std::shared_ptr<const ItemType>& type) {
+            m_itmdSought.setIT(type);
+            if (const auto p = weakPanel.lock())
+                m_groupContent->remove(p);
+            itmdSoughtChanged();
+        });
     page->overlay = panel;
     m_groupContent->add(panel, "");
 }
@@ -461,8 +462,8 @@ void MarketPlace::onAmountText(const gui::String& text) {
     if (!page)
         return;
     const gui::Slider& slider = *page->slider;
-    const MarketRules::AmountFix fix = MarketRules::amountRule(text, wholePart(slider.getMinimum()),
-                                                               wholePart(slider.getMaximum()), wholePart(slider.getValue()));
+    const MarketRules::AmountFix fix = MarketRules::amountRule(
+        text, wholePart(slider.getMinimum()), wholePart(slider.getMaximum()), wholePart(slider.getValue()));
     if (fix.text)
         page->editBoxAmount->setText(*fix.text);
     if (fix.value)
@@ -496,23 +497,24 @@ void MarketPlace::askPublicDemand() {
     setEnabled(false);
     LinkedRequests lr;
     lr.setOwner(weak_from_this());
-    lr.addAsyncTask(MarketService::setPublicDemand(m_itmdSought),
-                    [this](const http::Response& r) {
-                        applyMarking(Page::Specific);
-                        // The reply is read: a refusal is not announced.
-                        const Reply::Acceptance done = Reply::accepted(r.text, MarketService::kSetPublicDemand);
-                        if (done.kind == Reply::Acceptance::Kind::Unusable)
-                            return Reply::failInGame();
-                        if (done.ok()) {
-                            if (I_ClientHost* host = GameClient::get()->getApplication())
-                                host->broadcastAnnounce(tr("This item is now in the demand panel"));
-                        } else {
-                            Reply::toastRefusal(done.detail);
-                        }
-                        itmdSoughtChanged();
-                        return true;
-                    },
-                    200);
+    lr.addAsyncTask(
+        MarketService::setPublicDemand(m_itmdSought),
+        [this](const http::Response& r) {
+            applyMarking(Page::Specific);
+            // The reply is read: a refusal is not announced.
+            const Reply::Acceptance done = Reply::accepted(r.text, MarketService::kSetPublicDemand);
+            if (done.kind == Reply::Acceptance::Kind::Unusable)
+                return Reply::failInGame();
+            if (done.ok()) {
+                if (I_ClientHost* host = GameClient::get()->getApplication())
+                    host->broadcastAnnounce(tr("This item is now in the demand panel"));
+            } else {
+                Reply::toastRefusal(done.detail);
+            }
+            itmdSoughtChanged();
+            return true;
+        },
+        200);
     GameClient::get()->request(lr);
 }
 
