@@ -4,6 +4,7 @@
 #include "MarketFixture.hpp"
 
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/Market/BuyMultipleOffers.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MakeAutoSell.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketExpl.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/ShowOfferPanel.hpp"
@@ -278,6 +279,28 @@ TEST_F(MarketWindow, ARightClickOnATileSearchesItsItemAndSpecificResearchKeepsIt
     click(*AllOffersView(*market).specific);
     ASSERT_NE(market->getSearchPage(), nullptr);
     EXPECT_EQ(sentCount(MarketService::kGetPricesAndOffersFor), searches + 1);
+    EXPECT_EQ(lastSearched(), "COAL");
+}
+
+TEST_F(MarketWindow, APurchaseWindowCoversTheWindowAndClosingItShowsTheItemSoughtAgain) {
+    answer(MarketService::kGetAllOffers, offersBody(2, 2));
+    const auto market = open();
+    click(*AllOffersView(*market).tiles[1], sf::Mouse::Right);
+    ASSERT_EQ(market->getItmdSought(), ItemTypeMetaData("COAL"_it));
+    click(*tab(*market, "My offers"));
+    settle();
+
+    market->openBuyMultipleOffers({{.idOffer = 5, .sellerId = 7, .isSold = ItemStack("COAL"_it, 3), .unitPrice = 4}});
+    const auto window = topLayerOf<BuyMultipleOffers>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getSize(), market->getSize());
+    EXPECT_EQ(window->getPosition(), GuiManager::get().getGui().getSize() * 0.5f);
+    pressEscape(*window);
+    settle();
+    EXPECT_FALSE(isLayer(window));
+    EXPECT_TRUE(isLayer(market));
+    EXPECT_EQ(market->getItmdSought(), ItemTypeMetaData("COAL"_it));
+    ASSERT_NE(market->getSearchPage(), nullptr);
     EXPECT_EQ(lastSearched(), "COAL");
 }
 

@@ -75,6 +75,10 @@ public:
     void seeAutoSale(const Inventory& invAlreadySet);
     void seeAutoOffers();
 
+    // The purchase window over these offers, at this window's size; closing it shows the market of the item sought
+    // again.
+    void openBuyMultipleOffers(const std::vector<DataOffer>& offers);
+
     // Read-only views for the pages and tests.
     std::uint64_t getCacheMoney() const { return m_cacheMoney; }
     const ItemTypeMetaData& getItmdSought() const { return m_itmdSought; }
@@ -87,6 +91,7 @@ public:
     const SearchPage* getSearchPage() const { return m_search.get(); }
 
 private:
+    friend class BuyMultipleOffers;
     friend class MakeAutoSell;
     friend class MakePublicOfferPanel;
     friend class ShowOfferPanel;

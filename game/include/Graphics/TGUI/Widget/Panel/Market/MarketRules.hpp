@@ -7,6 +7,7 @@
 #include "Item/ItemStack.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 #include "Item/MetaDataItem.hpp"
+#include "WorldMap/BestLand.hpp"
 
 #include <ecs/registry.hpp>
 
@@ -22,6 +23,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class WorldMap;
 
 namespace MarketRules {
 
@@ -98,6 +101,15 @@ struct PresetRow {
 PresetRow readPreset(const nlohmann::json& entry);
 // A row built from `copy` at `index` may act only while the array still holds an equal entry there.
 bool rowIsCurrent(const nlohmann::json& presets, std::size_t index, const nlohmann::json& copy);
+
+// The buyer's land, the path from it to the seller's land, the one-way time.
+using BestRoute = LandRoute;
+// The world map's best-land rule over the player's lands, each asked for its route to `sellerLand` with `vehicle`.
+std::optional<BestRoute> bestLand(WorldMap& worldMap, sf::Vector2i sellerLand, const ItemTypeMetaData& vehicle);
+
+// A typed amount as a signed 64-bit number: one beyond the range counts as the range's end, never as 0; an empty
+// text, a lone sign or a text that is no integer counts as 0.
+std::int64_t readAmount(const gui::String& text);
 
 // ---- The market pages: search, choosers, own offers, demand, starter offers ----
 
