@@ -131,10 +131,8 @@ TEST_F(MarketPagesPictures, MyOffers) {
     settle();
     const auto area = std::dynamic_pointer_cast<MyScrollablePanel>(market->getGroupContent()->getWidgets().at(0));
     ASSERT_EQ(area->getWidgets().size(), 3u);
-    // A card's own background, left of its item tile, level with its middle.
-    const auto& card = *area->getWidgets()[0];
-    shoot("market_my_offers.png", pointOf(card, 0.01f, 0.5f),
-          over("PanelLightRound", over("MyScrollablePanel", window())));
+    // The scroll area's own background, right of the centred cards.
+    shoot("market_my_offers.png", pointOf(*area, 0.9f, 0.3f), over("MyScrollablePanel", window()));
 }
 
 TEST_F(MarketPagesPictures, Demand) {
@@ -162,9 +160,8 @@ TEST_F(MarketPagesPictures, Starter) {
     const auto area = std::dynamic_pointer_cast<MyScrollablePanel>(market->getGroupContent()->getWidgets().at(0));
     ASSERT_EQ(area->getWidgets().size(), 6u);
     EXPECT_EQ(labelText(*market, "labelMoney"), "30");
-    // A starter panel's own background, left of its columns.
-    shoot("market_starter.png", pointOf(*area->getWidgets()[0], 0.03f, 0.5f),
-          over("PanelLightRound", over("MyScrollablePanel", window())));
+    // The scroll area's own background, between the two columns of panels.
+    shoot("market_starter.png", pointOf(*area, 0.5f, 0.2f), over("MyScrollablePanel", window()));
 }
 
 } // namespace

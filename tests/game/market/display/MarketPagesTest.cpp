@@ -162,8 +162,8 @@ TEST_F(MarketPages, TheReplyFillsTheBookWithTheOtherPlayersOffersBuyable) {
     EXPECT_EQ(rowsOf(tiles), (std::vector<std::size_t>{4, 4, 1}));
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const gui::Vector2f expected = [&] {
-            const sf::Vector2f at = MarketRules::tilePosition(
-                {page.orderBook->getSize().x, page.orderBook->getSize().y}, i, MarketRules::kBookTilesPerRow);
+            const gui::Vector2f inner = page.orderBook->getInnerSize();
+            const sf::Vector2f at = MarketRules::tilePosition({inner.x, inner.y}, i, MarketRules::kBookTilesPerRow);
             return gui::Vector2f(at.x, at.y);
         }();
         EXPECT_NEAR(tiles[i]->getPosition().x, expected.x, 0.5f) << i;
@@ -278,7 +278,7 @@ TEST_F(MarketPages, BuyOpensThePurchaseWindowUnlessTheOthersOfferTooLittle) {
     page.slider->setMaximum(8);
     page.slider->setValue(8);
     click(*page.btnBuy);
-    EXPECT_EQ(client.host().errors(), std::vector<std::string>{"You can't buy that much items"});
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr("You can't buy that much items")});
     EXPECT_EQ(topLayerOf<BuyMultipleOffers>(), nullptr);
 
     page.slider->setMaximum(7);
@@ -370,7 +370,8 @@ TEST_F(MarketPages, TheChoosersListTheirRowsAndSearchOnlyWithAType) {
             EXPECT_FLOAT_EQ(rows[i]->getSize().y, 50.f);
             EXPECT_FLOAT_EQ(rows[i]->getPosition().y, 50.f * static_cast<float>(i));
         }
-        EXPECT_EQ(textOf(rows[0]), "None");
+        EXPECT_EQ(std::dynamic_pointer_cast<gui::Label>(rows[0]->getWidgets().at(0))->getText().toStdString(),
+                  tr("None"));
         // The fourth element of each list.
         rows[4]->onClick.emit(rows[4].get(), gui::Vector2f{});
         EXPECT_EQ(rowsOfChooser().size(), 0u) << "the chooser is gone";

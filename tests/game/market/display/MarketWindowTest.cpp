@@ -271,11 +271,14 @@ TEST_F(MarketWindow, ARightClickOnATileSearchesItsItemAndSpecificResearchKeepsIt
     ASSERT_NE(market->getSearchPage(), nullptr);
     EXPECT_EQ(lastSearched(), "COAL");
     EXPECT_FALSE(tab(*market, "Market")->isEnabled());
+    settle();
 
     click(*tab(*market, "My offers"));
+    settle();
     click(*tab(*market, "Market"));
     settle();
     const std::size_t searches = sentCount(MarketService::kGetPricesAndOffersFor);
+    ASSERT_TRUE(AllOffersView(*market).shown());
     click(*AllOffersView(*market).specific);
     ASSERT_NE(market->getSearchPage(), nullptr);
     EXPECT_EQ(sentCount(MarketService::kGetPricesAndOffersFor), searches + 1);

@@ -195,7 +195,7 @@ TEST_F(MarketPagesServer, SearchDemandOwnOffersAndStarterOffersAgainstTheServer)
     page.slider->setMaximum(static_cast<float>(othersTotal + 1));
     page.slider->setValue(static_cast<float>(othersTotal + 1));
     click(*page.btnBuy);
-    EXPECT_EQ(local.host.errors(), std::vector<std::string>{"You can't buy that much items"});
+    EXPECT_EQ(local.host.errors(), std::vector<std::string>{tr("You can't buy that much items")});
     EXPECT_EQ(topLayerOf<BuyMultipleOffers>(), nullptr);
 
     // One amount over the first two listed offers of the others.
