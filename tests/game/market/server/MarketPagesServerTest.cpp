@@ -92,7 +92,8 @@ protected:
     std::uint64_t stored(client_support::LocalServer& server, const Account& who, const std::string& item,
                          bool unsalable = false) {
         std::uint64_t total = 0;
-        for (const json& row : post(server, who, MapService::kGetStorage)["storage"]["stacks"]) {
+        const json storage = post(server, who, MapService::kGetStorage);
+        for (const json& row : storage["storage"]["stacks"]) {
             const json& itmd = row["is"]["item_type_meta_data"];
             if (itmd["item_enum"] != item)
                 continue;
@@ -154,7 +155,7 @@ TEST_F(MarketPagesServer, SearchDemandOwnOffersAndStarterOffersAgainstTheServer)
     const std::uint64_t moneyC = money(server, c);
     ASSERT_EQ(moneyC, 2000u);
     const std::uint64_t plates = stored(server, a, "IRON_PLATE");
-    ASSERT_GE(plates, 30u);
+    ASSERT_EQ(plates, 50u);
 
     // Search: A's two offers among the book, in curl's order.
     for (const auto& [nb, price] : {std::pair{10, 4}, std::pair{20, 6}}) {
@@ -261,11 +262,13 @@ TEST_F(MarketPagesServer, SearchDemandOwnOffersAndStarterOffersAgainstTheServer)
     ASSERT_EQ(left["offers"].size(), 1u);
     EXPECT_EQ(left["offers"][0]["id"], owned["offers"][1]["id"]);
     const json storage = post(server, a, MapService::kGetStorage);
-    bool back = false;
+    // The removed items are available now: only the remaining offer's stay reserved.
+    std::uint64_t available = 0;
     for (const json& row : storage["storage"]["stacks"])
-        back = back || (row["is"] == owned["offers"][0]["is_sold"] && row["status"].contains("AvailableAt") &&
-                        row["status"]["AvailableAt"]["us"] <= storage["server_time"]["us"]);
-    EXPECT_TRUE(back) << storage.dump();
+        if (row["is"]["item_type_meta_data"]["item_enum"] == "IRON_PLATE" && row["status"].contains("AvailableAt") &&
+            row["status"]["AvailableAt"]["us"] <= storage["server_time"]["us"])
+            available += row["is"]["nb"].get<std::uint64_t>();
+    EXPECT_EQ(available, plates - left["offers"][0]["is_sold"]["nb"].get<std::uint64_t>()) << storage.dump();
     EXPECT_EQ(stored(server, a, "IRON_PLATE"), plates);
 
     // Starter offers: C buys the drill once; the server refuses the second, the land the third.
