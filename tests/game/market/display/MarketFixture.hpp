@@ -51,6 +51,21 @@ inline std::string offersBody(std::uint64_t nbTotal, std::size_t count, std::uin
     return json{{"nb_total", nbTotal}, {"server_time", {{"us", 1}}}, {"offers", offers}}.dump();
 }
 
+// A reply of "/market/get_prices_and_offers_for".
+inline std::string searchBody(std::uint32_t nbTotal, const json& offers = json::array(),
+                              const json& history = json::array()) {
+    return json{{"server_time", {{"us", 1}}}, {"nb_total", nbTotal}, {"history", history}, {"offers", offers}}.dump();
+}
+
+inline json searchOffer(std::uint64_t id, std::uint64_t seller, const std::string& item, std::uint32_t nb,
+                        std::uint64_t price) {
+    return {{"id", id},
+            {"seller_id", seller},
+            {"seller_land", {1, 2}},
+            {"is_sold", stackJson(item, nb)},
+            {"unit_price", price}};
+}
+
 inline std::string moneyBody(std::uint64_t money) {
     return json{{"money", money}}.dump();
 }
@@ -83,6 +98,9 @@ protected:
         Tutorial::get().setActionObserver([this](TutorialAction action) { actions.push_back(action); });
         client.answer(MarketService::kGetMoney, client_support::reply(200, moneyBody(1500)));
         client.answer(MarketService::kGetAllOffers, client_support::reply(200, offersBody(0, 0)));
+        client.answer(MarketService::kGetPricesAndOffersFor, client_support::reply(200, searchBody(0)));
+        client.answer(MarketService::kGetOwnedWaitingOffers, client_support::reply(200, R"({"offers": []})"));
+        client.answer(MarketService::kGetPublicDemand, client_support::reply(200, R"({"public_demand": []})"));
     }
     void TearDown() override {
         Tutorial::get().setActionObserver({});
@@ -133,6 +151,11 @@ protected:
         return bodies;
     }
     std::size_t sentCount(const std::string& route) const { return sent(route).size(); }
+    // The item id of the last search sent, or "".
+    std::string lastSearched() const {
+        const auto bodies = sent(MarketService::kGetPricesAndOffersFor);
+        return bodies.empty() ? "" : bodies.back()["itmd"]["item_enum"].get<std::string>();
+    }
     // The index of the last request of a route among the client's requests.
     std::size_t lastIndex(const std::string& route) const {
         const auto all = client.requests();

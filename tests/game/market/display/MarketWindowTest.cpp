@@ -3,6 +3,7 @@
 // window must still close.
 #include "MarketFixture.hpp"
 
+#include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/BuyMultipleOffers.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MakeAutoSell.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketExpl.hpp"
@@ -141,8 +142,9 @@ TEST_F(MarketWindow, TheMarkedTabsCannotBeClickedAndTheOthersShowTheirPage) {
         } else if (c.content == "all offers") {
             EXPECT_TRUE(AllOffersView(*market).shown());
         } else {
+            // The page's list, filled from its reply.
             ASSERT_EQ(content.size(), 1u);
-            EXPECT_EQ(textOf(content[0]), c.content);
+            EXPECT_NE(std::dynamic_pointer_cast<MyScrollablePanel>(content[0]), nullptr) << c.content;
         }
         expectUsable(*market);
     }
@@ -256,7 +258,8 @@ TEST_F(MarketWindow, AnOfferViewCoversTheWindowAndClosingItShowsTheFirstPageWith
     second->onRequestSpecificMarket.emit(second.get(), iron);
     EXPECT_FALSE(isLayer(second));
     EXPECT_EQ(market->getItmdSought(), iron);
-    EXPECT_EQ(textOf(market->getGroupContent()->getWidgets().at(0)), tr("IRON_PLATE"));
+    ASSERT_NE(market->getSearchPage(), nullptr);
+    EXPECT_EQ(lastSearched(), "IRON_PLATE");
     EXPECT_TRUE(f.worldMap.getDisplayedPath().empty());
 }
 
@@ -265,14 +268,21 @@ TEST_F(MarketWindow, ARightClickOnATileSearchesItsItemAndSpecificResearchKeepsIt
     const auto market = open();
     click(*AllOffersView(*market).tiles[1], sf::Mouse::Right);
     EXPECT_EQ(market->getItmdSought(), ItemTypeMetaData("COAL"_it));
-    EXPECT_EQ(textOf(market->getGroupContent()->getWidgets().at(0)), tr("COAL"));
+    ASSERT_NE(market->getSearchPage(), nullptr);
+    EXPECT_EQ(lastSearched(), "COAL");
     EXPECT_FALSE(tab(*market, "Market")->isEnabled());
+    settle();
 
     click(*tab(*market, "My offers"));
+    settle();
     click(*tab(*market, "Market"));
     settle();
+    const std::size_t searches = sentCount(MarketService::kGetPricesAndOffersFor);
+    ASSERT_TRUE(AllOffersView(*market).shown());
     click(*AllOffersView(*market).specific);
-    EXPECT_EQ(textOf(market->getGroupContent()->getWidgets().at(0)), tr("COAL"));
+    ASSERT_NE(market->getSearchPage(), nullptr);
+    EXPECT_EQ(sentCount(MarketService::kGetPricesAndOffersFor), searches + 1);
+    EXPECT_EQ(lastSearched(), "COAL");
 }
 
 TEST_F(MarketWindow, APurchaseWindowCoversTheWindowAndClosingItShowsTheItemSoughtAgain) {
@@ -293,7 +303,8 @@ TEST_F(MarketWindow, APurchaseWindowCoversTheWindowAndClosingItShowsTheItemSough
     EXPECT_FALSE(isLayer(window));
     EXPECT_TRUE(isLayer(market));
     EXPECT_EQ(market->getItmdSought(), ItemTypeMetaData("COAL"_it));
-    EXPECT_EQ(textOf(market->getGroupContent()->getWidgets().at(0)), tr("COAL"));
+    ASSERT_NE(market->getSearchPage(), nullptr);
+    EXPECT_EQ(lastSearched(), "COAL");
 }
 
 TEST_F(MarketWindow, TheHelpPageWrapsItsTextToItsWidth) {

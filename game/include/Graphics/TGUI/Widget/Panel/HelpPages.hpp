@@ -1,6 +1,5 @@
 #pragma once
 
-// Provisional: replaced by the market pages.
 // What every paged help's loadPage shares: the scroll area emptied, the page's text at the margin wrapping at 94 %
 // of the page's width on every size change, and the wrap applied at once.
 

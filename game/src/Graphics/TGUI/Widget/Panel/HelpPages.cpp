@@ -1,4 +1,3 @@
-// Provisional: replaced by the market pages.
 #include "Graphics/TGUI/Widget/Panel/HelpPages.hpp"
 
 #include <memory>

@@ -22,13 +22,17 @@
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
+#include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 #include "Item/Inventory.hpp"
 #include "Item/ItemStack.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 #include "Network/LinkedRequests.hpp"
 
 #include <gui/Group.hpp>
+#include <gui/CanvasSFML.hpp>
+#include <gui/EditBox.hpp>
 #include <gui/Panel.hpp>
+#include <gui/Slider.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -79,6 +83,12 @@ public:
     std::uint64_t getCacheMoney() const { return m_cacheMoney; }
     const ItemTypeMetaData& getItmdSought() const { return m_itmdSought; }
     const gui::Group::Ptr& getGroupContent() const { return m_groupContent; }
+    const std::vector<DataOffer>& getSaleOrders() const { return m_saleOrders; }
+    const Chart& getPriceChart() const { return m_priceChart; }
+
+    // The search page's widgets while it is shown, for its handlers and tests.
+    struct SearchPage;
+    const SearchPage* getSearchPage() const { return m_search.get(); }
 
 private:
     friend class BuyMultipleOffers;
@@ -100,6 +110,29 @@ private:
     void openOffer(std::uint64_t idOffer);
     void openHelp();
     std::weak_ptr<MarketPlace> weakSelf();
+
+    // The search page's steps.
+    void itmdSoughtChanged();
+    bool handleSearch(const std::weak_ptr<SearchPage>& page, const std::string& text);
+    void updateSfmlCanvas();
+    void selectIt();
+    void openChooser(MarketRules::Chooser chooser, const std::shared_ptr<PictureTextWidget>& tile);
+    void chooseQuality(const std::shared_ptr<ComboButton>& button, std::optional<MetaDataItem::Quality> quality);
+    void onAmountText(const gui::String& text);
+    void buySelected();
+    void askPublicDemand();
+    void openSearchOffer(std::uint64_t idOffer, const ItemTypeMetaData& itmd);
+    // The own-offers page's steps.
+    bool handleOwnOffers(const std::string& text);
+    void addOwnOfferCard(gui::Container& area, const MarketRules::OwnOffer& offer, gui::Widget::Ptr& last);
+    void removeOwnOffer(std::uint64_t idOffer);
+    void customOwnOffer(std::uint64_t idOffer);
+    void openEncyclopedia(const ItemStack& stack);
+    // The demand page's reply.
+    bool handleDemand(const std::string& text);
+    // The starter page's steps.
+    bool buildStarterOffers();
+    void buyStarterOffer(const MarketRules::StarterOffer& offer);
     ComboButton::Ptr& tabButton(MarketRules::Tab tab);
 
     std::reference_wrapper<SceneBase> m_sc;
@@ -117,6 +150,41 @@ private:
     ComboButton::Ptr m_btnAutoOffers;
     std::vector<DataOffer> m_saleOrders;
     Chart m_priceChart;
+    std::shared_ptr<SearchPage> m_search;
     // The page shown, whose marking a chain that ends early applies again.
     MarketRules::Page m_pageShown = MarketRules::Page::AllOffers;
+};
+
+class MyScrollablePanel;
+
+struct MarketPlace::SearchPage {
+    gui::Group::Ptr groupFormSimple;
+    gui::Group::Ptr groupFormDetailed;
+    gui::Group::Ptr groupChartOrderBook;
+    gui::Group::Ptr groupBuySell;
+    PictureTextWidget::Ptr itemVisu;
+    PictureTextWidget::Ptr btnItemType;
+    PictureTextWidget::Ptr btnEntityTarget;
+    PictureTextWidget::Ptr btnSkin;
+    PictureTextWidget::Ptr btnDye;
+    ComboButton::Ptr btnViewAll;
+    ComboButton::Ptr btnAdvancedResearch;
+    ComboButton::Ptr btnSimpleResearch;
+    ComboButton::Ptr btnNone;
+    ComboButton::Ptr btnBronze;
+    ComboButton::Ptr btnSilver;
+    ComboButton::Ptr btnGold;
+    ComboButton::Ptr btnChart;
+    ComboButton::Ptr btnOrderBook;
+    ComboButton::Ptr btnWantToBuy;
+    ComboButton::Ptr btnLess;
+    ComboButton::Ptr btnMore;
+    ComboButton::Ptr btnBuy;
+    ComboButton::Ptr btnMakeOffer;
+    gui::CanvasSFML::Ptr sfmlCanvas;
+    std::shared_ptr<MyScrollablePanel> orderBook;
+    gui::Slider::Ptr slider;
+    gui::EditBox::Ptr editBoxAmount;
+    // The chooser or item type picker open over the form, if any.
+    gui::Widget::Ptr overlay;
 };

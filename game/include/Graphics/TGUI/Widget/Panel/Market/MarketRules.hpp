@@ -6,7 +6,10 @@
 
 #include "Item/ItemStack.hpp"
 #include "Item/ItemTypeMetaData.hpp"
+#include "Item/MetaDataItem.hpp"
 #include "WorldMap/BestLand.hpp"
+
+#include <ecs/registry.hpp>
 
 #include <gui/String.hpp>
 #include <nlohmann/json.hpp>
@@ -14,7 +17,9 @@
 #include <SFML/System/Time.hpp>
 #include <SFML/System/Vector2.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,5 +110,114 @@ std::optional<BestRoute> bestLand(WorldMap& worldMap, sf::Vector2i sellerLand, c
 // A typed amount as a signed 64-bit number: one beyond the range counts as the range's end, never as 0; an empty
 // text, a lone sign or a text that is no integer counts as 0.
 std::int64_t readAmount(const gui::String& text);
+
+// ---- The market pages: search, choosers, own offers, demand, starter offers ----
+
+// The search page's chart axes for a price history: x from 0 to n by n, y from 0 to 1.1 x the highest value by a
+// tenth of that; 0-10 by 1 and 0-10 by 10 without history. A history of zeros gives a y step of 0.
+struct ChartAxes {
+    float xMin = 0, xMax = 10, yMin = 0, yMax = 10, xStep = 1, yStep = 10;
+    bool operator==(const ChartAxes&) const = default;
+};
+ChartAxes chartAxes(const std::vector<float>& history);
+
+// The chart in its canvas: 90 % of each side, at least 100 pixels, centred (overflowing a small canvas).
+struct ChartPlace {
+    sf::Vector2f size;
+    sf::Vector2f position;
+    bool operator==(const ChartPlace&) const = default;
+};
+ChartPlace chartPlace(sf::Vector2f canvas);
+
+// Grids of square tiles in an area: `perRow` tiles a row, margins of 2 % of the width between columns and of the
+// height between rows. The order book has 4 a row, the demand page 10.
+inline constexpr std::uint32_t kBookTilesPerRow = 4;
+inline constexpr std::uint32_t kDemandTilesPerRow = 10;
+inline constexpr float kGridMargin = 0.02f;
+// A tile's side as a fraction of the area's width.
+float tileWidthFraction(std::uint32_t perRow);
+// The top-left corner of tile `i`, in pixels of an area of that size.
+sf::Vector2f tilePosition(sf::Vector2f area, std::size_t i, std::uint32_t perRow);
+
+// One offer of "/market/get_prices_and_offers_for".
+struct SearchOffer {
+    std::uint64_t id = 0;
+    std::uint64_t sellerId = 0;
+    sf::Vector2i sellerLand;
+    ItemStack isSold;
+    std::uint64_t unitPrice = 0;
+};
+struct SearchReply {
+    sf::Time serverTime;
+    std::uint32_t nbTotal = 0;
+    std::vector<float> history;
+    std::vector<SearchOffer> offers;
+};
+// The whole reply object; throws (Reply::Malformed, an unknown item id) on anything missing or mistyped.
+SearchReply readSearch(const nlohmann::json& body);
+// The items of other players than `playerId`.
+std::uint64_t buyableCount(const std::vector<SearchOffer>& offers, std::uint64_t playerId);
+
+// What buying `amount` takes from each offer: (index in the list, items), in list order, the player's own offers
+// passed over, each taking what it can until nothing remains. None when the offers cannot cover the amount.
+struct Supply {
+    std::uint64_t sellerId = 0;
+    std::uint32_t nb = 0;
+};
+struct Take {
+    std::size_t index = 0;
+    std::uint32_t nb = 0;
+    bool operator==(const Take&) const = default;
+};
+std::optional<std::vector<Take>> selectPurchase(const std::vector<Supply>& offers, std::uint64_t playerId,
+                                                std::uint64_t amount);
+
+// The amount box's text rule against the slider's bounds and value: the text to write instead (the bound it
+// passed), and the value to give the slider when the number differs from it. The text is read saturating, so a
+// number too long for any integer counts as beyond the maximum; an empty text counts as 0.
+struct AmountFix {
+    std::optional<std::string> text;
+    std::optional<std::uint64_t> value;
+    bool operator==(const AmountFix&) const = default;
+};
+AmountFix amountRule(const gui::String& text, std::uint64_t minimum, std::uint64_t maximum, std::uint64_t value);
+
+// The three choosers of the advanced search and their rows: "None" first (no item type), then one row per element
+// of allPresetEntities, allSkins or allDyes that has an item in the catalogue, in that order. `element` is the
+// index in that list.
+enum class Chooser { EntityTarget, Skin, Dye };
+struct ChooserRow {
+    std::shared_ptr<const ItemType> it;
+    std::size_t element = 0;
+};
+std::vector<ChooserRow> chooserRows(Chooser chooser);
+// Sets the chooser's own part from a row, or clears it for "None"; the other parts stay.
+void applyChoice(MetaDataItem& md, Chooser chooser, const ChooserRow& row);
+
+// One offer of "/market/get_owned_waiting_offers".
+struct OwnOffer {
+    std::uint64_t id = 0;
+    std::uint64_t unitPrice = 0;
+    sf::Vector2i sellerLand;
+    ItemStack isSold;
+};
+// The readable offers in reply order, an element lacking a key or mistyped skipped; throws (Reply::Malformed)
+// when the body has no "offers" array.
+std::vector<OwnOffer> readOwnOffers(const nlohmann::json& body);
+
+// "public_demand" whole; throws on any element that is no item of the catalogue.
+std::vector<ItemTypeMetaData> readDemand(const nlohmann::json& body);
+
+// The six starter offers at that money: one unsalable item each, the first four at min(100, money), the last two
+// at 300.
+struct StarterOffer {
+    ItemStack stack;
+    std::uint32_t price = 0;
+};
+std::vector<StarterOffer> starterOffers(std::uint64_t money);
+// Whether the current land already holds what the offer places: an entity of that kind (previews included), or
+// the same item (its metadata included) in a container. Items that place nothing never count. Other lands are
+// not looked at.
+bool alreadyOnLand(const ecs::registry& reg, const ItemTypeMetaData& offered);
 
 } // namespace MarketRules

@@ -1,18 +1,22 @@
 #pragma once
 
-// Provisional: replaced by the market's help pages.
-// A closeable panel titled "Price explanation". It sends nothing; its opener sizes, places and layers it and removes
-// its layer on onClose.
+// "Price explanation": two pages of text about the market's prices. The price history's help button opens it;
+// the opener sizes, places and layers it and removes its layer on onClose.
 
-#include "Graphics/TGUI/Widget/CloseablePanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/TitleScrollPanel.hpp"
 
+#include <cstdint>
 #include <memory>
 
-class PriceExpl : public CloseablePanel {
+class PriceExpl : public HelpPanel {
 public:
     using Ptr = std::shared_ptr<PriceExpl>;
 
-    PriceExpl(const char* typeName = "PriceExpl", bool initRenderer = true);
-    ~PriceExpl() override;
+    PriceExpl(const char* typeName = "HelpPanel", bool initRenderer = true);
     static Ptr create();
+
+    void loadPage(unsigned int page) override;
+
+private:
+    std::uint64_t m_wrapHandler = 0;
 };

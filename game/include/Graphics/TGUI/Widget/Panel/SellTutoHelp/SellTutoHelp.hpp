@@ -1,6 +1,5 @@
 #pragma once
 
-// Provisional: replaced by the market pages.
 // "Sell items": one page, its text followed by the picture SHOPPING_CART_WORLD. The opener sizes, places and layers
 // it and removes its layer on onClose.
 

@@ -177,6 +177,7 @@ void MarketPlace::applyMarking(Page page) {
 }
 
 void MarketPlace::showPage(Page page) {
+    m_search.reset();
     applyMarking(page);
     m_groupContent->removeAllWidgets();
 }

@@ -1,11 +1,18 @@
 #include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
 
+#include "Components/C_FromPresetEntity.hpp"
+#include "Components/C_ItemContainer.hpp"
+#include "Core/DataLoader/DataLoader.hpp"
+#include "DataEntity/EntityType.hpp"
+#include "Item/Inventory.hpp"
 #include "Network/Reply.hpp"
 #include "WorldMap/WorldMap.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace MarketRules {
 
@@ -147,6 +154,184 @@ std::int64_t readAmount(const gui::String& text) {
         value = value * 10 + (negative ? -digit : digit);
     }
     return value;
+}
+
+// ---- The market pages ----
+
+ChartAxes chartAxes(const std::vector<float>& history) {
+    if (history.empty())
+        return {};
+    float highest = history.front();
+    for (const float v : history)
+        if (v > highest)
+            highest = v;
+    const auto n = static_cast<float>(history.size());
+    const float top = 1.1f * highest;
+    return {0.f, n, 0.f, top, n, top / 10.f};
+}
+
+ChartPlace chartPlace(sf::Vector2f canvas) {
+    const sf::Vector2f size(std::max(100.f, 0.9f * canvas.x), std::max(100.f, 0.9f * canvas.y));
+    return {size, canvas / 2.f - size / 2.f};
+}
+
+float tileWidthFraction(std::uint32_t perRow) {
+    return (1.f - kGridMargin * static_cast<float>(perRow + 1)) / static_cast<float>(perRow);
+}
+
+sf::Vector2f tilePosition(sf::Vector2f area, std::size_t i, std::uint32_t perRow) {
+    const float side = tileWidthFraction(perRow) * area.x;
+    const auto column = static_cast<float>(i % perRow);
+    const auto row = static_cast<float>(i / perRow);
+    return {kGridMargin * area.x + column * (side + kGridMargin * area.x),
+            kGridMargin * area.y + row * (side + kGridMargin * area.y)};
+}
+
+SearchReply readSearch(const nlohmann::json& body) {
+    SearchReply reply;
+    reply.serverTime = Reply::time(body, "server_time");
+    reply.nbTotal = Reply::u32(body, "nb_total");
+    const nlohmann::json& history = Reply::array(body, "history");
+    reply.history.reserve(history.size());
+    for (const nlohmann::json& value : history)
+        reply.history.push_back(Reply::asF32(value, "history[]"));
+    const nlohmann::json& offers = Reply::array(body, "offers");
+    reply.offers.reserve(offers.size());
+    for (const nlohmann::json& element : offers) {
+        const nlohmann::json& offer = Reply::asObject(element, "offers[]");
+        reply.offers.push_back({Reply::u64(offer, "id"), Reply::u64(offer, "seller_id"),
+                                Reply::vector2i(offer, "seller_land"), Reply::stack(offer, "is_sold"),
+                                Reply::u64(offer, "unit_price")});
+    }
+    return reply;
+}
+
+std::uint64_t buyableCount(const std::vector<SearchOffer>& offers, std::uint64_t playerId) {
+    std::uint64_t count = 0;
+    for (const SearchOffer& offer : offers)
+        if (offer.sellerId != playerId)
+            count += offer.isSold.getNb();
+    return count;
+}
+
+std::optional<std::vector<Take>> selectPurchase(const std::vector<Supply>& offers, std::uint64_t playerId,
+                                                std::uint64_t amount) {
+    std::vector<Take> takes;
+    for (std::size_t i = 0; i < offers.size() && amount != 0; ++i) {
+        if (offers[i].sellerId == playerId)
+            continue;
+        const auto nb = static_cast<std::uint32_t>(std::min<std::uint64_t>(offers[i].nb, amount));
+        if (nb == 0)
+            continue;
+        takes.push_back({i, nb});
+        amount -= nb;
+    }
+    if (amount != 0)
+        return std::nullopt;
+    return takes;
+}
+
+AmountFix amountRule(const gui::String& text, std::uint64_t minimum, std::uint64_t maximum, std::uint64_t value) {
+    const std::int64_t n = readAmount(text);
+    AmountFix fix;
+    std::uint64_t wanted = 0;
+    if (n < 0 || static_cast<std::uint64_t>(n) < minimum) {
+        fix.text = std::to_string(minimum);
+        wanted = minimum;
+    } else if (static_cast<std::uint64_t>(n) > maximum) {
+        fix.text = std::to_string(maximum);
+        wanted = maximum;
+    } else {
+        wanted = static_cast<std::uint64_t>(n);
+    }
+    if (wanted != value)
+        fix.value = wanted;
+    return fix;
+}
+
+std::vector<ChooserRow> chooserRows(Chooser chooser) {
+    std::vector<ChooserRow> rows{{nullptr, 0}};
+    const auto add = [&rows](const auto& list, const auto& lookup) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (auto it = lookup(list[i]))
+                rows.push_back({std::move(it), i});
+    };
+    switch (chooser) {
+        case Chooser::EntityTarget:
+            add(allPresetEntities, DataLoader::tryGetItemTypeFromPresetEntity);
+            break;
+        case Chooser::Skin:
+            add(allSkins, DataLoader::tryGetItemTypeFromSkinEnum);
+            break;
+        case Chooser::Dye:
+            add(allDyes, DataLoader::tryGetItemTypeFromDyeEnum);
+            break;
+    }
+    return rows;
+}
+
+void applyChoice(MetaDataItem& md, Chooser chooser, const ChooserRow& row) {
+    const bool none = row.it == nullptr;
+    switch (chooser) {
+        case Chooser::EntityTarget:
+            md.m_entityTarget =
+                none ? std::nullopt : std::optional(MetaDataItem::EntityTarget{allPresetEntities.at(row.element)});
+            break;
+        case Chooser::Skin:
+            md.m_skinInside = none ? std::nullopt : std::optional(MetaDataItem::SkinInside{allSkins.at(row.element)});
+            break;
+        case Chooser::Dye:
+            md.m_dyeInside = none ? std::nullopt : std::optional(MetaDataItem::DyeInside{allDyes.at(row.element)});
+            break;
+    }
+}
+
+std::vector<OwnOffer> readOwnOffers(const nlohmann::json& body) {
+    std::vector<OwnOffer> offers;
+    for (const nlohmann::json& element : Reply::array(body, "offers")) {
+        try {
+            offers.push_back({Reply::u64(element, "id"), Reply::u64(element, "unit_price"),
+                              Reply::vector2i(element, "seller_land"), Reply::stack(element, "is_sold")});
+        } catch (const Reply::Malformed&) {
+        } catch (const nlohmann::json::exception&) {
+        } catch (const std::invalid_argument&) {
+        } catch (const std::out_of_range&) {
+        }
+    }
+    return offers;
+}
+
+std::vector<ItemTypeMetaData> readDemand(const nlohmann::json& body) {
+    std::vector<ItemTypeMetaData> items;
+    for (const nlohmann::json& element : Reply::array(body, "public_demand"))
+        items.push_back(Reply::asItemTypeMetaData(element, "public_demand[]"));
+    return items;
+}
+
+std::vector<StarterOffer> starterOffers(std::uint64_t money) {
+    const auto low = static_cast<std::uint32_t>(std::min<std::uint64_t>(100, money));
+    std::vector<StarterOffer> offers;
+    for (const auto& [id, price] :
+         {std::pair{"MINERAL_DRILL", low}, std::pair{"INSERTER", low}, std::pair{"CHEST", low}, std::pair{"DRONE", low},
+          std::pair{"PARTS_ASS", std::uint32_t{300}}, std::pair{"FURNACE", std::uint32_t{300}}})
+        offers.push_back({ItemStack(DataLoader::getItemType(id), 1).makeUnsalable(), price});
+    return offers;
+}
+
+bool alreadyOnLand(const ecs::registry& reg, const ItemTypeMetaData& offered) {
+    const auto kind = DataLoader::tryGetPresetEntityTypeFromItemType(offered.getIT());
+    if (!kind)
+        return false;
+    const auto entities = reg.view<C_FromPresetEntity>();
+    for (const ecs::entity e : entities)
+        if (entities.get<C_FromPresetEntity>(e).m_presetEntityType == kind)
+            return true;
+    const auto containers = reg.view<C_ItemContainer>();
+    for (const ecs::entity e : containers)
+        for (const ItemStack& stack : containers.get<C_ItemContainer>(e).m_inv.getItemsWithoutConstraint())
+            if (stack.getITMD() == offered)
+                return true;
+    return false;
 }
 
 } // namespace MarketRules

@@ -1,24 +1,21 @@
-// Provisional: replaced by the market's help pages.
 #include "Graphics/TGUI/Widget/Panel/Market/PriceExpl.hpp"
 
 #include "Core/LanguageManager.hpp"
-#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/Panel/HelpPages.hpp"
+#include "Utils/TextId.h"
 
-#include <gui/Global.hpp>
-#include <gui/Label.hpp>
-
-PriceExpl::PriceExpl(const char* /*typeName*/, bool /*initRenderer*/) : CloseablePanel("Panel", true) {
-    setRenderer(GuiManager::get().getTheme().getRenderer("Panel"));
-    auto title = gui::Label::create(tr("Price explanation"));
-    title->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
-    title->setTextSize(2 * gui::getGlobalTextSize());
-    title->setOrigin(0.5f, 0.f);
-    title->setPosition({"50%", m_margin});
-    add(title, "");
+PriceExpl::PriceExpl(const char* typeName, bool initRenderer)
+    : HelpPanel(tr(QM_TEXT_ID("Price explanation")), 2, typeName, initRenderer) {
+    loadPage(1);
 }
-
-PriceExpl::~PriceExpl() = default;
 
 PriceExpl::Ptr PriceExpl::create() {
     return std::make_shared<PriceExpl>();
+}
+
+void PriceExpl::loadPage(unsigned int page) {
+    HelpPanel::loadPage(page);
+    const char* const textId = page == 2 ? QM_TEXT_ID("_price_expl_1") : QM_TEXT_ID("_price_expl_0");
+    HelpPages::fillTextPage(*this, *m_sp, m_margin, tr(textId), m_wrapHandler);
+    HelpPages::applyWrap(*this);
 }

@@ -1,4 +1,3 @@
-// Provisional: replaced by the market pages.
 #include "Graphics/TGUI/Widget/Panel/SellTutoHelp/SellTutoHelp.hpp"
 
 #include "Core/LanguageManager.hpp"
