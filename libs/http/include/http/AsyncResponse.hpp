@@ -30,6 +30,10 @@ public:
     std::future_status wait_for(const std::chrono::duration<Rep, Period>& limit) const {
         std::unique_lock lock(m_mutex);
         throwIfTaken();
+        // A poll never sleeps: waiting with a past deadline still gives up the processor, which on a busy
+        // machine costs milliseconds before the thread runs again.
+        if (limit <= limit.zero())
+            return m_response.has_value() ? std::future_status::ready : std::future_status::timeout;
         if (!m_done.wait_for(lock, limit, [this] { return m_response.has_value(); }))
             return std::future_status::timeout;
         return std::future_status::ready;
