@@ -177,8 +177,10 @@ TEST_F(OfferPanel, APanelWhoseLayerIsGoneExpiresWithItsPendingReplies) {
     answer(kStorage, vanStorage());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // The offer is asked once the money is in: held after the panel's opening.
+        auto panel = openOffer(offerJson(c.seller, "IRON_PLATE", 10, 5), false);
         client.hold(c.held);
-        auto panel = openOffer(offerJson(c.seller, "IRON_PLATE", 10, 5));
+        settle();
         if (c.held == kAccept) {
             const BuyView view(*panel);
             ASSERT_TRUE(view.shown());

@@ -235,6 +235,10 @@ TEST_F(OfferPanelServer, BuysChangesAndRemovesOffersWithMoneyAndItemsConserved) 
     expectConserved("after the purchase");
 
     // 3. A's own offer: +5 at the kept price, then 7, then a refused 0; then its removal.
+    market.reset();
+    GuiManager::get().clear();
+    scene.reset();
+    settle();
     GameClient::get()->setAuthData(idA, a.jwt);
     openScene(a);
     panel = openOffer(platesOffer);

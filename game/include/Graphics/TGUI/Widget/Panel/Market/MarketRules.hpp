@@ -7,6 +7,7 @@
 #include "Item/CloudStorage.hpp"
 #include "Item/ItemStack.hpp"
 #include "Item/ItemTypeMetaData.hpp"
+#include "WorldMap/BestLand.hpp"
 
 #include <gui/String.hpp>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class WorldMap;
 
 namespace MarketRules {
 
@@ -94,6 +97,15 @@ struct PresetRow {
 PresetRow readPreset(const nlohmann::json& entry);
 // A row built from `copy` at `index` may act only while the array still holds an equal entry there.
 bool rowIsCurrent(const nlohmann::json& presets, std::size_t index, const nlohmann::json& copy);
+
+// The buyer's land, the path from it to the seller's land, the one-way time.
+using BestRoute = LandRoute;
+// The world map's best-land rule over the player's lands, each asked for its route to `sellerLand` with `vehicle`.
+std::optional<BestRoute> bestLand(WorldMap& worldMap, sf::Vector2i sellerLand, const ItemTypeMetaData& vehicle);
+
+// A typed amount as a signed 64-bit number: one beyond the range counts as the range's end, never as 0; an empty
+// text, a lone sign or a text that is no integer counts as 0.
+std::int64_t readAmount(const gui::String& text);
 
 // The offer panel: the offer it reads, the purchase's total and stacks, and the own-offer view's amount, range and
 // price. Counts and money are integers throughout; the sliders' floats are truncated first.
