@@ -56,7 +56,10 @@ protected:
     // The market window, then the offer panel through the page's only tile; replies handled unless `settled` is
     // false.
     ShowOfferPanel::Ptr openOffer(const json& offer, bool settled = true) {
-        answer(MarketService::kGetOffer, offer.dump());
+        return openOfferBody(offer.dump(), settled);
+    }
+    ShowOfferPanel::Ptr openOfferBody(const std::string& body, bool settled = true) {
+        answer(MarketService::kGetOffer, body);
         if (!market)
             market = open();
         while (const auto shown = topLayerOf<ShowOfferPanel>())

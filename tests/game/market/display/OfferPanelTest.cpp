@@ -122,7 +122,7 @@ TEST_F(OfferPanel, AFailedLoadClosesThePanelOnceWithoutAToast) {
         const std::size_t moneys = sentCount(MarketService::kGetMoney);
         const std::size_t errors = errorRecords().size();
         answer(MarketService::kGetMoney, c.money);
-        const auto panel = openOffer(json::parse(c.offer));
+        const auto panel = openOfferBody(c.offer);
         ASSERT_NE(panel, nullptr);
         EXPECT_FALSE(isLayer(panel));
         EXPECT_EQ(closes, 1);

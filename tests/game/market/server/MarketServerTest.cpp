@@ -80,7 +80,9 @@ protected:
     // The player's COAL: available plus reserved, by curl.
     std::uint64_t coal(client_support::LocalServer& server, const std::string& token) {
         std::uint64_t total = 0;
-        for (const json& row : post(server, token, MapService::kGetStorage)["storage"]["stacks"])
+        // Kept whole: the rows are read from it.
+        const json storage = post(server, token, MapService::kGetStorage);
+        for (const json& row : storage["storage"]["stacks"])
             if (row["is"]["item_type_meta_data"]["item_enum"] == "COAL")
                 total += row["is"]["nb"].get<std::uint64_t>();
         return total;

@@ -71,7 +71,8 @@ protected:
     // The item over every storage row, reserved and arriving included.
     std::uint64_t items(const std::string& token, const std::string& item) {
         std::uint64_t total = 0;
-        for (const json& row : post(token, MapService::kGetStorage)["storage"]["stacks"])
+        const json storage = post(token, MapService::kGetStorage);
+        for (const json& row : storage["storage"]["stacks"])
             if (row["is"]["item_type_meta_data"]["item_enum"] == item)
                 total += row["is"]["nb"].get<std::uint64_t>();
         return total;
