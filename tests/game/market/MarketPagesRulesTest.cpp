@@ -209,9 +209,9 @@ TEST_F(MarketPagesRules, TheAmountBoxKeepsWithinTheSliderAndReadsHugeNumbersAsBe
         {"abc", 1, {"1", std::nullopt}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MarketRules::amountRule(c.text, 1, 120, c.value), c.fix) << '"' << c.text << '"';
+        EXPECT_EQ(MarketRules::searchAmountRule(c.text, 1, 120, c.value), c.fix) << '"' << c.text << '"';
     // The bounds of an empty book.
-    EXPECT_EQ(MarketRules::amountRule("3", 0, 0, 0), (MarketRules::AmountFix{"0", std::nullopt}));
+    EXPECT_EQ(MarketRules::searchAmountRule("3", 0, 0, 0), (MarketRules::AmountFix{"0", std::nullopt}));
 }
 
 TEST_F(MarketPagesRules, TheChoosersListNoneThenTheCataloguesItemsAndWriteOnlyTheirOwnPart) {

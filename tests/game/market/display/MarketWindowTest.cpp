@@ -239,7 +239,8 @@ TEST_F(MarketWindow, AnOfferViewCoversTheWindowAndClosingItShowsTheFirstPageWith
     const auto view = topLayerOf<ShowOfferPanel>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->getSize(), market->getSize());
-    EXPECT_EQ(textOf(view->getWidgets().back()), "1");
+    settle();
+    EXPECT_EQ(sent(MarketService::kGetOffer).back(), json(1));
 
     answer(MarketService::kGetAllOffers, offersBody(41, 40));
     pressEscape(*view);

@@ -129,7 +129,11 @@ TEST_F(MarketServer, PagesOffersMakesOneAndKeepsItemsAndMoney) {
         click(*page.tiles[i]);
         const auto view = topLayerOf<ShowOfferPanel>();
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(textOf(view->getWidgets().back()), first["offers"][i]["id"].dump());
+        settle();
+        // The Merchant's offer, bought from: the amount runs up to its count.
+        const auto amount = view->get<gui::Slider>("slider");
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->getMaximum(), first["offers"][i]["is_sold"]["nb"].get<float>());
         GuiManager::get().removeLayer(view);
     }
     shootGui("market_e2e_offers.png", {20, 90, 30});

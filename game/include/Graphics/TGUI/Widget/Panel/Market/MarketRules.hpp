@@ -4,6 +4,7 @@
 // marks, the make-offer page's checks, the readers of its replies and of the presets kept in the settings file.
 // Pure functions; the window and its pages apply what they return.
 
+#include "Item/CloudStorage.hpp"
 #include "Item/ItemStack.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 #include "Item/MetaDataItem.hpp"
@@ -111,7 +112,7 @@ std::optional<BestRoute> bestLand(WorldMap& worldMap, sf::Vector2i sellerLand, c
 // text, a lone sign or a text that is no integer counts as 0.
 std::int64_t readAmount(const gui::String& text);
 
-// ---- The market pages: search, choosers, own offers, demand, starter offers ----
+// The market pages: search, choosers, own offers, demand, starter offers.
 
 // The search page's chart axes for a price history: x from 0 to n by n, y from 0 to 1.1 x the highest value by a
 // tenth of that; 0-10 by 1 and 0-10 by 10 without history. A history of zeros gives a y step of 0.
@@ -180,7 +181,7 @@ struct AmountFix {
     std::optional<std::uint64_t> value;
     bool operator==(const AmountFix&) const = default;
 };
-AmountFix amountRule(const gui::String& text, std::uint64_t minimum, std::uint64_t maximum, std::uint64_t value);
+AmountFix searchAmountRule(const gui::String& text, std::uint64_t minimum, std::uint64_t maximum, std::uint64_t value);
 
 // The three choosers of the advanced search and their rows: "None" first (no item type), then one row per element
 // of allPresetEntities, allSkins or allDyes that has an item in the catalogue, in that order. `element` is the
@@ -219,5 +220,58 @@ std::vector<StarterOffer> starterOffers(std::uint64_t money);
 // the same item (its metadata included) in a container. Items that place nothing never count. Other lands are
 // not looked at.
 bool alreadyOnLand(const ecs::registry& reg, const ItemTypeMetaData& offered);
+
+// The offer panel: the offer it reads, the purchase's total and stacks, and the own-offer view's amount, range and
+// price. Counts and money are integers throughout; the sliders' floats are truncated first.
+
+// An offer of "/market/get_offer", also a purchase's "new_offer".
+struct Offer {
+    sf::Vector2i sellerLand;
+    std::uint64_t sellerId = 0;
+    ItemStack soldIs;
+    std::uint64_t unitPrice = 0;
+    sf::Time serverTime;
+    sf::Time lastUpdate;
+    std::string sellerPseudo;
+};
+// Every key first; throws (Reply::Malformed, an unknown item id) on anything missing or mistyped, a unit price above
+// 4294967295 included.
+Offer readOffer(const nlohmann::json& offer);
+
+// A slider's value as a whole number: truncated toward zero, NaN as 0.
+std::int64_t truncated(float value);
+// The asked total of a purchase: the exact product, saturated at the largest u64 (never reached by u32 factors).
+std::uint64_t totalPrice(std::uint64_t unitPrice, std::uint64_t amount);
+// A purchase whose total is above this earns "Good buyer".
+inline constexpr std::uint64_t kGoodBuyerAbove = 9999;
+// The stacks `amount` items fill: the ceiling of amount / maxStack in integers; a maximum of 0 counts as 1.
+std::uint64_t stacksFilled(std::uint64_t amount, std::uint32_t maxStack);
+// |ax - bx| + |ay - by| without wrapping.
+std::uint64_t landDistance(sf::Vector2i a, sf::Vector2i b);
+
+// The items of exactly `itmd` (same type and metadata, no unsalable mark) available at `serverTime`, summed.
+std::uint64_t storageCount(const CloudStorage& storage, sf::Time serverTime, const ItemTypeMetaData& itmd);
+
+// The own-offer slider: from minus the count on offer to the count in storage, within i32 ("nb_added" is i32).
+struct AmountRange {
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    bool operator==(const AmountRange&) const = default;
+};
+AmountRange ownOfferRange(std::uint64_t onOffer, std::uint64_t inStorage);
+
+// The amount box's text against the slider: `nb` is readAmount's value; `text` the end of the range the box is
+// rewritten to when nb lies beyond it; `setsSlider` whether nb differs from the slider's value.
+struct AmountOutcome {
+    std::int64_t nb = 0;
+    std::optional<std::int64_t> text;
+    bool setsSlider = false;
+    bool operator==(const AmountOutcome&) const = default;
+};
+AmountOutcome amountRule(const gui::String& text, std::int64_t minimum, std::int64_t maximum, std::int64_t value);
+
+// The new unit price of "Set changes": an empty or blank box keeps `current`; a whole number from 1 to 4294967295
+// is taken; anything else is refused (none).
+std::optional<std::uint32_t> newUnitPrice(const gui::String& text, std::uint32_t current);
 
 } // namespace MarketRules

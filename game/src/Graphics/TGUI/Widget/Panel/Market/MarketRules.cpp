@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -156,7 +157,7 @@ std::int64_t readAmount(const gui::String& text) {
     return value;
 }
 
-// ---- The market pages ----
+// The market pages.
 
 ChartAxes chartAxes(const std::vector<float>& history) {
     if (history.empty())
@@ -231,7 +232,7 @@ std::optional<std::vector<Take>> selectPurchase(const std::vector<Supply>& offer
     return takes;
 }
 
-AmountFix amountRule(const gui::String& text, std::uint64_t minimum, std::uint64_t maximum, std::uint64_t value) {
+AmountFix searchAmountRule(const gui::String& text, std::uint64_t minimum, std::uint64_t maximum, std::uint64_t value) {
     const std::int64_t n = readAmount(text);
     AmountFix fix;
     std::uint64_t wanted = 0;
@@ -332,6 +333,80 @@ bool alreadyOnLand(const ecs::registry& reg, const ItemTypeMetaData& offered) {
             if (stack.getITMD() == offered)
                 return true;
     return false;
+}
+
+// The offer panel.
+
+Offer readOffer(const nlohmann::json& offer) {
+    Offer read;
+    read.sellerLand = Reply::vector2i(offer, "seller_land");
+    read.sellerId = Reply::u64(offer, "seller_id");
+    read.soldIs = Reply::stack(offer, "is_sold");
+    read.unitPrice = Reply::u32(offer, "unit_price");
+    read.serverTime = Reply::time(offer, "server_time");
+    read.lastUpdate = Reply::time(offer, "last_update");
+    read.sellerPseudo = Reply::text(offer, "seller_pseudo");
+    return read;
+}
+
+std::int64_t truncated(float value) {
+    if (std::isnan(value))
+        return 0;
+    constexpr float kBound = 9.2e18f;
+    return static_cast<std::int64_t>(std::clamp(value, -kBound, kBound));
+}
+
+std::uint64_t totalPrice(std::uint64_t unitPrice, std::uint64_t amount) {
+    if (amount != 0 && unitPrice > std::numeric_limits<std::uint64_t>::max() / amount)
+        return std::numeric_limits<std::uint64_t>::max();
+    return unitPrice * amount;
+}
+
+std::uint64_t stacksFilled(std::uint64_t amount, std::uint32_t maxStack) {
+    const std::uint64_t per = maxStack == 0 ? 1 : maxStack;
+    return amount / per + (amount % per != 0 ? 1 : 0);
+}
+
+std::uint64_t landDistance(sf::Vector2i a, sf::Vector2i b) {
+    const auto gap = [](int p, int q) {
+        return static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(p) - static_cast<std::int64_t>(q)));
+    };
+    return gap(a.x, b.x) + gap(a.y, b.y);
+}
+
+std::uint64_t storageCount(const CloudStorage& storage, sf::Time serverTime, const ItemTypeMetaData& itmd) {
+    std::uint64_t count = 0;
+    const Inventory available = storage.getValidInventory(serverTime);
+    for (const ItemStack& stack : available.getItemsWithConstraint())
+        if (!stack.getITMD().m_metaData.m_unsalable && stack.getITMD() == itmd)
+            count += stack.getNb();
+    return count;
+}
+
+AmountRange ownOfferRange(std::uint64_t onOffer, std::uint64_t inStorage) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::int32_t>::max();
+    const std::int64_t minimum = -static_cast<std::int64_t>(std::min<std::uint64_t>(onOffer, kMax + 1));
+    return {static_cast<std::int32_t>(minimum), static_cast<std::int32_t>(std::min(inStorage, kMax))};
+}
+
+AmountOutcome amountRule(const gui::String& text, std::int64_t minimum, std::int64_t maximum, std::int64_t value) {
+    AmountOutcome outcome;
+    outcome.nb = readAmount(text);
+    if (outcome.nb < minimum)
+        outcome.text = minimum;
+    else if (outcome.nb > maximum)
+        outcome.text = maximum;
+    outcome.setsSlider = outcome.nb != value;
+    return outcome;
+}
+
+std::optional<std::uint32_t> newUnitPrice(const gui::String& text, std::uint32_t current) {
+    if (text.trim().empty())
+        return current;
+    const std::int64_t price = readAmount(text.trim());
+    if (price < 1 || price > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(price);
 }
 
 } // namespace MarketRules

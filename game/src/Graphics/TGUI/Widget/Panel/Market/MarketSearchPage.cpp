@@ -462,7 +462,7 @@ void MarketPlace::onAmountText(const gui::String& text) {
     if (!page)
         return;
     const gui::Slider& slider = *page->slider;
-    const MarketRules::AmountFix fix = MarketRules::amountRule(
+    const MarketRules::AmountFix fix = MarketRules::searchAmountRule(
         text, wholePart(slider.getMinimum()), wholePart(slider.getMaximum()), wholePart(slider.getValue()));
     if (fix.text)
         page->editBoxAmount->setText(*fix.text);
