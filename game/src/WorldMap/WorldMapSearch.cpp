@@ -63,13 +63,17 @@ void WorldMap::showSearchResults(const std::vector<sf::Vector2i>& lands) {
         list->setOrigin(0.5f, 0.f);
         list->setPosition({"50%", gui::bindBottom(title) + gui::Layout("2%")});
         m_panelSearchLands->add(list);
+        // Parsed once for the rows: a layout's expression is shared, its value is each widget's own.
+        const gui::Layout centre("50%");
+        const gui::Layout gap("2%");
+        const gui::Layout2d rowSize(gui::Layout("70%"), gui::Layout(rowHeight));
         gui::Widget::Ptr previous;
         for (const sf::Vector2i coo : lands) {
             const ComboButton::Ptr row =
                 ComboButton::create("[" + gui::String::fromNumber(coo.x) + ", " + gui::String::fromNumber(coo.y) + "]");
             row->setOrigin(0.5f, 0.f);
-            row->setSize({"70%", rowHeight});
-            row->setPosition({"50%", previous ? gui::bindBottom(previous) + gui::Layout("2%") : gui::Layout("2%")});
+            row->setSize(rowSize);
+            row->setPosition({centre, previous ? gui::bindBottom(previous) + gap : gap});
             row->onClick.connect([this, coo] { goToPos(coo); });
             list->add(row);
             previous = row;

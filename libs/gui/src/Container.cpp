@@ -237,7 +237,12 @@ void Container::setEnabled(bool enabled) {
 }
 
 void Container::updateInheritedState() {
+    const float opacity = m_opacityCached;
+    const Font font = m_fontCached;
     Widget::updateInheritedState();
+    // The children take only these two from their parent, and follow every change of their own.
+    if (opacity == m_opacityCached && font == m_fontCached)
+        return;
     for (const auto& w : m_widgets)
         w->updateInheritedState();
 }

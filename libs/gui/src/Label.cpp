@@ -2,6 +2,8 @@
 
 #include "gui/RendererTable.hpp"
 
+#include "RendererSetting.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Theme.hpp"
 
@@ -62,8 +64,14 @@ void Label::rendererChanged(const String& property) {
     };
     if (!table.apply(*this, property)) {
         ClickableWidget::rendererChanged(property);
-        if (property != "Font")
+        static const String font("Font");
+        if (property != font)
             return;
+    }
+    // A renderer being set on this label: the text is laid out once, after its last property.
+    if (detail::RendererSetting* setting = detail::currentRendererSetting(); setting && setting->widget == this) {
+        setting->after = [](Widget& widget) { static_cast<Label&>(widget).rearrangeText(); };
+        return;
     }
     rearrangeText();
 }

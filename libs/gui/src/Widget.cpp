@@ -1,5 +1,7 @@
 #include "gui/Widget.hpp"
 
+#include "RendererSetting.hpp"
+
 #include "gui/BackendRenderTarget.hpp"
 #include "gui/Container.hpp"
 #include "gui/Exception.hpp"
@@ -9,11 +11,34 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeindex>
+#include <unordered_map>
 
 namespace gui {
 namespace {
 float finite(float v) {
     return std::isfinite(v) ? v : 0;
+}
+
+// An accessor type's property names are fixed: decoded once per type and thread, not at every renderer set.
+const std::vector<String>& propertyNamesOf(const WidgetRenderer& renderer) {
+    thread_local std::unordered_map<std::type_index, std::vector<String>> names;
+    const std::type_index type(typeid(renderer));
+    auto it = names.find(type);
+    if (it == names.end())
+        it = names.emplace(type, renderer.getPropertyNames()).first;
+    return it->second;
+}
+
+// The properties every widget reads itself, decoded once.
+struct OwnNames {
+    String opacity{"Opacity"};
+    String opacityDisabled{"OpacityDisabled"};
+    String font{"Font"};
+};
+const OwnNames& ownNames() {
+    static const OwnNames names;
+    return names;
 }
 
 void addDependent(const std::shared_ptr<detail::WidgetHandle>& target, const std::shared_ptr<detail::WidgetHandle>& d) {
@@ -36,6 +61,11 @@ void removeDependent(const std::shared_ptr<detail::WidgetHandle>& target,
         }
 }
 } // namespace
+
+detail::RendererSetting*& detail::currentRendererSetting() {
+    thread_local RendererSetting* current = nullptr;
+    return current;
+}
 
 Widget::Widget(const char* typeName, bool initRenderer)
     : m_textSizeCached(getGlobalTextSize()), m_type(typeName), m_renderer(std::make_unique<WidgetRenderer>()),
@@ -116,12 +146,29 @@ void Widget::setRenderer(std::shared_ptr<RendererData> data) {
     m_renderer->m_owner = this;
     m_rendererPrivate = false;
 
-    std::vector<String> names = m_renderer->getPropertyNames();
+    const std::vector<String>& own = propertyNamesOf(*m_renderer);
+    std::vector<String> extra;
     for (const auto& [name, value] : m_rendererData->propertyValuePairs())
-        if (std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-    for (const String& name : names)
+        if (std::find(own.begin(), own.end(), name) == own.end())
+            extra.push_back(name);
+
+    detail::RendererSetting setting{this, nullptr};
+    detail::RendererSetting*& current = detail::currentRendererSetting();
+    detail::RendererSetting* const outer = current;
+    current = &setting;
+    struct Restore {
+        detail::RendererSetting*& current;
+        detail::RendererSetting* outer;
+        ~Restore() { current = outer; }
+    } restore{current, outer};
+    for (const String& name : own)
         rendererChanged(name);
+    for (const String& name : extra)
+        rendererChanged(name);
+    // Restored before the work asked for (which may set renderers itself), and by restore on a throw.
+    current = outer;
+    if (setting.after)
+        setting.after(*this);
 }
 
 WidgetRenderer* Widget::getSharedRenderer() {
@@ -149,21 +196,25 @@ void Widget::rendererDataChanged(const String& property) {
 }
 
 void Widget::rendererChanged(const String& property) {
-    if (property == "Opacity" || property == "OpacityDisabled" || property == "Font")
+    const OwnNames& own = ownNames();
+    if (property == own.opacity || property == own.opacityDisabled || property == own.font)
         updateInheritedState();
 }
 
 void Widget::updateInheritedState() {
+    const OwnNames& own = ownNames();
     float opacity = 1;
     Font font;
     if (m_rendererData) {
-        const PropertyValue o = m_rendererData->getProperty("Opacity");
+        const PropertyValue o = m_rendererData->getProperty(own.opacity);
         if (o.getType() == PropertyValue::Type::Number)
             opacity = std::clamp(o.getNumber(), 0.f, 1.f);
-        const PropertyValue d = m_rendererData->getProperty("OpacityDisabled");
-        if (!m_enabled && d.getType() == PropertyValue::Type::Number && d.getNumber() >= 0)
-            opacity = std::clamp(d.getNumber(), 0.f, 1.f);
-        font = m_rendererData->getProperty("Font").getFont();
+        if (!m_enabled) {
+            const PropertyValue d = m_rendererData->getProperty(own.opacityDisabled);
+            if (d.getType() == PropertyValue::Type::Number && d.getNumber() >= 0)
+                opacity = std::clamp(d.getNumber(), 0.f, 1.f);
+        }
+        font = m_rendererData->getProperty(own.font).getFont();
     }
     if (m_parent) {
         opacity *= m_parent->m_opacityCached;
@@ -175,7 +226,7 @@ void Widget::updateInheritedState() {
     m_opacityCached = opacity * m_effectOpacity;
     if (font != m_fontCached) {
         m_fontCached = font;
-        rendererChanged("Font");
+        rendererChanged(own.font);
     }
 }
 

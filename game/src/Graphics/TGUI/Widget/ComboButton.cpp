@@ -28,10 +28,10 @@ ComboButton::Ptr ComboButton::makeButton() {
 }
 
 void ComboButton::addLabel(const gui::String& text, bool alone) {
-    // Each renderer property and setting lays the label's text out again: the text comes last, laid out once.
+    // Each setting lays the label's text out again: the text comes last, laid out once. A new label
+    // sizes itself to its text already.
     auto label = gui::Label::create();
     label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
-    label->setAutoSize(true);
     label->setHorizontalAlignment(gui::HorizontalAlignment::Center);
     label->setVerticalAlignment(gui::VerticalAlignment::Center);
     label->setText(text);
