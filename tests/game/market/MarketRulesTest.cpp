@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -218,6 +220,34 @@ TEST_F(MarketRulesTest, ARowActsOnlyWhileTheArrayHoldsItsPresetAtItsIndex) {
     EXPECT_FALSE(MarketRules::rowIsCurrent(presets, 0, b));
     EXPECT_FALSE(MarketRules::rowIsCurrent(presets, 2, a));
     EXPECT_FALSE(MarketRules::rowIsCurrent(json::array(), 0, a));
+}
+
+TEST_F(MarketRulesTest, AnAmountReadsAsSignedSixtyFourBitsSaturatingAtBothEnds) {
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"", 0},
+        {"-", 0},
+        {"+", 0},
+        {"0", 0},
+        {"120", 120},
+        {"+7", 7},
+        {"-1000000", -1000000},
+        {"007", 7},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        // Beyond the range: its end, never 0.
+        {"9223372036854775808", 9223372036854775807LL},
+        {"1234567890123456789012345", 9223372036854775807LL},
+        {"-9223372036854775809", std::numeric_limits<std::int64_t>::min()},
+        {"-99999999999999999999999999", std::numeric_limits<std::int64_t>::min()},
+        // No integer.
+        {"12a", 0},
+        {"1e6", 0},
+        {" 5", 0},
+        {"--5", 0},
+        {"99999999999999999999x", 0},
+    };
+    for (const auto& [text, amount] : cases)
+        EXPECT_EQ(MarketRules::readAmount(text), amount) << text;
 }
 
 } // namespace

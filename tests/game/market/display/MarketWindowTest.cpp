@@ -3,6 +3,7 @@
 // window must still close.
 #include "MarketFixture.hpp"
 
+#include "Graphics/TGUI/Widget/Panel/Market/BuyMultipleOffers.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MakeAutoSell.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketExpl.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/ShowOfferPanel.hpp"
@@ -271,6 +272,27 @@ TEST_F(MarketWindow, ARightClickOnATileSearchesItsItemAndSpecificResearchKeepsIt
     click(*tab(*market, "Market"));
     settle();
     click(*AllOffersView(*market).specific);
+    EXPECT_EQ(textOf(market->getGroupContent()->getWidgets().at(0)), tr("COAL"));
+}
+
+TEST_F(MarketWindow, APurchaseWindowCoversTheWindowAndClosingItShowsTheItemSoughtAgain) {
+    answer(MarketService::kGetAllOffers, offersBody(2, 2));
+    const auto market = open();
+    click(*AllOffersView(*market).tiles[1], sf::Mouse::Right);
+    ASSERT_EQ(market->getItmdSought(), ItemTypeMetaData("COAL"_it));
+    click(*tab(*market, "My offers"));
+    settle();
+
+    market->openBuyMultipleOffers({{.idOffer = 5, .sellerId = 7, .isSold = ItemStack("COAL"_it, 3), .unitPrice = 4}});
+    const auto window = topLayerOf<BuyMultipleOffers>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getSize(), market->getSize());
+    EXPECT_EQ(window->getPosition(), GuiManager::get().getGui().getSize() * 0.5f);
+    pressEscape(*window);
+    settle();
+    EXPECT_FALSE(isLayer(window));
+    EXPECT_TRUE(isLayer(market));
+    EXPECT_EQ(market->getItmdSought(), ItemTypeMetaData("COAL"_it));
     EXPECT_EQ(textOf(market->getGroupContent()->getWidgets().at(0)), tr("COAL"));
 }
 

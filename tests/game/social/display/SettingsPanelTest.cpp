@@ -1,6 +1,8 @@
 // The settings panel over a land's scene in a window the test opens: building it changes nothing, each control
-// hands its value to the settings, "Launch tutorial", "Quit game", "Log out" and "Local save" do what they say, and
-// the panel is drawn with the real pictures into build/snapshots/settings.png.
+// hands its value to the settings, "Launch tutorial", "Quit game", "Log out" and "Local save", clicked through the
+// GUI root, do what they say, and the panel is drawn with the real pictures into build/snapshots/settings.png.
+#include "../SettingsSupport.hpp"
+
 #include "client/ScriptedClient.hpp"
 #include "land/LandFixture.hpp"
 #include "land/SaveFixtures.hpp"
@@ -45,6 +47,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using settings_test::clickRow;
+using settings_test::Row;
 
 std::tm localTime(int day, int month, int year, int hour, int minute, int second) {
     std::tm t{};
@@ -111,18 +115,6 @@ protected:
         EXPECT_TRUE(w) << name;
         return w;
     }
-    // The scroll area's text buttons, top to bottom: quit, tutorial, log out, local save.
-    static std::vector<ComboButton::Ptr> rowButtons(const SettingsPanel& panel) {
-        std::vector<ComboButton::Ptr> buttons;
-        for (const gui::Widget::Ptr& w : panel.getWidgets())
-            if (auto sp = std::dynamic_pointer_cast<MyScrollablePanel>(w))
-                for (const gui::Widget::Ptr& row : sp->getWidgets())
-                    if (auto button = std::dynamic_pointer_cast<ComboButton>(row))
-                        buttons.push_back(button);
-        return buttons;
-    }
-    static void press(const ComboButton::Ptr& button) { button->onClick.emit(button.get(), gui::Vector2f{}); }
-
     fs::path settingsFile() const { return land_support::testApplication().getCacheDirectory() / "settings.json"; }
 
     client_support::ScriptedClient client;
@@ -217,9 +209,8 @@ TEST_F(SettingsPanelTest, EachControlHandsItsValueToTheSettings) {
 
 TEST_F(SettingsPanelTest, LaunchTutorialRestartsItAndTheBeginningOpens) {
     const auto panel = openPanel();
-    const auto buttons = rowButtons(*panel);
-    ASSERT_EQ(buttons.size(), 4u);
-    press(buttons[1]);
+    ASSERT_EQ(settings_test::rowButtons(*panel).size(), 4u);
+    ASSERT_TRUE(clickRow(*panel, Row::LaunchTutorial));
     EXPECT_TRUE(Tutorial::get().isRunning());
     EXPECT_EQ(Tutorial::get().getPosition(), (TutorialPosition{0, 0}));
     bool beginning = false;
@@ -233,7 +224,8 @@ TEST_F(SettingsPanelTest, QuitGameWritesTheSettingsAndClosesTheWindow) {
     const auto panel = openPanel();
     fs::remove(settingsFile());
     Settings::get().setMusicVolume(17);
-    press(named<ComboButton>(*panel, "btnQuit"));
+    EXPECT_EQ(settings_test::rowButtons(*panel)[Row::Quit], named<ComboButton>(*panel, "btnQuit"));
+    ASSERT_TRUE(clickRow(*panel, Row::Quit));
     EXPECT_FALSE(window.isOpen());
     const std::string check = "python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
                               "sys.exit(0 if d['music_volume']==17 else 1)\" '" +
@@ -248,10 +240,16 @@ TEST_F(SettingsPanelTest, LogOutForgetsTheTokenAndReturnsToSignInWithoutWriting)
     const auto panel = openPanel();
     fs::remove(settingsFile());
     Application& app = land_support::testApplication();
-    press(rowButtons(*panel)[2]);
+    // The lowest rows lie below the list's view: the wheel brings them in.
+    const auto logOut = settings_test::rowButtons(*panel)[Row::LogOut];
+    const auto list = settings_test::listOf(*panel);
+    EXPECT_GT(logOut->getAbsolutePosition().y + logOut->getSize().y,
+              list->getAbsolutePosition().y + list->getInnerSize().y);
+    ASSERT_TRUE(clickRow(*panel, Row::LogOut));
+    EXPECT_GT(list->getVerticalScrollbarValue(), 0u);
     EXPECT_FALSE(fs::exists(token));
     EXPECT_TRUE(app.isLoading());
-    EXPECT_EQ(app.getLoadingQueue().size(), 2u);
+    EXPECT_EQ(settings_test::queuedMessages(app), (std::vector<std::string>{"Stop ambient", "Loading login scene"}));
     EXPECT_EQ(app.getLoadingQueue().shown().messageId, "Stop ambient");
     EXPECT_FALSE(panel->getParent()) << "every layer goes";
     EXPECT_FALSE(fs::exists(settingsFile()));
@@ -296,14 +294,13 @@ private:
 
 TEST_F(SettingsPanelTest, LocalSaveWritesTheLandsSaveOwnerOnlyAndReportsAFailure) {
     const auto panel = openPanel();
-    const auto localSave = rowButtons(*panel)[3];
     std::tm now = localTime(5, 3, 2027, 9, 4, 7);
     SettingsPanel::setExportClock([&now] { return now; });
     const std::string name = "save_05_03_2027_09_04_07.json";
     WorkingFolder folder;
     Logging::Capture capture;
 
-    press(localSave);
+    ASSERT_TRUE(clickRow(*panel, Row::LocalSave));
     EXPECT_EQ(folder.files(), std::vector<std::string>{name});
     struct stat info {};
     ASSERT_EQ(::stat(name.c_str(), &info), 0);
@@ -322,14 +319,14 @@ TEST_F(SettingsPanelTest, LocalSaveWritesTheLandsSaveOwnerOnlyAndReportsAFailure
     EXPECT_EQ(errorCount(), 0) << "and logs nothing";
 
     // The same second again: the file is replaced.
-    press(localSave);
+    ASSERT_TRUE(clickRow(*panel, Row::LocalSave));
     EXPECT_EQ(folder.files(), std::vector<std::string>{name});
 
     // A directory of the next name in the way: a toast, one Error line, nothing left beside it.
     now = localTime(5, 3, 2027, 9, 4, 8);
     const std::string blocked = "save_05_03_2027_09_04_08.json";
     fs::create_directory(blocked);
-    press(localSave);
+    ASSERT_TRUE(clickRow(*panel, Row::LocalSave));
     EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr("Can't write the local save")});
     int errorLines = 0;
     for (const Logging::Record& r : capture.records())

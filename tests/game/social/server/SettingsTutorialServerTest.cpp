@@ -1,28 +1,44 @@
 // The settings panel and the tutorial end to end: a new account of the local server on its main land, the panel
-// opened as the HUD opens it. The tutorial's success reaches the server once, the community link opens the compiled
-// address and declares its success once, the export writes the land's save as the server holds it, and the log-out
-// leaves no token and sends nothing more. The server is read with curl and python3 and its access log.
+// opened as the HUD opens it and clicked through the GUI root. The tutorial, led through build mode, the chest's
+// information window, the market window and the chat window, reaches the server's successes once, the community link
+// opens the compiled address and declares its success once, the export writes the land's save as the server holds it,
+// and the log-out leaves no token and sends nothing more. The server is read with curl and python3 and its access log.
+#include "../../market/MarketTestSupport.hpp"
+#include "../ChatSupport.hpp"
+#include "../SettingsSupport.hpp"
 #include "land/SceneFixture.hpp"
 #include "panels/LiveLand.hpp"
 
 #include "client/LocalServer.hpp"
 #include "client/ScriptedClient.hpp"
 
+#include "Chat/Chat.hpp"
 #include "Core/Application.hpp"
 #include "Core/LanguageManager.hpp"
 #include "Core/Settings.hpp"
 #include "Core/Success.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Graphics/TGUI/Widget/InventoryList.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/Chat/ChatPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/GifDecodeTask.hpp"
+#include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/SettingsPanel/SettingsPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/StartTutoHelp/StartTutoHelp.hpp"
+#include "Graphics/TGUI/Widget/Panel/SelectItmdInserter/SelectItmdInserter.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
+#include "Components/C_Tileable.hpp"
+#include "Scenes/LandCamera.hpp"
+#include "Systems/BuildMode.hpp"
 #include "Tutorial/Tutorial.hpp"
 #include "Utils/Logging.hpp"
+
+#include <gui/EditBox.hpp>
+#include <gui/Group.hpp>
+#include <gui/Slider.hpp>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,6 +46,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +66,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 using panels_support::run;
+using settings_test::clickMiddle;
+using settings_test::clickRow;
+using settings_test::Row;
 
 std::string readAll(const fs::path& file) {
     std::ifstream in(file);
@@ -70,22 +90,30 @@ template <class F> bool eventually(F&& condition) {
 class SettingsTutorialServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        land_support::prepareDisplayProcess();
+        land_support::displayTestApplication();
         LanguageManager::loadLanguage("english");
         GuiManager::get().clear();
         Tutorial::get().resetForTests();
+        Chat::get().resetForTests();
         // As the sign-in scene does with the token it receives.
         GameClient::get()->logIn(account.jwt);
         // The settings live in the application's folder: loaded first, then no first run's welcome.
         land_support::testApplication();
         Settings::get().setFirstTimeGame(false);
-        fixture = std::make_unique<land_support::SceneFixture>(VisitParam{}, account.mainLand);
+        fixture = std::make_unique<land_support::SceneFixture>(VisitParam{}, account.mainLand,
+                                                               land_support::SelectionWindows::Program);
         fixture->open(account.mainLandSave);
+        GuiManager::get().getGui().setSize({1280, 720});
+        fixture->scene->resizedEventHandler({1280, 720});
         // The loading task "Loading successes".
         LinkedRequests successes;
         Success::get().fetchSuccesses(successes);
         GameClient::get()->request(successes);
         ASSERT_TRUE(client_support::runQueue());
+        openSettings();
+    }
+    // As the HUD opens it: the settings are written on close.
+    void openSettings() {
         panel = SettingsPanel::create(*fixture->scene, land_support::testApplication());
         openWindow(panel, panel->onClose,
                    {.size = gui::Layout2d{"70%", "70%"}, .beforeClose = [] { Settings::get().saveSettings(); }});
@@ -94,6 +122,7 @@ protected:
         SettingsPanel::setExportClock({});
         Tutorial::get().resetForTests();
         GuiManager::get().clear();
+        Chat::get().resetForTests();
         resetHelpAnimationsForTests();
         fixture.reset();
         GameClient::get()->resetForTests();
@@ -122,24 +151,200 @@ protected:
         return run(command + " https://localhost:" + std::to_string(server.process().gamePort()) + route);
     }
 
-    std::vector<ComboButton::Ptr> rowButtons() const {
-        std::vector<ComboButton::Ptr> buttons;
-        for (const gui::Widget::Ptr& w : panel->getWidgets())
-            if (auto sp = std::dynamic_pointer_cast<MyScrollablePanel>(w))
-                for (const gui::Widget::Ptr& row : sp->getWidgets())
-                    if (auto button = std::dynamic_pointer_cast<ComboButton>(row))
-                        buttons.push_back(button);
-        return buttons;
+    // The HUD's button of that name, clicked through the GUI root once every window above the HUD is closed.
+    void clickHud(const char* name) {
+        const auto button = fixture->scene->getGroupSceneBase()->get<ComboButton>(name);
+        ASSERT_TRUE(button) << name;
+        ASSERT_TRUE(clickMiddle(*button)) << name;
     }
-    // The community chat's button: the title row's picture button hung by its left middle, right of the title.
-    ComboButton::Ptr communityButton() const {
-        for (const gui::Widget::Ptr& w : panel->getWidgets())
-            if (auto button = std::dynamic_pointer_cast<ComboButton>(w);
-                button && w->getOrigin() == gui::Vector2f(0.f, 0.5f))
-                return button;
-        return nullptr;
+    // Closes the windows the player has in front: the settings panel and the help pages the tutorial opened.
+    void closeWindows() {
+        const std::vector<gui::Widget::Ptr> layers = GuiManager::get().getGui().getWidgets();
+        for (const gui::Widget::Ptr& w : layers) {
+            if (auto page = std::dynamic_pointer_cast<HelpPanel>(w))
+                page->onClose.emit(page.get());
+            else if (w == panel)
+                panel->onClose.emit(panel.get());
+        }
+        panel.reset();
     }
-    static void press(const ComboButton::Ptr& button) { button->onClick.emit(button.get(), gui::Vector2f{}); }
+
+    // Build mode as the player uses it, through its strip and gesture handlers, each build waiting for the
+    // server's take: a drill on a free stretch (its tiles take in the ground it drills), a chest right of it, an
+    // inserter dragged from the drill to the chest and given no filter.
+    void produceThroughBuildMode() {
+        SceneBase& scene = *fixture->scene;
+        scene.launchBuildMode();
+        ASSERT_TRUE(client_support::runQueue());
+        ASSERT_TRUE(scene.getBuildMode());
+        Systems::BuildMode& bm = *scene.getBuildMode();
+        const TileMapTerrain& tm = scene.getTileMap();
+        std::optional<sf::Vector2i> free;
+        // The drill's 7 x 7 tiles and a column for the chest, on buildable ground no building stands on.
+        const sf::Vector2i stretch(8, 7);
+        for (int y = 0; y < tm.getNbTile().y - stretch.y && !free; ++y)
+            for (int x = 0; x < tm.getNbTile().x - stretch.x && !free; ++x) {
+                bool ok = true;
+                for (int dy = 0; dy < stretch.y && ok; ++dy)
+                    for (int dx = 0; dx < stretch.x && ok; ++dx)
+                        ok = tm.canBuildOnIt({x + dx, y + dy}) &&
+                             !scene.getRegistry().valid(tm.getEntityAt({x + dx, y + dy}));
+                if (ok)
+                    free = sf::Vector2i(x, y);
+            }
+        ASSERT_TRUE(free) << "no free stretch of 8 x 7 tiles";
+
+        // The preview is centred on the tile under the pointer.
+        const ecs::entity drill = buildOn(bm, "MINERAL_DRILL", *free + sf::Vector2i(3, 3));
+        ASSERT_TRUE(scene.getRegistry().valid(drill));
+        // The drill's rightmost tile, and the chest right next to it.
+        sf::Vector2i edge = scene.getRegistry().get<C_Tileable>(drill).getAbsoluteCooTiles().front();
+        for (const sf::Vector2i t : scene.getRegistry().get<C_Tileable>(drill).getAbsoluteCooTiles())
+            if (t.x > edge.x)
+                edge = t;
+        const sf::Vector2i chestTile = edge + sf::Vector2i(1, 0);
+        chest = buildOn(bm, "CHEST", chestTile);
+        ASSERT_TRUE(scene.getRegistry().valid(chest));
+
+        choose(bm, "INSERTER");
+        const auto on = [&](sf::Vector2i tile) {
+            const sf::Vector2f map = tileCentre(tile);
+            return ClickEvent{LandCamera::mapCoordsToPixel(scene.getViewMap(), map, scene.getWindowSize()), map};
+        };
+        bm.onDragStart(on(edge));
+        bm.onDragMoved({on(edge), on(chestTile)});
+        bm.onDragEnd(on(chestTile));
+        const auto chooser = bm.getChooser();
+        ASSERT_TRUE(chooser) << "the inserter asks for its filter";
+        ASSERT_FALSE(chooser->getTiles().empty());
+        // The first tile: every item.
+        chooser->getTiles().front()->onClick.emit(chooser->getTiles().front().get(), gui::Vector2f(0.f, 0.f));
+        ASSERT_TRUE(client_support::runQueue());
+        EXPECT_TRUE(local.host.errors().empty());
+        scene.quitBuildMode();
+    }
+    // The chest's items moved to the cloud storage through its information window, as the player does: the chest
+    // selected, the starter's plates brought into it with the window's popup, then sent back to the cloud storage
+    // with "btnChestToCloud".
+    void moveThroughTheInformationWindow() {
+        SceneBase& scene = *fixture->scene;
+        scene.selectEntity(chest);
+        const auto group = std::dynamic_pointer_cast<gui::Group>(scene.getInfoWindow().getWidget());
+        ASSERT_TRUE(group);
+        const auto grid = group->get<InventoryList>("itemContainer");
+        const auto toCloud = group->get<ComboButton>("btnChestToCloud");
+        const auto fromCloud = group->get<ComboButton>("btnCloudToChest");
+        ASSERT_TRUE(grid && toCloud && fromCloud);
+        ASSERT_TRUE(clickMiddle(*fromCloud));
+        ASSERT_TRUE(client_support::runQueue());
+        InventoryList::Ptr popup;
+        for (const auto& w : GuiManager::get().getGui().getWidgets())
+            if (auto panel = std::dynamic_pointer_cast<gui::Panel>(w); panel && panel->getWidgets().size() == 1)
+                if (auto list = std::dynamic_pointer_cast<InventoryList>(panel->getWidgets()[0]))
+                    popup = list;
+        ASSERT_TRUE(popup) << "the cloud storage's popup";
+        ASSERT_TRUE(toggleItem(*popup, "IRON_PLATE"));
+        ASSERT_TRUE(client_support::runQueue());
+        ASSERT_FALSE(grid->getListDisplayed().empty()) << "the plates are in the chest";
+        ASSERT_TRUE(toggleItem(*grid, "IRON_PLATE"));
+        ASSERT_TRUE(clickMiddle(*toCloud));
+        ASSERT_TRUE(client_support::runQueue());
+        EXPECT_TRUE(local.host.errors().empty());
+        scene.deselectEntity();
+    }
+    // The tile of that item in a grid, toggled as a click does.
+    static bool toggleItem(InventoryList& list, const std::string& id) {
+        for (const auto& d : list.getListDisplayed())
+            if (d.data.getIT()->getTypeEnum() == id) {
+                list.onClick.emit(&list,
+                                  gui::Vector2f(d.picText.getPosition().x + 2.f, d.picText.getPosition().y + 2.f));
+                return true;
+            }
+        return false;
+    }
+
+    static sf::Vector2f tileCentre(sf::Vector2i t) { return {96.f * t.x + 48.f, 96.f * t.y + 48.f}; }
+    // The strip's tile of that item, clicked as the player does.
+    static void choose(Systems::BuildMode& bm, const std::string& id) {
+        const auto& list = bm.getItemContainer();
+        for (const auto& d : list->getListDisplayed())
+            if (d.data.getIT()->getTypeEnum() == id) {
+                list->onClick.emit(list.get(),
+                                   gui::Vector2f(d.picText.getPosition().x + 2.f, d.picText.getPosition().y + 2.f));
+                return;
+            }
+        ADD_FAILURE() << id << " not in the strip";
+    }
+    // The item's preview moved onto the tile and validated; the built entity once the server has answered.
+    static ecs::entity buildOn(Systems::BuildMode& bm, const std::string& id, sf::Vector2i tile) {
+        choose(bm, id);
+        bm.updatePreviewEntity(tileCentre(tile));
+        const bool valid = bm.getValidateButton() && bm.getValidateButton()->isEnabled();
+        if (!valid) {
+            ADD_FAILURE() << id << " cannot be built on " << tile.x << ", " << tile.y;
+            return ecs::null;
+        }
+        bm.tryValidatePreviewEntity();
+        EXPECT_TRUE(client_support::runQueue());
+        return bm.getLastPlacedEntity();
+    }
+
+    // A public offer of 10 COAL at 7 through the market window the HUD opens: its "Make an offer" page, the COAL
+    // chosen in the item picker, the price typed, "Put on market".
+    void offerThroughTheMarket() {
+        using namespace market_test;
+        clickHud("btnMarket");
+        ASSERT_TRUE(client_support::runQueue());
+        const auto market = topLayerOf<MarketPlace>();
+        ASSERT_TRUE(market);
+        const AllOffersView offers(*market);
+        ASSERT_TRUE(offers.shown());
+        click(*offers.makeOffer);
+        ASSERT_TRUE(client_support::runQueue());
+        const auto offerPage = makeOfferPage(*market);
+        ASSERT_TRUE(offerPage);
+        click(*buttonOf(*offerPage, "Select item"));
+        ASSERT_TRUE(client_support::runQueue());
+        const auto picker = topLayerOf<ItemPicker>();
+        ASSERT_TRUE(picker);
+        for (const gui::Widget::Ptr& w : picker->getGrid()->getWidgets())
+            if (const auto tile = std::dynamic_pointer_cast<PictureTextWidget>(w)) {
+                const gui::Vector2f at = picker->getAbsolutePosition() + centreOf(*tile);
+                GuiManager::get().event(mouse(sf::Event::MouseButtonPressed, at, sf::Mouse::Left));
+                GuiManager::get().event(mouse(sf::Event::MouseButtonReleased, at, sf::Mouse::Left));
+                if (picker->getSelection() && picker->getSelection()->getIT()->getTypeEnum() == "COAL")
+                    break;
+            }
+        ASSERT_TRUE(picker->getSelection());
+        ASSERT_EQ(picker->getSelection()->getIT()->getTypeEnum(), "COAL");
+        picker->getAmountPanel()->get<gui::Slider>("slider")->setValue(10);
+        const gui::Vector2f confirm = picker->getAbsolutePosition() + centreOf(*picker->getButtonConfirm());
+        GuiManager::get().event(mouse(sf::Event::MouseButtonPressed, confirm, sf::Mouse::Left));
+        GuiManager::get().event(mouse(sf::Event::MouseButtonReleased, confirm, sf::Mouse::Left));
+        ASSERT_TRUE(client_support::runQueue());
+        offerPage->get<gui::EditBox>("editBoxPrice")->setText("7");
+        click(*buttonOf(*offerPage, "Put on market"));
+        ASSERT_TRUE(client_support::runQueue());
+        market->onClose.emit(market.get());
+    }
+
+    // A message posted through the chat window the HUD opens: typed in its box, sent with its button.
+    void postInTheChat(const std::string& text) {
+        clickHud("btnChat");
+        ASSERT_TRUE(client_support::runQueue());
+        const auto chat = social_test::topLayerOf<ChatPanel>();
+        ASSERT_TRUE(chat);
+        gui::Group::Ptr form;
+        for (const gui::Widget::Ptr& w : chat->getWidgets())
+            if (auto group = std::dynamic_pointer_cast<gui::Group>(w))
+                form = group;
+        ASSERT_TRUE(form);
+        chat->getEditBox()->setText(text);
+        ASSERT_TRUE(social_test::clickOn(*form->getWidgets().at(1)));
+        ASSERT_TRUE(client_support::runQueue());
+        EXPECT_EQ(chat->getEditBox()->getText(), "") << "the server took the message";
+        chat->onClose.emit(chat.get());
+    }
 
     client_support::TempDir dir;
     client_support::LocalServer server;
@@ -147,33 +352,72 @@ protected:
     client_support::SignedInAccount account = client_support::signInNewAccount(server, "tess@example.org", "Tess");
     std::unique_ptr<land_support::SceneFixture> fixture;
     SettingsPanel::Ptr panel;
+    // The chest the tutorial's run built.
+    ecs::entity chest = ecs::null;
 };
 
 TEST_F(SettingsTutorialServer, TheTutorialStartedFromTheSettingsReportsItsSuccessOnce) {
-    const std::vector<TutorialAction> reports = {
-        TutorialAction::DrillPlaced,    TutorialAction::ChestPlaced,
-        TutorialAction::InserterPlaced, TutorialAction::ItemsMovedToCloudStorage,
-        TutorialAction::ItemsSold,      TutorialAction::ItemsBought,
-        TutorialAction::ChatMessageSent};
+    using A = TutorialAction;
+    std::vector<A> seen;
+    Tutorial::get().setActionObserver([&seen](A a) { seen.push_back(a); });
+    // Past the server's rate limit of one chat post a second, without sleeping.
+    std::int64_t clockOffset = 0;
     for (int runNumber = 1; runNumber <= 2; ++runNumber) {
         SCOPED_TRACE(runNumber);
-        press(rowButtons()[1]);
+        if (!panel)
+            openSettings();
+        ASSERT_TRUE(clickRow(*panel, Row::LaunchTutorial));
         ASSERT_TRUE(Tutorial::get().isRunning());
-        bool beginning = false;
-        for (const gui::Widget::Ptr& w : GuiManager::get().getGui().getWidgets())
-            beginning = beginning || std::dynamic_pointer_cast<StartTutoHelp>(w) != nullptr;
-        EXPECT_TRUE(beginning) << "\"The beginning\" opens";
-        // No window of these reports has landed in this build: the reports are made as their windows make them.
-        for (const TutorialAction a : reports)
-            Tutorial::get().receiveAction(a);
+        EXPECT_EQ(Tutorial::get().getPosition(), (TutorialPosition{0, 0}));
+        EXPECT_TRUE(social_test::topLayerOf<StartTutoHelp>()) << "\"The beginning\" opens";
+        closeWindows();
+
+        produceThroughBuildMode();
+        ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{1, 0})) << "the drill, the chest, the inserter";
+        closeWindows();
+        moveThroughTheInformationWindow();
+        ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{1, 1}));
+        closeWindows();
+        offerThroughTheMarket();
+        ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{2, 0})) << "the accepted offer is the sale";
+        // The purchase windows are not driven here: the report is made as they make it once the server accepts.
+        Tutorial::get().receiveAction(A::ItemsBought);
+        ASSERT_EQ(Tutorial::get().getPosition(), (TutorialPosition{3, 0}));
+
+        // The last instruction: a chat post through the chat window ends the tutorial.
+        ASSERT_TRUE(client_support::runQueue());
+        // The first offer's success, which the server announces in its reply, is declared by the client too: the
+        // first run's sale posts one, the second run's none.
+        const std::size_t postsBefore = runNumber == 1 ? 1u : 2u;
+        EXPECT_TRUE(eventually([&] { return successPosts() == postsBefore; }));
+        clockOffset += 2'000'000;
+        server.process().setClockOffsetUs(clockOffset);
+        postInTheChat("Hello, I am Tess " + std::to_string(runNumber));
         EXPECT_FALSE(Tutorial::get().isRunning());
         ASSERT_TRUE(client_support::runQueue());
-        EXPECT_TRUE(eventually([&] { return successPosts() == 1; })) << "one success post over both runs";
+        if (runNumber == 1) {
+            EXPECT_TRUE(eventually([&] { return successPosts() == postsBefore + 1; })) << "the success is posted";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(successPosts(), postsBefore + (runNumber == 1 ? 1u : 0u))
+            << "one post of the tutorial's success over both runs";
     }
+    const std::vector<A> oneRun{A::DrillPlaced, A::ChestPlaced, A::InserterPlaced, A::ItemsMovedToCloudStorage,
+                                A::ItemsSold,   A::ItemsBought, A::ChatMessageSent};
+    std::vector<A> twoRuns = oneRun;
+    twoRuns.insert(twoRuns.end(), oneRun.begin(), oneRun.end());
+    EXPECT_EQ(seen, twoRuns) << "each report once, in order";
     const json list = json::parse(curl("/game/get_successes"), nullptr, false);
     ASSERT_TRUE(list.is_object());
     EXPECT_TRUE(list["progression"].contains("Tutorial")) << list.dump();
-    EXPECT_EQ(successPosts(), 1u);
+    const json chat = json::parse(curl("/game/get_chat"), nullptr, false);
+    ASSERT_TRUE(chat.is_object());
+    std::vector<std::string> posted;
+    for (const json& m : chat["chat"]["messages"])
+        posted.push_back(m["message"].get<std::string>());
+    std::sort(posted.begin(), posted.end());
+    EXPECT_EQ(posted, (std::vector<std::string>{"Hello, I am Tess 1", "Hello, I am Tess 2"}));
+    EXPECT_EQ(successPosts(), 2u) << "the first offer's and the tutorial's";
 }
 
 TEST_F(SettingsTutorialServer, TheCommunityLinkOpensTheCompiledAddressAndDeclaresItsSuccessOnce) {
@@ -197,15 +441,15 @@ TEST_F(SettingsTutorialServer, TheCommunityLinkOpensTheCompiledAddressAndDeclare
     };
     const std::string expected = std::string("1|") + SettingsPanel::communityChatAddress;
 
-    const ComboButton::Ptr discord = communityButton();
+    const ComboButton::Ptr discord = settings_test::communityButton(*panel);
     ASSERT_TRUE(discord);
-    press(discord);
+    ASSERT_TRUE(clickMiddle(*discord));
     EXPECT_TRUE(eventually([&] { return opened().size() == 1; }));
     EXPECT_EQ(opened(), std::vector<std::string>{expected});
     ASSERT_TRUE(client_support::runQueue());
     EXPECT_TRUE(eventually([&] { return successPosts() == 1; }));
 
-    press(discord);
+    ASSERT_TRUE(clickMiddle(*discord));
     EXPECT_TRUE(eventually([&] { return opened().size() == 2; }));
     EXPECT_EQ(opened(), (std::vector<std::string>{expected, expected}));
     ASSERT_TRUE(client_support::runQueue());
@@ -232,7 +476,7 @@ TEST_F(SettingsTutorialServer, TheLocalSaveHoldsTheLandAsTheServerHasIt) {
     SettingsPanel::setExportClock([&now] { return now; });
     Logging::Capture capture;
 
-    press(rowButtons()[3]);
+    ASSERT_TRUE(clickRow(*panel, Row::LocalSave));
     const std::string name = "save_05_03_2027_09_04_07.json";
     EXPECT_TRUE(local.host.errors().empty());
     struct stat info {};
@@ -253,7 +497,7 @@ print(isinstance(export, dict), len(keys), export["tile_map"] == saved["tile_map
     now.tm_sec = 8;
     const std::string blocked = "save_05_03_2027_09_04_08.json";
     fs::create_directory(blocked);
-    press(rowButtons()[3]);
+    ASSERT_TRUE(clickRow(*panel, Row::LocalSave));
     EXPECT_EQ(local.host.errors(), std::vector<std::string>{tr("Can't write the local save")});
     EXPECT_TRUE(capture.contains(Logging::Level::Error, "Can't write " + blocked + ": Is a directory"));
     EXPECT_TRUE(fs::is_directory(blocked));
@@ -276,10 +520,10 @@ TEST_F(SettingsTutorialServer, LogOutLeavesNoTokenAndNothingMoreIsSent) {
     const std::size_t before = mine();
     Application& app = land_support::testApplication();
 
-    press(rowButtons()[2]);
+    ASSERT_TRUE(clickRow(*panel, Row::LogOut));
     EXPECT_FALSE(fs::exists(token));
     EXPECT_TRUE(app.isLoading());
-    EXPECT_EQ(app.getLoadingQueue().size(), 2u);
+    EXPECT_EQ(settings_test::queuedMessages(app), (std::vector<std::string>{"Stop ambient", "Loading login scene"}));
     EXPECT_EQ(app.getLoadingQueue().shown().messageId, "Stop ambient");
     // The client's passes go on: a chain left behind would send now.
     for (int i = 0; i < 20; ++i) {

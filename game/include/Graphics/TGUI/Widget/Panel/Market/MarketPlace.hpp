@@ -71,12 +71,17 @@ public:
     void seeAutoSale(const Inventory& invAlreadySet);
     void seeAutoOffers();
 
+    // The purchase window over these offers, at this window's size; closing it shows the market of the item sought
+    // again.
+    void openBuyMultipleOffers(const std::vector<DataOffer>& offers);
+
     // Read-only views for the pages and tests.
     std::uint64_t getCacheMoney() const { return m_cacheMoney; }
     const ItemTypeMetaData& getItmdSought() const { return m_itmdSought; }
     const gui::Group::Ptr& getGroupContent() const { return m_groupContent; }
 
 private:
+    friend class BuyMultipleOffers;
     friend class MakeAutoSell;
     friend class MakePublicOfferPanel;
     friend class ShowOfferPanel;

@@ -8,6 +8,8 @@
 #include "Item/Inventory.hpp"
 #include "Item/ItemStack.hpp"
 #include "Network/MarketService.hpp"
+#include "Item/ItemTypeMetaData.hpp"
+#include "WorldMap/BestLand.hpp"
 
 #include <gui/String.hpp>
 #include <nlohmann/json.hpp>
@@ -24,6 +26,7 @@
 
 class ItemType;
 class VehicleType;
+class WorldMap;
 
 namespace MarketRules {
 
@@ -100,6 +103,15 @@ struct PresetRow {
 PresetRow readPreset(const nlohmann::json& entry);
 // A row built from `copy` at `index` may act only while the array still holds an equal entry there.
 bool rowIsCurrent(const nlohmann::json& presets, std::size_t index, const nlohmann::json& copy);
+
+// The buyer's land, the path from it to the seller's land, the one-way time.
+using BestRoute = LandRoute;
+// The world map's best-land rule over the player's lands, each asked for its route to `sellerLand` with `vehicle`.
+std::optional<BestRoute> bestLand(WorldMap& worldMap, sf::Vector2i sellerLand, const ItemTypeMetaData& vehicle);
+
+// A typed amount as a signed 64-bit number: one beyond the range counts as the range's end, never as 0; an empty
+// text, a lone sign or a text that is no integer counts as 0.
+std::int64_t readAmount(const gui::String& text);
 
 // ---- Buying several offers, selling to the automatic buyer, the price history ----
 

@@ -3,6 +3,7 @@
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/PictureText.hpp"
+#include "Graphics/TGUI/Widget/Panel/Market/BuyMultipleOffers.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MakeAutoSell.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MakePublicOfferPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketExpl.hpp"
@@ -319,6 +320,14 @@ void MarketPlace::openOffer(std::uint64_t idOffer) {
                                              market->m_sc.get().getWorldMap().setDisplayedPath({});
                                          }
                                      }});
+}
+
+void MarketPlace::openBuyMultipleOffers(const std::vector<DataOffer>& offers) {
+    auto window = BuyMultipleOffers::create(m_sc, offers);
+    openWindow(window, window->onClose, {.size = getSizeLayout(), .afterClose = [weak = weakSelf()] {
+                                             if (const auto market = weak.lock())
+                                                 market->seeSpecificMarket(market->m_itmdSought);
+                                         }});
 }
 
 void MarketPlace::openHelp() {

@@ -5,6 +5,7 @@
 #include "Item/ItemType.hpp"
 #include "Network/Reply.hpp"
 #include "Utils/common.hpp"
+#include "WorldMap/WorldMap.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,41 @@ PresetRow readPreset(const nlohmann::json& entry) {
 
 bool rowIsCurrent(const nlohmann::json& presets, std::size_t index, const nlohmann::json& copy) {
     return presets.is_array() && index < presets.size() && presets[index] == copy;
+}
+
+std::optional<BestRoute> bestLand(WorldMap& worldMap, sf::Vector2i sellerLand, const ItemTypeMetaData& vehicle) {
+    return ::bestLand(worldMap.getAvailableLands(),
+                      [&](sf::Vector2i land) { return worldMap.getIndexPathAndTime(land, sellerLand, vehicle); });
+}
+
+std::int64_t readAmount(const gui::String& text) {
+    const std::string digits = text.toStdString();
+    std::size_t i = 0;
+    const bool negative = !digits.empty() && digits[0] == '-';
+    if (!digits.empty() && (digits[0] == '-' || digits[0] == '+'))
+        i = 1;
+    if (i == digits.size())
+        return 0;
+    // Accumulated towards the sign's end of the range, where the magnitude of INT64_MIN fits.
+    std::int64_t value = 0;
+    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+    bool saturated = false;
+    for (; i < digits.size(); ++i) {
+        const char c = digits[i];
+        if (c < '0' || c > '9')
+            return 0;
+        if (saturated)
+            continue;
+        const int digit = c - '0';
+        if (negative ? value < (lowest + digit) / 10 : value > (highest - digit) / 10) {
+            value = negative ? lowest : highest;
+            saturated = true;
+            continue;
+        }
+        value = value * 10 + (negative ? -digit : digit);
+    }
+    return value;
 }
 
 // ---- Buying several offers, selling to the automatic buyer, the price history ----
