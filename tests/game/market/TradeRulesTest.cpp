@@ -103,7 +103,8 @@ TEST_F(TradeRules, BuyChecksTheRowsInOrderAndSendsNothingOnTheFirstFault) {
 }
 
 TEST_F(TradeRules, TheRequestCarriesEveryRowsChoicesAndItsRecordsPriceIn64Bits) {
-    std::vector<BuyOffer> rows{row(7, 30, 5, stack("VAN", 1)), row(9, 1000, 3'000'000, stack("TRUCK", 1, QualityEnum::GOLD))};
+    std::vector<BuyOffer> rows{row(7, 30, 5, stack("VAN", 1)),
+                               row(9, 1000, 3'000'000, stack("TRUCK", 1, QualityEnum::GOLD))};
     rows[1].buyerLand = {4, 2};
     rows[1].indexPath = std::vector<sf::Vector2i>{{4, 2}, {5, 2}};
     rows[1].oneWayTravelTime = sf::microseconds(123'456'789);
@@ -138,13 +139,17 @@ TEST_F(TradeRules, TheTotalLineSumsIn64BitsAndSaturatesBeyond) {
     };
     const Case cases[] = {
         {"30 at 5 and 20 at 7", {{30, 5}, {20, 7}}, 50, 290, 5.8},
-        {"three rows past 2^32", {{1000, 3'000'000}, {1000, 3'000'000}, {1000, 3'000'000}}, 3000,
-         9'000'000'000ULL, 3'000'000.0},
+        {"three rows past 2^32",
+         {{1000, 3'000'000}, {1000, 3'000'000}, {1000, 3'000'000}},
+         3000,
+         9'000'000'000ULL,
+         3'000'000.0},
         {"no item", {{0, 5}}, 0, 0, 0.0},
-        {"the largest unit prices", {{4294967295u, 4294967295u}}, 4294967295u, 18446744065119617025ULL,
-         4294967295.0},
+        {"the largest unit prices", {{4294967295u, 4294967295u}}, 4294967295u, 18446744065119617025ULL, 4294967295.0},
         {"a sum past 64 bits saturates",
-         {{4294967295u, 4294967295u}, {4294967295u, 4294967295u}}, 8589934590ULL, kMax,
+         {{4294967295u, 4294967295u}, {4294967295u, 4294967295u}},
+         8589934590ULL,
+         kMax,
          static_cast<double>(kMax) / 8589934590.0},
     };
     for (const Case& c : cases) {
@@ -173,9 +178,12 @@ TEST_F(TradeRules, StacksNeededIsTheIntegerCeiling) {
 }
 
 TEST_F(TradeRules, OfferDetailsAreReadWholeOrNotAtAll) {
-    const json good{{"seller_land", {3, -4}},     {"seller_id", 12},
-                    {"unit_price", 4294967295u},  {"seller_pseudo", "<b>Ann</b>"},
-                    {"server_time", {{"us", 90'000'000}}}, {"last_update", {{"us", 30'000'000}}}};
+    const json good{{"seller_land", {3, -4}},
+                    {"seller_id", 12},
+                    {"unit_price", 4294967295u},
+                    {"seller_pseudo", "<b>Ann</b>"},
+                    {"server_time", {{"us", 90'000'000}}},
+                    {"last_update", {{"us", 30'000'000}}}};
     const MarketRules::OfferDetails details = MarketRules::readOfferDetails(good);
     EXPECT_EQ(details.sellerLand, sf::Vector2i(3, -4));
     EXPECT_EQ(details.sellerId, 12u);
@@ -256,8 +264,9 @@ TEST_F(TradeRules, SaleSuccessesFollowTheValueAndThePlainItemsSold) {
          {}},
         {"an unsalable hat", inventory({stack("SHIRT", 1), stack("PANTS", 1), stack("SNEAKERS", 1), dyedHat}), 5, {}},
         {"three of four", inventory({stack("SHIRT", 1), stack("PANTS", 1), stack("SNEAKERS", 1)}), 5, {}},
-        {"all of them at 10000", inventory({stack("VESPERINE_DRESS", 1), stack("SHIRT", 1), stack("PANTS", 1),
-                                            stack("SNEAKERS", 1), stack("HAT", 3)}),
+        {"all of them at 10000",
+         inventory({stack("VESPERINE_DRESS", 1), stack("SHIRT", 1), stack("PANTS", 1), stack("SNEAKERS", 1),
+                    stack("HAT", 3)}),
          10000,
          {"Good seller", "Full outfit", "Vesperine"}},
     };
