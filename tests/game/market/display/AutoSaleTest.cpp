@@ -44,9 +44,9 @@ protected:
     static void clickTile(const MakeAutoSell& page, std::size_t index) {
         const InventoryList& l = list(page);
         const float step = l.getSizeItemRect() + l.getGap();
-        const gui::Vector2f at = l.getAbsolutePosition() +
-                                 gui::Vector2f(static_cast<float>(index) * step + l.getSizeItemRect() / 2.f,
-                                               l.getSizeItemRect() / 2.f);
+        const gui::Vector2f at =
+            l.getAbsolutePosition() +
+            gui::Vector2f(static_cast<float>(index) * step + l.getSizeItemRect() / 2.f, l.getSizeItemRect() / 2.f);
         GuiManager::get().event(mouse(sf::Event::MouseButtonPressed, at, sf::Mouse::Left));
         GuiManager::get().event(mouse(sf::Event::MouseButtonReleased, at, sf::Mouse::Left));
     }

@@ -77,8 +77,8 @@ TEST_F(BuyOffers, RowsFillInAnyOrderAndTheTotalLineOnlyAfterTheLast) {
         SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2]);
         GuiManager::get().clear();
         client.hold(kGetOffer);
-        const auto window = openCounted({record(11, "IRON_PLATE", 30, 5), record(12, "IRON_PLATE", 20, 7),
-                                         record(13, "IRON_PLATE", 0, 9)});
+        const auto window = openCounted(
+            {record(11, "IRON_PLATE", 30, 5), record(12, "IRON_PLATE", 20, 7), record(13, "IRON_PLATE", 0, 9)});
         ASSERT_NE(window, nullptr);
         const std::vector<std::size_t> asked = indicesOf(kGetOffer);
         ASSERT_GE(asked.size(), 3u);
@@ -240,8 +240,8 @@ TEST_F(BuyOffers, APurchaseRepliedToClosesOnceOrKeepsTheWindowAsItWas) {
         EXPECT_TRUE(client.host().announces().empty());
         const auto all = successesSent();
         EXPECT_EQ(std::vector<std::string>(all.begin() + successesBefore, all.end()), c.successes);
-        EXPECT_EQ(actions, c.bought ? std::vector<TutorialAction>{TutorialAction::ItemsBought}
-                                    : std::vector<TutorialAction>{});
+        EXPECT_EQ(actions,
+                  c.bought ? std::vector<TutorialAction>{TutorialAction::ItemsBought} : std::vector<TutorialAction>{});
         if (!c.bought) {
             EXPECT_TRUE(childrenEnabled(*window));
             EXPECT_TRUE(window->getDataBuyOffers()[0].vehicle);
@@ -251,8 +251,9 @@ TEST_F(BuyOffers, APurchaseRepliedToClosesOnceOrKeepsTheWindowAsItWas) {
 
 TEST_F(BuyOffers, TotalsPastThirtyTwoBitsAreExactInTheTilesAndTheRequest) {
     answer(kGetOffer, detailsBody(kNear, "Merchant", 3'000'000));
-    const auto window = openCounted({record(11, "IRON_PLATE", 1000, 3'000'000), record(12, "IRON_PLATE", 1000, 3'000'000),
-                                     record(13, "IRON_PLATE", 1000, 3'000'000)});
+    const auto window =
+        openCounted({record(11, "IRON_PLATE", 1000, 3'000'000), record(12, "IRON_PLATE", 1000, 3'000'000),
+                     record(13, "IRON_PLATE", 1000, 3'000'000)});
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(rowPrice(window->getRows()[2]), "3000000 = 3000000000");
     EXPECT_EQ(totalLine(*window), (std::vector<std::string>{"3000", "3000000.0", "9000000000"}));
@@ -273,8 +274,8 @@ TEST_F(BuyOffers, TotalsPastThirtyTwoBitsAreExactInTheTilesAndTheRequest) {
 
 TEST_F(BuyOffers, RefusedDetailsCloseTheWindowOnceWithoutAToast) {
     client.hold(kGetOffer);
-    const auto window = openCounted(
-        {record(11, "IRON_PLATE", 1, 5), record(12, "IRON_PLATE", 1, 5), record(13, "IRON_PLATE", 1, 5)});
+    const auto window =
+        openCounted({record(11, "IRON_PLATE", 1, 5), record(12, "IRON_PLATE", 1, 5), record(13, "IRON_PLATE", 1, 5)});
     ASSERT_NE(window, nullptr);
     const auto asked = indicesOf(kGetOffer);
     client.complete(asked[0], 200, R"({"error": "Offer not found"})");

@@ -90,8 +90,8 @@ protected:
 
 TEST_F(TradePictures, BuyLoading) {
     client.hold(MarketService::kGetOffer);
-    const auto window = openBuy({record(11, "IRON_PLATE", 30, 5), record(12, "IRON_PLATE", 20, 7),
-                                 record(13, "IRON_PLATE", 10, 9)});
+    const auto window =
+        openBuy({record(11, "IRON_PLATE", 30, 5), record(12, "IRON_PLATE", 20, 7), record(13, "IRON_PLATE", 10, 9)});
     ASSERT_NE(window, nullptr);
     // The close button and the title; the rows stay usable.
     EXPECT_FALSE(window->getWidgets().at(0)->isEnabled());

@@ -72,7 +72,8 @@ protected:
     std::vector<std::pair<std::uint64_t, std::optional<std::int64_t>>> rows(const std::string& token,
                                                                             const std::string& item) {
         std::vector<std::pair<std::uint64_t, std::optional<std::int64_t>>> found;
-        for (const json& row : post(token, MapService::kGetStorage)["storage"]["stacks"])
+        const json storage = post(token, MapService::kGetStorage);
+        for (const json& row : storage["storage"]["stacks"])
             if (row["is"]["item_type_meta_data"]["item_enum"] == item) {
                 std::optional<std::int64_t> at;
                 if (row["status"].contains("AvailableAt"))
@@ -131,14 +132,17 @@ TEST_F(TradeServer, BuysByVanSellsAtAChangedPriceAndChartsTheHistory) {
 
     // 1. The Merchant's IRON_PLATE offer, then A's 30 IRON_PLATE at 5 and its VAN at 1.
     std::optional<json> merchantOffer;
-    for (std::uint32_t start = 0; !merchantOffer && start < 400; start += 40)
-        for (const json& o :
-             post(a.jwt, MarketService::kGetAllOffers, json{{"start_index", start}, {"nb_requested", 40}})["offers"])
+    for (std::uint32_t start = 0; !merchantOffer && start < 400; start += 40) {
+        const json listed =
+            post(a.jwt, MarketService::kGetAllOffers, json{{"start_index", start}, {"nb_requested", 40}});
+        for (const json& o : listed["offers"])
             if (o["is_sold"]["item_type_meta_data"]["item_enum"] == "IRON_PLATE" && o["is_sold"]["nb"] >= 20) {
                 merchantOffer = o;
                 break;
             }
-    ASSERT_TRUE(merchantOffer);
+    }
+    ASSERT_TRUE(merchantOffer)
+        << post(a.jwt, MarketService::kGetAllOffers, json{{"start_index", 0}, {"nb_requested", 3}}).dump();
     const std::uint64_t merchantId = (*merchantOffer)["id"];
     const std::uint64_t p = (*merchantOffer)["unit_price"];
     const auto put = [&](const char* item, std::uint32_t nb, std::uint64_t price) {
@@ -152,9 +156,10 @@ TEST_F(TradeServer, BuysByVanSellsAtAChangedPriceAndChartsTheHistory) {
     put("VAN", 1, 1);
     std::uint64_t plateId = 0;
     std::uint64_t vanId = 0;
-    for (std::uint32_t start = 0; start < 400 && (plateId == 0 || vanId == 0); start += 40)
-        for (const json& o :
-             post(b.jwt, MarketService::kGetAllOffers, json{{"start_index", start}, {"nb_requested", 40}})["offers"]) {
+    for (std::uint32_t start = 0; start < 400 && (plateId == 0 || vanId == 0); start += 40) {
+        const json listed =
+            post(b.jwt, MarketService::kGetAllOffers, json{{"start_index", start}, {"nb_requested", 40}});
+        for (const json& o : listed["offers"]) {
             if (offer(o["id"])["seller_pseudo"] != "Abe")
                 continue;
             if (o["is_sold"]["item_type_meta_data"]["item_enum"] == "IRON_PLATE")
@@ -162,6 +167,7 @@ TEST_F(TradeServer, BuysByVanSellsAtAChangedPriceAndChartsTheHistory) {
             if (o["is_sold"]["item_type_meta_data"]["item_enum"] == "VAN")
                 vanId = o["id"];
         }
+    }
     ASSERT_NE(plateId, 0u);
     ASSERT_NE(vanId, 0u);
 

@@ -101,8 +101,8 @@ void HistoryPricePanel::redraw() {
 void HistoryPricePanel::requestHistory() {
     LinkedRequests lr;
     lr.setOwner(weak_from_this());
-    lr.addAsyncTask(MarketService::getPriceHistory(), [this](const http::Response& r) { return handleHistory(r.text); },
-                    200);
+    lr.addAsyncTask(
+        MarketService::getPriceHistory(), [this](const http::Response& r) { return handleHistory(r.text); }, 200);
     GameClient::get()->request(lr);
 }
 
@@ -145,8 +145,7 @@ void HistoryPricePanel::drawChart(const std::shared_ptr<const ItemType>& itemTyp
     if (!itemType)
         return;
     const MarketRules::PriceChart chart = MarketRules::priceChart({m_history, m_current, m_base}, itemType);
-    m_chart.setDataSet(
-        PlotDataSet(chart.points, sf::Color::Black, tr(itemType->getTypeEnum()) + " " + tr("price")));
+    m_chart.setDataSet(PlotDataSet(chart.points, sf::Color::Black, tr(itemType->getTypeEnum()) + " " + tr("price")));
     m_chart.SetupAxes(chart.xmin, chart.xmax, chart.ymin, chart.ymax, chart.xstep, chart.ystep, sf::Color::Black);
     m_chart.GenerateVertices();
     redraw();
