@@ -266,7 +266,8 @@ TEST_F(BuyOffers, TotalsPastThirtyTwoBitsAreExactInTheTilesAndTheRequest) {
     window->callbackBuy();
     settle();
     ASSERT_EQ(sentCount(kAccept), 1u) << testing::PrintToString(client.host().errors());
-    for (const json& element : sent(kAccept).back()["data_offers"])
+    const json body = sent(kAccept).back();
+    for (const json& element : body["data_offers"])
         EXPECT_EQ(element["asked_total_price"], 3'000'000'000ULL);
     EXPECT_EQ(successesSent(), std::vector<std::string>{"Good buyer"});
     EXPECT_EQ(closes, 1);
