@@ -3,6 +3,7 @@
 // window must still close.
 #include "MarketFixture.hpp"
 
+#include "Graphics/TGUI/Widget/InventoryList.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/BuyMultipleOffers.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MakeAutoSell.hpp"
@@ -137,8 +138,8 @@ TEST_F(MarketWindow, TheMarkedTabsCannotBeClickedAndTheOthersShowTheirPage) {
             ASSERT_EQ(content.size(), 1u);
             const auto page = std::dynamic_pointer_cast<MakeAutoSell>(content[0]);
             ASSERT_NE(page, nullptr);
-            // Nothing prefilled: the title alone.
-            EXPECT_EQ(page->getWidgets().size(), 1u);
+            // Nothing prefilled.
+            EXPECT_TRUE(page->get<InventoryList>("itemContainerOffer")->getItems().getItemsWithConstraint().empty());
         } else if (c.content == "all offers") {
             EXPECT_TRUE(AllOffersView(*market).shown());
         } else {
@@ -350,8 +351,9 @@ TEST_F(MarketWindow, TheAutomaticSaleShowsTheItemsItIsGiven) {
     ASSERT_EQ(content.size(), 1u);
     const auto page = std::dynamic_pointer_cast<MakeAutoSell>(content[0]);
     ASSERT_NE(page, nullptr);
-    // The title and one tile per stack.
-    EXPECT_EQ(page->getWidgets().size(), 3u);
+    // One tile per stack.
+    EXPECT_EQ(json(page->get<InventoryList>("itemContainerOffer")->getItems())["items"],
+              json::array({stackJson("COAL", 10), stackJson("LOG", 4)}));
     EXPECT_FALSE(buttonOf(*market, "Auto sale")->isEnabled());
     expectUsable(*market);
 }

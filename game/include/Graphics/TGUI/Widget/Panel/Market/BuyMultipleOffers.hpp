@@ -1,27 +1,103 @@
 #pragma once
 
-// Provisional: replaced by the purchase window of several offers.
-// A closeable panel listing the offers it was given, one line each (offer id, count, unit price). It sends nothing;
-// the market window sizes, places and layers it and removes its layer on onClose.
+// The purchase window: one amount of one item bought from several public offers in one request. One row per
+// offer, filled by that offer's details as the server has them, with a vehicle chosen from the cloud storage and
+// the player's land with the fastest route to the seller; a total line once every row is filled; "Buy" checks the
+// rows and sends them together.
+//
+// Contract:
+// - create sends the offers' details requests, one chain per row, owned by the window: a released window runs no
+//   further step. Until the last reply the close button and the title are disabled; Escape still closes it.
+// - onClose is emitted at most once: by the close button, Escape, a row's refused or unusable details, or a purchase
+//   that was accepted. The opener removes the window's layer on it.
+// - Totals and asked prices are unsigned 64-bit (a product past the range saturates); the total line and the
+//   request use the records' unit prices, the rows show the server's.
+// - It holds its scene by reference and never outlives it. Main thread.
 
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
+#include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
+#include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 
+#include <gui/Group.hpp>
+#include <gui/Label.hpp>
+#include <gui/Panel.hpp>
+
+#include <SFML/System/Vector2.hpp>
+
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class SceneBase;
+class ItemType;
 
 class BuyMultipleOffers : public CloseablePanel {
 public:
     using Ptr = std::shared_ptr<BuyMultipleOffers>;
+    using DataBuyOffer = MarketRules::BuyOffer;
 
-    BuyMultipleOffers(std::reference_wrapper<SceneBase> scene, const std::vector<MarketPlace::DataOffer>& offers,
+    // The widgets of one row, for the window and its tests.
+    struct Row {
+        gui::Panel::Ptr line;
+        gui::Label::Ptr infoOffer;
+        gui::Group::Ptr groupPrice;
+        gui::Group::Ptr groupVeh;
+        // Filled by the details reply.
+        PictureTextWidget::Ptr itemVisu;
+        PictureTextWidget::Ptr unitPriceVisu;
+        PictureTextWidget::Ptr totalPriceVisu;
+        ComboButton::Ptr selectVehicleBtn;
+        PictureTextWidget::Ptr selectedVehiclePicText;
+        gui::Label::Ptr labelTravelTime;
+        sf::Vector2i sellerLand;
+        bool filled = false;
+    };
+
+    BuyMultipleOffers(std::reference_wrapper<SceneBase> sc, const std::vector<MarketPlace::DataOffer>& dataOffers,
                       const char* typeName = "BuyMultipleOffers", bool initRenderer = true);
     ~BuyMultipleOffers() override;
-    static Ptr create(std::reference_wrapper<SceneBase> scene, const std::vector<MarketPlace::DataOffer>& offers);
+    static Ptr create(std::reference_wrapper<SceneBase> sc, const std::vector<MarketPlace::DataOffer>& dataOffers);
+
+    // Every direct child; the window's own state and onClose stay as they are.
+    void setEnabled(bool enabled) override;
+    // The Buy button's action.
+    void callbackBuy();
+
+    // Read-only views for tests.
+    const std::vector<DataBuyOffer>& getDataBuyOffers() const { return m_dataBuyOffers; }
+    std::uint32_t getWaitingOffer() const { return m_waitingOffer; }
+    const std::vector<Row>& getRows() const { return m_rows; }
+    const gui::Panel::Ptr& getLineTotal() const { return m_lineTotal; }
+    const PictureTextWidget::Ptr& getItemVisu() const { return m_itemVisu; }
+    const PictureTextWidget::Ptr& getUnitPriceVisu() const { return m_unitPriceVisu; }
+    const PictureTextWidget::Ptr& getTotalPriceVisu() const { return m_totalPriceVisu; }
+    const ComboButton::Ptr& getButtonBuy() const { return m_btnBuy; }
 
 private:
+    void requestOffers();
+    bool handleOffer(std::size_t i, const std::string& text);
+    void fillRow(std::size_t i, const MarketRules::OfferDetails& details);
+    void fillTotal();
+    void openVehiclePicker(std::size_t i);
+    void chooseVehicle(std::size_t i, ItemStack vehicle);
+    bool handlePurchase(std::uint64_t askedTotalPrice, const std::string& text);
+    void openEncyclopedia(const std::shared_ptr<const ItemType>& itemType);
+    void closeOnce();
+    std::weak_ptr<BuyMultipleOffers> weakSelf();
+
+    std::vector<DataBuyOffer> m_dataBuyOffers;
     std::reference_wrapper<SceneBase> m_sc;
+    std::uint32_t m_waitingOffer = 0;
+    std::vector<Row> m_rows;
+    ItemTypeMetaData m_itmdTotal;
+    gui::Panel::Ptr m_lineTotal;
+    PictureTextWidget::Ptr m_itemVisu;
+    PictureTextWidget::Ptr m_unitPriceVisu;
+    PictureTextWidget::Ptr m_totalPriceVisu;
+    ComboButton::Ptr m_btnBuy;
+    bool m_closed = false;
 };

@@ -1,11 +1,14 @@
 #pragma once
 
 // The market window's rules, without widgets: page counts and arrows, which tab buttons each page shows and
-// marks, the make-offer page's checks, the readers of its replies and of the presets kept in the settings file.
+// marks, the make-offer page's checks, the readers of its replies and of the presets kept in the settings file;
+// the purchase window's checks and totals, the automatic sale's checks and successes, the price history's chart.
 // Pure functions; the window and its pages apply what they return.
 
 #include "Item/CloudStorage.hpp"
+#include "Item/Inventory.hpp"
 #include "Item/ItemStack.hpp"
+#include "Network/MarketService.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 #include "Item/MetaDataItem.hpp"
 #include "WorldMap/BestLand.hpp"
@@ -23,8 +26,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+class ItemType;
+class VehicleType;
 class WorldMap;
 
 namespace MarketRules {
@@ -273,5 +279,106 @@ AmountOutcome amountRule(const gui::String& text, std::int64_t minimum, std::int
 // The new unit price of "Set changes": an empty or blank box keeps `current`; a whole number from 1 to 4294967295
 // is taken; anything else is refused (none).
 std::optional<std::uint32_t> newUnitPrice(const gui::String& text, std::uint32_t current);
+
+// Buying several offers, selling to the automatic buyer, the price history.
+
+// Totals at or below which no success is reported.
+inline constexpr std::uint64_t kNoSuccessUpTo = 9999;
+// The automatic buyer's distance, in pixels: a vehicle is away for its time per pixel times this.
+inline constexpr float kPxlToSellNPC = 1000.f;
+
+// One row of the purchase window: the offer, the amount taken from it at the price shown when it was chosen,
+// and the player's choices (a land and route once a vehicle has one).
+struct BuyOffer {
+    std::uint64_t idOffer = 0;
+    ItemStack isSold;
+    std::uint64_t unitPrice = 0;
+    sf::Vector2i buyerLand;
+    sf::Time oneWayTravelTime;
+    std::optional<std::vector<sf::Vector2i>> indexPath;
+    std::optional<ItemStack> vehicle;
+};
+
+// count × unitPrice in 64 bits, saturating at the largest value (which no server accepts).
+std::uint64_t rowTotal(std::uint64_t count, std::uint64_t unitPrice);
+// The stacks `count` items fill, ceil(count / maxStack) in integers; a maximum stack of 0 counts as 1.
+std::uint32_t stacksNeeded(std::uint32_t count, std::uint32_t maxStack);
+
+struct PurchaseTotal {
+    std::uint64_t amount = 0;
+    std::uint64_t price = 0;
+    // price / amount, 0 for no item.
+    double average = 0.0;
+};
+// The total line over the rows' own unit prices; the sums saturate as rowTotal does.
+PurchaseTotal purchaseTotal(const std::vector<BuyOffer>& rows);
+
+struct Purchase {
+    // The text id of the first failing row, or none and the request's elements, one per row.
+    std::optional<std::string> fault;
+    std::vector<MarketService::DataAcceptOffer> offers;
+    std::uint64_t askedTotalPrice = 0;
+};
+// The Buy checks, row by row: a vehicle, of a vehicle kind, carrying the row's stacks, with a route.
+Purchase purchase(const std::vector<BuyOffer>& rows);
+
+// One reply of "/market/get_offer"; throws (Reply::Malformed) on anything missing or mistyped.
+struct OfferDetails {
+    sf::Vector2i sellerLand;
+    std::uint64_t sellerId = 0;
+    std::uint64_t unitPrice = 0;
+    std::string sellerPseudo;
+    sf::Time serverTime;
+    sf::Time lastUpdate;
+};
+OfferDetails readOfferDetails(const nlohmann::json& body);
+
+// The vehicle's time away on a sale to the automatic buyer, at its quality (none: the base one).
+sf::Time fullTravelTime(const VehicleType& vehicle, const ItemStack& vehicleStack);
+// The first failing check of a sale, as a text id, or none.
+std::optional<std::string> saleFault(const Inventory& soldItems, const std::optional<ItemStack>& vehicle);
+// The successes a sale of `soldItems` at `value` earns, in the order they are reported. An outfit whose items the
+// catalogue lacks is not checked (a Warning).
+std::vector<std::string> saleSuccesses(const Inventory& soldItems, std::uint64_t value);
+
+// A reply of "/market/sell_to_npc".
+struct SaleReply {
+    enum class Kind {
+        Sold,     // an empty body, or an object without "error" and "new_price"
+        NewPrice, // {"new_price": n}: no sale, the price changed
+        Refused,  // {"error": id}
+        Unusable, // anything else; logged
+    };
+    Kind kind = Kind::Sold;
+    std::uint64_t newPrice = 0;
+    std::string detail;
+};
+SaleReply readSale(const std::string& text);
+
+// The values of "/market/get_price_history" by item type. Keys naming no item type are skipped; so are values
+// that are no number, with a Warning. Throws (Reply::Malformed) unless the body is an object holding the three
+// objects.
+struct PriceHistory {
+    std::unordered_map<std::shared_ptr<const ItemType>, std::vector<float>> history;
+    std::unordered_map<std::shared_ptr<const ItemType>, float> current;
+    std::unordered_map<std::shared_ptr<const ItemType>, float> base;
+};
+PriceHistory readPriceHistory(const nlohmann::json& body);
+
+// The chart of one item type: its past values at 0, 1, …, then its current value; the x axis over the points in
+// one step, the y axis from 0.2 to 5.5 times the base value in ten steps. A type missing from a map reads as no
+// history, a current value of 0, a base of 0.
+struct PriceChart {
+    std::vector<sf::Vector2f> points;
+    float xmin = 0.f;
+    float xmax = 0.f;
+    float ymin = 0.f;
+    float ymax = 0.f;
+    float xstep = 0.f;
+    float ystep = 0.f;
+};
+PriceChart priceChart(const PriceHistory& values, const std::shared_ptr<const ItemType>& itemType);
+// The chart's dimension on a canvas of that size: at least 100 × 100.
+sf::Vector2f chartDimension(sf::Vector2f canvasSize);
 
 } // namespace MarketRules
