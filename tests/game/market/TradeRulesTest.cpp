@@ -316,8 +316,9 @@ TEST_F(TradeRules, SaleRepliesAreSalesNewPricesRefusalsOrUnusable) {
         const MarketRules::SaleReply reply = MarketRules::readSale(c.body);
         EXPECT_EQ(reply.kind, c.kind);
         EXPECT_EQ(reply.newPrice, c.newPrice);
-        if (c.kind != Kind::Unusable || !c.detail.empty())
+        if (c.kind != Kind::Unusable || !c.detail.empty()) {
             EXPECT_EQ(reply.detail, c.detail);
+        }
     }
 }
 
