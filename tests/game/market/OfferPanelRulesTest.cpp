@@ -109,8 +109,8 @@ TEST_F(OfferPanelRules, TheTotalIsTheExactProductAndGoodBuyerStartsAtTenThousand
     };
     for (const Case& c : cases)
         EXPECT_EQ(MarketRules::totalPrice(c.unitPrice, c.amount), c.total) << c.unitPrice << " x " << c.amount;
-    EXPECT_FALSE(MarketRules::totalPrice(9999, 1) > MarketRules::kGoodBuyerAbove);
-    EXPECT_TRUE(MarketRules::totalPrice(5000, 2) > MarketRules::kGoodBuyerAbove);
+    EXPECT_FALSE(MarketRules::totalPrice(9999, 1) > MarketRules::kNoSuccessUpTo);
+    EXPECT_TRUE(MarketRules::totalPrice(5000, 2) > MarketRules::kNoSuccessUpTo);
 }
 
 TEST_F(OfferPanelRules, StacksAreCountedInIntegersAndEqualCountsPass) {

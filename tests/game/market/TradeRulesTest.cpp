@@ -162,19 +162,19 @@ TEST_F(TradeRules, TheTotalLineSumsIn64BitsAndSaturatesBeyond) {
         EXPECT_EQ(total.price, c.price);
         EXPECT_DOUBLE_EQ(total.average, c.average);
     }
-    EXPECT_EQ(MarketRules::rowTotal(3, kMax / 2), kMax);
-    EXPECT_EQ(MarketRules::rowTotal(0, kMax), 0u);
+    EXPECT_EQ(MarketRules::totalPrice(3, kMax / 2), kMax);
+    EXPECT_EQ(MarketRules::totalPrice(0, kMax), 0u);
 }
 
 TEST_F(TradeRules, StacksNeededIsTheIntegerCeiling) {
-    EXPECT_EQ(MarketRules::stacksNeeded(250, 100), 3u);
-    EXPECT_EQ(MarketRules::stacksNeeded(200, 100), 2u);
-    EXPECT_EQ(MarketRules::stacksNeeded(0, 100), 0u);
-    EXPECT_EQ(MarketRules::stacksNeeded(1, 100), 1u);
+    EXPECT_EQ(MarketRules::stacksFilled(250, 100), 3u);
+    EXPECT_EQ(MarketRules::stacksFilled(200, 100), 2u);
+    EXPECT_EQ(MarketRules::stacksFilled(0, 100), 0u);
+    EXPECT_EQ(MarketRules::stacksFilled(1, 100), 1u);
     // Exact where single precision is not: 2^24 + 1 items of a stack of 1.
-    EXPECT_EQ(MarketRules::stacksNeeded(16'777'217u, 1), 16'777'217u);
-    EXPECT_EQ(MarketRules::stacksNeeded(4294967295u, 100), 42949673u);
-    EXPECT_EQ(MarketRules::stacksNeeded(5, 0), 5u);
+    EXPECT_EQ(MarketRules::stacksFilled(16'777'217u, 1), 16'777'217u);
+    EXPECT_EQ(MarketRules::stacksFilled(4294967295u, 100), 42949673u);
+    EXPECT_EQ(MarketRules::stacksFilled(5, 0), 5u);
 }
 
 TEST_F(TradeRules, OfferDetailsAreReadWholeOrNotAtAll) {

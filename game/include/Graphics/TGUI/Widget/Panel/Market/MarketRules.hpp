@@ -248,8 +248,6 @@ Offer readOffer(const nlohmann::json& offer);
 std::int64_t truncated(float value);
 // The asked total of a purchase: the exact product, saturated at the largest u64 (never reached by u32 factors).
 std::uint64_t totalPrice(std::uint64_t unitPrice, std::uint64_t amount);
-// A purchase whose total is above this earns "Good buyer".
-inline constexpr std::uint64_t kGoodBuyerAbove = 9999;
 // The stacks `amount` items fill: the ceiling of amount / maxStack in integers; a maximum of 0 counts as 1.
 std::uint64_t stacksFilled(std::uint64_t amount, std::uint32_t maxStack);
 // |ax - bx| + |ay - by| without wrapping.
@@ -299,18 +297,13 @@ struct BuyOffer {
     std::optional<ItemStack> vehicle;
 };
 
-// count × unitPrice in 64 bits, saturating at the largest value (which no server accepts).
-std::uint64_t rowTotal(std::uint64_t count, std::uint64_t unitPrice);
-// The stacks `count` items fill, ceil(count / maxStack) in integers; a maximum stack of 0 counts as 1.
-std::uint32_t stacksNeeded(std::uint32_t count, std::uint32_t maxStack);
-
 struct PurchaseTotal {
     std::uint64_t amount = 0;
     std::uint64_t price = 0;
     // price / amount, 0 for no item.
     double average = 0.0;
 };
-// The total line over the rows' own unit prices; the sums saturate as rowTotal does.
+// The total line over the rows' own unit prices; the sums saturate as totalPrice does.
 PurchaseTotal purchaseTotal(const std::vector<BuyOffer>& rows);
 
 struct Purchase {

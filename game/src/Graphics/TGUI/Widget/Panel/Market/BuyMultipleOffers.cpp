@@ -248,7 +248,7 @@ void BuyMultipleOffers::fillRow(std::size_t i, const MarketRules::OfferDetails& 
     });
     row.unitPriceVisu = PictureTextWidget::create(PictureText::fromMoney(details.unitPrice));
     row.totalPriceVisu = PictureTextWidget::create(
-        PictureText::fromMoney(MarketRules::rowTotal(record.isSold.getNb(), details.unitPrice)));
+        PictureText::fromMoney(MarketRules::totalPrice(record.isSold.getNb(), details.unitPrice)));
     layOutPrices(*row.groupPrice, row.itemVisu, row.unitPriceVisu, row.totalPriceVisu);
 
     row.selectVehicleBtn = ComboButton::create(gui::String(tr("Select a vehicle")));

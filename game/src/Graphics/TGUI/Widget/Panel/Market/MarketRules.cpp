@@ -448,22 +448,11 @@ std::optional<Inventory> plainItems(std::initializer_list<const char*> ids, cons
 
 } // namespace
 
-std::uint64_t rowTotal(std::uint64_t count, std::uint64_t unitPrice) {
-    if (count != 0 && unitPrice > std::numeric_limits<std::uint64_t>::max() / count)
-        return std::numeric_limits<std::uint64_t>::max();
-    return count * unitPrice;
-}
-
-std::uint32_t stacksNeeded(std::uint32_t count, std::uint32_t maxStack) {
-    const std::uint32_t stack = maxStack == 0 ? 1 : maxStack;
-    return count / stack + (count % stack != 0 ? 1 : 0);
-}
-
 PurchaseTotal purchaseTotal(const std::vector<BuyOffer>& rows) {
     PurchaseTotal total;
     for (const BuyOffer& row : rows) {
         total.amount += row.isSold.getNb();
-        total.price = saturatingAdd(total.price, rowTotal(row.isSold.getNb(), row.unitPrice));
+        total.price = saturatingAdd(total.price, totalPrice(row.isSold.getNb(), row.unitPrice));
     }
     total.average = total.amount == 0 ? 0.0 : static_cast<double>(total.price) / static_cast<double>(total.amount);
     return total;
@@ -479,7 +468,7 @@ Purchase purchase(const std::vector<BuyOffer>& rows) {
             break;
         }
         const std::uint32_t maxStack = row.isSold.getIT() ? row.isSold.getIT()->getMaxStack() : 1;
-        if (kind->getNbSlotMax(qualityOf(*row.vehicle)) < stacksNeeded(row.isSold.getNb(), maxStack)) {
+        if (kind->getNbSlotMax(qualityOf(*row.vehicle)) < stacksFilled(row.isSold.getNb(), maxStack)) {
             result.fault = "A vehicle can't carry all the item of one offer";
             break;
         }
@@ -487,7 +476,7 @@ Purchase purchase(const std::vector<BuyOffer>& rows) {
             result.fault = "No path between you and the seller for one offer";
             break;
         }
-        const std::uint64_t asked = rowTotal(row.isSold.getNb(), row.unitPrice);
+        const std::uint64_t asked = totalPrice(row.isSold.getNb(), row.unitPrice);
         result.offers.push_back({row.idOffer, row.buyerLand, row.oneWayTravelTime, *row.vehicle, *row.indexPath,
                                  row.isSold.getNb(), asked});
         result.askedTotalPrice = saturatingAdd(result.askedTotalPrice, asked);

@@ -489,7 +489,7 @@ bool ShowOfferPanel::handlePurchase(const std::string& text, std::uint64_t asked
         openWindow(dialog, dialog->onChoice, {});
         return true;
     }
-    if (askedPrice > MarketRules::kGoodBuyerAbove)
+    if (askedPrice > MarketRules::kNoSuccessUpTo)
         Success::get().receiveSuccess("Good buyer");
     Tutorial::get().receiveAction(TutorialAction::ItemsBought);
     m_market.get().m_sc.get().getWorldMap().setDisplayedPath({});
