@@ -30,6 +30,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -199,16 +200,17 @@ TEST_F(MarketPagesServer, SearchDemandOwnOffersAndStarterOffersAgainstTheServer)
     EXPECT_EQ(local.host.errors(), std::vector<std::string>{tr("You can't buy that much items")});
     EXPECT_EQ(topLayerOf<BuyMultipleOffers>(), nullptr);
 
-    // One amount over the first two listed offers of the others.
-    std::vector<std::uint64_t> picked;
+    // One amount over the first two listed offers of the others: the first whole, one item less of the second.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> picked;
     std::uint64_t amount = 0;
     for (const json& offer : listed["offers"]) {
         if (offer["seller_id"] == b.id)
             continue;
-        picked.push_back(offer["id"]);
+        picked.emplace_back(offer["id"].get<std::uint64_t>(), offer["is_sold"]["nb"].get<std::uint32_t>());
         amount += offer["is_sold"]["nb"].get<std::uint64_t>();
         if (picked.size() == 2) {
             amount -= 1;
+            picked.back().second -= 1;
             break;
         }
     }
@@ -216,9 +218,17 @@ TEST_F(MarketPagesServer, SearchDemandOwnOffersAndStarterOffersAgainstTheServer)
     page.slider->setMaximum(static_cast<float>(othersTotal));
     page.slider->setValue(static_cast<float>(amount));
     click(*page.btnBuy);
+    // Until the queue is empty: every row's details reply is handled.
     settle();
     const auto purchase = topLayerOf<BuyMultipleOffers>();
     ASSERT_NE(purchase, nullptr);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> rows;
+    for (const BuyMultipleOffers::DataBuyOffer& row : purchase->getDataBuyOffers())
+        rows.emplace_back(row.idOffer, row.isSold.getNb());
+    EXPECT_EQ(rows, picked);
+    EXPECT_EQ(purchase->getWaitingOffer(), 0u);
+    for (const BuyMultipleOffers::Row& row : purchase->getRows())
+        EXPECT_TRUE(row.filled);
     pressEscape(*purchase);
     settle();
     EXPECT_FALSE(isLayer(purchase));
@@ -313,6 +323,8 @@ TEST_F(MarketPagesServer, SearchDemandOwnOffersAndStarterOffersAgainstTheServer)
     std::stringstream log;
     log << file.rdbuf();
     EXPECT_EQ(accessCount(log.str(), MarketService::kAcceptNpcOffer, c.id), 2);
+    // The purchase window asked once for each offer it was given, and B asked for no other.
+    EXPECT_EQ(accessCount(log.str(), MarketService::kGetOffer, b.id), static_cast<int>(picked.size()));
 }
 
 } // namespace
