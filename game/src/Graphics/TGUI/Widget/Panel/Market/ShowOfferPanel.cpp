@@ -12,6 +12,7 @@
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
+#include "Graphics/TGUI/Widget/Panel/Market/StoragePicker.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Item/ItemType.hpp"
@@ -357,7 +358,7 @@ void ShowOfferPanel::openEncyclopedia(const ItemStack& soldIs, bool withMetaData
 }
 
 void ShowOfferPanel::chooseVehicle(sf::Vector2i sellerLand) {
-    auto picker = ItemPicker::create(tr("Select a vehicle"), Inventory(), {.choosingAmount = false});
+    auto picker = StoragePicker::open("Select a vehicle", {.choosingAmount = false}, StoragePicker::vehicles());
     const std::weak_ptr<ItemPicker> weakPicker = picker;
     // The picker has a layer of its own and may outlive the panel: both are held weakly.
     picker->onConfirm.connect([weakPicker, weakPanel = weakSelf(), sellerLand](const ItemStack& chosen) {
@@ -366,32 +367,6 @@ void ShowOfferPanel::chooseVehicle(sf::Vector2i sellerLand) {
         if (const auto p = weakPicker.lock())
             GuiManager::get().removeLayer(p);
     });
-    openWindow(picker, picker->onCancel, {.size = gui::Layout2d{"80%", "80%"}});
-
-    LinkedRequests lr;
-    lr.setOwner(weakPicker);
-    lr.addAsyncTask(
-        MapService::getStorage(),
-        [weakPicker](const http::Response& r) {
-            const MapService::StorageReply reply = MapService::readStorage(MapService::kGetStorage, r.text);
-            if (reply.kind == MapService::StorageReply::Kind::Refused) {
-                Reply::toastRefusal(reply.errorId, "Error in getting storage");
-                return false;
-            }
-            if (reply.kind != MapService::StorageReply::Kind::Storage) {
-                Reply::toastError(tr("Error in getting storage"));
-                return false;
-            }
-            const auto vehicles = DataLoader::getCategorieType("Vehicles");
-            if (const auto p = weakPicker.lock())
-                p->setInventory(
-                    reply.storage.getValidInventory(reply.serverTime).getFilteredKeep([&](const ItemStack& s) {
-                        return s.getIT()->is(vehicles);
-                    }));
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
 }
 
 void ShowOfferPanel::vehicleChosen(ItemStack vehicle, sf::Vector2i sellerLand) {
