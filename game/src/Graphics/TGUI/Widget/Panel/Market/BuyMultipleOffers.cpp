@@ -1,5 +1,7 @@
 #include "Graphics/TGUI/Widget/Panel/Market/BuyMultipleOffers.hpp"
 
+#include "MarketWidgets.hpp"
+
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
 #include "Core/Success.hpp"
@@ -30,11 +32,7 @@
 
 namespace {
 
-gui::Label::Ptr outlineLabel(const gui::String& text) {
-    auto label = gui::Label::create(text);
-    label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
-    return label;
-}
+using market_widgets::outlineLabel;
 
 gui::Label::Ptr centredLabel(const gui::String& text) {
     auto label = gui::Label::create(text);

@@ -1,4 +1,7 @@
 // The market window's pages of the player's own offers, of the public demand and of the starter offers.
+
+#include "MarketWidgets.hpp"
+
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/PictureText.hpp"
@@ -23,17 +26,10 @@
 
 namespace {
 
+using market_widgets::outlineLabel;
+using market_widgets::textSize;
+
 using MarketRules::Page;
-
-float textSize() {
-    return static_cast<float>(gui::getGlobalTextSize());
-}
-
-gui::Label::Ptr outlineLabel(const gui::String& text) {
-    auto label = gui::Label::create(text);
-    label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
-    return label;
-}
 
 // A labelled column of a card: the label at the top, the tile below it, square.
 gui::Group::Ptr tileColumn(const gui::Layout2d& size, const std::string& textId, gui::Label::Ptr& label) {

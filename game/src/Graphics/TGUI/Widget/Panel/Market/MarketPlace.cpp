@@ -1,5 +1,7 @@
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
 
+#include "MarketWidgets.hpp"
+
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/PictureText.hpp"
@@ -27,15 +29,14 @@
 
 namespace {
 
+using market_widgets::outlineLabel;
+using market_widgets::textSize;
+
 using MarketRules::Page;
 using MarketRules::Tab;
 
 constexpr std::array<Tab, 7> kTabs{Tab::PublicMarket, Tab::Market,   Tab::MyOffers,  Tab::Demand,
                                    Tab::AutoMarket,   Tab::AutoSale, Tab::AutoOffers};
-
-float textSize() {
-    return static_cast<float>(gui::getGlobalTextSize());
-}
 
 gui::Panel::Ptr tabRow(const gui::Layout2d& size) {
     auto row = gui::Panel::create(size);
@@ -53,12 +54,6 @@ ComboButton::Ptr addTabButton(gui::Container& row, const std::string& textId, co
     button->setPosition({x, "50%"});
     row.add(button, name);
     return button;
-}
-
-gui::Label::Ptr outlineLabel(const gui::String& text) {
-    auto label = gui::Label::create(text);
-    label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
-    return label;
 }
 
 } // namespace

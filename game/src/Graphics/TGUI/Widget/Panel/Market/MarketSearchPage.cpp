@@ -1,6 +1,9 @@
 // The market window's search page: one item with its metadata, its price chart or its order book of the first
 // hundred offers, the amount slider spreading a purchase over several offers, the public demand, and the choosers
 // of the advanced search.
+
+#include "MarketWidgets.hpp"
+
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/PictureText.hpp"
@@ -29,17 +32,10 @@
 
 namespace {
 
+using market_widgets::outlineLabel;
+using market_widgets::textSize;
+
 using MarketRules::Page;
-
-float textSize() {
-    return static_cast<float>(gui::getGlobalTextSize());
-}
-
-gui::Label::Ptr outlineLabel(const gui::String& text) {
-    auto label = gui::Label::create(text);
-    label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
-    return label;
-}
 
 ComboButton::Ptr textButton(const std::string& textId, const gui::Layout& width) {
     auto button = ComboButton::create(gui::String(tr(textId)));
