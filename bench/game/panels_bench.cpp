@@ -6,6 +6,10 @@
 // BM_CloudStorageUpdate shows a storage of 200 stacks in the cloud storage panel of a scene, as a reply does; it is
 // registered under a display only (xvfb-run -a build/bench/panels_bench) and bound by twice BM_CloudStorageListAlone,
 // the same stacks refreshed in a bare grid of the panel's grid size.
+// The information window and the toolbox in a click's frame, under a display too: BM_InfoWindowChestSelect selects a
+// gold chest of 48 stacks in a 1280 x 720 scene, runs the frame (which draws the land), deselects it and runs the
+// next frame; "ms" is the time of that pair (bound: 5 ms in the optimised build). BM_TwoFramesNothingSelected gives
+// the land's own share of it; BM_ToolboxSelect ("ms" per selection) selects six assembling machines in build mode.
 
 #include "GuiBenchSetup.hpp"
 
@@ -15,6 +19,7 @@
 #include "Graphics/TGUI/Widget/Panel/ItemTypePicker/ItemTypePicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/RecipePicker/RecipePicker.hpp"
 #include "Core/DataLoader/DataLoader.hpp"
+#include "Core/Settings.hpp"
 #include "DataEntity/RecipeEnum.hpp"
 
 #include <gui/Gui.hpp>
@@ -27,7 +32,14 @@
 #include "land/SaveFixtures.hpp"
 #include "land/SceneFixture.hpp"
 
+#include "Components/C_ItemContainer.hpp"
+#include "Components/C_RecipeProcessing.hpp"
+#include "Item/ItemStack.hpp"
+#include "Item/ItemType.hpp"
 #include "Systems/CloudStoragePanel.hpp"
+#include "Systems/Toolbox.hpp"
+
+#include <SFML/Graphics/View.hpp>
 #endif
 
 #include <benchmark/benchmark.h>
@@ -38,6 +50,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -182,13 +195,20 @@ BENCHMARK(BM_RecipePickerAll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CloudStorageListAlone)->Unit(benchmark::kMicrosecond);
 
 #ifdef QM_PANELS_BENCH_SCENE
+// Opens the land in the scene without the first game's welcome window, which the first scene of the process would
+// show and no later one would close: a window left over in the GUI makes every layer change of the next cases dearer.
+void openLand(land_support::SceneFixture& f, land_support::LandFixture& land) {
+    Settings::get().setFirstTimeGame(false);
+    f.open(land_support::savedDocument(land.land));
+}
+
 // The panel of a scene on an empty 16 x 10 land, opened as the HUD's button does; its fetch stays unanswered.
 void BM_CloudStorageUpdate(benchmark::State& state) {
     client_support::ScriptedClient client;
     client.setBackground(land_support::sceneStartupRoutes());
     land_support::SceneFixture f{VisitParam{}, {3, -2}, land_support::SelectionWindows::Program};
     land_support::LandFixture land(16, 10);
-    f.open(land_support::savedDocument(land.land));
+    openLand(f, land);
     f.scene->resizedEventHandler({1280, 720});
     GuiManager::get().getGui().setSize({1280, 720});
     f.scene->launchCloudStorage();
@@ -202,14 +222,113 @@ void BM_CloudStorageUpdate(benchmark::State& state) {
     perBaseline(state);
     panel->onClose.emit(panel.get());
 }
+
+// n stacks of every item kind in turn, of 1 to 7 items.
+std::vector<ItemStack> someStacks(std::size_t n) {
+    std::vector<std::shared_ptr<const ItemType>> types;
+    for (const auto& [id, type] : DataLoader::getItemTypes())
+        types.push_back(type);
+    std::vector<ItemStack> out;
+    for (std::size_t i = 0; i < n; ++i)
+        out.emplace_back(types[i % types.size()], static_cast<std::uint32_t>(1 + i % 7));
+    return out;
+}
+
+// A gold chest of 48 stacks on a 16 x 10 land, at 1280 x 720.
+struct ChestScene {
+    ChestScene() {
+        client.setBackground(land_support::sceneStartupRoutes());
+        land_support::LandFixture land(16, 10);
+        ItemTypeMetaData goldChest = land_support::item("CHEST");
+        goldChest.m_metaData.m_quality = MetaDataItem::Quality{QualityEnum::GOLD};
+        auto& inv = land.reg().get<C_ItemContainer>(land.placeItem(goldChest, {2, 2})).m_inv;
+        for (const ItemStack& s : someStacks(48))
+            inv.addItem(s);
+        openLand(f, land);
+        f.scene->resizedEventHandler({1280, 720});
+        f.scene->setViewMap(sf::View(sf::FloatRect(0.f, 0.f, 1280.f, 720.f)));
+        chest = f.scene->getTileMap().getEntityAt({2, 2});
+    }
+
+    client_support::ScriptedClient client;
+    land_support::SceneFixture f{VisitParam{}, {3, -2}, land_support::SelectionWindows::Program};
+    ecs::entity chest = ecs::null;
+};
+
+const sf::Time frameTime = sf::seconds(1.f / 60.f);
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Select, frame, deselect, frame: the click's work with the land's drawing.
+void BM_InfoWindowChestSelect(benchmark::State& state) {
+    ChestScene s;
+    double totalMs = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        s.f.scene->selectEntity(s.chest);
+        s.f.frame(frameTime);
+        s.f.scene->deselectEntity();
+        s.f.frame(frameTime);
+        totalMs += millisecondsSince(start);
+    }
+    state.counters["ms"] = totalMs / static_cast<double>(state.iterations());
+    state.counters["stacks"] = static_cast<double>(
+        s.f.scene->getRegistry().get<C_ItemContainer>(s.chest).m_inv.getItemsWithConstraint().size());
+    perBaseline(state);
+}
+
+// The same two frames with nothing selected.
+void BM_TwoFramesNothingSelected(benchmark::State& state) {
+    ChestScene s;
+    for (auto _ : state) {
+        s.f.frame(frameTime);
+        s.f.frame(frameTime);
+    }
+    perBaseline(state);
+}
+
+// Six assembling machines selected at once in build mode: the toolbox's bar rebuilt and laid out, as a click there
+// does.
+void BM_ToolboxSelect(benchmark::State& state) {
+    client_support::ScriptedClient client;
+    client.setBackground(land_support::sceneStartupRoutes());
+    land_support::LandFixture land(48, 10);
+    for (int i = 0; i < 6; ++i)
+        land.place(PresetEntity::BUILDING_ASS, {7 * i, 0});
+    land_support::SceneFixture f{VisitParam{}, {3, -2}, land_support::SelectionWindows::Program};
+    openLand(f, land);
+    f.scene->resizedEventHandler({1280, 720});
+    std::vector<ecs::entity> machines;
+    for (const ecs::entity e : f.scene->getRegistry().view<C_RecipeProcessing>())
+        machines.push_back(e);
+    double totalMs = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        f.scene->getToolbox().selectEntities(machines, true);
+        f.scene->getToolbox().updatePos(true);
+        totalMs += millisecondsSince(start);
+    }
+    f.scene->getToolbox().deselect();
+    state.counters["ms"] = totalMs / static_cast<double>(state.iterations());
+    state.counters["machines"] = static_cast<double>(machines.size());
+    perBaseline(state);
+}
 #endif
 
 } // namespace
 
 int main(int argc, char** argv) {
 #ifdef QM_PANELS_BENCH_SCENE
-    if (std::getenv("DISPLAY") != nullptr)
+    if (std::getenv("DISPLAY") != nullptr) {
         benchmark::RegisterBenchmark("BM_CloudStorageUpdate", BM_CloudStorageUpdate)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_InfoWindowChestSelect", BM_InfoWindowChestSelect)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_TwoFramesNothingSelected", BM_TwoFramesNothingSelected)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_ToolboxSelect", BM_ToolboxSelect)->Unit(benchmark::kMicrosecond);
+    }
 #endif
     return runGuiBench(argc, argv, [] {
         GuiManager::get().getGui().setSize({1280, 720});

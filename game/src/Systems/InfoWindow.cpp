@@ -44,6 +44,9 @@ InfoWindow::InfoWindow(SceneBase& scene, ecs::registry& reg) : m_sc(scene), m_re
 
 InfoWindow::~InfoWindow() {
     disconnectWidget();
+    // The layer leaves the GUI with the scene.
+    if (m_groupInfoWindow)
+        GuiManager::get().removeLayer(m_groupInfoWindow);
 }
 
 void InfoWindow::addLayer() {

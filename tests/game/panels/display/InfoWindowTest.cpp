@@ -64,6 +64,14 @@ TEST_F(InfoWindow, TheLayerLiesRightAboveTheHudWithItsCanvasHidden) {
     EXPECT_FALSE(infoWindow().getWidget());
 }
 
+TEST_F(InfoWindow, TheLayerLeavesTheGuiWithTheScene) {
+    f.scene->selectEntity(entityOf(PresetEntity::BUILDING_ASS));
+    const std::weak_ptr<gui::Group> layer = infoWindowLayer();
+    f.scene.reset();
+    EXPECT_FALSE(GuiManager::get().getWidget<gui::Group>("groupInfoWindow"));
+    EXPECT_TRUE(layer.expired());
+}
+
 // Whether any pixel of the canvas is drawn.
 bool canvasDrawn(UnfocusableCanvas& canvas) {
     const sf::Image image = canvas.getRenderTexture().getTexture().copyToImage();
