@@ -3,8 +3,9 @@
 //   build/bench/worldmap_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
 // per_B: over one pass summing every land's centre; per_visit: over a breadth-first visit of the land graph;
 // per_parse: over parsing the world's JSON; per_clear: over clearing a 1600 x 900 render texture to glFinish.
-// Under a display the map draws with vertex buffers and real pictures, timed in real time to glFinish; without one
-// the draws are skipped. BM_ResultsPanel500 (display only) is held to a frame, 16 ms, its one absolute bound.
+// Under a display the map draws with vertex buffers, or its lands in one shader pass when it holds many ("one_pass"),
+// and real pictures, timed in real time to glFinish; without one the draws are skipped. BM_ResultsPanel500 (display
+// only) is held to a frame, 16 ms, its one absolute bound.
 
 #include "client/ScriptedClient.hpp"
 #include "land/LandFixture.hpp"
@@ -327,6 +328,7 @@ void draw(benchmark::State& state, float width) {
         glFinish();
     }
     ratio(state, "per_clear", g->clearNs);
+    state.counters["one_pass"] = map->drewLandsInOnePass() ? 1 : 0;
 }
 
 void BM_DrawWorldWhole(benchmark::State& state) {
@@ -351,6 +353,23 @@ BENCHMARK(BM_SearchAll5k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResultsPanel500)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DrawWorldWhole)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DrawWorldZoomed)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same draw at widths of 900 to 6,000 map pixels, the lands as triangles (0) or in one pass (1): where the pass
+// starts to pay on this renderer, which the automatic choice follows.
+void BM_DrawLandsBothWays(benchmark::State& state) {
+    WorldMap* map = openScreen();
+    if (!map) {
+        state.SkipWithError("the benchmark world does not load");
+        return;
+    }
+    map->setLandsDrawing(state.range(1) != 0 ? WorldMap::LandsDrawing::OnePass : WorldMap::LandsDrawing::Triangles);
+    draw(state, static_cast<float>(state.range(0)));
+    map->setLandsDrawing(WorldMap::LandsDrawing::Auto);
+}
+BENCHMARK(BM_DrawLandsBothWays)
+    ->ArgsProduct({{900, 2500, 4000, 6000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 } // namespace
 

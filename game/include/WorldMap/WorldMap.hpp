@@ -21,6 +21,7 @@
 #include "Utils/StableVector.hpp"
 #include "Utils/ngraph.hpp"
 #include "WorldMap/I_WorldMapHost.hpp"
+#include "WorldMap/LandLayers.hpp"
 #include "WorldMap/LandSpans.hpp"
 #include "WorldMap/Tile.hpp"
 #include "WorldMap/Vehicle.hpp"
@@ -99,6 +100,13 @@ public:
     const sf::VertexArray& getFillArray() const { return m_arrayTiles; }
     const sf::VertexArray& getBorderArray() const { return m_arrayBoundaries; }
     bool usesVertexBuffers() const { return m_verticesTiles.has_value(); }
+    // How the fills, highlights, border and outlines are drawn: as triangles, or in one shader pass (LandLayers)
+    // where it can, the same pixels either way. Auto takes the pass when the view holds so many lands that their
+    // triangles would cost more than the pass's pixels, as on a software renderer with the world zoomed out.
+    enum class LandsDrawing { Auto, Triangles, OnePass };
+    void setLandsDrawing(LandsDrawing how) { m_landsDrawing = how; }
+    // Whether the last drawOnTarget took the pass.
+    bool drewLandsInOnePass() const { return m_drewLandsInOnePass; }
 
     // Routes.
     void a_star_search(const PointGraph& graph, sf::Vector2i start, sf::Vector2i goal,
@@ -282,6 +290,11 @@ private:
     LandSpans m_highlightedSpans;
     LandSpans m_highlightedBoundarySpans;
     LandSpans m_myLandsSpans;
+    LandLayers m_landLayers;
+    LandsDrawing m_landsDrawing = LandsDrawing::Auto;
+    bool m_drewLandsInOnePass = false;
+    // The highlighted lands' pulse, as updateRPS last set it.
+    sf::Uint8 m_highlightAlpha = 255;
     // The vehicles' triangles of one draw, kept between frames.
     sf::VertexArray m_vehicleTriangles{sf::Triangles};
     // Each land's owner id as read, and the signed-in id the owner icons were chosen for.

@@ -142,6 +142,7 @@ void WorldMap::resetModel() {
     m_tileSelected.reset();
     m_verticesTiles.reset();
     m_verticesBoundaries.reset();
+    m_landLayers.reset();
     m_arrayTiles.clear();
     m_arrayBoundaries.clear();
     m_nbFillVertices = 0;
@@ -238,7 +239,7 @@ bool WorldMap::loadTiles(const nlohmann::json& json) {
             const sf::Vector2f finish =
                 centre + Tile::radius * sf::Vector2f(std::cos(angle + 0.5235987f), std::sin(angle + 0.5235987f));
             append(border,
-                   Line(start, finish, Line::Tip::Round, 21.333334f, sf::Color(80, 35, 10, 255), 0.f, sf::Color::Black)
+                   Line(start, finish, Line::Tip::Round, kWorldBorderWidth, kWorldBorderColour, 0.f, sf::Color::Black)
                        .getVertices());
         }
         m_fillSpans.add(coo, fill.getVertexCount() - fillBefore);
@@ -258,6 +259,9 @@ bool WorldMap::loadTiles(const nlohmann::json& json) {
                 (*buffer)->update(&(*array)[0]);
         }
     }
+
+    if (!TextureLoader::get().isHeadless())
+        m_landLayers.build(m_tiles);
 
     if (maxX && minX && maxY && minY)
         m_worldViewport = sf::FloatRect(*minX, *minY, *maxX - *minX, *maxY - *minY);

@@ -44,27 +44,6 @@ bool rowBefore(sf::Vector2i a, sf::Vector2i b) {
     return a.y != b.y ? a.y < b.y : a.x < b.x;
 }
 
-// The neighbour across each side i, from corner i to corner i + 1: the one whose centre mirrors the land's
-// centre in the side's middle.
-const std::array<sf::Vector2i, 6>& neighbourAcrossSide() {
-    static const std::array<sf::Vector2i, 6> table = [] {
-        const Tile origin({0, 0}, std::nullopt, LandStats{}, TileIcon{}, TileIcon{});
-        const std::vector<sf::Vector2f> corners = origin.getCornersPos();
-        std::array<sf::Vector2i, 6> sides{};
-        for (std::size_t i = 0; i < 6; ++i) {
-            const sf::Vector2f mirror = corners[i] + corners[(i + 1) % 6] - origin.getCenterPos();
-            float best = std::numeric_limits<float>::max();
-            for (const sf::Vector2i offset : hex::neighbourOffsets)
-                if (const float d = MyMaths::getDistance(hex::landCentre(offset), mirror); d < best) {
-                    best = d;
-                    sides[i] = offset;
-                }
-        }
-        return sides;
-    }();
-    return table;
-}
-
 // One land's outline about its centre: a band along each side and, at each corner, the outer wedge of the round
 // join (its inner part lies within the two bands), as the sides drawn as round-tipped lines cover, with each join
 // drawn once instead of as two overlapping half discs. The outline is 6 window pixels wide at every zoom, so a
@@ -305,6 +284,7 @@ void WorldMap::updateRPS(sf::Time onlyIncreasingTime, sf::Time elaspedTime) {
     const auto alpha = static_cast<sf::Uint8>(static_cast<int>(255.f * (1.f + std::cos(4.f * t)) / 2.f));
     for (std::size_t i = 0; i < m_highlightedTileVertices.getVertexCount(); ++i)
         m_highlightedTileVertices[i].color.a = alpha;
+    m_highlightAlpha = alpha;
     QM_ASSERT(finite(m_viewMap));
 }
 
@@ -327,14 +307,14 @@ void WorldMap::setHighlightedTile(std::vector<sf::Vector2i> tiles) {
     m_highlightedSpans.clear();
     std::vector<sf::Vector2i> rows = m_highlightedCooTiles;
     LandSpans::sortRows(rows);
-    const sf::Color yellow(255, 255, 0, 255);
     for (const sf::Vector2i coo : rows) {
         const auto it = m_tiles.find(coo);
         if (it == m_tiles.end())
             continue;
-        Tile::appendFill(m_highlightedTileVertices, it->second.getCornersPos(), yellow);
+        Tile::appendFill(m_highlightedTileVertices, it->second.getCornersPos(), kHighlightedFill);
         m_highlightedSpans.add(coo, Tile::kFillVertices);
     }
+    m_landLayers.setHighlighted(m_highlightedCooTiles);
     updateHighlightedBoundsVertices();
 }
 
@@ -344,6 +324,7 @@ void WorldMap::unhighlight() {
     m_highlightedBoundaries.clear();
     m_highlightedSpans.clear();
     m_highlightedBoundarySpans.clear();
+    m_landLayers.setHighlighted({});
 }
 
 void WorldMap::rebuildOutlines(sf::VertexArray& array, LandSpans& spans, std::vector<sf::Vector2i> coos,
@@ -360,7 +341,7 @@ void WorldMap::rebuildOutlines(sf::VertexArray& array, LandSpans& spans, std::ve
     // when either land beyond the corner is outlined: then the join is left out. The same pixels, fewer triangles.
     const std::unordered_set<sf::Vector2i> outlined(coos.begin(), coos.end());
     const bool joinsInBands = 3.f * m_pixelToCoords <= Tile::radius;
-    const auto& across = neighbourAcrossSide();
+    const auto& across = LandLayers::kAcrossSide;
     struct Piece {
         sf::Vector2f centre;
         unsigned parts = 0;
@@ -409,8 +390,7 @@ void WorldMap::rebuildOutlines(sf::VertexArray& array, LandSpans& spans, std::ve
 }
 
 void WorldMap::updateHighlightedBoundsVertices() {
-    rebuildOutlines(m_highlightedBoundaries, m_highlightedBoundarySpans, m_highlightedCooTiles,
-                    sf::Color(255, 60, 60, 255));
+    rebuildOutlines(m_highlightedBoundaries, m_highlightedBoundarySpans, m_highlightedCooTiles, kHighlightedOutline);
 }
 
 void WorldMap::updateMyLandsVertices() {
@@ -418,7 +398,8 @@ void WorldMap::updateMyLandsVertices() {
     coos.reserve(m_cachedAvailableLands.size());
     for (const auto& [coo, name] : m_cachedAvailableLands)
         coos.push_back(coo);
-    rebuildOutlines(m_myLandsVertices, m_myLandsSpans, std::move(coos), sf::Color(0, 255, 0, 255));
+    m_landLayers.setOwn(coos);
+    rebuildOutlines(m_myLandsVertices, m_myLandsSpans, std::move(coos), kOwnLandOutline);
 }
 
 void WorldMap::drawTriangles(sf::RenderTarget& target, const std::optional<sf::VertexBuffer>& buffer,
@@ -446,13 +427,30 @@ void WorldMap::drawOnTarget(sf::RenderTarget& target, const sf::View& view, bool
         area = sf::FloatRect(-1e30f, -1e30f, 2e30f, 2e30f);
     // The widest line past a land's hexagon: the border's and the selected land's half widths, or half an
     // outline.
-    const float pad = std::max(21.333334f, 6.f * m_pixelToCoords) / 2.f + 1.f;
-    // The fills, the border and the outlines are opaque: written without blending, the same pixels for less work.
-    drawTriangles(target, m_verticesTiles, m_arrayTiles, m_fillSpans, area, pad, sf::BlendNone);
-    drawTriangles(target, std::nullopt, m_highlightedTileVertices, m_highlightedSpans, area, pad, sf::BlendAlpha);
-    drawTriangles(target, m_verticesBoundaries, m_arrayBoundaries, m_borderSpans, area, pad, sf::BlendNone);
-    drawTriangles(target, std::nullopt, m_myLandsVertices, m_myLandsSpans, area, pad, sf::BlendNone);
-    drawTriangles(target, std::nullopt, m_highlightedBoundaries, m_highlightedBoundarySpans, area, pad, sf::BlendNone);
+    const float pad = std::max(kWorldBorderWidth, 6.f * m_pixelToCoords) / 2.f + 1.f;
+    const float outlineWidth = 6.f * m_pixelToCoords;
+    m_drewLandsInOnePass = false;
+    if (m_landsDrawing != LandsDrawing::Triangles && m_landLayers.canDraw(outlineWidth)) {
+        // The pass costs about as much as this many pixels per land drawn as triangles.
+        constexpr std::size_t kPixelsPerLand = 1800;
+        std::size_t lands = 0;
+        for (const LandSpans::Range range : m_fillSpans.rangesIn(area, pad))
+            lands += range.count / Tile::kFillVertices;
+        m_drewLandsInOnePass = m_landsDrawing == LandsDrawing::OnePass ||
+                               lands * kPixelsPerLand >= std::size_t(target.getSize().x) * target.getSize().y;
+    }
+    if (m_drewLandsInOnePass) {
+        m_landLayers.draw(target, area, m_highlightAlpha, outlineWidth);
+    } else {
+        // The fills, the border and the outlines are opaque: written without blending, the same pixels for less
+        // work.
+        drawTriangles(target, m_verticesTiles, m_arrayTiles, m_fillSpans, area, pad, sf::BlendNone);
+        drawTriangles(target, std::nullopt, m_highlightedTileVertices, m_highlightedSpans, area, pad, sf::BlendAlpha);
+        drawTriangles(target, m_verticesBoundaries, m_arrayBoundaries, m_borderSpans, area, pad, sf::BlendNone);
+        drawTriangles(target, std::nullopt, m_myLandsVertices, m_myLandsSpans, area, pad, sf::BlendNone);
+        drawTriangles(target, std::nullopt, m_highlightedBoundaries, m_highlightedBoundarySpans, area, pad,
+                      sf::BlendNone);
+    }
     // With the icons off every land's icons are invisible (updateViewPos): the whole world need not be walked.
     if (drawIcons && m_drawTileIcons)
         forEachTileIn(m_tilesOnScreen, [&](Tile& tile) { tile.drawIcons(target); });

@@ -274,6 +274,17 @@ TEST_F(WorldView, LineWidthsFollowThePixelFactorFromTheFirstRoute) {
     EXPECT_EQ(map.getHighlightedBoundaries().getVertexCount(), 0u);
 }
 
+// The neighbour the one-pass drawing and the outlines take across side i (corner i to corner i + 1) is the one whose
+// centre mirrors the land's centre in that side's middle.
+TEST(LandSides, TheNeighbourAcrossEachSideMirrorsTheCentre) {
+    const Tile origin({0, 0}, std::nullopt, LandStats{}, TileIcon{}, TileIcon{});
+    const std::vector<sf::Vector2f> corners = origin.getCornersPos();
+    for (std::size_t i = 0; i < 6; ++i) {
+        const sf::Vector2f mirror = corners[i] + corners[(i + 1) % 6] - origin.getCenterPos();
+        EXPECT_LT(MyMaths::getDistance(hex::landCentre(LandLayers::kAcrossSide[i]), mirror), 0.01f) << "side " << i;
+    }
+}
+
 TEST(TileIcons, TheBiomeIconSpringsInOverTwoSecondsAndAMissingPictureHasNoScale) {
     const LandStats stats;
     const TileIcon icon{nullptr, {128, 128}};

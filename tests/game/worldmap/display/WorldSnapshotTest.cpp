@@ -244,6 +244,52 @@ TEST_F(WorldSnapshots, VehiclesGoOutAndComeBackAndTheSelectedOneShowsItsLeg) {
     EXPECT_FALSE(near(at(back.getSprite().getPosition()), fillOf(galleryWorld(), {-3, 1}), 10)) << "no vehicle";
 }
 
+// The lands drawn in one shader pass and as triangles: the same picture but for pixels along the shapes' edges, at
+// the closest zoom (the border's round joins largest), a middle one and the widest (the outlines widest in map
+// pixels), with own lands, highlighted ones at half alpha and one both.
+TEST_F(WorldSnapshots, TheOnePassDrawsTheLandsAsTheirTrianglesDo) {
+    openScreen();
+    map().setHighlightedTile({{-3, -1}, {-5, 1}, {-5, 2}, {3, 1}, {4, -2}, {-4, -1}});
+    map().updateRPS(sf::seconds(std::numbers::pi_v<float> / 8.f), sf::Time::Zero);
+    const auto picture = [&](WorldMap::LandsDrawing how, const std::string& name) {
+        map().setLandsDrawing(how);
+        shoot(name);
+        map().setLandsDrawing(WorldMap::LandsDrawing::Auto);
+        return m_image;
+    };
+    const auto zoomToWidth = [&](float width) {
+        map().onZoomMoved({1.f - width / map().getView().getSize().x, {640, 360}});
+    };
+    struct Case {
+        const char* name;
+        float width; // map pixels, 0 for the widest view
+    };
+    for (const Case c : {Case{"closest", 384.f}, Case{"middle", 1500.f}, Case{"widest", 0.f}}) {
+        SCOPED_TRACE(c.name);
+        if (c.width > 0.f) {
+            zoomToWidth(c.width);
+            centreOn(hex::landCentre({-4, 0}));
+        } else {
+            for (int i = 0; i < 3; ++i)
+                map().wheelEventHandler({sf::Mouse::VerticalWheel, -20.f, 640, 360});
+        }
+        const sf::Image triangles = picture(WorldMap::LandsDrawing::Triangles, "world_triangles.png");
+        EXPECT_FALSE(map().drewLandsInOnePass());
+        const sf::Image pass =
+            picture(WorldMap::LandsDrawing::OnePass, std::string("world_one_pass_") + c.name + ".png");
+        ASSERT_TRUE(map().drewLandsInOnePass()) << "no shader pass on this machine";
+        int unlike = 0;
+        int drawn = 0;
+        for (unsigned y = 0; y < 720; ++y)
+            for (unsigned x = 0; x < 1280; ++x) {
+                unlike += !near(triangles.getPixel(x, y), pass.getPixel(x, y), 2);
+                drawn += !near(triangles.getPixel(x, y), kBackground, 0);
+            }
+        EXPECT_GT(drawn, 100000);
+        EXPECT_LT(unlike, drawn / 2000) << unlike << " pixels unlike of " << drawn;
+    }
+}
+
 TEST_F(WorldSnapshots, TheNavigationCanvasDrawsTheMapWithoutVehiclesOrIcons) {
     gui::Gui gui;
     gui.setSize({1280, 720});
