@@ -114,7 +114,7 @@ constexpr sf::Uint8 kPresentAlpha = 128;
 } // namespace
 
 const std::array<sf::Vector2i, 6> LandLayers::kAcrossSide{
-    sf::Vector2i{0, 1}, sf::Vector2i{-1, 1}, sf::Vector2i{-1, 0},
+    sf::Vector2i{0, 1},  sf::Vector2i{-1, 1}, sf::Vector2i{-1, 0},
     sf::Vector2i{0, -1}, sf::Vector2i{1, -1}, sf::Vector2i{1, 0},
 };
 
