@@ -137,8 +137,10 @@ bool LandLayers::build(const std::unordered_map<sf::Vector2i, Tile>& tiles) {
     const std::int64_t width = std::int64_t(hi.x) - lo.x + 3;
     const std::int64_t height = std::int64_t(hi.y) - lo.y + 3;
     const std::int64_t maxSize = sf::Texture::getMaximumSize();
-    if (width > maxSize || height > maxSize || lo.x == std::numeric_limits<int>::min() ||
-        lo.y == std::numeric_limits<int>::min())
+    // The margin's neighbours must stay within int.
+    constexpr int kLowest = std::numeric_limits<int>::min() + 2;
+    constexpr int kHighest = std::numeric_limits<int>::max() - 2;
+    if (width > maxSize || height > maxSize || lo.x < kLowest || lo.y < kLowest || hi.x > kHighest || hi.y > kHighest)
         return false;
     m_origin = {lo.x - 1, lo.y - 1};
     m_size = {static_cast<unsigned>(width), static_cast<unsigned>(height)};
