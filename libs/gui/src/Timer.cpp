@@ -5,9 +5,10 @@
 
 namespace gui {
 namespace {
+// Never destroyed: a window closed by a static's destructor at exit may still schedule a callback.
 std::vector<Timer::Ptr>& activeTimers() {
-    static std::vector<Timer::Ptr> timers;
-    return timers;
+    static auto* timers = new std::vector<Timer::Ptr>();
+    return *timers;
 }
 std::uint64_t nextOrder = 0;
 } // namespace
