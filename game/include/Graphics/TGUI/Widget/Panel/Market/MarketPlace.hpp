@@ -108,6 +108,8 @@ private:
     bool handleAllOffers(unsigned int page, const std::string& text);
     void buildAllOffers(unsigned int page, const MarketRules::AllOffers& reply);
     void openOffer(std::uint64_t idOffer);
+    // The offer panel over the window; its close shows what backTo shows, the route taken off the map.
+    void openOfferView(std::uint64_t idOffer, std::function<void(MarketPlace&)> backTo);
     void openHelp();
     std::weak_ptr<MarketPlace> weakSelf();
 

@@ -74,6 +74,8 @@ private:
     void chooseVehicle(sf::Vector2i sellerLand);
     void vehicleChosen(ItemStack vehicle, sf::Vector2i sellerLand);
     void openEncyclopedia(const ItemStack& soldIs, bool withMetaData);
+    // The panel enabled again; false for a refused (toasted, or logged once closed) or unusable reply.
+    bool actionAccepted(const std::string& text, std::string_view route);
     bool handlePurchase(const std::string& text, std::uint64_t askedPrice);
     // The change and the removal.
     bool handleDone(const std::string& text, std::string_view route);

@@ -8,7 +8,6 @@
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
-#include "Graphics/TGUI/Widget/Panel/Market/ShowOfferPanel.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/I_ClientHost.hpp"
@@ -137,22 +136,7 @@ void MarketPlace::removeOwnOffer(std::uint64_t idOffer) {
 }
 
 void MarketPlace::customOwnOffer(std::uint64_t idOffer) {
-    auto view = ShowOfferPanel::create(*this, idOffer);
-    const std::weak_ptr<ShowOfferPanel> weakView = view;
-    view->onRequestSpecificMarket.connect([weakView, weak = weakSelf()](const ItemTypeMetaData& wanted) {
-        if (const auto v = weakView.lock())
-            GuiManager::get().removeLayer(v);
-        if (const auto market = weak.lock()) {
-            market->seeSpecificMarket(wanted);
-            market->m_sc.get().getWorldMap().setDisplayedPath({});
-        }
-    });
-    openWindow(view, view->onClose, {.size = getSizeLayout(), .afterClose = [weak = weakSelf()] {
-                                         if (const auto market = weak.lock()) {
-                                             market->seeMyOffers();
-                                             market->m_sc.get().getWorldMap().setDisplayedPath({});
-                                         }
-                                     }});
+    openOfferView(idOffer, [](MarketPlace& market) { market.seeMyOffers(); });
 }
 
 void MarketPlace::openEncyclopedia(const ItemStack& stack) {

@@ -300,6 +300,10 @@ void MarketPlace::buildAllOffers(unsigned int page, const MarketRules::AllOffers
 }
 
 void MarketPlace::openOffer(std::uint64_t idOffer) {
+    openOfferView(idOffer, [](MarketPlace& market) { market.seeAllMarket(0); });
+}
+
+void MarketPlace::openOfferView(std::uint64_t idOffer, std::function<void(MarketPlace&)> backTo) {
     auto view = ShowOfferPanel::create(*this, idOffer);
     const std::weak_ptr<ShowOfferPanel> weakView = view;
     view->onRequestSpecificMarket.connect([weakView, weak = weakSelf()](const ItemTypeMetaData& itmd) {
@@ -310,12 +314,13 @@ void MarketPlace::openOffer(std::uint64_t idOffer) {
             market->m_sc.get().getWorldMap().setDisplayedPath({});
         }
     });
-    openWindow(view, view->onClose, {.size = getSizeLayout(), .afterClose = [weak = weakSelf()] {
-                                         if (const auto market = weak.lock()) {
-                                             market->seeAllMarket(0);
-                                             market->m_sc.get().getWorldMap().setDisplayedPath({});
-                                         }
-                                     }});
+    openWindow(view, view->onClose,
+               {.size = getSizeLayout(), .afterClose = [weak = weakSelf(), backTo = std::move(backTo)] {
+                    if (const auto market = weak.lock()) {
+                        backTo(*market);
+                        market->m_sc.get().getWorldMap().setDisplayedPath({});
+                    }
+                }});
 }
 
 void MarketPlace::openBuyMultipleOffers(const std::vector<DataOffer>& offers) {

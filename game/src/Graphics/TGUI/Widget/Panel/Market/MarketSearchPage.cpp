@@ -10,7 +10,6 @@
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemTypePicker/ItemTypePicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
-#include "Graphics/TGUI/Widget/Panel/Market/ShowOfferPanel.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Item/ItemType.hpp"
 #include "Network/GameClient.hpp"
@@ -515,20 +514,5 @@ void MarketPlace::askPublicDemand() {
 }
 
 void MarketPlace::openSearchOffer(std::uint64_t idOffer, const ItemTypeMetaData& itmd) {
-    auto view = ShowOfferPanel::create(*this, idOffer);
-    const std::weak_ptr<ShowOfferPanel> weakView = view;
-    view->onRequestSpecificMarket.connect([weakView, weak = weakSelf()](const ItemTypeMetaData& wanted) {
-        if (const auto v = weakView.lock())
-            GuiManager::get().removeLayer(v);
-        if (const auto market = weak.lock()) {
-            market->seeSpecificMarket(wanted);
-            market->m_sc.get().getWorldMap().setDisplayedPath({});
-        }
-    });
-    openWindow(view, view->onClose, {.size = getSizeLayout(), .afterClose = [weak = weakSelf(), itmd] {
-                                         if (const auto market = weak.lock()) {
-                                             market->seeSpecificMarket(itmd);
-                                             market->m_sc.get().getWorldMap().setDisplayedPath({});
-                                         }
-                                     }});
+    openOfferView(idOffer, [itmd](MarketPlace& market) { market.seeSpecificMarket(itmd); });
 }

@@ -436,9 +436,9 @@ void ShowOfferPanel::callbackBuy(std::uint64_t sellerId, sf::Vector2i sellerLand
     GameClient::get()->request(lr);
 }
 
-bool ShowOfferPanel::handlePurchase(const std::string& text, std::uint64_t askedPrice) {
+bool ShowOfferPanel::actionAccepted(const std::string& text, std::string_view route) {
     setEnabled(true);
-    const Reply::Acceptance done = Reply::accepted(text, MarketService::kAcceptOffer);
+    const Reply::Acceptance done = Reply::accepted(text, route);
     if (done.kind == Reply::Acceptance::Kind::Refused) {
         if (m_closed)
             LOG_ERROR(logger, "Error: {}", done.detail);
@@ -451,6 +451,12 @@ bool ShowOfferPanel::handlePurchase(const std::string& text, std::uint64_t asked
             Reply::failInGame();
         return false;
     }
+    return true;
+}
+
+bool ShowOfferPanel::handlePurchase(const std::string& text, std::uint64_t askedPrice) {
+    if (!actionAccepted(text, MarketService::kAcceptOffer))
+        return false;
     if (m_closed) {
         LOG_INFO(logger, "Offer panel closed: reply to {} only logged", MarketService::kAcceptOffer);
         return false;
@@ -706,20 +712,8 @@ void ShowOfferPanel::callbackRemoveFromMarket() {
 }
 
 bool ShowOfferPanel::handleDone(const std::string& text, std::string_view route) {
-    setEnabled(true);
-    const Reply::Acceptance done = Reply::accepted(text, route);
-    if (done.kind == Reply::Acceptance::Kind::Refused) {
-        if (m_closed)
-            LOG_ERROR(logger, "Error: {}", done.detail);
-        else
-            Reply::toastRefusal(done.detail);
+    if (!actionAccepted(text, route))
         return false;
-    }
-    if (!done.ok()) {
-        if (!m_closed)
-            Reply::failInGame();
-        return false;
-    }
     if (m_closed)
         LOG_INFO(logger, "Offer panel closed: reply to {} only logged", route);
     close();
