@@ -5,9 +5,9 @@ if(QM_SANITIZE)
     # Any report fails the program that made it, so a test cannot pass over one.
     add_compile_options(-fsanitize=${QM_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${QM_SANITIZE})
-    # The tree is compiled anew for each sanitizer: -O1 and line tables only keep that short, and the
-    # reports still name each frame's file and line.
-    add_compile_options(-O1 -g1)
+    # The tree is compiled anew for each sanitizer: -O1 keeps that short, and with the line tables every target has
+    # the reports still name each frame's file and line.
+    add_compile_options(-O1)
     # Every program takes the dlclose that keeps libraries loaded (see the source).
     add_library(qm_keep_libraries_loaded STATIC ${CMAKE_SOURCE_DIR}/tests/sanitizers/KeepLibrariesLoaded.cpp)
     # The runtime defines dlclose too and is read first: the anchor pulls our object in all the same. The

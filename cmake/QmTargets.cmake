@@ -35,11 +35,9 @@ function(qm_gtest)
     endif()
     add_executable(${ARG_NAME} ${sources})
     set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} build_paths GTest::gmock GTest::gtest_main)
     # Shared test support has one include root.
     target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-    target_compile_definitions(${ARG_NAME} PRIVATE QM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                                   QM_BINARY_DIR="${CMAKE_BINARY_DIR}")
     if(NOT ARG_WORKING_DIRECTORY)
         set(ARG_WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     endif()
@@ -63,11 +61,9 @@ function(qm_xvfb_gtest)
     cmake_parse_arguments(ARG "" "NAME;TEST;SCREEN" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} build_paths GTest::gtest_main)
     # Shared test support has one include root.
     target_include_directories(${ARG_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
-    target_compile_definitions(${ARG_NAME} PRIVATE QM_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                                   QM_BINARY_DIR="${CMAKE_BINARY_DIR}")
     add_test(NAME ${ARG_TEST}
              COMMAND xvfb-run -a -s "-screen 0 ${ARG_SCREEN} -noreset" $<TARGET_FILE:${ARG_NAME}>)
     set_tests_properties(${ARG_TEST} PROPERTIES LABELS "${ARG_LABELS}" ${ARG_PROPERTIES})

@@ -7,6 +7,7 @@
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gui/Font.hpp>
 
@@ -22,8 +23,8 @@
 
 // Throws what a missing file gives.
 inline void setUpGuiBench() {
-    std::filesystem::current_path(QM_RUN_DIR);
-    std::ifstream items(QM_ITEM_LIST);
+    std::filesystem::current_path(build_paths::binaryDir() / "run");
+    std::ifstream items(build_paths::sourceDir() / "server/data/item_types.json");
     DataLoader::loadAll(nlohmann::json::parse(items));
     LanguageManager::loadLanguage("English");
     GuiManager& manager = GuiManager::get();

@@ -14,6 +14,7 @@
 #include "Item/ItemStack.hpp"
 #include "Item/ItemType.hpp"
 #include "Item/MetaDataItem.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -154,8 +155,8 @@ void BM_EncyBack(benchmark::State& state) {
 BENCHMARK(BM_EncyBack)->Unit(benchmark::kMillisecond);
 
 void setUp() {
-    std::filesystem::current_path(QM_RUN_DIR);
-    std::ifstream file(QM_ITEM_LIST);
+    std::filesystem::current_path(build_paths::binaryDir() / "run");
+    std::ifstream file(build_paths::sourceDir() / "server/data/item_types.json");
     DataLoader::loadAll(nlohmann::json::parse(file));
     LanguageManager::loadLanguage("english");
     GuiManager& manager = GuiManager::get();

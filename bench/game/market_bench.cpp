@@ -18,6 +18,7 @@
 #include "Network/GameClient.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
         std::cerr << "market_window_bench needs a display: run it under xvfb-run\n";
         return 1;
     }
-    std::filesystem::current_path(QM_RUN_DIR);
+    std::filesystem::current_path(build_paths::binaryDir() / "run");
     land_support::displayTestApplication();
     client_support::loadCatalogue();
     LanguageManager::loadLanguage("english");

@@ -5,6 +5,7 @@
 #include "Core/DataLoader/DataLoader.hpp"
 #include "OfflineLands.hpp"
 #include "offline.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -39,7 +40,7 @@ void writeJson(const std::string& path, const nlohmann::json& value) {
 }
 
 void loadCatalogue() {
-    DataLoader::loadAll(readJson(QM_SOURCE_DIR "/server/data/item_types.json"));
+    DataLoader::loadAll(readJson((build_paths::sourceDir() / "server/data/item_types.json").string()));
 }
 
 int gen(const std::vector<std::string>& args) {

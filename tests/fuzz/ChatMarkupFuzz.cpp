@@ -10,6 +10,7 @@
 #include "Chat/ChatMarkup.hpp"
 #include "Core/LanguageManager.hpp"
 #include "Utils/ChatText.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gui/Font.hpp>
 #include <gui/RichTextLabel.hpp>
@@ -21,7 +22,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::filesystem::current_path(QM_BINARY_DIR "/run");
+    std::filesystem::current_path(build_paths::binaryDir() / "run");
     catalogue_support::loadFixture();
     LanguageManager::loadLanguage("english");
     gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));

@@ -12,6 +12,7 @@
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 #include "Item/ItemStack.hpp"
 #include "Utils/Base64.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gui/Font.hpp>
 #include <gui/Label.hpp>
@@ -72,7 +73,7 @@ std::optional<ItemStack> stackOf(const std::string& text) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::filesystem::current_path(QM_BINARY_DIR "/run");
+    std::filesystem::current_path(build_paths::binaryDir() / "run");
     catalogue_support::loadFixture();
     LanguageManager::loadLanguage("english");
     GuiManager& manager = GuiManager::get();

@@ -11,6 +11,7 @@
 #include "Network/Reply.hpp"
 #include "Scenes/LandReplies.hpp"
 #include "Utils/InputBounds.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -77,7 +78,7 @@ void checkValue(const json& v) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::filesystem::current_path(QM_SOURCE_DIR);
+    std::filesystem::current_path(build_paths::sourceDir());
     LanguageManager::loadLanguage("english");
     catalogue_support::loadFixture();
     return 0;

@@ -4,6 +4,7 @@
 #include "FuzzSupport.hpp"
 
 #include "Core/Settings.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -53,7 +54,7 @@ std::string contentOf(const std::filesystem::path& path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The defaults are read from the sources; the screen density is not this reader's concern.
-    std::filesystem::current_path(QM_SOURCE_DIR);
+    std::filesystem::current_path(build_paths::sourceDir());
     ::unsetenv("DISPLAY");
     cacheDir = fuzz::makeFolder("settings");
     return 0;

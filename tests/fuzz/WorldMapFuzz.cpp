@@ -11,6 +11,7 @@
 #include "Network/LinkedRequests.hpp"
 #include "Network/Reply.hpp"
 #include "WorldMap/WorldMap.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gui/Font.hpp>
 #include <http/testing/ScriptedTransport.hpp>
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     http::setTransport(std::make_shared<http::testing::ScriptedTransport>());
     GameClient::get()->loadServerSettings(folder / "server.json");
     // The loading's last step makes the land search window, which needs the GUI's theme and pictures.
-    std::filesystem::current_path(QM_BINARY_DIR "/run");
+    std::filesystem::current_path(build_paths::binaryDir() / "run");
     catalogue_support::loadFixture();
     GuiManager& manager = GuiManager::get();
     manager.getGui().setSize({1280, 720});

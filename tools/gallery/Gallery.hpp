@@ -60,4 +60,4 @@ sf::Event mouseButton(bool pressed, int x, int y);
 #define QM_GALLERY_CONCAT2(a, b) a##b
 #define QM_GALLERY_CONCAT(a, b) QM_GALLERY_CONCAT2(a, b)
 #define QM_GALLERY_PAGE(name, function)                                                                                \
-    static const ::gallery::PageRegistration QM_GALLERY_CONCAT(galleryPage_, __LINE__)(name, function)
+    static const ::gallery::PageRegistration QM_GALLERY_CONCAT(galleryPage_, __COUNTER__)(name, function)

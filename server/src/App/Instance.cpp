@@ -6,6 +6,7 @@
 #include "server/Market/Prices.hpp"
 #include "server/Market/Seed.hpp"
 #include "Utils/common.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <cstdlib>
 
@@ -27,7 +28,7 @@ void requireWritable(db::Database& db, const std::filesystem::path& file) {
 std::filesystem::path dataFilesDir() {
     if (const char* env = std::getenv("QM_SERVER_DATA"))
         return env;
-    return QM_SERVER_DATA_DIR;
+    return build_paths::sourceDir() / "server" / "data";
 }
 
 std::unique_ptr<Instance> openInstance(const Config& config, std::unique_ptr<Clock> clock,

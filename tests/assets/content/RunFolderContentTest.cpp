@@ -1,6 +1,8 @@
 // Pixel checks over the generated run folder, decoded with the client's own decoder.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
+#include "Utils/BuildPaths.hpp"
+
 #include <stb/stb_image.h>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kData = fs::path(QM_BINARY_DIR) / "run" / "data";
+const fs::path kData = build_paths::binaryDir() / "run" / "data";
 
 struct Picture {
     int width = 0, height = 0;

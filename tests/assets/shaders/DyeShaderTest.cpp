@@ -1,4 +1,6 @@
 // Compiles the dye shaders with SFML under a display and checks what they draw.
+#include "Utils/BuildPaths.hpp"
+
 #include <SFML/Graphics.hpp>
 
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kShaders = fs::path(QM_BINARY_DIR) / "run" / "data" / "shaders";
+const fs::path kShaders = build_paths::binaryDir() / "run" / "data" / "shaders";
 
 // Left quarter transparent, the rest a colour ramp in x and y.
 sf::Image sample() {

@@ -1,5 +1,6 @@
 // The shipped theme loads with the toolkit and gives every section the program asks for.
 #include "gui/Theme.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-const std::string kTheme = std::string(QM_SOURCE_DIR) + "/data/themes/classic.txt";
+const std::string kTheme = (build_paths::sourceDir() / "data/themes/classic.txt").string();
 
 TEST(ThemeToolkitTest, EveryNamedSectionLoadsThroughTheThrowingLookup) {
     gui::Theme theme(kTheme.c_str());

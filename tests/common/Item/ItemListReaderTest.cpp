@@ -1,4 +1,5 @@
 #include "Item/ItemListReader.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -77,7 +78,7 @@ TEST(ItemListReader, BrokenListsNameTheRow) {
 }
 
 TEST(ItemListReader, ReadsTheShippedList) {
-    std::ifstream file(QM_SOURCE_DIR "/server/data/item_types.json");
+    std::ifstream file(build_paths::sourceDir() / "server/data/item_types.json");
     EXPECT_EQ(readItemList(json::parse(file)).size(), 100u);
 }
 

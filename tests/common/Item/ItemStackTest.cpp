@@ -4,6 +4,7 @@
 #include "DataEntity/EntityType.hpp"
 #include "Item/ItemType.hpp"
 #include "Utils/Logging.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -167,7 +168,7 @@ TEST_F(ItemJson, PythonReadsEveryDump) {
         nlohmann::json(ItemTypeMetaData("DYE_GLITCHY"_it, everyPart())),
         nlohmann::json(MetaDataItem{}),
     };
-    const std::string path = std::string(QM_BINARY_DIR) + "/item_dumps.jsonl";
+    const std::string path = (build_paths::binaryDir() / "item_dumps.jsonl").string();
     {
         std::ofstream out(path);
         for (const auto& d : dumps)

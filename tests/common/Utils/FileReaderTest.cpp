@@ -1,6 +1,7 @@
 #include "Utils/FileReader.hpp"
 
 #include "Utils/Logging.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path freshFolder(const std::string& name) {
-    const fs::path dir = fs::path(QM_BINARY_DIR) / "test_files" / name;
+    const fs::path dir = build_paths::binaryDir() / "test_files" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

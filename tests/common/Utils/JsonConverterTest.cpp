@@ -1,4 +1,5 @@
 #include "Utils/jsonConverter.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST(JsonDocument, CompactDumpReadsBackIdenticallyInPython) {
     const std::string text = doc.dump();
     ASSERT_EQ(text.find('\n'), std::string::npos);
 
-    const auto file = std::filesystem::path(QM_BINARY_DIR) / "json_python_round_trip.json";
+    const auto file = build_paths::binaryDir() / "json_python_round_trip.json";
     std::ofstream(file, std::ios::binary) << text;
     const std::string script = "import json,sys;"
                                "d=json.load(open(sys.argv[1],encoding='utf-8'));"

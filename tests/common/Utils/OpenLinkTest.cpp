@@ -1,4 +1,5 @@
 #include "Utils/OpenLink.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ class OpenLinkTest : public testing::Test {
 protected:
     void SetUp() override {
         const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-        dir = fs::path(QM_BINARY_DIR) / "test_files" / ("OpenLink" + test);
+        dir = build_paths::binaryDir() / "test_files" / ("OpenLink" + test);
         fs::remove_all(dir);
         fs::create_directories(dir);
         const fs::path opener = dir / "xdg-open";

@@ -3,6 +3,7 @@
 // Folders, files and child processes for the core service tests.
 
 #include "logging/LoggingTestSupport.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,11 @@ public:
 private:
     std::filesystem::path m_previous;
 };
+
+// The child program the entry, density and playback tests run.
+inline std::filesystem::path coreProbe() {
+    return build_paths::binaryDir() / "tests" / "game_core_probe";
+}
 
 // Quotes a path or argument for sh.
 inline std::string quoted(const std::string& text) {

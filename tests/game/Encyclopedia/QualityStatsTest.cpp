@@ -6,6 +6,7 @@
 
 #include "DataEntity/MachineInfo.hpp"
 #include "Utils/FunctionToString.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gui/Group.hpp>
 #include <gui/Picture.hpp>
@@ -143,7 +144,7 @@ TEST(QualityStatsText, ImprovementLinesForEachChanceFactor) {
 // The 64 lines of the factors an improver can have, for the independent check that follows this test.
 TEST(QualityStatsText, WritesTheProbabilityLinesForTheCheck) {
     LanguageManager::loadLanguage("english");
-    const std::filesystem::path dir = std::filesystem::path(QM_BINARY_DIR) / "test-output" / "encyclopedia";
+    const std::filesystem::path dir = build_paths::binaryDir() / "test-output" / "encyclopedia";
     std::filesystem::create_directories(dir);
     std::ofstream out(dir / "probability-texts.tsv");
     ASSERT_TRUE(out);

@@ -1,6 +1,7 @@
 #include "land/LandFixture.hpp"
 
 #include "Map/TileMapTerrain.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -95,7 +96,7 @@ TEST_F(TileMapTest, PythonReadsTheDump) {
     tm.loadFromJson(nlohmann::json::parse(R"({"nb_col":3,"nb_row":1,"tiles":["Polar","Dirt","Sand"]})"));
     nlohmann::json out;
     tm.saveToJson(out);
-    const std::string path = QM_BINARY_DIR "/tile_map_dump.json";
+    const std::string path = (build_paths::binaryDir() / "tile_map_dump.json").string();
     std::ofstream(path) << out.dump();
     const std::string cmd = "python3 -c \"import json,sys; d=json.load(open('" + path +
                             "')); sys.exit(0 if d['tiles']==['Polar','Dirt','Sand'] and d['nb_col']==3 else 1)\"";

@@ -178,7 +178,7 @@ protected:
 LocalServer* LocalServerTest::server = nullptr;
 Account LocalServerTest::anna;
 
-std::string readFile(const std::filesystem::path& path) {
+std::string fileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -191,20 +191,20 @@ int shell(const std::string& cmd) {
 TEST_F(LocalServerTest, SignInThroughBothRoutesKeepsTheFreshToken) {
     signIn(anna);
     const auto jwt = dir.path() / "cache" / "jwt";
-    EXPECT_EQ(readFile(jwt), anna.token);
+    EXPECT_EQ(fileText(jwt), anna.token);
     EXPECT_EQ(GameClient::get()->getId(), anna.id);
     EXPECT_EQ(GameClient::get()->getAuthHeader().at("Authorization"), "Bearer " + anna.token);
 
     // The stored token, posted by curl to the token sign-in, is accepted.
     const auto body = dir.path() / "jwt_body.json";
-    std::ofstream(body) << json(readFile(jwt)).dump();
+    std::ofstream(body) << json(fileText(jwt)).dump();
     const std::string ca = server->process().caFile();
     const std::string curl = "curl -s -o /dev/null -w '%{http_code}' --cacert " + ca +
                              " -H 'Content-Type: application/json' --data-binary @" + body.string() +
                              " https://localhost:" + std::to_string(server->process().authPort()) +
                              "/qm/sign_in_with_jwt > " + (dir.path() / "code").string();
     ASSERT_EQ(shell(curl), 0) << curl;
-    EXPECT_EQ(readFile(dir.path() / "code"), "200");
+    EXPECT_EQ(fileText(dir.path() / "code"), "200");
 }
 
 TEST_F(LocalServerTest, TlsTrustsOnlyTheConfiguredCertificates) {

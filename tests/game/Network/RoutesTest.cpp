@@ -12,6 +12,7 @@
 #include "Network/MarketService.hpp"
 #include "Network/WorldMapService.hpp"
 #include "server/Game/Routes.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -255,7 +256,7 @@ TEST(Routes, EveryRouteSendsItsUrlHeaderAndBody) {
     const auto file = sc.dir() / "bodies.json";
     std::ofstream(file) << captured.dump();
     const std::string cmd =
-        "python3 " + std::string(QM_SOURCE_DIR) + "/tests/game/Network/check_bodies.py " + file.string();
+        "python3 " + (build_paths::sourceDir() / "tests/game/Network/check_bodies.py").string() + " " + file.string();
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 

@@ -20,6 +20,7 @@
 #include "Scenes/LandCamera.hpp"
 #include "Systems/BuildMode.hpp"
 #include "Utils/Base64.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <SFML/Graphics/Texture.hpp>
 #include <gtest/gtest.h>
@@ -154,7 +155,7 @@ TEST(BuildModeServer, FiveBeltsDrawnWithTheMouseAreTakenFromTheStorageAndSavedAs
     sf::Texture shot;
     ASSERT_TRUE(shot.create(windowW, windowH));
     shot.update(f.window);
-    const fs::path out = fs::path(QM_BINARY_DIR) / "snapshots";
+    const fs::path out = build_paths::binaryDir() / "snapshots";
     fs::create_directories(out);
     EXPECT_TRUE(shot.copyToImage().saveToFile((out / "buildmode.png").string()));
 

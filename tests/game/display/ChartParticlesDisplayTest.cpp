@@ -20,7 +20,7 @@
 
 namespace {
 
-#define REQUIRE_DISPLAY()                                                                                              \
+#define REQUIRE_DISPLAY_AND_RUN_FOLDER()                                                                               \
     do {                                                                                                               \
         if (!std::getenv("DISPLAY"))                                                                                   \
             GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";                                          \
@@ -30,7 +30,7 @@ namespace {
 class ChartDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        REQUIRE_DISPLAY();
+        REQUIRE_DISPLAY_AND_RUN_FOLDER();
         ASSERT_TRUE(m_font.loadFromFile("data/fonts/DejaVuSans.ttf"));
     }
 
@@ -207,7 +207,7 @@ TEST_F(ChartDisplayTest, AxesAndCurveArePainted) {
 }
 
 TEST(ParticlesDisplayTest, DrawsTheCellsWithTheCallersStates) {
-    REQUIRE_DISPLAY();
+    REQUIRE_DISPLAY_AND_RUN_FOLDER();
     // Left half green, right half red: cells 0 and 1 of a 2 x 1 sheet.
     auto image = std::make_unique<sf::Image>();
     image->create(16, 8, sf::Color::Red);

@@ -4,6 +4,7 @@
 // exit, each with a deadline.
 
 #include "client/LocalServer.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-const fs::path binaryDir = QM_BINARY_DIR;
+const fs::path binaryDir = build_paths::binaryDir();
 const fs::path program = binaryDir / "bin/quellmark";
 const fs::path closeHelper = binaryDir / "tests/qm_close_window";
 

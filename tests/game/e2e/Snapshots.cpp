@@ -10,6 +10,7 @@
 #include "WorldMap/WorldMap.hpp"
 #include "Utils/Base64.hpp"
 #include "zstream/zstream.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gui/ProgressBar.hpp>
 
@@ -24,7 +25,7 @@ namespace {
 
 using json = nlohmann::json;
 
-const fs::path snapshotDir = fs::path(QM_BINARY_DIR) / "snapshots";
+const fs::path snapshotDir = build_paths::binaryDir() / "snapshots";
 
 class Snapshots : public SignInFixture {
 protected:
@@ -93,7 +94,7 @@ TEST_F(Snapshots, SignInAndLoadingScreens) {
 
     client.answer("/world_map/get_main_map_coo_for_user", client_support::reply(200, R"({"main_land": [0, 0]})"));
     client.answer("/game/get_item_types",
-                  client_support::reply(200, readAll(fs::path(QM_SOURCE_DIR) / "server/data/item_types.json")));
+                  client_support::reply(200, readAll(build_paths::sourceDir() / "server/data/item_types.json")));
     client.answer("/game/get_successes", client_support::reply(200, R"({"data": {}, "progression": {}})"));
     client.answer("/world_map/get_world_map", client_support::reply(200, world_support::galleryWorld().dump()));
     completeFirst("/qm/sign_in_with_jwt", 200, R"({"jwt": "tok-B", "user_id": 7})");

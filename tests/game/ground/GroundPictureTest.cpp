@@ -3,6 +3,7 @@
 
 #include "Core/TextureLoader/TextureLoader.hpp"
 #include "Map/TileMapTerrain.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -84,7 +85,7 @@ TEST(GroundPicture, SixKindsWithFadedBordersFrameAndBackground) {
     target.display();
     const sf::Image image = target.getTexture().copyToImage();
 
-    const fs::path dir = fs::path(QM_BINARY_DIR) / "snapshots";
+    const fs::path dir = build_paths::binaryDir() / "snapshots";
     fs::create_directories(dir);
     ASSERT_TRUE(image.saveToFile((dir / "ground.png").string()));
 

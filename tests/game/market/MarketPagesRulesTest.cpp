@@ -26,7 +26,7 @@ using MarketRules::Chooser;
 using MarketRules::Take;
 using nlohmann::json;
 
-json stackJson(const std::string& item, std::uint32_t nb) {
+json jsonStack(const std::string& item, std::uint32_t nb) {
     return {{"item_type_meta_data", {{"item_enum", item}, {"meta_data", json::array()}}}, {"nb", nb}};
 }
 
@@ -106,7 +106,7 @@ TEST_F(MarketPagesRules, TheSearchReplyIsReadWholeOrRefused) {
     const json offer = {{"id", 7},
                         {"seller_id", 5'000'000'000ULL},
                         {"seller_land", {3, -4}},
-                        {"is_sold", stackJson("IRON_PLATE", 12)},
+                        {"is_sold", jsonStack("IRON_PLATE", 12)},
                         {"unit_price", 5'000'000'000ULL}};
     const json good = {{"server_time", {{"us", 9}}}, {"nb_total", 1}, {"history", {1, 2.5, 3}}, {"offers", {offer}}};
     const MarketRules::SearchReply reply = MarketRules::readSearch(good);
@@ -153,7 +153,7 @@ TEST_F(MarketPagesRules, TheSearchReplyIsReadWholeOrRefused) {
         {"an offer without seller", offerWith("seller_id", nullptr)},
         {"a land of one number", offerWith("seller_land", {1})},
         {"a negative price", offerWith("unit_price", -1)},
-        {"an unknown item", offerWith("is_sold", stackJson("NOT_AN_ITEM", 1))},
+        {"an unknown item", offerWith("is_sold", jsonStack("NOT_AN_ITEM", 1))},
     };
     for (const auto& [what, body] : broken) {
         SCOPED_TRACE(what);
@@ -254,9 +254,9 @@ TEST_F(MarketPagesRules, TheChoosersListNoneThenTheCataloguesItemsAndWriteOnlyTh
 
 TEST_F(MarketPagesRules, OwnOffersSkipBrokenElementsAndTheDemandIsReadWhole) {
     const json card = {
-        {"id", 3}, {"unit_price", 4294967295ULL}, {"seller_land", {0, 0}}, {"is_sold", stackJson("COAL", 5)}};
+        {"id", 3}, {"unit_price", 4294967295ULL}, {"seller_land", {0, 0}}, {"is_sold", jsonStack("COAL", 5)}};
     json withBroken = {{"offers", {card, {{"id", 4}}, card, 7, card}}};
-    withBroken["offers"][2]["is_sold"] = stackJson("NOT_AN_ITEM", 1);
+    withBroken["offers"][2]["is_sold"] = jsonStack("NOT_AN_ITEM", 1);
     withBroken["offers"][4]["id"] = 9;
     const std::vector<MarketRules::OwnOffer> offers = MarketRules::readOwnOffers(withBroken);
     ASSERT_EQ(offers.size(), 2u);

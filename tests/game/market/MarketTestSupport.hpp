@@ -8,12 +8,14 @@
 
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MakePublicOfferPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Item/ItemType.hpp"
 #include "Scenes/SceneBase.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gui/Container.hpp>
 #include <gui/EditBox.hpp>
@@ -26,6 +28,8 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +39,14 @@
 #include <vector>
 
 namespace market_test {
+
+// The colour the picture tests clear the target to before the GUI is drawn.
+inline const sf::Color kCleared{20, 90, 30};
+
+// A stack of `nb` plain `item` as the server's replies write it.
+inline nlohmann::json stackJson(const std::string& item, std::uint32_t nb) {
+    return {{"item_type_meta_data", {{"item_enum", item}, {"meta_data", nlohmann::json::array()}}}, {"nb", nb}};
+}
 
 // The window as the HUD's market action makes it: page 0 of all offers, 95 % of the GUI, layer "marketPlace".
 inline MarketPlace::Ptr openMarket(SceneBase& scene) {
@@ -57,6 +69,22 @@ inline gui::Vector2f centreOf(const gui::Widget& widget) {
     const gui::Vector2f topLeft =
         widget.getPosition() - gui::Vector2f(widget.getOrigin().x * size.x, widget.getOrigin().y * size.y);
     return widget.getAbsolutePosition() + widget.getTransform().transformPoint(size / 2.f) - topLeft;
+}
+
+// The picker's inner widgets are placed relative to the picker itself.
+inline void clickInPicker(const ItemPicker& picker, const gui::Widget& widget) {
+    const gui::Vector2f at = picker.getAbsolutePosition() + centreOf(widget);
+    GuiManager::get().event(mouse(sf::Event::MouseButtonPressed, at, sf::Mouse::Left));
+    GuiManager::get().event(mouse(sf::Event::MouseButtonReleased, at, sf::Mouse::Left));
+}
+
+// The picker's tiles, in the grid's order.
+inline std::vector<PictureTextWidget::Ptr> tilesOf(const ItemPicker& picker) {
+    std::vector<PictureTextWidget::Ptr> tiles;
+    for (const auto& w : picker.getGrid()->getWidgets())
+        if (auto tile = std::dynamic_pointer_cast<PictureTextWidget>(w))
+            tiles.push_back(tile);
+    return tiles;
 }
 
 // A press and release at the widget's centre. The widget may be gone afterwards.
@@ -156,7 +184,7 @@ inline sf::Image shootGui(const std::string& name, sf::Color background) {
     GuiManager::get().getGui().draw(backend);
     target.display();
     const sf::Image image = target.getTexture().copyToImage();
-    const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+    const std::filesystem::path dir = build_paths::binaryDir() / "snapshots";
     std::filesystem::create_directories(dir);
     image.saveToFile((dir / name).string());
     return image;

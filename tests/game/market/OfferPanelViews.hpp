@@ -91,20 +91,6 @@ struct OwnView {
     ComboButton::Ptr change;
 };
 
-inline void clickInPicker(const ItemPicker& picker, const gui::Widget& widget) {
-    const gui::Vector2f at = picker.getAbsolutePosition() + centreOf(widget);
-    GuiManager::get().event(mouse(sf::Event::MouseButtonPressed, at, sf::Mouse::Left));
-    GuiManager::get().event(mouse(sf::Event::MouseButtonReleased, at, sf::Mouse::Left));
-}
-
-inline std::vector<PictureTextWidget::Ptr> tilesOf(const ItemPicker& picker) {
-    std::vector<PictureTextWidget::Ptr> tiles;
-    for (const auto& w : picker.getGrid()->getWidgets())
-        if (auto tile = std::dynamic_pointer_cast<PictureTextWidget>(w))
-            tiles.push_back(tile);
-    return tiles;
-}
-
 // Clicks the picker's tiles until the one of `item` is chosen; false when none is.
 inline bool chooseInPicker(ItemPicker& picker, const std::string& item) {
     for (const auto& tile : tilesOf(picker)) {

@@ -38,7 +38,7 @@ protected:
     gui_support::GlobalGuiState m_state;
 };
 
-float bottom(const gui::Widget& w) {
+float bottomEdge(const gui::Widget& w) {
     return w.getPosition().y - w.getOrigin().y * w.getSize().y + w.getSize().y;
 }
 
@@ -114,12 +114,12 @@ TEST_F(DialogsTest, ChoiceGeometryAtTwoRootSizes) {
             EXPECT_EQ(label->getText(), c.text);
             EXPECT_FLOAT_EQ(label->getPosition().x, inner / 2);
             EXPECT_FLOAT_EQ(label->getPosition().y, spacing);
-            float above = bottom(*label);
+            float above = bottomEdge(*label);
             if (mid) {
                 EXPECT_EQ(mid->getOrigin(), gui::Vector2f(0.5f, 0));
                 EXPECT_FLOAT_EQ(mid->getPosition().x, inner / 2);
-                EXPECT_FLOAT_EQ(mid->getPosition().y, bottom(*label) + spacing);
-                above = bottom(*mid);
+                EXPECT_FLOAT_EQ(mid->getPosition().y, bottomEdge(*label) + spacing);
+                above = bottomEdge(*mid);
             }
 
             const auto buttons = buttonsOf(*dialog);
@@ -134,7 +134,7 @@ TEST_F(DialogsTest, ChoiceGeometryAtTwoRootSizes) {
                 EXPECT_FLOAT_EQ(buttons[i]->getSize().x, 0.44f * inner);
                 EXPECT_FLOAT_EQ(buttons[i]->getSize().y, 36);
             }
-            const float last = buttons.empty() ? above : bottom(*buttons.back());
+            const float last = buttons.empty() ? above : bottomEdge(*buttons.back());
             EXPECT_NEAR(dialog->getInnerSize().y, last + spacing - (width - inner), 1e-3);
             // Centred on its layer.
             EXPECT_FLOAT_EQ(dialog->getAbsolutePosition().x, (rootSize.x - width) / 2);
@@ -152,7 +152,7 @@ TEST_F(DialogsTest, ChoiceFiguresAtTheDefaultRoot) {
     const auto two = make({"Yes", "No"});
     const auto three = make({"A", "B", "C"});
     EXPECT_FLOAT_EQ(two->getSize().x, 512);
-    EXPECT_FLOAT_EQ(buttonsOf(*two)[0]->getPosition().y - bottom(*two->getWidgets().front()), 25.6f);
+    EXPECT_FLOAT_EQ(buttonsOf(*two)[0]->getPosition().y - bottomEdge(*two->getWidgets().front()), 25.6f);
     EXPECT_NEAR(three->getSize().y - two->getSize().y, 61.6f, 1e-3);
 }
 
@@ -276,7 +276,7 @@ TEST_F(DialogsTest, InputGeometryAtTwoRootSizes) {
             const auto box = editBoxOf(*dialog);
             ASSERT_NE(box, nullptr);
             EXPECT_FLOAT_EQ(box->getPosition().x, inner / 2);
-            EXPECT_FLOAT_EQ(box->getPosition().y, bottom(prompt) + spacing);
+            EXPECT_FLOAT_EQ(box->getPosition().y, bottomEdge(prompt) + spacing);
             EXPECT_EQ(box->getSize(), gui::Vector2f(inner / 2, 36));
             const auto confirm = dialog->get<ComboButton>("btnConfirm");
             const auto cancel = dialog->get<ComboButton>("btnCancel");
@@ -284,10 +284,10 @@ TEST_F(DialogsTest, InputGeometryAtTwoRootSizes) {
             ASSERT_NE(cancel, nullptr);
             for (const auto& [button, x] : {std::pair{confirm, 0.27f}, std::pair{cancel, 0.73f}}) {
                 EXPECT_FLOAT_EQ(button->getPosition().x, x * inner);
-                EXPECT_FLOAT_EQ(button->getPosition().y, bottom(*box) + spacing);
+                EXPECT_FLOAT_EQ(button->getPosition().y, bottomEdge(*box) + spacing);
                 EXPECT_EQ(button->getSize(), gui::Vector2f(0.35f * inner, 36));
             }
-            EXPECT_NEAR(dialog->getInnerSize().y, bottom(*cancel) + spacing - (width - inner), 1e-3);
+            EXPECT_NEAR(dialog->getInnerSize().y, bottomEdge(*cancel) + spacing - (width - inner), 1e-3);
             GuiManager::get().clear();
         }
     }

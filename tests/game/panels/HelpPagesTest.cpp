@@ -74,7 +74,7 @@ bool frame(gui::Widget& page) {
     return page.updateTime(gui::Duration(sf::milliseconds(16)));
 }
 
-std::vector<std::string> errors(const Logging::Capture& capture) {
+std::vector<std::string> errorLines(const Logging::Capture& capture) {
     std::vector<std::string> lines;
     for (const Logging::Record& r : capture.records())
         if (r.level == Logging::Level::Error)
@@ -244,7 +244,7 @@ TEST_F(HelpPages, ABrokenGifIsLoggedAndTheCloseButtonIsEnabledOnceCollected) {
         if (c.animationsShown == 2) {
             EXPECT_FLOAT_EQ(view.animations[1]->getSize().x, loadingIconWidth());
         }
-        EXPECT_EQ(errors(capture),
+        EXPECT_EQ(errorLines(capture),
                   std::vector<std::string>{"Failed to load image " + c.path + ", Reason: damaged on purpose"});
         // The cache stays empty for it: the next page tries again.
         const auto next = c.open();

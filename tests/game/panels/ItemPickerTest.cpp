@@ -20,7 +20,7 @@
 
 namespace {
 
-ItemStack stackOf(const std::string& id, std::uint32_t count, MetaDataItem md = {}) {
+ItemStack pickerStack(const std::string& id, std::uint32_t count, MetaDataItem md = {}) {
     return ItemStack(ItemTypeMetaData(DataLoader::getItemType(id), md), count);
 }
 
@@ -75,9 +75,10 @@ protected:
 };
 
 TEST_F(ItemPickerTest, GridOfSixARowFollowsThePickersWidth) {
-    open(inventoryOf({stackOf("COAL", 1), stackOf("IRON_PLATE", 2), stackOf("LOG", 3), stackOf("STONE", 4),
-                      stackOf("PLANK", 5), stackOf("GEAR", 6), stackOf("CLAY", 7)}),
-         false);
+    open(
+        inventoryOf({pickerStack("COAL", 1), pickerStack("IRON_PLATE", 2), pickerStack("LOG", 3),
+                     pickerStack("STONE", 4), pickerStack("PLANK", 5), pickerStack("GEAR", 6), pickerStack("CLAY", 7)}),
+        false);
     // 80 % of 1280 is 1024, the grid 65 % of it: 665.6; gap 4 % of that, side (665.6 - 7 gaps) / 6.
     const auto grid = tiles();
     ASSERT_EQ(grid.size(), 7u);
@@ -102,8 +103,8 @@ TEST_F(ItemPickerTest, GridOfSixARowFollowsThePickersWidth) {
 }
 
 TEST_F(ItemPickerTest, EqualItemsShareOneTileAndOtherMetadataKeepsItsOwn) {
-    const std::vector<ItemStack> stacks{stackOf("COAL", 30), stackOf("IRON_PLATE", 4), stackOf("COAL", 20),
-                                        stackOf("COAL", 5, gold()), stackOf("IRON_PLATE", 6)};
+    const std::vector<ItemStack> stacks{pickerStack("COAL", 30), pickerStack("IRON_PLATE", 4), pickerStack("COAL", 20),
+                                        pickerStack("COAL", 5, gold()), pickerStack("IRON_PLATE", 6)};
     Inventory inv(std::nullopt);
     for (const ItemStack& s : stacks)
         inv.addItem(s);
@@ -118,7 +119,8 @@ TEST_F(ItemPickerTest, EqualItemsShareOneTileAndOtherMetadataKeepsItsOwn) {
     ASSERT_EQ(tiles().size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
-        const ItemStack shown = stackOf(expected[i].id, expected[i].count, expected[i].gold ? gold() : MetaDataItem{});
+        const ItemStack shown =
+            pickerStack(expected[i].id, expected[i].count, expected[i].gold ? gold() : MetaDataItem{});
         EXPECT_TRUE(panels_test::sameTile(tiles()[i]->getPictureText(), PictureText::fromItemStack(shown, false)));
         confirmed.clear();
         choose(i);
@@ -149,7 +151,7 @@ TEST_F(ItemPickerTest, ConfirmEmitsTheWholeTileOrTheSlidersAmount) {
         SCOPED_TRACE(c.what);
         GuiManager::get().clear();
         confirmed.clear();
-        open(inventoryOf({stackOf("COAL", 7), stackOf("IRON_PLATE", c.count)}), c.choosingAmount);
+        open(inventoryOf({pickerStack("COAL", 7), pickerStack("IRON_PLATE", c.count)}), c.choosingAmount);
         EXPECT_FALSE(picker->getButtonConfirm()->isEnabled());
         confirm();
         picker->callbackConfirm();
@@ -169,7 +171,7 @@ TEST_F(ItemPickerTest, ConfirmEmitsTheWholeTileOrTheSlidersAmount) {
         }
         confirm();
         ASSERT_EQ(confirmed.size(), 1u);
-        EXPECT_TRUE(confirmed[0].isStackableWith(stackOf("IRON_PLATE", 1)));
+        EXPECT_TRUE(confirmed[0].isStackableWith(pickerStack("IRON_PLATE", 1)));
         EXPECT_EQ(confirmed[0].getNb(), c.emitted);
         EXPECT_EQ(cancels, 0);
     }
@@ -189,7 +191,7 @@ TEST_F(ItemPickerTest, MinusAndPlusStepTheSliderAndStopAtItsEnds) {
         SCOPED_TRACE(c.presses);
         GuiManager::get().clear();
         confirmed.clear();
-        open(inventoryOf({stackOf("GEAR", c.count)}), true);
+        open(inventoryOf({pickerStack("GEAR", c.count)}), true);
         choose(0);
         for (const char* p = c.presses; *p; ++p)
             clickInside(*amountButton(*p == '-' ? 0 : 2));
@@ -202,7 +204,7 @@ TEST_F(ItemPickerTest, MinusAndPlusStepTheSliderAndStopAtItsEnds) {
 }
 
 TEST_F(ItemPickerTest, ASecondChoiceMovesTheFrameReloadsThePageAndResetsTheSlider) {
-    open(inventoryOf({stackOf("COAL", 50), stackOf("IRON_PLATE", 20)}), true);
+    open(inventoryOf({pickerStack("COAL", 50), pickerStack("IRON_PLATE", 20)}), true);
     const auto& ency = picker->getEncyclopedia();
     EXPECT_FALSE(ency->isVisible());
     choose(0);
@@ -229,12 +231,12 @@ TEST_F(ItemPickerTest, ASecondChoiceMovesTheFrameReloadsThePageAndResetsTheSlide
 TEST_F(ItemPickerTest, SetInventoryDropsTheChoiceAndDisablesConfirm) {
     open(Inventory(std::nullopt), true);
     EXPECT_TRUE(tiles().empty());
-    picker->setInventory(inventoryOf({stackOf("COAL", 50), stackOf("SKIN_WOOD", 2)}));
+    picker->setInventory(inventoryOf({pickerStack("COAL", 50), pickerStack("SKIN_WOOD", 2)}));
     ASSERT_EQ(tiles().size(), 2u);
     choose(1);
     ASSERT_TRUE(picker->getSelection());
 
-    picker->setInventory(inventoryOf({stackOf("IRON_PLATE", 8)}));
+    picker->setInventory(inventoryOf({pickerStack("IRON_PLATE", 8)}));
     EXPECT_FALSE(picker->getSelection());
     EXPECT_FALSE(picker->getButtonConfirm()->isEnabled());
     EXPECT_FALSE(picker->getSelector()->isVisible());
@@ -254,7 +256,7 @@ TEST_F(ItemPickerTest, TheEmbeddedEncyclopediaHasNoCloseButtonAndTheLayoutFollow
     for (const bool choosingAmount : {false, true}) {
         SCOPED_TRACE(choosingAmount);
         GuiManager::get().clear();
-        open(inventoryOf({stackOf("COAL", 5)}), choosingAmount);
+        open(inventoryOf({pickerStack("COAL", 5)}), choosingAmount);
         const auto& ency = picker->getEncyclopedia();
         const auto page = ency->getPageArea()->getParent();
         const auto close = std::dynamic_pointer_cast<ComboButton>(page->getWidgetsRef().back());

@@ -13,6 +13,7 @@
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Network/GameClient.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gui/Container.hpp>
 #include <gui/Gui.hpp>
@@ -221,7 +222,7 @@ protected:
         EXPECT_TRUE(texture.create(1280, 720));
         texture.update(*window);
         const sf::Image image = texture.copyToImage();
-        const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+        const std::filesystem::path dir = build_paths::binaryDir() / "snapshots";
         std::filesystem::create_directories(dir);
         EXPECT_TRUE(image.saveToFile((dir / name).string())) << name;
         return image;

@@ -54,7 +54,7 @@ inline bool clickLink(const LinkTextLabel& label, unsigned index) {
     return clickAt(label.getAbsolutePosition() + gui::Vector2f(box.left + box.width / 2.f, box.top + box.height / 2.f));
 }
 
-inline bool isLayer(const gui::Widget::Ptr& widget) {
+inline bool isOnGui(const gui::Widget::Ptr& widget) {
     const auto all = GuiManager::get().getGui().getWidgets();
     return std::find(all.begin(), all.end(), widget) != all.end();
 }

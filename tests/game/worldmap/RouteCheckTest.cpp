@@ -6,6 +6,7 @@
 
 #include "Utils/xoroshiro128plus.hpp"
 #include "WorldMap/Hex.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST(RouteCheck, WritesSeededRoutesThatTheServerAccepts) {
     nlohmann::json biomes = nlohmann::json::array();
     for (const auto& land : world["lands"])
         biomes.push_back({land["coo"], land["stats"]["biome"]});
-    const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "test-output" / "worldmap";
+    const std::filesystem::path dir = build_paths::binaryDir() / "test-output" / "worldmap";
     std::filesystem::create_directories(dir);
     std::ofstream out(dir / "routes.json");
     out << nlohmann::json{{"lands", biomes}, {"routes", routes}}.dump();

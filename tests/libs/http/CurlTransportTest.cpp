@@ -3,6 +3,7 @@
 #include "http/Http.hpp"
 
 #include "HttpTestSupport.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -97,7 +98,7 @@ protected:
     static std::string port(const std::filesystem::path& cert, const std::filesystem::path& key) {
         auto& server = s_servers[cert.string()];
         if (!server.first) {
-            const std::string script = std::string(HTTP_TEST_DIR) + "/echo_server.py";
+            const std::string script = (build_paths::sourceDir() / "tests/libs/http/echo_server.py").string();
             server.first = std::make_unique<ChildProcess>(
                 std::vector<std::string>{"python3", script, cert.string(), key.string()});
             server.second = server.first->readLine();

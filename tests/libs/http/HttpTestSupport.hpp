@@ -4,6 +4,7 @@
 // serving HTTPS, and a bounded wait for a pending response.
 
 #include "http/Http.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -21,7 +22,7 @@ namespace HttpTestSupport {
 
 // An empty folder of this process under the build folder (tests of one suite may run at once).
 inline std::filesystem::path freshFolder(const std::string& name) {
-    const auto dir = std::filesystem::path(QM_BINARY_DIR) / "test-tmp" / (name + "-" + std::to_string(getpid()));
+    const auto dir = build_paths::binaryDir() / "test-tmp" / (name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -3,6 +3,7 @@
 #include "server/Auth/Token.hpp"
 #include "server/Game/Accounts.hpp"
 #include "server/Game/Routes.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -55,7 +56,7 @@ nlohmann::json smallWorld() {
 }
 
 fs::path LocalServer::certDir() {
-    return QM_TEST_CERT_DIR;
+    return build_paths::binaryDir() / "test-certs";
 }
 
 LocalServer::LocalServer(LocalServerOptions opt) {

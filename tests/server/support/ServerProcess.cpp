@@ -3,6 +3,7 @@
 #include "server/Auth/Password.hpp"
 #include "LocalServer.hpp"
 #include "server/Util/Crypto.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path serverBinary() {
-    return fs::path(QM_BINARY_DIR) / "bin" / "qm-server";
+    return build_paths::binaryDir() / "bin" / "qm-server";
 }
 
 std::string run(const std::string& cmd) {

@@ -3,6 +3,7 @@
 // The server's item list that the whole project shares, and the catalogue built from it.
 
 #include "Core/DataLoader/DataLoader.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +14,7 @@ namespace catalogue_support {
 
 inline const nlohmann::json& itemList() {
     static const nlohmann::json list = [] {
-        std::ifstream file(QM_SOURCE_DIR "/server/data/item_types.json");
+        std::ifstream file(build_paths::sourceDir() / "server/data/item_types.json");
         if (!file)
             throw std::runtime_error("cannot open server/data/item_types.json");
         return nlohmann::json::parse(file);

@@ -2,6 +2,7 @@
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Network/GameClient.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -41,7 +42,7 @@ std::string routeOf(const http::Request& request) {
 
 void loadCatalogue() {
     static const bool loaded = [] {
-        std::ifstream in(std::string(QM_SOURCE_DIR) + "/server/data/item_types.json");
+        std::ifstream in(build_paths::sourceDir() / "server/data/item_types.json");
         DataLoader::loadAll(nlohmann::json::parse(in));
         return true;
     }();

@@ -12,6 +12,7 @@
 #include "Utils/Logging.hpp"
 
 #include "client/ScriptedClient.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <SFML/Window/Event.hpp>
 #include <gtest/gtest.h>
@@ -61,11 +62,11 @@ public:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "data/user");
         fs::create_directories(m_dir / "cache");
-        for (const auto& entry : fs::directory_iterator(fs::path(QM_BINARY_DIR) / "run/data"))
+        for (const auto& entry : fs::directory_iterator(build_paths::binaryDir() / "run/data"))
             if (entry.path().filename() != "user")
                 fs::create_directory_symlink(entry.path(), m_dir / "data" / entry.path().filename());
         nlohmann::json defaults =
-            nlohmann::json::parse(readAll(fs::path(QM_SOURCE_DIR) / "data/user/default_settings.json"));
+            nlohmann::json::parse(readAll(build_paths::sourceDir() / "data/user/default_settings.json"));
         defaults["last_email"] = defaultsEmail;
         writeAll(m_dir / "data/user/default_settings.json", defaults.dump());
         writeAll(m_dir / "data/user/server.json", R"({"host": "localhost"})");

@@ -21,6 +21,7 @@
 #include "Item/ItemType.hpp"
 #include "Systems/Processing.hpp"
 #include "Systems/Sprite.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -96,9 +97,9 @@ namespace {
 // The first call decides whether the process has real textures.
 void prepareOnce(bool headless) {
     static const bool done = [headless] {
-        std::filesystem::current_path(QM_SUPPORT_BINARY_DIR "/run");
+        std::filesystem::current_path(build_paths::binaryDir() / "run");
         TextureLoader::get().setHeadless(headless);
-        std::ifstream file(QM_SUPPORT_SOURCE_DIR "/server/data/item_types.json");
+        std::ifstream file(build_paths::sourceDir() / "server/data/item_types.json");
         if (!file)
             throw std::runtime_error("cannot open server/data/item_types.json");
         DataLoader::loadAll(nlohmann::json::parse(file));

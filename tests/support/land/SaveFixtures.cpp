@@ -11,6 +11,7 @@
 #include "Components/C_Tileable.hpp"
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Systems/BeltPath/BeltPath.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -196,7 +197,7 @@ bool decodesWithOtherTools(const std::string& upload, const std::string& expecte
     fs::create_directories(dir);
     std::ofstream(dir / "upload.txt", std::ios::binary) << upload;
     std::ofstream(dir / "expected.json", std::ios::binary) << expected;
-    const std::string script = QM_SUPPORT_SOURCE_DIR "/tests/game/Scenes/land/decode_save.py";
+    const std::string script = (build_paths::sourceDir() / "tests/game/Scenes/land/decode_save.py").string();
     const std::string python = "python3 '" + script + "' '" + (dir / "upload.txt").string() + "' '" +
                                (dir / "expected.json").string() + "' '" + (dir / "upload.gz").string() + "'";
     const bool decoded = std::system(python.c_str()) == 0;

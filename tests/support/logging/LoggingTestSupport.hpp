@@ -2,6 +2,8 @@
 
 // Small file helpers shared by the logging and assertion tests.
 
+#include "Utils/BuildPaths.hpp"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,7 +13,7 @@ namespace logging_support {
 
 // An empty folder under the build folder, named for one test.
 inline std::filesystem::path freshFolder(const std::string& name) {
-    const auto dir = std::filesystem::path(QM_BINARY_DIR) / "test-tmp" / name;
+    const auto dir = build_paths::binaryDir() / "test-tmp" / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

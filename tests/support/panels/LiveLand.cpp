@@ -9,6 +9,7 @@
 #include "Network/MapService.hpp"
 #include "Systems/BuildModeStorage.hpp"
 #include "Systems/Processing.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -161,7 +162,7 @@ std::string LiveLand::python(const std::string& reply, const std::string& script
     std::ofstream(path) << reply;
     return run("python3 -c 'import base64, gzip, json, sys\nsys.path.insert(0, sys.argv[1])\nimport land_counts\n"
                "d = json.load(open(sys.argv[2]))\n" +
-               script + "' '" + std::string(QM_SUPPORT_SOURCE_DIR) + "/scripts' '" + path.string() + "'");
+               script + "' '" + (build_paths::sourceDir() / "scripts").string() + "' '" + path.string() + "'");
 }
 
 nlohmann::json LiveLand::snapshot(const std::string& name) {
@@ -169,7 +170,7 @@ nlohmann::json LiveLand::snapshot(const std::string& name) {
     const std::filesystem::path storage = file(name + ".storage.json");
     std::ofstream(map) << mapByCurl();
     std::ofstream(storage) << storageByCurl();
-    const std::string out = run("python3 '" + std::string(QM_SUPPORT_SOURCE_DIR) + "/scripts/land-items' --map '" +
+    const std::string out = run("python3 '" + (build_paths::sourceDir() / "scripts/land-items").string() + "' --map '" +
                                 map.string() + "' --storage '" + storage.string() + "'");
     std::ofstream(file(name + ".json")) << out;
     const nlohmann::json parsed = nlohmann::json::parse(out, nullptr, false);
@@ -178,7 +179,7 @@ nlohmann::json LiveLand::snapshot(const std::string& name) {
 }
 
 int LiveLand::compare(const std::string& before, const std::string& after, const std::vector<std::string>& expects) {
-    std::string command = "python3 '" + std::string(QM_SUPPORT_SOURCE_DIR) + "/scripts/land-items' --compare '" +
+    std::string command = "python3 '" + (build_paths::sourceDir() / "scripts/land-items").string() + "' --compare '" +
                           file(before + ".json").string() + "' '" + file(after + ".json").string() + "'";
     for (const std::string& e : expects)
         command += " --expect '" + e + "'";

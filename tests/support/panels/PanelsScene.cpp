@@ -8,6 +8,7 @@
 #include "Graphics/GuiManager.hpp"
 #include "Item/ItemStack.hpp"
 #include "Network/GameClient.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/View.hpp>
@@ -139,7 +140,7 @@ sf::Image PanelsWindowScene::picture(const std::string& name) {
     texture.create(m_window.getSize().x, m_window.getSize().y);
     texture.update(m_window);
     const sf::Image image = texture.copyToImage();
-    const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+    const std::filesystem::path dir = build_paths::binaryDir() / "snapshots";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(image.saveToFile((dir / name).string())) << name;
     return image;

@@ -1,6 +1,7 @@
 #include "assetgen/ItemList.hpp"
 
 #include "assetgen/ItemSheet.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,8 @@ TEST(ItemList, BrokenListsNameTheFaultyEntry) {
 
 TEST(ItemList, TheRepositoryListMatchesThePainters) {
     // The shipped list must load with the sheet's painters, or the build stops.
-    const auto items = loadItemList(QM_SOURCE_DIR "/server/data/item_types.json", paintedItemIds());
+    const auto items =
+        loadItemList((build_paths::sourceDir() / "server/data/item_types.json").string(), paintedItemIds());
     EXPECT_EQ(items.size(), 100u);
 }
 

@@ -9,7 +9,6 @@ namespace assetgen {
 namespace {
 
 constexpr float kTile = 96.f;
-constexpr float kPi = 3.14159265f;
 
 void lumps(Canvas& c, Rng& rng, int count, Color base, Color light, bool angular, float minR, float maxR) {
     const float w = static_cast<float>(c.width()), h = static_cast<float>(c.height());

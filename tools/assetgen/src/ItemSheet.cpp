@@ -16,7 +16,6 @@ Canvas groundSwatch(const std::string& name); // World.cpp
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 using Draw = std::function<void(Canvas&, float, float, float)>; // centre and size of the picture area
 
 Draw chunks(Color a, Color b) {

@@ -7,7 +7,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 const Color kWhite = rgb(250, 250, 250);
 const Color kGreen = rgb(60, 180, 80);
 const Color kRed = rgb(210, 50, 50);

@@ -7,8 +7,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 // Tileable texture: every noise octave wraps at the texture size.
 Canvas tileable(int size, const std::function<Color(float, float)>& colourAt) {
     Canvas c(size, size);

@@ -42,7 +42,7 @@ std::vector<std::function<ComboButton::Ptr()>> forms(GuiManager& manager) {
     };
 }
 
-void build(gallery::PageContext& context) {
+void buildButtons(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     auto group = gui::Group::create();
     manager.addLayer(group, true, false, false);
@@ -90,4 +90,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("buttons", build);
+QM_GALLERY_PAGE("buttons", buildButtons);

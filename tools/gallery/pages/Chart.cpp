@@ -31,7 +31,7 @@ void chartPanel(gallery::PageContext& context, gui::Group& group, const gui::Str
     canvas->display();
 }
 
-void build(gallery::PageContext& context) {
+void buildChart(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     auto group = gui::Group::create();
     manager.addLayer(group, false, false, false);
@@ -71,4 +71,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("chart", build);
+QM_GALLERY_PAGE("chart", buildChart);

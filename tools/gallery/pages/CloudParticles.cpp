@@ -12,14 +12,14 @@
 
 namespace {
 
-struct Drawn {
+struct CloudsDrawn {
     Cloud cloud;
     Cloud empty;
     std::vector<std::unique_ptr<Particles>> particles;
 };
 
-void build(gallery::PageContext& context) {
-    auto drawn = std::make_shared<Drawn>();
+void buildCloudParticles(gallery::PageContext& context) {
+    auto drawn = std::make_shared<CloudsDrawn>();
 
     // 300 x 160, its trail from a point below, after 2 s of 20 ms frames.
     gallery::addCaption(context, "cloud 300 x 160 after 2 s, trail from the red point", {40, 6});
@@ -68,4 +68,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("cloud_particles", build);
+QM_GALLERY_PAGE("cloud_particles", buildCloudParticles);

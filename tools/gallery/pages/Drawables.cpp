@@ -25,7 +25,7 @@ sf::Vector2f onCircle(sf::Vector2f centre, float radius, float degrees) {
     return centre + sf::Vector2f(std::cos(a), std::sin(a)) * radius;
 }
 
-void build(gallery::PageContext& context) {
+void buildDrawables(gallery::PageContext& context) {
     auto drawn = std::make_shared<Drawn>();
 
     // Per tip: horizontal, vertical and diagonal, without and with a 6-pixel outline (3 pixels shown).
@@ -90,4 +90,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("drawables", build);
+QM_GALLERY_PAGE("drawables", buildDrawables);

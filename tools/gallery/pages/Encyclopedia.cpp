@@ -2,6 +2,7 @@
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -20,9 +21,10 @@ void loadCatalogue() {
     static bool loaded = false;
     if (loaded)
         return;
-    std::ifstream file(QM_ITEM_LIST);
+    std::ifstream file(build_paths::sourceDir() / "server/data/item_types.json");
     if (!file)
-        throw std::runtime_error("Couldn't load " QM_ITEM_LIST);
+        throw std::runtime_error("Couldn't load " +
+                                 (build_paths::sourceDir() / "server/data/item_types.json").string());
     DataLoader::loadAll(nlohmann::json::parse(file));
     loaded = true;
 }

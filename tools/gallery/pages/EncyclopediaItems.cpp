@@ -202,7 +202,7 @@ Encyclopedia::Route busiestIntermediate() {
     return Encyclopedia::getRouteFor(best);
 }
 
-const bool registered = [] {
+const bool registeredItems = [] {
     itemPage("ency-item-iron-ore", item("IRON_ORE"));
     itemPage("ency-item-coal", item("COAL"));
     itemPage("ency-item-intermediate", busiestIntermediate);

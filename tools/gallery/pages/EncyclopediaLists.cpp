@@ -2,6 +2,7 @@
 #include "Encyclopedia.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +32,7 @@ std::string slug(const std::string& id) {
 
 // The categories of the item list, read from the list itself: pages register before the catalogue loads.
 std::vector<std::string> categoriesOfTheItemList() {
-    std::ifstream file(QM_ITEM_LIST);
+    std::ifstream file(build_paths::sourceDir() / "server/data/item_types.json");
     const nlohmann::json list = nlohmann::json::parse(file, nullptr, false);
     std::vector<std::string> ids;
     if (!list.is_object() || !list.contains("item_types"))
@@ -45,7 +46,7 @@ std::vector<std::string> categoriesOfTheItemList() {
     return ids;
 }
 
-const bool registered = [] {
+const bool registeredLists = [] {
     for (const std::string& id : categoriesOfTheItemList())
         page(slug(id), {{"items", id}});
     page("ency-ass-mach", {{"recipes", "ass_mach"}});

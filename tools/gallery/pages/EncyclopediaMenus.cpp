@@ -21,7 +21,7 @@ void crumbHover(PageContext& context) {
     gallery::send(context, gallery::mouseMove(static_cast<int>(c.x), static_cast<int>(c.y)));
 }
 
-const bool registered = [] {
+const bool registeredMenus = [] {
     page("ency-home", {{}});
     page("ency-home-fr", {{}, Language::French});
     page("ency-categories", {{"items"}});

@@ -37,7 +37,7 @@ Encyclopedia::Route firstRecipe(const std::function<bool(const Recipe&)>& accept
     return {"recipes", "ass_mach"};
 }
 
-const bool registered = [] {
+const bool registeredPages = [] {
     page("ency-recipe-4-inputs", [] {
         return firstRecipe([](const Recipe& r) { return r.getInputs().getItemsWithoutConstraint().size() >= 4; });
     });

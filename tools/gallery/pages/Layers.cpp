@@ -11,7 +11,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildLayers(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
 
     auto red = gui::Panel::create({"100%", "100%"});
@@ -56,4 +56,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("layers", build);
+QM_GALLERY_PAGE("layers", buildLayers);

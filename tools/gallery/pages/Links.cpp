@@ -12,7 +12,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildLinks(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     auto group = gui::Group::create();
     manager.addLayer(group, true, false, false);
@@ -54,6 +54,6 @@ void build(gallery::PageContext& context) {
     };
 }
 
-QM_GALLERY_PAGE("links", build);
+QM_GALLERY_PAGE("links", buildLinks);
 
 } // namespace

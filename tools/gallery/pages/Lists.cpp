@@ -34,7 +34,7 @@ template <class List> void clickTile(gallery::PageContext& context, const List& 
     context.manager.getGui().updateTime(std::chrono::milliseconds(700));
 }
 
-void build(gallery::PageContext& context) {
+void buildLists(gallery::PageContext& context) {
     gallery::loadCatalogue();
     GuiManager& manager = context.manager;
     auto group = gui::Group::create();
@@ -99,6 +99,6 @@ void build(gallery::PageContext& context) {
     context.probes.push_back({static_cast<int>(emptyX), static_cast<int>(emptyY), sf::Color(90, 90, 90, 255)});
 }
 
-QM_GALLERY_PAGE("lists", build);
+QM_GALLERY_PAGE("lists", buildLists);
 
 } // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildMarketHelp(gallery::PageContext& context) {
     using namespace gallery::help;
     LanguageManager::loadLanguage("english");
     const auto page = MarketExpl::create();
@@ -20,4 +20,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("market-help", build);
+QM_GALLERY_PAGE("market-help", buildMarketHelp);

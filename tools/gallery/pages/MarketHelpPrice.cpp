@@ -7,7 +7,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildMarketHelpPrice(gallery::PageContext& context) {
     using namespace gallery::help;
     LanguageManager::loadLanguage("english");
     const auto page = PriceExpl::create();
@@ -20,4 +20,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("market-help-price", build);
+QM_GALLERY_PAGE("market-help-price", buildMarketHelpPrice);

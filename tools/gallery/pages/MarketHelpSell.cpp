@@ -10,7 +10,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildMarketHelpSell(gallery::PageContext& context) {
     using namespace gallery::help;
     LanguageManager::loadLanguage("english");
     const auto page = SellTutoHelp::create();
@@ -27,4 +27,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("market-help-sell", build);
+QM_GALLERY_PAGE("market-help-sell", buildMarketHelpSell);

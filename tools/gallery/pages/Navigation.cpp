@@ -82,7 +82,7 @@ sf::Event wheel(float delta, int x, int y) {
     return e;
 }
 
-void build(gallery::PageContext& context) {
+void buildNavigation(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     // The sources outlive every page's widgets.
     static CheckerLand land(*manager.getFontSFML(FontEnum::DEJA_VU));
@@ -131,4 +131,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("navigation", build);
+QM_GALLERY_PAGE("navigation", buildNavigation);

@@ -30,7 +30,7 @@ gui::Group::Ptr cell(const gui::Group::Ptr& page, gui::Vector2f position, gui::V
     return c;
 }
 
-void build(gallery::PageContext& context) {
+void buildPanelsDialogs(gallery::PageContext& context) {
     gallery::loadCatalogue();
     LanguageManager::loadLanguage("english");
     GuiManager& manager = context.manager;
@@ -98,4 +98,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-dialogs", build);
+QM_GALLERY_PAGE("panels-dialogs", buildPanelsDialogs);

@@ -6,7 +6,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildPanelsHelpBuildMode(gallery::PageContext& context) {
     using namespace gallery::help;
     const auto [decoding, decoded] = decodingAndDecoded<BuildModeExpl>(context, 2);
     probeAreaBeside(context, *decoding, *content<SpriteSheetWidget>(*decoding).front());
@@ -16,4 +16,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-help-build-mode", build);
+QM_GALLERY_PAGE("panels-help-build-mode", buildPanelsHelpBuildMode);

@@ -8,7 +8,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildPanelsHelpCloudStorage(gallery::PageContext& context) {
     using namespace gallery::help;
     LanguageManager::loadLanguage("english");
     const auto page = CloudStorageExpl::create();
@@ -23,4 +23,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-help-cloud-storage", build);
+QM_GALLERY_PAGE("panels-help-cloud-storage", buildPanelsHelpCloudStorage);

@@ -7,7 +7,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildPanelsHelpCusto(gallery::PageContext& context) {
     using namespace gallery::help;
     const auto [decoding, decoded] = decodingAndDecoded<CustoExpl>(context, 1);
     // Nothing yet where the animation goes, under the text.
@@ -22,4 +22,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-help-custo", build);
+QM_GALLERY_PAGE("panels-help-custo", buildPanelsHelpCusto);

@@ -31,7 +31,7 @@ public:
     const MyScrollablePanel::Ptr& scrollArea() const { return m_sp; }
 };
 
-void build(gallery::PageContext& context) {
+void buildPanelsHelpPanel(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     auto page = gui::Group::create();
     manager.addLayer(page, true, false, false);
@@ -67,4 +67,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-help-panel", build);
+QM_GALLERY_PAGE("panels-help-panel", buildPanelsHelpPanel);

@@ -30,7 +30,7 @@ std::vector<ItemTypeMetaData> candidates() {
     return out;
 }
 
-void build(gallery::PageContext& context) {
+void buildPanelsInserterFilter(gallery::PageContext& context) {
     gallery::loadCatalogue();
     LanguageManager::loadLanguage("english");
     GuiManager& manager = context.manager;
@@ -71,4 +71,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-inserter-filter", build);
+QM_GALLERY_PAGE("panels-inserter-filter", buildPanelsInserterFilter);

@@ -54,7 +54,7 @@ ItemCreator::Ptr addCreator(gallery::PageContext& context, const gui::Group::Ptr
     return creator;
 }
 
-void build(gallery::PageContext& context) {
+void buildPanelsItemCreator(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     const auto page = gallery::itemPage(context);
     // Three creators would not fit at the window's text size: a smaller one keeps each row label left of its
@@ -91,4 +91,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-item-creator", build);
+QM_GALLERY_PAGE("panels-item-creator", buildPanelsItemCreator);

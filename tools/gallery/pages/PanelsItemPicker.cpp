@@ -11,7 +11,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildPanelsItemPicker(gallery::PageContext& context) {
     const auto page = gallery::itemPage(context);
     MetaDataItem gold;
     gold.m_quality = MetaDataItem::Quality{QualityEnum::GOLD};
@@ -47,4 +47,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-item-picker", build);
+QM_GALLERY_PAGE("panels-item-picker", buildPanelsItemPicker);

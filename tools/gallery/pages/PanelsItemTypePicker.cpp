@@ -12,7 +12,7 @@ gui::Widget::Ptr categoryRow(const ItemTypePicker& picker, std::size_t category)
     return std::dynamic_pointer_cast<gui::Group>(picker.getWidgets().at(category))->getWidgets().at(0);
 }
 
-void build(gallery::PageContext& context) {
+void buildPanelsItemTypePicker(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     const auto page = gallery::itemPage(context);
 
@@ -64,4 +64,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-item-type-picker", build);
+QM_GALLERY_PAGE("panels-item-type-picker", buildPanelsItemTypePicker);

@@ -14,7 +14,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildPanelsRecipePicker(gallery::PageContext& context) {
     gallery::loadCatalogue();
     LanguageManager::loadLanguage("english");
     GuiManager& manager = context.manager;
@@ -41,4 +41,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-recipe-picker", build);
+QM_GALLERY_PAGE("panels-recipe-picker", buildPanelsRecipePicker);

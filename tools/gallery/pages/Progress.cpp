@@ -7,7 +7,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildProgress(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     auto group = gui::Group::create();
     manager.addLayer(group, true, false, false);
@@ -41,6 +41,6 @@ void build(gallery::PageContext& context) {
     }
 }
 
-QM_GALLERY_PAGE("progress", build);
+QM_GALLERY_PAGE("progress", buildProgress);
 
 } // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildScroll(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     auto panel = MyScrollablePanel::create({420, 500});
     panel->setPosition({60, 80});
@@ -37,6 +37,6 @@ void build(gallery::PageContext& context) {
     gallery::addCaption(context, "scroll value: " + std::to_string(panel->getVerticalScrollbarValue()), {520, 80});
 }
 
-QM_GALLERY_PAGE("scroll", build);
+QM_GALLERY_PAGE("scroll", buildScroll);
 
 } // namespace

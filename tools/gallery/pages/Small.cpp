@@ -30,7 +30,7 @@ SpriteSheetWidget::Ptr icon(GuiManager& manager, SpriteSheetTGUIEnum ssEnum, gui
     return w;
 }
 
-void build(gallery::PageContext& context) {
+void buildSmall(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     auto group = gui::Group::create();
     manager.addLayer(group, true, false, false);
@@ -112,4 +112,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("small", build);
+QM_GALLERY_PAGE("small", buildSmall);

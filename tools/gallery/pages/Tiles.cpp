@@ -58,7 +58,7 @@ std::vector<PictureText> tiles() {
     };
 }
 
-void build(gallery::PageContext& context) {
+void buildTiles(gallery::PageContext& context) {
     gallery::loadCatalogue();
     auto group = gui::Group::create();
     context.manager.addLayer(group, true, false, false);
@@ -85,6 +85,6 @@ void build(gallery::PageContext& context) {
     }
 }
 
-QM_GALLERY_PAGE("tiles", build);
+QM_GALLERY_PAGE("tiles", buildTiles);
 
 } // namespace

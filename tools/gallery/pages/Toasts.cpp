@@ -5,7 +5,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildToasts(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     manager.broadcastAnnounce("Offer created");
     manager.broadcastError("Can't reach server");
@@ -18,4 +18,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("toasts", build);
+QM_GALLERY_PAGE("toasts", buildToasts);

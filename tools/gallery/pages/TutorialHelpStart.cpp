@@ -5,7 +5,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildTutorialHelpStart(gallery::PageContext& context) {
     using namespace gallery::help;
     LanguageManager::loadLanguage("english");
     auto page = StartTutoHelp::create();
@@ -18,4 +18,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("tutorial-help-start", build);
+QM_GALLERY_PAGE("tutorial-help-start", buildTutorialHelpStart);

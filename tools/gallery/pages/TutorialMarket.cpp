@@ -4,7 +4,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildTutorialMarket(gallery::PageContext& context) {
     using namespace gallery::tutorial;
     StandIns w(context);
     auto market = gui::Panel::create({580, 260});
@@ -31,4 +31,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("tutorial-market", build);
+QM_GALLERY_PAGE("tutorial-market", buildTutorialMarket);

@@ -4,7 +4,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildTutorialPanel(gallery::PageContext& context) {
     using namespace gallery::tutorial;
     StandIns w(context);
     const auto panel = reach(context, 1);
@@ -15,4 +15,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("tutorial-panel", build);
+QM_GALLERY_PAGE("tutorial-panel", buildTutorialPanel);

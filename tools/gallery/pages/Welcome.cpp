@@ -6,7 +6,7 @@
 
 namespace {
 
-void build(gallery::PageContext& context) {
+void buildWelcome(gallery::PageContext& context) {
     using namespace gallery::help;
     LanguageManager::loadLanguage("english");
     auto welcome = WelcomePanel::create();
@@ -17,4 +17,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("welcome", build);
+QM_GALLERY_PAGE("welcome", buildWelcome);

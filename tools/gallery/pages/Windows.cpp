@@ -20,7 +20,7 @@ CloseablePanel::Ptr window(GuiManager& manager, const gui::String& title, gui::V
     return panel;
 }
 
-void build(gallery::PageContext& context) {
+void buildWindows(gallery::PageContext& context) {
     GuiManager& manager = context.manager;
     auto group = gui::Group::create();
     group->add(window(manager, "Scale 1: close button 42 px", {60, 160}));
@@ -32,4 +32,4 @@ void build(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("windows", build);
+QM_GALLERY_PAGE("windows", buildWindows);

@@ -3,6 +3,7 @@
 #include "Core/Settings.hpp"
 
 #include "CoreTestSupport.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <SFML/Window/VideoMode.hpp>
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 using namespace CoreTestSupport;
 using json = nlohmann::json;
 
-const std::string defaultsText = readFile(std::filesystem::path(QM_SOURCE_DIR) / "data/user/default_settings.json");
+const std::string defaultsText = readFile(build_paths::sourceDir() / "data/user/default_settings.json");
 
 // A scene with a real window that records what Settings asks of it.
 class FakeScene : public I_SettingsScene {

@@ -12,6 +12,7 @@
 #include "Utils/InputBounds.hpp"
 #include "WorldMap/WorldMap.hpp"
 #include "zstream/zstream.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gui/Container.hpp>
 #include <gui/RichTextLabel.hpp>
@@ -41,7 +42,7 @@ const std::string routeMap = "/map/get_map";
 constexpr std::uint64_t soldPrice = 5'000'000'123ULL;
 
 std::string itemList() {
-    return readAll(fs::path(QM_SOURCE_DIR) / "server/data/item_types.json");
+    return readAll(build_paths::sourceDir() / "server/data/item_types.json");
 }
 
 std::string packSave(const std::string& text) {

@@ -4,6 +4,7 @@
 #include "Utils/Logging.hpp"
 
 #include "CoreTestSupport.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 using namespace CoreTestSupport;
 
-const std::filesystem::path runFolder = std::filesystem::path(QM_BINARY_DIR) / "run";
+const std::filesystem::path runFolder = build_paths::binaryDir() / "run";
 
 const char* const shippedMp3s[] = {"sounds/tap_return.mp3",      "sounds/success.mp3",          "sounds/error.mp3",
                                    "sounds/first_time_game.mp3", "sounds/first_time_panel.mp3", "ambient/all_0.mp3"};
@@ -247,7 +248,7 @@ TEST(NoAudioDevice, SoundsAndMusicAreSkippedWithOneWarning) {
         std::filesystem::create_directory_symlink(runFolder / "data", folder / "data");
         const auto errors = folder / "stderr";
         const auto run = runCommand("cd " + quoted(folder.string()) + " && ALSOFT_DRIVERS=" + c.drivers + " " +
-                                    quoted(QM_CORE_PROBE) + " sounds >/dev/null 2>" + quoted(errors.string()));
+                                    quoted(coreProbe().string()) + " sounds >/dev/null 2>" + quoted(errors.string()));
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(readFile(errors), "");
         std::size_t warnings = 0;
@@ -266,7 +267,7 @@ TEST(Playback, SuccessSoundIsWrittenByTheWaveOutput) {
     writeFile(folder / "alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + output.string() + "\n");
     const auto run = runCommand("cd " + quoted(runFolder.string()) +
                                 " && env -u ALSOFT_DRIVERS ALSOFT_CONF=" + quoted((folder / "alsoft.conf").string()) +
-                                " " + quoted(QM_CORE_PROBE) + " play 2>/dev/null");
+                                " " + quoted(coreProbe().string()) + " play 2>/dev/null");
     ASSERT_EQ(run.status, 0);
 
     // The writer uses WAVE_FORMAT_EXTENSIBLE, which Python 3.11's wave module refuses: read the

@@ -21,7 +21,7 @@ struct ProbeRun {
 ProbeRun runProbe(const std::filesystem::path& folder, const std::string& mode) {
     const auto errors = folder.parent_path() / (folder.filename().string() + ".stderr");
     const std::string command = "cd " + quoted(folder.string()) + " && ulimit -c 0 && exec timeout -s KILL 60 " +
-                                quoted(QM_CORE_PROBE) + " " + mode + " >/dev/null 2>" + quoted(errors.string());
+                                quoted(coreProbe().string()) + " " + mode + " >/dev/null 2>" + quoted(errors.string());
     const int status = std::system(command.c_str());
     return {status, readFile(errors)};
 }
@@ -137,7 +137,7 @@ TEST(Entry, LostDisplayIsLoggedAndEndsWithStatusOne) {
 Xvfb -displayfd 3 -nolisten tcp -screen 0 320x240x24 3>display 2>xvfb.log & xvfb=$!
 i=0; while [ ! -s display ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done
 DISPLAY=:$(cat display) timeout -s KILL 60 )" +
-                               quoted(QM_CORE_PROBE) +
+                               quoted(coreProbe().string()) +
                                R"( window >out 2>err & probe=$!
 i=0; while ! grep -qx open out && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done
 kill $xvfb; wait $xvfb

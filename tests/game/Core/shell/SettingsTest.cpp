@@ -3,6 +3,7 @@
 #include "Utils/Logging.hpp"
 
 #include "CoreTestSupport.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 using namespace CoreTestSupport;
 using json = nlohmann::json;
 
-const std::string defaultsText = readFile(std::filesystem::path(QM_SOURCE_DIR) / "data/user/default_settings.json");
+const std::string defaultsText = readFile(build_paths::sourceDir() / "data/user/default_settings.json");
 
 // A working directory with the shipped defaults, two small language files and an empty cache.
 class SettingsTest : public testing::Test {
@@ -352,7 +353,7 @@ TEST(Density, WithoutADisplayIs96WithAWarning) {
 TEST(Density, MeasuredOnAPrivateXvfbScreen) {
     for (const int dpi : {96, 192}) {
         const auto run = runCommand("xvfb-run -a -s " + quoted("-screen 0 1920x1080x24 -dpi " + std::to_string(dpi)) +
-                                    " " + quoted(QM_CORE_PROBE) + " density 2>/dev/null");
+                                    " " + quoted(coreProbe().string()) + " density 2>/dev/null");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.text, std::to_string(dpi) + "\n");
     }

@@ -42,7 +42,7 @@ namespace {
 using land_support::SceneFixture;
 using nlohmann::json;
 
-const std::string routeSave = "/map/save_map";
+const std::string saveRoute = "/map/save_map";
 const std::string routeBuy = "/world_map/buy_land";
 
 sf::Event resizedTo(unsigned int w, unsigned int h) {
@@ -156,7 +156,7 @@ protected:
     std::size_t saves() const {
         std::size_t n = 0;
         for (const http::Request& r : client.requests())
-            n += client_support::routeOf(r) == routeSave;
+            n += client_support::routeOf(r) == saveRoute;
         return n;
     }
 

@@ -6,6 +6,7 @@
 #include "land/SceneFixture.hpp"
 
 #include "client/ScriptedClient.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
@@ -27,7 +28,7 @@ inline bool xdotool(const std::string& arguments) {
 }
 
 inline std::filesystem::path snapshotDir() {
-    return std::filesystem::path(QM_BINARY_DIR) / "snapshots";
+    return build_paths::binaryDir() / "snapshots";
 }
 
 // Pixels of the rectangle (clipped to the picture) for which `is` holds.

@@ -36,7 +36,7 @@ namespace {
 using land_support::item;
 using land_support::LandFixture;
 using nlohmann::json;
-constexpr int side = land_support::midWorkMapSize;
+constexpr int kSide = land_support::midWorkMapSize;
 
 // Every path's items: gap and place, front first, paths by first belt.
 struct PlacedItem {
@@ -80,20 +80,20 @@ std::size_t countWith(const json& save, const char* key) {
                                                   [&](const json& e) { return e.contains(key); }));
 }
 
-json& entityById(json& save, std::uint32_t id) {
+json& entityWithId(json& save, std::uint32_t id) {
     for (json& e : save["entities"])
         if (e["c_fromPresetEntity"]["id"] == id)
             return e;
     throw std::runtime_error("no entity " + std::to_string(id));
 }
 
-std::uint32_t idOf(LandFixture& f, ecs::entity e) {
+std::uint32_t presetIdOf(LandFixture& f, ecs::entity e) {
     return *f.reg().get<C_FromPresetEntity>(e).m_id;
 }
 
 // The reloaded land of a save, in a fresh land of the same size.
 struct Reloaded {
-    explicit Reloaded(const json& save, int n = side) : f(n, n) { f.land.loadFromJson(save); }
+    explicit Reloaded(const json& save, int n = kSide) : f(n, n) { f.land.loadFromJson(save); }
     LandFixture f;
     ecs::entity byId(std::uint32_t id) { return f.land.getEntityById(id); }
 };
@@ -102,7 +102,7 @@ ecs::entity pathOf(LandFixture& f, ecs::entity belt) {
     return f.reg().get<C_Belt>(belt).m_beltPathAssigned;
 }
 
-bool logged(const Logging::Capture& capture, Logging::Level level, const std::string& fragment) {
+bool wasLogged(const Logging::Capture& capture, Logging::Level level, const std::string& fragment) {
     for (const Logging::Record& r : capture.records())
         if (r.level == level && r.message.find(fragment) != std::string::npos)
             return true;
@@ -110,7 +110,7 @@ bool logged(const Logging::Capture& capture, Logging::Level level, const std::st
 }
 
 TEST(LandSave, AFactoryMidWorkReloadsExactlyAndStepsTheSame) {
-    LandFixture a(side, side);
+    LandFixture a(kSide, kSide);
     const land_support::MidWorkLand m = land_support::buildMidWorkLand(a);
     ecs::registry& reg = a.reg();
     // The states the round trip is about.
@@ -205,7 +205,7 @@ TEST(LandSave, MachinesRebuildTheirBatchFromTheirRecipe) {
     f.step(3);
     ASSERT_TRUE(f.reg().get<C_Furnace>(furnace).m_producing);
     const json save = land_support::savedDocument(f.land);
-    const std::uint32_t id = idOf(f, furnace);
+    const std::uint32_t id = presetIdOf(f, furnace);
     const std::uint32_t batch = f.reg().get<C_Furnace>(furnace).m_recipe->getNbFrame(1.f);
     const std::uint32_t left = f.reg().get<C_Furnace>(furnace).m_nbFrameLeft;
     ASSERT_LT(left, batch);
@@ -233,7 +233,7 @@ TEST(LandSave, MachinesRebuildTheirBatchFromTheirRecipe) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         json damaged = save;
-        entityById(damaged, id)["c_furnace"].update(k.member);
+        entityWithId(damaged, id)["c_furnace"].update(k.member);
         Logging::Capture capture;
         Reloaded r(damaged, 40);
         const auto& c = r.f.reg().get<C_Furnace>(r.byId(id));
@@ -243,18 +243,18 @@ TEST(LandSave, MachinesRebuildTheirBatchFromTheirRecipe) {
         EXPECT_EQ(c.m_inputs[0].getNb(), k.ore);
         ASSERT_EQ(c.m_outputs.size(), 1u);
         EXPECT_EQ(c.m_energy, 77u);
-        EXPECT_EQ(logged(capture, Logging::Level::Warning, "not an item of the recipe"), k.warned);
+        EXPECT_EQ(wasLogged(capture, Logging::Level::Warning, "not an item of the recipe"), k.warned);
         // A producing machine moves right after loading; an idle one does not.
         ASSERT_TRUE(r.f.reg().get<C_Sprite>(r.byId(id)).m_animation);
         EXPECT_EQ(r.f.reg().get<C_Sprite>(r.byId(id)).m_animation->type, C_Sprite::Animation::Type::DISTORTION);
         EXPECT_EQ(r.f.reg().get<C_Sprite>(r.byId(id)).m_animation->framePerCycle, 200u);
-        EXPECT_FALSE(r.f.reg().get<C_Sprite>(r.byId(idOf(f, idle))).m_animation);
+        EXPECT_FALSE(r.f.reg().get<C_Sprite>(r.byId(presetIdOf(f, idle))).m_animation);
         r.f.step(batch + 10);
     }
 
     // Without "recipe": no batch, whatever the stacks say; the energy is read.
     json noRecipe = save;
-    json& member = entityById(noRecipe, id)["c_furnace"];
+    json& member = entityWithId(noRecipe, id)["c_furnace"];
     member.erase("recipe");
     member["energy"] = 55;
     Reloaded r(noRecipe, 40);
@@ -268,7 +268,7 @@ TEST(LandSave, MachinesRebuildTheirBatchFromTheirRecipe) {
 
     // A recipe name that names none: logged, no recipe.
     json unknown = save;
-    entityById(unknown, id)["c_furnace"]["recipe"] = "NOPE";
+    entityWithId(unknown, id)["c_furnace"]["recipe"] = "NOPE";
     Logging::Capture capture;
     Reloaded u(unknown, 40);
     EXPECT_FALSE(u.f.reg().get<C_Furnace>(u.byId(id)).m_recipe);
@@ -286,20 +286,20 @@ TEST(LandSave, CooldownsComeFromTheKindAndProgressFromTheSave) {
     ASSERT_EQ(prods.size(), 2u);
     f.step(5);
     const json save = land_support::savedDocument(f.land);
-    const std::uint32_t drillId = idOf(f, drill);
-    const std::uint32_t balancerId = idOf(f, balancer);
+    const std::uint32_t drillId = presetIdOf(f, drill);
+    const std::uint32_t balancerId = presetIdOf(f, balancer);
     const std::uint32_t cd0 = prods[0].CDFrame;
     const std::uint32_t cd1 = prods[1].CDFrame;
     const std::uint32_t hold = f.reg().get<C_Balancer>(balancer).m_CDFrameNewItem;
 
     json damaged = save;
-    json& saved = entityById(damaged, drillId)["c_resource_collector"]["prods"];
+    json& saved = entityWithId(damaged, drillId)["c_resource_collector"]["prods"];
     saved[0]["CD_frame"] = 3;
     saved[0]["nb_frame_left"] = 4000000000u;
     saved[1]["nb_frame_left"] = 2;
     std::swap(saved[0], saved[1]);
-    entityById(damaged, balancerId)["c_balancer"]["CD_frame"] = 5;
-    entityById(damaged, balancerId)["c_balancer"]["nb_frame_left"] = 1000000;
+    entityWithId(damaged, balancerId)["c_balancer"]["CD_frame"] = 5;
+    entityWithId(damaged, balancerId)["c_balancer"]["nb_frame_left"] = 1000000;
     {
         Reloaded r(damaged, 40);
         // Same items: the saved order, progress cut to the recomputed cooldowns.
@@ -316,7 +316,7 @@ TEST(LandSave, CooldownsComeFromTheKindAndProgressFromTheSave) {
     }
     // Other items: the computed order, progress of the items the save names, and the warning when counts differ.
     json other = save;
-    json& one = entityById(other, drillId)["c_resource_collector"]["prods"];
+    json& one = entityWithId(other, drillId)["c_resource_collector"]["prods"];
     one.erase(0);
     one[0]["nb_frame_left"] = 1;
     one.push_back({{"itmd", item("GEAR")}, {"nb_frame_left", 0}, {"CD_frame", 9}});
@@ -339,7 +339,7 @@ TEST(LandSave, AnInserterComesBackInItsHandState) {
     f.place(PresetEntity::CHEST, {2, 0});
     const ecs::entity ins = f.connect({0, 0}, {2, 0}, item("GEAR"));
     const json save = land_support::savedDocument(f.land);
-    const std::uint32_t id = idOf(f, ins);
+    const std::uint32_t id = presetIdOf(f, ins);
     const std::uint32_t cd = f.reg().get<C_Inserter>(ins).m_CDFrame;
     const json plate = item("IRON_PLATE");
     struct Case {
@@ -364,7 +364,7 @@ TEST(LandSave, AnInserterComesBackInItsHandState) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         json damaged = save;
-        entityById(damaged, id)["c_inserter"].update(k.member);
+        entityWithId(damaged, id)["c_inserter"].update(k.member);
         Reloaded r(damaged, 16);
         const auto& c = r.f.reg().get<C_Inserter>(r.byId(id));
         EXPECT_EQ(static_cast<bool>(c.m_itmdTransmitting), k.carrying);
@@ -386,25 +386,25 @@ TEST(LandSave, OptionalMembersAndTheirDefaults) {
     f.reg().get<C_Resource>(rock).m_numTexture = 1;
     const std::uint32_t created = f.reg().get<C_Resource>(f.land.createEntity(PresetEntity::ROCK)).m_numTexture;
     const json save = land_support::savedDocument(f.land);
-    EXPECT_TRUE(entityById(const_cast<json&>(save), idOf(f, chest))["c_customizable"].is_null());
+    EXPECT_TRUE(entityWithId(const_cast<json&>(save), presetIdOf(f, chest))["c_customizable"].is_null());
 
     json edited = save;
-    entityById(edited, idOf(f, belt)).erase("c_ori");
-    entityById(edited, idOf(f, entry))["c_belt"]["underground_type"] = 2;
-    entityById(edited, idOf(f, rock))["c_resource"].erase("num_texture");
+    entityWithId(edited, presetIdOf(f, belt)).erase("c_ori");
+    entityWithId(edited, presetIdOf(f, entry))["c_belt"]["underground_type"] = 2;
+    entityWithId(edited, presetIdOf(f, rock))["c_resource"].erase("num_texture");
     Reloaded r(edited, 16);
-    EXPECT_EQ(r.f.reg().get<C_Orientation>(r.byId(idOf(f, belt))).getOrientation(), Orientation::S_N);
-    EXPECT_EQ(r.f.reg().get<C_Belt>(r.byId(idOf(f, entry))).m_undergroundType, UndergroundType::EXIT);
-    EXPECT_EQ(r.f.reg().get<C_Resource>(r.byId(idOf(f, rock))).m_numTexture, created);
-    const auto& custom = r.f.reg().get<C_Customizable>(r.byId(idOf(f, chest)));
+    EXPECT_EQ(r.f.reg().get<C_Orientation>(r.byId(presetIdOf(f, belt))).getOrientation(), Orientation::S_N);
+    EXPECT_EQ(r.f.reg().get<C_Belt>(r.byId(presetIdOf(f, entry))).m_undergroundType, UndergroundType::EXIT);
+    EXPECT_EQ(r.f.reg().get<C_Resource>(r.byId(presetIdOf(f, rock))).m_numTexture, created);
+    const auto& custom = r.f.reg().get<C_Customizable>(r.byId(presetIdOf(f, chest)));
     EXPECT_FALSE(custom.m_skin);
     EXPECT_FALSE(custom.m_dye);
-    EXPECT_TRUE(entityById(edited = r.f.land.getJsonSave(), idOf(f, chest))["c_customizable"].is_null());
+    EXPECT_TRUE(entityWithId(edited = r.f.land.getJsonSave(), presetIdOf(f, chest))["c_customizable"].is_null());
 }
 
 // Adds a copy of the belt object `id` at another tile with a new id.
 void addBelt(json& save, std::uint32_t id, std::uint32_t newId, sf::Vector2i tile) {
-    json copy = entityById(save, id);
+    json copy = entityWithId(save, id);
     copy["c_fromPresetEntity"]["id"] = newId;
     copy["c_tileable"]["pos_tile"] = json::array({tile.x, tile.y});
     save["entities"].push_back(std::move(copy));
@@ -431,19 +431,19 @@ TEST(LandSave, InsertersOffTheEndsOfTheirPathsAreRemovedOnLoad) {
     (void)b1;
     (void)r2;
     json save = land_support::savedDocument(f.land);
-    addBelt(save, idOf(f, a2), 100, {3, 1}); // A's last belt is now in the middle
-    addBelt(save, idOf(f, b2), 101, {3, 4}); // so is B's
-    json closing = entityById(save, idOf(f, r1));
+    addBelt(save, presetIdOf(f, a2), 100, {3, 1}); // A's last belt is now in the middle
+    addBelt(save, presetIdOf(f, b2), 101, {3, 4}); // so is B's
+    json closing = entityWithId(save, presetIdOf(f, r1));
     closing["c_fromPresetEntity"]["id"] = 102;
     closing["c_tileable"]["pos_tile"] = json::array({10, 11});
     closing["c_ori"]["orientation"] = "E_N";
     save["entities"].push_back(std::move(closing));
 
     Reloaded r(save, 24);
-    EXPECT_EQ(r.byId(idOf(f, between)), ecs::null);
-    EXPECT_EQ(r.byId(idOf(f, fromMiddle)), ecs::null);
-    EXPECT_EQ(r.byId(idOf(f, bothBad)), ecs::null);
-    EXPECT_EQ(r.byId(idOf(f, onRing)), ecs::null);
+    EXPECT_EQ(r.byId(presetIdOf(f, between)), ecs::null);
+    EXPECT_EQ(r.byId(presetIdOf(f, fromMiddle)), ecs::null);
+    EXPECT_EQ(r.byId(presetIdOf(f, bothBad)), ecs::null);
+    EXPECT_EQ(r.byId(presetIdOf(f, onRing)), ecs::null);
     // Each paid one is refunded once.
     const auto& refund = r.f.land.getPendingRefund().getItemsWithConstraint();
     ASSERT_EQ(refund.size(), 2u);
@@ -452,17 +452,18 @@ TEST(LandSave, InsertersOffTheEndsOfTheirPathsAreRemovedOnLoad) {
     // Between the end of one path and the start of another, an inserter stays.
     json kept = land_support::savedDocument(f.land);
     Reloaded k(kept, 24);
-    EXPECT_NE(k.byId(idOf(f, between)), ecs::null);
+    EXPECT_NE(k.byId(presetIdOf(f, between)), ecs::null);
 }
 
 // The items of both loops come back at their places through reloads of the save with its entities shuffled,
 // whichever belt the attachment order makes start each rebuilt loop.
 TEST(LandSave, ItemsOnLoopsSurviveReloadsInAnyEntityOrder) {
-    LandFixture a(side, side);
+    LandFixture a(kSide, kSide);
     const land_support::MidWorkLand m = land_support::buildMidWorkLand(a);
-    const std::uint32_t ringStart = idOf(a, a.reg().get<C_BeltPath>(pathOf(a, m.ringFirstBelt)).m_path.front().entity);
+    const std::uint32_t ringStart =
+        presetIdOf(a, a.reg().get<C_BeltPath>(pathOf(a, m.ringFirstBelt)).m_path.front().entity);
     const std::uint32_t passageStart =
-        idOf(a, a.reg().get<C_BeltPath>(pathOf(a, m.passageLoopEntry)).m_path.front().entity);
+        presetIdOf(a, a.reg().get<C_BeltPath>(pathOf(a, m.passageLoopEntry)).m_path.front().entity);
     bool otherStart = false;
     for (std::uint32_t seed = 1; seed <= 6; ++seed) {
         SCOPED_TRACE(seed);
@@ -476,7 +477,7 @@ TEST(LandSave, ItemsOnLoopsSurviveReloadsInAnyEntityOrder) {
             Reloaded r(bare);
             const auto startOf = [&](std::uint32_t id) {
                 const ecs::entity belt = r.byId(id);
-                return idOf(r.f, r.f.reg().get<C_BeltPath>(pathOf(r.f, belt)).m_path.front().entity);
+                return presetIdOf(r.f, r.f.reg().get<C_BeltPath>(pathOf(r.f, belt)).m_path.front().entity);
             };
             otherStart = otherStart || startOf(ringStart) != ringStart || startOf(passageStart) != passageStart;
         }

@@ -19,6 +19,7 @@
 #include "Systems/Outline.hpp"
 #include "Systems/Render.hpp"
 #include "Systems/Update.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
@@ -38,8 +39,8 @@ using namespace land_support;
 
 namespace {
 
-struct DisplayProcess {
-    DisplayProcess() {
+struct GuiDisplayProcess {
+    GuiDisplayProcess() {
         if (std::getenv("DISPLAY") == nullptr)
             return;
         prepareDisplayProcess();
@@ -52,7 +53,7 @@ struct DisplayProcess {
     }
 };
 
-class LandSnapshotsTest : public ::testing::Test, protected DisplayProcess {
+class LandSnapshotsTest : public ::testing::Test, protected GuiDisplayProcess {
 protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr)
@@ -147,7 +148,7 @@ protected:
     }
 
     static void save(const std::string& name, const sf::RenderTexture& target) {
-        const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+        const std::filesystem::path dir = build_paths::binaryDir() / "snapshots";
         std::filesystem::create_directories(dir);
         const sf::Image image = target.getTexture().copyToImage();
         EXPECT_EQ(image.getSize(), sf::Vector2u(1600, 900));

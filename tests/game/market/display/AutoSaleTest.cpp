@@ -90,8 +90,8 @@ TEST_F(AutoSale, AddedStacksMergeAndAClickedTileIsRemovedAndRevalued) {
     settle();
     const auto picker = topLayerOf<ItemPicker>();
     ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(pickerTiles(*picker).size(), 2u);
-    clickInPicker(*picker, *pickerTiles(*picker)[0]);
+    ASSERT_EQ(tilesOf(*picker).size(), 2u);
+    clickInPicker(*picker, *tilesOf(*picker)[0]);
     picker->getAmountPanel()->get<gui::Slider>("slider")->setValue(80);
     answer(kAuto, R"({"price": 555})");
     clickInPicker(*picker, *picker->getButtonConfirm());

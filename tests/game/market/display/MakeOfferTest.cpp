@@ -19,7 +19,7 @@ namespace {
 using namespace market_test;
 
 const std::string kLowest = MarketService::kGetLowestPublicMarketPrice;
-const std::string kAuto = MarketService::kGetAutoMarketPrice;
+const std::string kAutoPrice = MarketService::kGetAutoMarketPrice;
 const std::string kPut = MarketService::kPutOnMarket;
 
 class MakeOffer : public MarketScene {
@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         MarketScene::SetUp();
         answer(kLowest, R"({"lowest_price": 12})");
-        answer(kAuto, R"({"price": 290})");
+        answer(kAutoPrice, R"({"price": 290})");
     }
 
     // The window on the make-offer page, opened with its button.
@@ -86,7 +86,7 @@ protected:
 TEST_F(MakeOffer, AnEmptyPageAsksNoPriceAndEscapeShowsAllOffersAgain) {
     const auto page = openEmpty();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(sentCount(kLowest) + sentCount(kAuto), 0u);
+    EXPECT_EQ(sentCount(kLowest) + sentCount(kAutoPrice), 0u);
     EXPECT_FALSE(chosen(*page));
     EXPECT_EQ(labelText(*page, "labelLowestPrice"), "Lowest public market price: None");
     EXPECT_EQ(labelText(*page, "labelAutoMarketPrice"), "Current total sell price on auto market: None");
@@ -122,7 +122,7 @@ TEST_F(MakeOffer, AGivenStackIsShownAndValuedAsTheServerSays) {
         SCOPED_TRACE(c.lowest);
         GuiManager::get().clear();
         answer(kLowest, c.lowest);
-        answer(kAuto, c.autoPrice);
+        answer(kAutoPrice, c.autoPrice);
         const auto page = openWith(ItemStack("IRON_PLATE"_it, 30));
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(chosen(*page));
@@ -130,7 +130,7 @@ TEST_F(MakeOffer, AGivenStackIsShownAndValuedAsTheServerSays) {
         EXPECT_EQ(labelText(*page, "labelLowestPrice"), c.lowestText);
         EXPECT_EQ(labelText(*page, "labelAutoMarketPrice"), c.autoText);
         EXPECT_EQ(sent(kLowest).back(), stackJson("IRON_PLATE", 1)["item_type_meta_data"]);
-        EXPECT_EQ(sent(kAuto).back(), (json{{"items", {stackJson("IRON_PLATE", 30)}}}));
+        EXPECT_EQ(sent(kAutoPrice).back(), (json{{"items", {stackJson("IRON_PLATE", 30)}}}));
         expectUsable();
     }
 }
@@ -182,7 +182,7 @@ TEST_F(MakeOffer, APriceChainThatFailsToastsAndLeavesTheWindowClosable) {
         ASSERT_NE(page, nullptr);
         client.host().clear();
         answer(kLowest, c.lowest);
-        answer(kAuto, c.autoPrice);
+        answer(kAutoPrice, c.autoPrice);
         // Applying a preset asks the prices with the window locked.
         client.hold(MarketService::kGetMoney);
         click(*rows(*page).at(0));
@@ -206,7 +206,7 @@ TEST_F(MakeOffer, PriceRepliesAfterThePageWasReplacedChangeNothing) {
         GuiManager::get().clear();
         client.host().clear();
         client.hold(kLowest);
-        client.hold(kAuto);
+        client.hold(kAutoPrice);
         const std::weak_ptr<MakePublicOfferPanel> page = openWith(ItemStack("COAL"_it, 10));
         ASSERT_FALSE(page.expired());
         click(*buttonOf(*market, "Market"));
@@ -214,7 +214,7 @@ TEST_F(MakeOffer, PriceRepliesAfterThePageWasReplacedChangeNothing) {
         ASSERT_TRUE(AllOffersView(*market).shown());
         EXPECT_TRUE(page.expired()) << "the page went with its content";
         client.complete(lastIndex(kLowest), client_support::reply(200, lowest));
-        client.complete(lastIndex(kAuto), client_support::reply(200, R"({"error": "Not logged in"})"));
+        client.complete(lastIndex(kAutoPrice), client_support::reply(200, R"({"error": "Not logged in"})"));
         settle();
         EXPECT_TRUE(client.host().errors().empty());
         EXPECT_TRUE(AllOffersView(*market).shown());
@@ -271,13 +271,13 @@ TEST_F(MakeOffer, ThePickerOffersTheSalableAvailableStacksAndTheAmountChosenIsVa
     ASSERT_TRUE(picker->getSelection());
     EXPECT_EQ(json(*picker->getSelection()), stackJson("COAL", 50));
     picker->getAmountPanel()->get<gui::Slider>("slider")->setValue(10);
-    EXPECT_EQ(sentCount(kAuto), 0u);
+    EXPECT_EQ(sentCount(kAutoPrice), 0u);
     clickInPicker(*picker->getButtonConfirm());
     EXPECT_FALSE(isLayer(picker));
     settle();
     ASSERT_TRUE(chosen(*page));
     EXPECT_EQ(json(*chosen(*page)), stackJson("COAL", 10));
-    EXPECT_EQ(sent(kAuto).back(), (json{{"items", {stackJson("COAL", 10)}}}));
+    EXPECT_EQ(sent(kAutoPrice).back(), (json{{"items", {stackJson("COAL", 10)}}}));
     EXPECT_EQ(labelText(*page, "labelAutoMarketPrice"), "Current total sell price on auto market: 290");
     expectUsable();
 }

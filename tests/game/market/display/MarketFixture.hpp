@@ -39,10 +39,6 @@ namespace market_test {
 
 using nlohmann::json;
 
-inline json stackJson(const std::string& item, std::uint32_t nb) {
-    return {{"item_type_meta_data", {{"item_enum", item}, {"meta_data", json::array()}}}, {"nb", nb}};
-}
-
 // A reply of "/market/get_all_offers": `count` offers of COAL, ids from 1, unit prices from 10.
 inline std::string offersBody(std::uint64_t nbTotal, std::size_t count, std::uint64_t firstPrice = 10) {
     json offers = json::array();

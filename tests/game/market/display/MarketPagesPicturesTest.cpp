@@ -13,8 +13,6 @@ namespace {
 
 using namespace market_test;
 
-const sf::Color kCleared{20, 90, 30};
-
 // `section`'s background over `below`.
 sf::Color over(const char* section, sf::Color below) {
     return backgroundOver(section, below);

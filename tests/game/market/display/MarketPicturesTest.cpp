@@ -11,8 +11,6 @@ namespace {
 
 using namespace market_test;
 
-const sf::Color kCleared{20, 90, 30};
-
 class MarketPictures : public MarketScene {
 protected:
     MarketPictures() : MarketScene(true) {}

@@ -13,8 +13,6 @@ using namespace market_test;
 using panels_support::Stack;
 using panels_support::storageBody;
 
-const sf::Color kCleared{20, 90, 30};
-
 class OfferPanelPictures : public OfferPanelScene {
 protected:
     OfferPanelPictures() : OfferPanelScene(true) {}

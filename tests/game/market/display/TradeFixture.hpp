@@ -63,24 +63,9 @@ inline std::vector<std::string> tileTexts(const PictureTextWidget& tile) {
     return texts;
 }
 
-// The picker's inner widgets are placed relative to the picker itself.
-inline void clickInPicker(const ItemPicker& picker, const gui::Widget& widget) {
-    const gui::Vector2f at = picker.getAbsolutePosition() + centreOf(widget);
-    GuiManager::get().event(mouse(sf::Event::MouseButtonPressed, at, sf::Mouse::Left));
-    GuiManager::get().event(mouse(sf::Event::MouseButtonReleased, at, sf::Mouse::Left));
-}
-
-inline std::vector<PictureTextWidget::Ptr> pickerTiles(const ItemPicker& picker) {
-    std::vector<PictureTextWidget::Ptr> found;
-    for (const auto& w : picker.getGrid()->getWidgets())
-        if (auto tile = std::dynamic_pointer_cast<PictureTextWidget>(w))
-            found.push_back(tile);
-    return found;
-}
-
 // Chooses the picker's tile at `index` and confirms.
 inline void pick(const ItemPicker& picker, std::size_t index) {
-    const auto tiles = pickerTiles(picker);
+    const auto tiles = tilesOf(picker);
     ASSERT_LT(index, tiles.size());
     clickInPicker(picker, *tiles[index]);
     clickInPicker(picker, *picker.getButtonConfirm());

@@ -16,8 +16,6 @@ namespace {
 
 using namespace market_test;
 
-const sf::Color kCleared{20, 90, 30};
-
 // The theme's separator colour over `below`.
 sf::Color separatorOver(sf::Color below) {
     const gui::Color top = GuiManager::get().getTheme().getRenderer("SeparatorLine")->getProperty("Color").getColor();
@@ -70,7 +68,7 @@ protected:
         return std::dynamic_pointer_cast<MakeAutoSell>(market->getGroupContent()->getWidgets().at(0));
     }
     void chooseSaleVehicle(const MakeAutoSell& page) {
-        answer(MapService::kGetStorage, storageBody({stackJson("VAN", 1)}));
+        answer(MapService::kGetStorage, market_test::storageBody({stackJson("VAN", 1)}));
         click(*buttonOf(page, "Select a vehicle"));
         settle();
         const auto picker = topLayerOf<ItemPicker>();

@@ -39,10 +39,6 @@ using namespace market_test;
 using nlohmann::json;
 using panels_support::curlPost;
 
-json stackJson(const std::string& item, std::uint32_t nb) {
-    return {{"item_type_meta_data", {{"item_enum", item}, {"meta_data", json::array()}}}, {"nb", nb}};
-}
-
 int accessCount(const std::string& log, const std::string& route, std::uint64_t account) {
     const std::string line = "access " + route + " account=" + std::to_string(account) + " status=";
     int n = 0;

@@ -35,10 +35,6 @@ using namespace market_test;
 using nlohmann::json;
 using panels_support::curlPost;
 
-json stackJson(const std::string& item, std::uint32_t nb) {
-    return {{"item_type_meta_data", {{"item_enum", item}, {"meta_data", json::array()}}}, {"nb", nb}};
-}
-
 class OfferPanelServer : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -207,7 +207,7 @@ TEST_F(TradeServer, BuysByVanSellsAtAChangedPriceAndChartsTheHistory) {
         settle();
         const auto picker = topLayerOf<ItemPicker>();
         ASSERT_NE(picker, nullptr);
-        ASSERT_FALSE(pickerTiles(*picker).empty());
+        ASSERT_FALSE(tilesOf(*picker).empty());
         pick(*picker, 0);
         ASSERT_TRUE(window->getDataBuyOffers().at(row).vehicle);
         EXPECT_EQ(window->getDataBuyOffers()[row].vehicle->getIT()->getTypeEnum(), "VAN");
@@ -322,7 +322,7 @@ TEST_F(TradeServer, BuysByVanSellsAtAChangedPriceAndChartsTheHistory) {
     auto picker = topLayerOf<ItemPicker>();
     ASSERT_NE(picker, nullptr);
     bool found = false;
-    for (const auto& tile : pickerTiles(*picker)) {
+    for (const auto& tile : tilesOf(*picker)) {
         clickInPicker(*picker, *tile);
         if (picker->getSelection() && picker->getSelection()->getIT()->getTypeEnum() == "IRON_PLATE") {
             found = true;

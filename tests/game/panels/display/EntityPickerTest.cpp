@@ -11,7 +11,7 @@
 
 namespace {
 
-ClickEvent onTile(sf::Vector2i tile) {
+ClickEvent clickOnTile(sf::Vector2i tile) {
     const sf::Vector2f p(96.f * static_cast<float>(tile.x) + 48.f, 96.f * static_cast<float>(tile.y) + 48.f);
     return {{static_cast<int>(p.x), static_cast<int>(p.y)}, p};
 }
@@ -67,7 +67,7 @@ TEST_F(EntityPickerTest, TintsFollowThePredicateAndAreResetOnClose) {
     EXPECT_EQ(tint(target()), sf::Color::Green);
     EXPECT_EQ(p->getLabelSelected()->getText().toStdString(), "Entity selected: None");
     EXPECT_FALSE(p->getButtonConfirm()->isEnabled());
-    p->onViewClicked(onTile({4, 1}));
+    p->onViewClicked(clickOnTile({4, 1}));
     p->callbackConfirm();
     EXPECT_EQ(confirmed, std::vector<ecs::entity>{target()});
     EXPECT_EQ(tint(source()), sf::Color::White);
@@ -78,13 +78,13 @@ TEST_F(EntityPickerTest, TintsFollowThePredicateAndAreResetOnClose) {
 TEST_F(EntityPickerTest, PicksMoveTheOutlineAndRefusedClicksKeepThePick) {
     auto p = make(true);
     ASSERT_FALSE(outline(source()).m_lines.empty()) << "the selected chest has its outline";
-    p->onViewClicked(onTile({1, 1}));
+    p->onViewClicked(clickOnTile({1, 1}));
     EXPECT_TRUE(outline(source()).m_highlighted);
     EXPECT_TRUE(linesAre(outline(source()), sf::Color::Green));
     EXPECT_TRUE(p->getButtonConfirm()->isEnabled());
     EXPECT_EQ(p->getLabelSelected()->getText().toStdString(), "Entity selected: " + kindName(source()));
 
-    p->onViewClicked(onTile({4, 1}));
+    p->onViewClicked(clickOnTile({4, 1}));
     EXPECT_FALSE(outline(source()).m_highlighted);
     EXPECT_TRUE(linesAre(outline(source()), sf::Color::Blue));
     EXPECT_TRUE(outline(target()).m_highlighted);
@@ -92,7 +92,7 @@ TEST_F(EntityPickerTest, PicksMoveTheOutlineAndRefusedClicksKeepThePick) {
 
     // A free tile, a tile outside the land: ignored.
     for (const sf::Vector2i tile : {sf::Vector2i{8, 6}, sf::Vector2i{40, 40}})
-        p->onViewClicked(onTile(tile));
+        p->onViewClicked(clickOnTile(tile));
     EXPECT_EQ(p->getSelection(), target());
     EXPECT_TRUE(p->getButtonConfirm()->isEnabled());
     EXPECT_EQ(p->getLabelSelected()->getText().toStdString(), "Entity selected: " + kindName(target()));
@@ -106,7 +106,7 @@ TEST_F(EntityPickerTest, PicksMoveTheOutlineAndRefusedClicksKeepThePick) {
 TEST_F(EntityPickerTest, TheLabelNamesTheKindInTheLanguage) {
     LanguageManager::loadLanguage("Français");
     auto p = make(false);
-    p->onViewClicked(onTile({4, 1}));
+    p->onViewClicked(clickOnTile({4, 1}));
     EXPECT_EQ(p->getLabelSelected()->getText().toStdString(), "Entité sélectionnée: Coffre");
 }
 
@@ -122,7 +122,7 @@ TEST_F(EntityPickerTest, ADragPicksNothingAndAPickThatLeftTheLandIsNone) {
     EXPECT_FALSE(p->getSelection());
     GuiManager::get().getGui().remove(p);
 
-    p->onViewClicked(onTile({4, 1}));
+    p->onViewClicked(clickOnTile({4, 1}));
     f.scene->destroyEntity(target());
     p->callbackConfirm();
     EXPECT_TRUE(confirmed.empty());

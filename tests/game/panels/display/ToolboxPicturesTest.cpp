@@ -21,7 +21,7 @@ namespace {
 
 using panels_support::PanelsWindowScene;
 
-sf::Color at(const sf::Image& image, float x, float y) {
+sf::Color pixelAt(const sf::Image& image, float x, float y) {
     return image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
 }
 
@@ -37,7 +37,7 @@ std::string show(sf::Color c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
-template <class W> std::shared_ptr<W> topLayer() {
+template <class W> std::shared_ptr<W> topWidget() {
     for (const gui::Widget::Ptr& w : GuiManager::get().getGui().getWidgets())
         if (auto found = std::dynamic_pointer_cast<W>(w))
             return found;
@@ -68,8 +68,8 @@ protected:
         ASSERT_FALSE(toolbox().getButtons().empty());
         for (const gui::Widget::Ptr& b : toolbox().getButtons()) {
             const sf::FloatRect r = rectOf(*b);
-            EXPECT_NE(at(with, r.left + 4.f, r.top + r.height / 2.f),
-                      at(without, r.left + 4.f, r.top + r.height / 2.f));
+            EXPECT_NE(pixelAt(with, r.left + 4.f, r.top + r.height / 2.f),
+                      pixelAt(without, r.left + 4.f, r.top + r.height / 2.f));
         }
     }
 
@@ -104,7 +104,7 @@ TEST_F(ToolboxPictures, DestroyDialog) {
                               entityAt(tiles.warehouse + sf::Vector2i(1, 1)), entityAt(tiles.chest)},
                              true);
     toolbox().askDestroy();
-    const auto dialog = topLayer<DialogWindowChoice>();
+    const auto dialog = topWidget<DialogWindowChoice>();
     ASSERT_TRUE(dialog);
     std::shared_ptr<InventoryList> list;
     for (const gui::Widget::Ptr& w : dialog->getWidgets())
@@ -125,8 +125,8 @@ TEST_F(ToolboxPictures, DestroyDialog) {
             << i;
     const sf::Image image = picture("panels_destroy_dialog.png");
     const sf::FloatRect r = rectOf(*dialog);
-    EXPECT_TRUE(panelColoured(at(image, r.left + 4.f, r.top + 4.f)));
-    EXPECT_TRUE(panelColoured(at(image, r.left + r.width - 5.f, r.top + r.height / 2.f)));
+    EXPECT_TRUE(panelColoured(pixelAt(image, r.left + 4.f, r.top + 4.f)));
+    EXPECT_TRUE(panelColoured(pixelAt(image, r.left + r.width - 5.f, r.top + r.height / 2.f)));
     dialog->onChoice.emit(dialog.get(), 1u);
 }
 
@@ -137,26 +137,26 @@ TEST_F(ToolboxPictures, InserterChooser) {
     ASSERT_FALSE(inserters.empty());
     toolbox().selectEntities({inserters.front()}, true);
     toolbox().inserterChangeItmd();
-    const auto chooser = topLayer<SelectItmdInserter>();
+    const auto chooser = topWidget<SelectItmdInserter>();
     ASSERT_TRUE(chooser);
     const sf::Image image = picture("panels_inserter_chooser.png");
     // 70 % x 90 % of 1280 x 720, centred: from (192, 36) to (1088, 684). Its "Panel" border lies on the edges,
     // its background just inside.
     const gui::Color border = GuiManager::get().getTheme().getRenderer("Panel")->getProperty("BorderColor").getColor();
     const auto onBorder = [&](float x, float y) {
-        return at(image, x, y) == sf::Color(border) || at(image, x + 1.f, y) == sf::Color(border) ||
-               at(image, x, y + 1.f) == sf::Color(border);
+        return pixelAt(image, x, y) == sf::Color(border) || pixelAt(image, x + 1.f, y) == sf::Color(border) ||
+               pixelAt(image, x, y + 1.f) == sf::Color(border);
     };
-    EXPECT_TRUE(onBorder(192.f, 360.f)) << show(at(image, 192.f, 360.f));
-    EXPECT_TRUE(onBorder(1086.f, 360.f)) << show(at(image, 1086.f, 360.f));
-    EXPECT_TRUE(onBorder(640.f, 36.f)) << show(at(image, 640.f, 36.f));
-    const sf::Color inside = at(image, 640.f, 650.f);
+    EXPECT_TRUE(onBorder(192.f, 360.f)) << show(pixelAt(image, 192.f, 360.f));
+    EXPECT_TRUE(onBorder(1086.f, 360.f)) << show(pixelAt(image, 1086.f, 360.f));
+    EXPECT_TRUE(onBorder(640.f, 36.f)) << show(pixelAt(image, 640.f, 36.f));
+    const sf::Color inside = pixelAt(image, 640.f, 650.f);
     const auto near = [&](sf::Color c) {
         return std::abs(c.r - inside.r) <= 12 && std::abs(c.g - inside.g) <= 12 && std::abs(c.b - inside.b) <= 12;
     };
-    EXPECT_TRUE(near(at(image, 196.f, 500.f))) << show(at(image, 196.f, 500.f));
-    EXPECT_TRUE(near(at(image, 1083.f, 500.f))) << show(at(image, 1083.f, 500.f));
-    EXPECT_FALSE(near(at(image, 188.f, 500.f)));
+    EXPECT_TRUE(near(pixelAt(image, 196.f, 500.f))) << show(pixelAt(image, 196.f, 500.f));
+    EXPECT_TRUE(near(pixelAt(image, 1083.f, 500.f))) << show(pixelAt(image, 1083.f, 500.f));
+    EXPECT_FALSE(near(pixelAt(image, 188.f, 500.f)));
     chooser->onClose.emit(chooser.get());
 }
 

@@ -43,7 +43,7 @@ const sf::Vector2i firstAss{0, 0};
 const sf::Vector2i secondAss{7, 0};
 const sf::Vector2i thirdAss{14, 0};
 const sf::Vector2i partsAss{21, 0};
-const sf::Vector2i furnaceTile{28, 0};
+const sf::Vector2i toolboxFurnace{28, 0};
 const sf::Vector2i chestA{1, 10};
 const sf::Vector2i chestB{5, 10};
 const sf::Vector2i chestC{9, 10};
@@ -78,7 +78,7 @@ protected:
         land.place(PresetEntity::BUILDING_ASS, secondAss);
         land.place(PresetEntity::BUILDING_ASS, thirdAss);
         land.place(PresetEntity::PARTS_ASS, partsAss);
-        land.place(PresetEntity::FURNACE, furnaceTile);
+        land.place(PresetEntity::FURNACE, toolboxFurnace);
         auto& a = land.reg().get<C_ItemContainer>(land.place(PresetEntity::CHEST, chestA)).m_inv;
         a.addItem(ItemStack(land_support::item("IRON_PLATE"), 7));
         a.addItem(ItemStack(land_support::item("LOG"), 10));
@@ -92,7 +92,7 @@ protected:
         land.connect(chestC, chestB);
         open(land);
         for (const sf::Vector2i t :
-             {firstAss, secondAss, thirdAss, partsAss, furnaceTile, chestA, chestB, chestC, chestD})
+             {firstAss, secondAss, thirdAss, partsAss, toolboxFurnace, chestA, chestB, chestC, chestD})
             ASSERT_NE(entityAt(t), ecs::null);
         client.hold(routeAdd);
         client.hold(routeStorage);
@@ -104,7 +104,7 @@ protected:
             return entityOf(PresetEntity::BUILDING_ASS, tile == firstAss ? 0 : tile == secondAss ? 1 : 2);
         if (tile == partsAss)
             return entityOf(PresetEntity::PARTS_ASS);
-        if (tile == furnaceTile)
+        if (tile == toolboxFurnace)
             return entityOf(PresetEntity::FURNACE);
         return PanelsScene::entityAt(tile);
     }
@@ -236,10 +236,10 @@ TEST_F(Toolbox, ButtonsFollowWhatEverySelectedEntityHas) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases{
-        {"machine and furnace", {firstAss, furnaceTile}, true, {"Destroy"}},
+        {"machine and furnace", {firstAss, toolboxFurnace}, true, {"Destroy"}},
         {"one machine in build mode: no Customize", {firstAss}, true, {"Set recipe", "Destroy"}},
         {"two machines of different kinds", {firstAss, partsAss}, true, {"Set recipe", "Destroy"}},
-        {"a furnace outside build mode", {furnaceTile}, false, {"Set recipe", "Customize", "Destroy"}},
+        {"a furnace outside build mode", {toolboxFurnace}, false, {"Set recipe", "Customize", "Destroy"}},
         {"a chest in build mode", {chestA}, true, {"Destroy"}},
         {"empty build-mode selection", {}, true, {}},
     };

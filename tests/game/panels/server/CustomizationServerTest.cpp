@@ -14,6 +14,7 @@
 #include "Graphics/WindowOpening.hpp"
 #include "Item/ItemType.hpp"
 #include "Network/MapService.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -67,7 +68,7 @@ protected:
             "name = lambda s: s['item_type_meta_data']['item_enum'] if s else '-'; "
             "print(' '.join(name(c.get('skin')) + '/' + name(c.get('dye')) for c in "
             "(e.get('c_customizable') for e in save['entities']) if c and (c.get('skin') or c.get('dye'))), end='')";
-        return panels_support::run("python3 -c \"" + script + "\" '" + std::string(QM_SUPPORT_SOURCE_DIR) +
+        return panels_support::run("python3 -c \"" + script + "\" '" + build_paths::sourceDir().string() +
                                    "/scripts' '" + map.string() + "'");
     }
 

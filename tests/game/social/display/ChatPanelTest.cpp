@@ -47,7 +47,7 @@ using social_test::ChatLine;
 using social_test::chatReply;
 using social_test::clickLink;
 using social_test::clickOn;
-using social_test::isLayer;
+using social_test::isOnGui;
 using social_test::topLayerOf;
 
 // Real pictures for the whole process, before any land; buttons play no sound.
@@ -411,7 +411,7 @@ TEST_F(ChatWindow, LinksLeadToTheWorldMapOrTheEncyclopedia) {
     const ItemStack drill = goldDrill();
     const std::string text = "see **fixture** at [2,1], " + chatItemLink(drill) + " and [1,2,3]";
     const auto openOnMessage = [&] {
-        if (!isLayer(chat))
+        if (!isOnGui(chat))
             open();
         pollWith(chatReply(100 * kSecond, {{7, world_support::kMerchantPseudo, text, 90 * kSecond}}));
         return cards().at(0);
@@ -433,13 +433,13 @@ TEST_F(ChatWindow, LinksLeadToTheWorldMapOrTheEncyclopedia) {
     const auto book = topLayerOf<Encyclopedia>();
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->getCurrentRoute(), Encyclopedia::getRouteFor(drill));
-    EXPECT_TRUE(isLayer(chat));
+    EXPECT_TRUE(isOnGui(chat));
     book->onClose.emit(book.get());
-    EXPECT_FALSE(isLayer(book));
+    EXPECT_FALSE(isOnGui(book));
 
     // A land that does not read does nothing.
     ASSERT_TRUE(clickLink(*card.text, 3));
-    EXPECT_TRUE(isLayer(chat));
+    EXPECT_TRUE(isOnGui(chat));
     EXPECT_FALSE(f->worldMap.isEnabled());
 
     // Each goes to the world map and closes the chat: a pseudo lists that player's lands, a land is selected.
@@ -449,7 +449,7 @@ TEST_F(ChatWindow, LinksLeadToTheWorldMapOrTheEncyclopedia) {
         ASSERT_TRUE(click(shown));
         replies();
         EXPECT_TRUE(f->worldMap.isEnabled());
-        EXPECT_FALSE(isLayer(chat));
+        EXPECT_FALSE(isOnGui(chat));
     };
     toWorldMap([](const Card& c) { return clickOn(*c.pseudo); });
     EXPECT_EQ(sorted(f->worldMap.getHighlightedCooTiles()), merchant);
@@ -474,15 +474,15 @@ TEST_F(ChatWindow, TheInsertionButtonsAppendTheirMarkup) {
     auto creator = topLayerOf<ItemCreator>();
     ASSERT_NE(creator, nullptr);
     creator->onCancel.emit(creator.get());
-    EXPECT_FALSE(isLayer(creator));
+    EXPECT_FALSE(isOnGui(creator));
     EXPECT_EQ(box(), "at [3,-2]**pseudo**");
 
     clickOn(*parts.item);
     creator = topLayerOf<ItemCreator>();
     ASSERT_NE(creator, nullptr);
     creator->onConfirm.emit(creator.get(), goldDrill());
-    EXPECT_FALSE(isLayer(creator));
-    EXPECT_TRUE(isLayer(chat));
+    EXPECT_FALSE(isOnGui(creator));
+    EXPECT_TRUE(isOnGui(chat));
     EXPECT_EQ(box(), "at [3,-2]**pseudo**" + chatItemLink(goldDrill()));
     EXPECT_TRUE(chat->getEditBox()->isFocused());
 }

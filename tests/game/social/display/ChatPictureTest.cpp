@@ -21,6 +21,7 @@
 #include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/WorldMapService.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -36,7 +37,7 @@ namespace {
 
 using social_test::ChatLine;
 
-constexpr std::int64_t kSecond = 1'000'000;
+constexpr std::int64_t kOneSecondUs = 1'000'000;
 
 std::string str(sf::Color c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
@@ -69,14 +70,15 @@ TEST(ChatPicture, ShowsCardsLinksAndOutsideMarkupAsTyped) {
     gold.m_quality = MetaDataItem::Quality{QualityEnum::GOLD};
     const std::string drill = chatItemLink(ItemStack(ItemTypeMetaData("MINERAL_DRILL"_it, gold), 1));
     const std::string outside = "<b>not bold</b> <img=data/ui/lock.png> &amp; <color=red>x</color>";
-    const std::int64_t now = 1000 * kSecond;
+    const std::int64_t now = 1000 * kOneSecondUs;
     const std::vector<ChatLine> newestFirst{
-        {own, world_support::kFixturePlayerPseudo, "Thanks!", now - 30 * kSecond},
-        {9, "Trader_B", outside, now - 30 * kSecond - 1},
-        {8, "Trader_A", "**Trader_A** played on [3,-4] with " + drill + " and {@@@}", now - 60 * kSecond},
-        {7, world_support::kMerchantPseudo, "", now - 60 * kSecond - 1, true},
-        {9, "Trader_B", "Who sells copper?", now - 61 * kSecond},
-        {own, world_support::kFixturePlayerPseudo, "Hello everyone, my drills are on the market", now - 90 * kSecond},
+        {own, world_support::kFixturePlayerPseudo, "Thanks!", now - 30 * kOneSecondUs},
+        {9, "Trader_B", outside, now - 30 * kOneSecondUs - 1},
+        {8, "Trader_A", "**Trader_A** played on [3,-4] with " + drill + " and {@@@}", now - 60 * kOneSecondUs},
+        {7, world_support::kMerchantPseudo, "", now - 60 * kOneSecondUs - 1, true},
+        {9, "Trader_B", "Who sells copper?", now - 61 * kOneSecondUs},
+        {own, world_support::kFixturePlayerPseudo, "Hello everyone, my drills are on the market",
+         now - 90 * kOneSecondUs},
     };
     client.answer("/game/get_chat", client_support::reply(200, social_test::chatReply(now, newestFirst).dump()));
     client.answer(WorldMapService::kGetAllMapCooForUser,
@@ -101,7 +103,7 @@ TEST(ChatPicture, ShowsCardsLinksAndOutsideMarkupAsTyped) {
         ASSERT_TRUE(texture.create(window.getSize().x, window.getSize().y));
         texture.update(window);
         const sf::Image image = texture.copyToImage();
-        const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+        const std::filesystem::path dir = build_paths::binaryDir() / "snapshots";
         std::filesystem::create_directories(dir);
         EXPECT_TRUE(image.saveToFile((dir / "chat.png").string()));
         ASSERT_EQ(image.getSize(), sf::Vector2u(1280, 720));

@@ -13,6 +13,7 @@
 #include "Graphics/TGUI/Widget/SpriteSheetWidget.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Utils/Logging.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gui/BackendRenderTargetSFML.hpp>
 
@@ -190,7 +191,7 @@ TEST_F(HelpAnimation, TheShippedGifDecodesOnTheWorkerThenPlaysOnTheGuisClock) {
     ASSERT_EQ(gif->getFrameShown(), later);
     const sf::Image second = drawGui();
     EXPECT_LE(distance(onScreen(second), then->getPixel(pixel->x, pixel->y)), 12);
-    const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+    const std::filesystem::path dir = build_paths::binaryDir() / "snapshots";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(second.saveToFile((dir / "help_move_items.png").string()));
 

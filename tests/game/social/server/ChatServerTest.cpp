@@ -45,7 +45,7 @@ namespace {
 using nlohmann::json;
 using social_test::clickLink;
 using social_test::clickOn;
-using social_test::isLayer;
+using social_test::isOnGui;
 using social_test::topLayerOf;
 
 // "/game/get_chat" as curl reads it.
@@ -179,7 +179,7 @@ TEST(ChatServer, LinksRefusalsAndModerationAsTheServerAnswers) {
     ASSERT_TRUE(clickLink(*text, 0));
     ASSERT_TRUE(client_support::runQueue());
     EXPECT_TRUE(f.worldMap.isEnabled());
-    EXPECT_FALSE(isLayer(window->chat));
+    EXPECT_FALSE(isOnGui(window->chat));
     std::vector<std::vector<int>> landsOfB, highlighted;
     for (const json& land : world["lands"])
         if (land["owner_pseudo"] == "Trader_B")

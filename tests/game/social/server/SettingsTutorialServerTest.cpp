@@ -309,7 +309,7 @@ protected:
         ASSERT_TRUE(picker);
         for (const gui::Widget::Ptr& w : picker->getGrid()->getWidgets())
             if (const auto tile = std::dynamic_pointer_cast<PictureTextWidget>(w)) {
-                const gui::Vector2f at = picker->getAbsolutePosition() + centreOf(*tile);
+                const gui::Vector2f at = picker->getAbsolutePosition() + market_test::centreOf(*tile);
                 GuiManager::get().event(mouse(sf::Event::MouseButtonPressed, at, sf::Mouse::Left));
                 GuiManager::get().event(mouse(sf::Event::MouseButtonReleased, at, sf::Mouse::Left));
                 if (picker->getSelection() && picker->getSelection()->getIT()->getTypeEnum() == "COAL")
@@ -318,7 +318,8 @@ protected:
         ASSERT_TRUE(picker->getSelection());
         ASSERT_EQ(picker->getSelection()->getIT()->getTypeEnum(), "COAL");
         picker->getAmountPanel()->get<gui::Slider>("slider")->setValue(10);
-        const gui::Vector2f confirm = picker->getAbsolutePosition() + centreOf(*picker->getButtonConfirm());
+        const gui::Vector2f confirm =
+            picker->getAbsolutePosition() + market_test::centreOf(*picker->getButtonConfirm());
         GuiManager::get().event(mouse(sf::Event::MouseButtonPressed, confirm, sf::Mouse::Left));
         GuiManager::get().event(mouse(sf::Event::MouseButtonReleased, confirm, sf::Mouse::Left));
         ASSERT_TRUE(client_support::runQueue());

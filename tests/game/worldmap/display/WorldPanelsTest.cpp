@@ -22,6 +22,7 @@
 #include "Network/GameClient.hpp"
 #include "Utils/Logging.hpp"
 #include "WorldMap/Hex.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gui/EditBox.hpp>
 #include <gui/Label.hpp>
@@ -944,7 +945,7 @@ protected:
         EXPECT_TRUE(texture.create(1280, 720));
         texture.update(*m_window);
         m_image = texture.copyToImage();
-        const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+        const std::filesystem::path dir = build_paths::binaryDir() / "snapshots";
         std::filesystem::create_directories(dir);
         EXPECT_TRUE(m_image.saveToFile((dir / name).string())) << name;
         return m_image;

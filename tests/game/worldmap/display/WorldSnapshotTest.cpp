@@ -10,6 +10,7 @@
 #include "Graphics/TGUI/Widget/NavigationCanvas.hpp"
 #include "Network/GameClient.hpp"
 #include "WorldMap/Hex.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -33,11 +34,11 @@ using world_support::galleryWorld;
 
 const sf::Color kBackground(20, 20, 30);
 
-bool near(sf::Color a, sf::Color b, int tolerance = 2) {
+bool closeTo(sf::Color a, sf::Color b, int tolerance = 2) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-std::string str(sf::Color c) {
+std::string rgbText(sf::Color c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
@@ -100,7 +101,7 @@ protected:
         map().drawOnTarget(m_target);
         m_target.display();
         m_image = m_target.getTexture().copyToImage();
-        const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+        const std::filesystem::path dir = build_paths::binaryDir() / "snapshots";
         std::filesystem::create_directories(dir);
         EXPECT_TRUE(m_image.saveToFile((dir / name).string()));
         return m_image;
@@ -118,12 +119,13 @@ protected:
         int count = 0;
         for (int y = std::max(a.y, 0); y < std::min(b.y, 720); ++y)
             for (int x = std::max(a.x, 0); x < std::min(b.x, 1280); ++x)
-                count += !near(m_image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)), colour, 10);
+                count += !closeTo(m_image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)), colour, 10);
         return count;
     }
 
     void expectAt(sf::Vector2f mapPoint, sf::Color expected, const char* what) const {
-        EXPECT_TRUE(near(at(mapPoint), expected)) << what << ": " << str(at(mapPoint)) << " for " << str(expected);
+        EXPECT_TRUE(closeTo(at(mapPoint), expected))
+            << what << ": " << rgbText(at(mapPoint)) << " for " << rgbText(expected);
     }
 
     client_support::ScriptedClient client;
@@ -241,7 +243,7 @@ TEST_F(WorldSnapshots, VehiclesGoOutAndComeBackAndTheSelectedOneShowsItsLeg) {
     // The first leg's start is behind (red), the destination ahead (green).
     expectAt(sideBetween({-5, -1}, {-4, -1}), sf::Color(255, 0, 0), "the leg behind the selected vehicle");
     expectAt(sideBetween({-2, -1}, {-1, -1}), sf::Color(0, 255, 0), "the leg ahead of the selected vehicle");
-    EXPECT_FALSE(near(at(back.getSprite().getPosition()), fillOf(galleryWorld(), {-3, 1}), 10)) << "no vehicle";
+    EXPECT_FALSE(closeTo(at(back.getSprite().getPosition()), fillOf(galleryWorld(), {-3, 1}), 10)) << "no vehicle";
 }
 
 // The lands drawn in one shader pass and as triangles: the same picture but for pixels along the shapes' edges, at
@@ -282,8 +284,8 @@ TEST_F(WorldSnapshots, TheOnePassDrawsTheLandsAsTheirTrianglesDo) {
         int drawn = 0;
         for (unsigned y = 0; y < 720; ++y)
             for (unsigned x = 0; x < 1280; ++x) {
-                unlike += !near(triangles.getPixel(x, y), pass.getPixel(x, y), 2);
-                drawn += !near(triangles.getPixel(x, y), kBackground, 0);
+                unlike += !closeTo(triangles.getPixel(x, y), pass.getPixel(x, y), 2);
+                drawn += !closeTo(triangles.getPixel(x, y), kBackground, 0);
             }
         EXPECT_GT(drawn, 100000);
         EXPECT_LT(unlike, drawn / 2000) << unlike << " pixels unlike of " << drawn;
@@ -305,7 +307,7 @@ TEST_F(WorldSnapshots, TheNavigationCanvasDrawsTheMapWithoutVehiclesOrIcons) {
     gui.draw(backend);
     m_target.display();
     m_image = m_target.getTexture().copyToImage();
-    const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+    const std::filesystem::path dir = build_paths::binaryDir() / "snapshots";
     EXPECT_TRUE(m_image.saveToFile((dir / "world_canvas.png").string()));
     EXPECT_EQ(m_image.getPixel(441, 211), sf::Color::Black);
     // Inside the canvas the map is drawn: not the background.

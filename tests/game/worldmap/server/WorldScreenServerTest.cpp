@@ -23,6 +23,7 @@
 #include "Network/WorldMapService.hpp"
 #include "WorldMap/Hex.hpp"
 #include "WorldMap/LandRules.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -52,7 +53,7 @@ std::uint64_t money() {
     return Reply::u64(Reply::parseObject(client_support::sendAndWait(MarketService::getMoney())), "money");
 }
 
-std::int64_t systemNowUs() {
+std::int64_t nowUs() {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
@@ -85,7 +86,7 @@ protected:
         sf::Texture texture;
         ASSERT_TRUE(texture.create(1280, 720));
         texture.update(window);
-        const std::filesystem::path dir = std::filesystem::path(QM_SUPPORT_BINARY_DIR) / "snapshots";
+        const std::filesystem::path dir = build_paths::binaryDir() / "snapshots";
         std::filesystem::create_directories(dir);
         EXPECT_TRUE(texture.copyToImage().saveToFile((dir / name).string()));
     }
@@ -250,7 +251,7 @@ TEST_F(WorldScreenServer, RenamesAbandonsVisitsFollowsAVanAndSearchesAsTheServer
     const std::int64_t threeQuartersUs = outbound.getTimeStart().asMicroseconds() +
                                          (outbound.getTimeEnd() - outbound.getTimeStart()).asMicroseconds() * 3 / 4;
     map.setEnabled(false, nullptr);
-    server.process().setClockOffsetUs(threeQuartersUs - systemNowUs());
+    server.process().setClockOffsetUs(threeQuartersUs - nowUs());
     showBobsVan("return");
     ASSERT_NE(bar(), nullptr);
     EXPECT_GT(2 * bar()->getValue(), bar()->getMaximum());

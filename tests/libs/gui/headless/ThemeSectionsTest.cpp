@@ -10,6 +10,7 @@
 #include "gui/Slider.hpp"
 #include "gui/Tabs.hpp"
 #include "gui/Theme.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,8 @@ TEST(ThemeSections, EveryGameSectionAppliesToItsWidgetWithoutWarning) {
     std::vector<gui::String> warnings;
     gui::setWarningHandler([&](const gui::String& w) { warnings.push_back(w); });
     gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
-    auto theme =
-        std::make_shared<gui::Theme>(std::string(QM_SOURCE_DIR) + "/tests/libs/gui/fixtures/theme_sections.txt");
+    auto theme = std::make_shared<gui::Theme>(
+        (build_paths::sourceDir() / "tests/libs/gui/fixtures/theme_sections.txt").string());
     gui::Theme::setDefault(theme);
 
     for (const char* section : {"LabelOutline", "LabelBlack", "LabelAnnounce", "LabelError"}) {

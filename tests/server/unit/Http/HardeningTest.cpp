@@ -3,6 +3,7 @@
 #include "ServerProcess.hpp"
 #include "server/Game/Routes.hpp"
 #include "Utils/Logging.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 #include <linux/capability.h>
@@ -229,7 +230,7 @@ TEST_F(Hardening, GetMapSplicesItsSaveByteForByteAsTheWholeDump) {
 }
 
 TEST(ServerCommand, HelpPrintsTheUsage) {
-    const std::string cmd = std::string(QM_BINARY_DIR) + "/bin/qm-server --help";
+    const std::string cmd = (build_paths::binaryDir() / "bin/qm-server").string() + " --help";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_TRUE(p);
     std::string out;

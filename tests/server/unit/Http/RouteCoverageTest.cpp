@@ -8,7 +8,7 @@
 namespace server::test {
 namespace {
 
-json item(const std::string& id) {
+json itemJson(const std::string& id) {
     return {{"item_enum", id}, {"meta_data", json::array()}};
 }
 
@@ -88,12 +88,12 @@ TEST(RouteCoverage, EveryRouteAnswersOverHttps) {
         {"/market/get_all_offers", json{{"nb_requested", 10}, {"start_index", 0}}},
         {"/market/get_owned_waiting_offers", std::nullopt},
         {"/market/get_offer", json(1)},
-        {"/market/set_public_demand", item("COAL")},
+        {"/market/set_public_demand", itemJson("COAL")},
         {"/market/get_public_demand", std::nullopt},
         {"/market/get_prices_and_offers_for",
-         json{{"itmd", item("IRON_PLATE")}, {"nb_requested", 5}, {"start_index", 0}}},
+         json{{"itmd", itemJson("IRON_PLATE")}, {"nb_requested", 5}, {"start_index", 0}}},
         {"/market/get_price_history", std::nullopt},
-        {"/market/get_lowest_public_market_price", item("IRON_PLATE")},
+        {"/market/get_lowest_public_market_price", itemJson("IRON_PLATE")},
         {"/market/get_auto_market_price", lot},
         {"/market/put_on_market", json{{"is_sold", stackOf("COAL", 1)}, {"seller_land", {0, 0}}, {"unit_price", 2}}},
         {"/market/remove_from_market", json(3)},

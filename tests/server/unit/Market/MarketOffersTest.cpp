@@ -192,7 +192,7 @@ json put(json stack, json land, json price) {
 json change(json id, json added, json price) {
     return {{"id_offer", std::move(id)}, {"nb_added", std::move(added)}, {"new_unit_price", std::move(price)}};
 }
-const json kUnsalable = json::array({{{"Unsalable", json::object()}}});
+const json kUnsalableMeta = json::array({{{"Unsalable", json::object()}}});
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MarketOfferRefusals,
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "You don't own this land"},
         OfferRefusal{"PutFreeLand", "/market/put_on_market", put(stackOf("COAL", 1), json{1, 0}, 3),
                      "You don't own this land"},
-        OfferRefusal{"PutUnsalable", "/market/put_on_market", put(stackOf("COAL", 1, kUnsalable), kAliceMain, 3),
+        OfferRefusal{"PutUnsalable", "/market/put_on_market", put(stackOf("COAL", 1, kUnsalableMeta), kAliceMain, 3),
                      "You can't sell these items"},
         OfferRefusal{"PutTooMany", "/market/put_on_market", put(stackOf("COAL", 51), kAliceMain, 3),
                      "Item not available anymore"},
@@ -238,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Bad request"},
         OfferRefusal{"LowestBadMeta", "/market/get_lowest_public_market_price",
                      item("COAL", json::array({{{"Quality", {{"quality", "GOLD"}}}}})), "Invalid item"},
-        OfferRefusal{"DemandUnsalable", "/market/set_public_demand", item("COAL", kUnsalable),
+        OfferRefusal{"DemandUnsalable", "/market/set_public_demand", item("COAL", kUnsalableMeta),
                      "You can't ask for unsalable items"},
         OfferRefusal{"DemandUnknown", "/market/set_public_demand", item("NOPE"), "Unknown item"}));
 

@@ -1,6 +1,7 @@
 #include "server/WorldMap/Travel.hpp"
 
 #include "server/Data/ItemList.hpp"
+#include "Utils/BuildPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(WorldMapTravel, NeighbourCentresAreSixtyFourRootThreeApart) {
 }
 
 TEST(WorldMapTravel, QualityShortensTheTimeOfEveryKind) {
-    const std::string file = std::string(QM_SERVER_DATA_DIR) + "/item_types.json";
+    const std::string file = (build_paths::sourceDir() / "server/data/item_types.json").string();
     data::buildCatalogue(data::ItemList::load(file), file);
     const std::vector<Coo> path{{0, 0}, {1, 0}, {2, 0}};
     struct Case {

@@ -7,6 +7,8 @@
 
 namespace assetgen {
 
+inline constexpr float kPi = 3.14159265f;
+
 struct Color {
     float r = 0, g = 0, b = 0, a = 0;
 };
