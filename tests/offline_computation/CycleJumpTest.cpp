@@ -11,7 +11,12 @@
 #include "ItemContainer.hpp"
 #include "QualityImprover.hpp"
 
+#include "params/SeedBlocks.hpp"
+
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace offline_test;
 using offlineLands::item;
@@ -33,20 +38,38 @@ offlineComp::Result run(const nlohmann::json& save, unsigned frames, bool jumps)
     return offlineComp::computeWithStats(save, frames, options);
 }
 
-TEST_F(OfflineCycles, ScenarioLandsGiveTheSameSavesWithAndWithoutJumps) {
+// The differential tests' lands and the steady ones, a case each.
+std::vector<ScenarioParams> cycleLands() {
     std::vector<ScenarioParams> lands = scenarioLands();
     lands.insert(lands.end(), {{"steady_then_full"}, {"coprime"}, {"belt_loop"}, {"long_transient"}});
-    for (const auto& params : lands) {
-        const auto save = offlineLands::generate(params);
-        for (const unsigned frames : {hour, day, week})
-            EXPECT_TRUE(run(save, frames, true).save.dump() == run(save, frames, false).save.dump())
-                << label(params, frames);
-    }
+    return lands;
 }
 
+class ScenarioLands : public OfflineTest, public ::testing::WithParamInterface<ScenarioParams> {};
+
+TEST_P(ScenarioLands, GiveTheSameSavesWithAndWithoutJumps) {
+    const ScenarioParams& params = GetParam();
+    const auto save = offlineLands::generate(params);
+    for (const unsigned frames : {hour, day, week})
+        EXPECT_TRUE(run(save, frames, true).save.dump() == run(save, frames, false).save.dump())
+            << label(params, frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(OfflineCycles, ScenarioLands, ::testing::ValuesIn(cycleLands()));
+
+// The lands' names end the cases' CTest names, so no two lands may share one.
+TEST(OfflineCyclesLands, NamesAreUnique) {
+    std::set<std::string> names;
+    for (const ScenarioParams& params : cycleLands())
+        EXPECT_TRUE(names.insert(landName(params)).second) << landName(params);
+}
+
+// Seeds 1 to 200 in blocks of 20, which ctest runs side by side.
+class RandomLands : public OfflineTest, public ::testing::WithParamInterface<params_support::SeedBlock> {};
+
 // The plain loop on a random land costs up to half a minute a week, so fewer seeds run the longer spans.
-TEST_F(OfflineCycles, RandomLandsGiveTheSameSavesWithAndWithoutJumps) {
-    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+TEST_P(RandomLands, GiveTheSameSavesWithAndWithoutJumps) {
+    for (std::uint64_t seed = GetParam().first; seed <= GetParam().last; ++seed) {
         const auto save = offlineLands::generate({"random", seed});
         std::vector<unsigned> spans{hour};
         if (seed % 5 == 0)
@@ -58,6 +81,8 @@ TEST_F(OfflineCycles, RandomLandsGiveTheSameSavesWithAndWithoutJumps) {
                 << "random land seed " << seed << ", S " << frames;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(OfflineCycles, RandomLands, ::testing::ValuesIn(params_support::seedBlocks(1, 200, 20)));
 
 // The new steady lands do jump, and every jump still lands on the plain loop's save.
 TEST_F(OfflineCycles, SteadyLandsFindAndJumpTheirPeriods) {

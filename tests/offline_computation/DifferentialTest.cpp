@@ -8,7 +8,9 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <ostream>
 #include <thread>
+#include <vector>
 
 using namespace offline_test;
 using offlineLands::LandBuilder;
@@ -28,14 +30,34 @@ TEST_F(OfflineDifferential, ScenarioLandsMatchTheReference) {
     }
 }
 
-TEST_F(OfflineDifferential, LargerSizeSweepLandsMatchTheReference) {
-    for (const std::uint32_t modules : {100u, 1000u}) {
-        const auto save = offlineLands::generate({"size_sweep", 1, modules});
-        for (const unsigned frames : {1u, 25u, 1000u})
-            EXPECT_TRUE(offlineComp::compute(save, frames).dump() == reference(save, frames).dump())
-                << label({"size_sweep", 1, modules}, frames);
-    }
+// A land and a span, a case each: the reference steps a thousand modules frame by frame.
+struct SweepCase {
+    std::uint32_t modules;
+    unsigned frames;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << "modules" << c.modules << "_S" << c.frames;
 }
+
+class LargerSizeSweepLands : public OfflineTest, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(LargerSizeSweepLands, MatchTheReference) {
+    const ScenarioParams params{"size_sweep", 1, GetParam().modules};
+    const auto save = offlineLands::generate(params);
+    const unsigned frames = GetParam().frames;
+    EXPECT_TRUE(offlineComp::compute(save, frames).dump() == reference(save, frames).dump()) << label(params, frames);
+}
+
+std::vector<SweepCase> sweepCases() {
+    std::vector<SweepCase> cases;
+    for (const std::uint32_t modules : {100u, 1000u})
+        for (const unsigned frames : {1u, 25u, 1000u})
+            cases.push_back({modules, frames});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(OfflineDifferential, LargerSizeSweepLands, ::testing::ValuesIn(sweepCases()));
 
 TEST_F(OfflineDifferential, RandomLandsMatchTheReference) {
     for (std::uint64_t seed = 1; seed <= 200; ++seed) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ inline std::vector<offlineLands::ScenarioParams> scenarioLands() {
             {"logistics"},
             {"logistics", 3},
             {"random", 7}};
+}
+
+// A land's name in a test's name: "size_sweep_modules1_aligned", "logistics_seed3", "idle".
+inline std::string landName(const offlineLands::ScenarioParams& p) {
+    std::string name = p.name;
+    if (p.seed != 1)
+        name += "_seed" + std::to_string(p.seed);
+    if (p.modules != 0)
+        name += "_modules" + std::to_string(p.modules);
+    if (p.phases == offlineLands::Phases::Aligned)
+        name += "_aligned";
+    return name;
 }
 
 inline std::string label(const offlineLands::ScenarioParams& p, unsigned frames) {
@@ -69,3 +82,12 @@ inline nlohmann::json reference(const nlohmann::json& save, unsigned frames) {
 }
 
 } // namespace offline_test
+
+namespace offlineLands {
+
+// A land as the parameter of a case prints as its name, which ends the CTest name.
+inline void PrintTo(const ScenarioParams& p, std::ostream* os) {
+    *os << offline_test::landName(p);
+}
+
+} // namespace offlineLands

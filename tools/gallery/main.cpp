@@ -1,5 +1,9 @@
-// qm_gallery --out DIR [--run-dir DIR] [--page NAME]... [--dpi N] [--size WxH]
-// Renders the gallery pages to DIR/<page>.png, with DIR/contact_sheet.png and DIR/probes.txt.
+// qm_gallery --out DIR [--run-dir DIR] [--page NAME]... [--shard I/N] [--dpi N] [--size WxH]
+// qm_gallery --out DIR --contact-sheet [--run-dir DIR] [--page NAME]...
+// qm_gallery --list
+// Renders the gallery pages to DIR/<page>.png, with DIR/contact_sheet.png and DIR/probes.txt. With --shard, only
+// every Nth page from the Ith, its probes in DIR/probes-IofN.txt and no contact sheet; --contact-sheet then lays
+// out the pages already in DIR. --list prints the pages' names.
 
 #include "Gallery.hpp"
 
@@ -31,17 +35,33 @@ struct Options {
     fs::path out;
     fs::path runDir;
     std::vector<std::string> pages;
+    // 1-based; 0 of 0 renders every page and the contact sheet.
+    unsigned int shard = 0;
+    unsigned int shards = 0;
+    bool list = false;
+    bool contactSheetOnly = false;
     int dpi = 96;
     unsigned int width = 1280;
     unsigned int height = 720;
 };
 
-const char* const usage = "usage: qm_gallery --out DIR [--run-dir DIR] [--page NAME]... [--dpi N] [--size WxH]";
+const char* const usage =
+    "usage: qm_gallery --out DIR [--run-dir DIR] [--page NAME]... [--shard I/N] [--dpi N] [--size WxH]\n"
+    "       qm_gallery --out DIR --contact-sheet [--run-dir DIR] [--page NAME]...\n"
+    "       qm_gallery --list";
 
 Options parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--list") {
+            options.list = true;
+            continue;
+        }
+        if (arg == "--contact-sheet") {
+            options.contactSheetOnly = true;
+            continue;
+        }
         if (i + 1 >= argc)
             throw std::runtime_error(std::string(usage) + "\nmissing value after " + arg);
         const std::string value = argv[++i];
@@ -51,7 +71,15 @@ Options parseOptions(int argc, char** argv) {
             options.runDir = value;
         else if (arg == "--page")
             options.pages.push_back(value);
-        else if (arg == "--dpi")
+        else if (arg == "--shard") {
+            const auto slash = value.find('/');
+            if (slash == std::string::npos)
+                throw std::runtime_error("--shard takes I/N, got " + value);
+            options.shard = static_cast<unsigned int>(std::stoul(value.substr(0, slash)));
+            options.shards = static_cast<unsigned int>(std::stoul(value.substr(slash + 1)));
+            if (options.shards == 0 || options.shard == 0 || options.shard > options.shards)
+                throw std::runtime_error("--shard takes I/N with 1 <= I <= N, got " + value);
+        } else if (arg == "--dpi")
             options.dpi = std::stoi(value);
         else if (arg == "--size") {
             const auto x = value.find('x');
@@ -62,14 +90,18 @@ Options parseOptions(int argc, char** argv) {
         } else
             throw std::runtime_error(std::string(usage) + "\nunknown option " + arg);
     }
+    if (options.list)
+        return options;
     if (options.out.empty())
         throw std::runtime_error(usage);
+    if (options.contactSheetOnly && options.shards != 0)
+        throw std::runtime_error("--contact-sheet renders no page: it takes no --shard");
     if (options.width == 0 || options.height == 0)
         throw std::runtime_error("--size must be positive");
     return options;
 }
 
-std::vector<gallery::Page> selectedPages(const Options& options) {
+std::vector<gallery::Page> namedPages(const Options& options) {
     if (options.pages.empty())
         return gallery::pages();
     std::vector<gallery::Page> selected;
@@ -84,6 +116,23 @@ std::vector<gallery::Page> selectedPages(const Options& options) {
             throw std::runtime_error("no page named " + name);
     }
     return selected;
+}
+
+// Every Nth page from the Ith: the shards hold as many pages as each other, give or take one.
+std::vector<gallery::Page> selectedPages(const Options& options) {
+    std::vector<gallery::Page> named = namedPages(options);
+    if (options.shards == 0)
+        return named;
+    std::vector<gallery::Page> shard;
+    for (std::size_t i = options.shard - 1; i < named.size(); i += options.shards)
+        shard.push_back(named[i]);
+    return shard;
+}
+
+fs::path probesPath(const Options& options, const fs::path& out) {
+    if (options.shards != 0)
+        return out / ("probes-" + std::to_string(options.shard) + "of" + std::to_string(options.shards) + ".txt");
+    return out / "probes.txt";
 }
 
 void save(const sf::Image& image, const fs::path& path) {
@@ -124,16 +173,25 @@ void writeContactSheet(const std::vector<std::string>& names, const fs::path& ou
 }
 
 int run(const Options& options) {
+    if (options.list) {
+        for (const gallery::Page& page : gallery::pages())
+            std::cout << page.name << '\n';
+        return 0;
+    }
     const fs::path out = fs::absolute(options.out);
+    const fs::path probesFile = probesPath(options, out);
     if (!options.runDir.empty())
         fs::current_path(options.runDir);
     fs::create_directories(out);
     const std::vector<gallery::Page> selected = selectedPages(options);
 
-    std::srand(1);
     sf::RenderTexture texture;
     if (!texture.create(options.width, options.height))
         throw std::runtime_error("Couldn't create a render texture (is there a display?)");
+    // Drawn once before any page: a page that draws into render textures of its own first (the chart's canvases)
+    // left every later page blank when it came first.
+    texture.clear();
+    texture.display();
 
     GuiManager& manager = GuiManager::get();
     const sf::Vector2f size(static_cast<float>(options.width), static_cast<float>(options.height));
@@ -143,15 +201,24 @@ int run(const Options& options) {
     manager.applyScaleForDpi(options.dpi);
     manager.loadTextures();
 
+    std::vector<std::string> names;
+    for (const gallery::Page& page : selected)
+        names.push_back(page.name);
+    if (options.contactSheetOnly) {
+        writeContactSheet(names, out, *manager.getFontSFML(FontEnum::DEJA_VU));
+        return 0;
+    }
+
     std::vector<SoundEnum> sounds;
     SoundManager::setPlayHook([&sounds](SoundEnum sound) { sounds.push_back(sound); });
 
-    std::ofstream probes(out / "probes.txt");
+    std::ofstream probes(probesFile);
     if (!probes)
-        throw std::runtime_error("Couldn't write " + (out / "probes.txt").string());
-    std::vector<std::string> names;
+        throw std::runtime_error("Couldn't write " + probesFile.string());
     for (const gallery::Page& page : selected) {
-        // A clean stage: no layer, no toast, the icon hidden, the page's scale.
+        // A clean stage: no layer, no toast, the icon hidden, the page's scale, and rand() seeded afresh so that a
+        // page draws the same whichever pages ran before it in its process.
+        std::srand(1);
         manager.clear();
         manager.updateRPS(sf::Time::Zero, sf::seconds(4));
         manager.setVisibleLoadingIcon(false);
@@ -170,7 +237,6 @@ int run(const Options& options) {
             context.drawAfterGui(texture);
         texture.display();
         save(texture.getTexture().copyToImage(), out / (page.name + ".png"));
-        names.push_back(page.name);
 
         for (const gallery::Probe& p : context.probes)
             probes << page.name << ".png " << p.x << ' ' << p.y << ' ' << int(p.color.r) << ' ' << int(p.color.g) << ' '
@@ -178,9 +244,10 @@ int run(const Options& options) {
     }
     probes.close();
     if (!probes)
-        throw std::runtime_error("Couldn't write " + (out / "probes.txt").string());
+        throw std::runtime_error("Couldn't write " + probesFile.string());
     manager.clear();
-    writeContactSheet(names, out, *manager.getFontSFML(FontEnum::DEJA_VU));
+    if (options.shards == 0)
+        writeContactSheet(names, out, *manager.getFontSFML(FontEnum::DEJA_VU));
     SoundManager::setPlayHook({});
     return 0;
 }

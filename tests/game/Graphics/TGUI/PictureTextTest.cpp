@@ -74,6 +74,11 @@ struct FrameCase {
     float radius;
 };
 
+// gtest_discover_tests puts the printed case into the CTest name: its name, not the bytes of a pointer.
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PictureTextFrameTest : public PictureTextTest, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(PictureTextFrameTest, BordersAndRadiusFollowTheSmallerSide) {
@@ -88,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(, PictureTextFrameTest,
                          ::testing::Values(FrameCase{"tile60", {60, 60}, 1, 60.f / 7}, //
                                            FrameCase{"tile80", {80, 80}, 4.f / 3, 80.f / 7},
                                            FrameCase{"wide120x60", {120, 60}, 1, 60.f / 7},
-                                           FrameCase{"empty", {0, 0}, 0, 0}, FrameCase{"negative", {-10, 30}, 0, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           FrameCase{"empty", {0, 0}, 0, 0}, FrameCase{"negative", {-10, 30}, 0, 0}));
 
 struct PictureCase {
     const char* name;
@@ -101,6 +105,10 @@ struct PictureCase {
     gui::Vector2f size;
     gui::Vector2f position;
 };
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PictureTextLayoutTest : public PictureTextTest, public ::testing::WithParamInterface<PictureCase> {};
 
@@ -135,8 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"wide_tile", {120, 60}, {20, 20}, PictureText::POS_CENTER, {1, 1}, true, {58, 58}, {31, 1}},
         PictureCase{
             "larger_than_inside", {60, 60}, {20, 20}, PictureText::POS_CENTER, {2, 2}, false, {116, 116}, {1, 1}},
-        PictureCase{"unsized_tile", {0, 0}, {20, 20}, PictureText::POS_CENTER, {1, 1}, true, {0, 0}, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        PictureCase{"unsized_tile", {0, 0}, {20, 20}, PictureText::POS_CENTER, {1, 1}, true, {0, 0}, {0, 0}}));
 
 TEST_F(PictureTextTest, CountOfAnEightyPixelStackIsSizeTwentyFlushWithTheInsideCorner) {
     PictureText tile = PictureText::fromItemStack(ItemStack("IRON_PLATE"_it, 7), false);
@@ -220,6 +227,10 @@ struct IdCase {
     std::size_t layers;
 };
 
+void PrintTo(const IdCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PictureTextIdsTest : public PictureTextTest, public ::testing::WithParamInterface<IdCase> {};
 
 TEST_P(PictureTextIdsTest, IdsFollowTheirLayer) {
@@ -269,8 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         IdCase{"id_reused_after_removal",
                {{Op::Add, 0, "a"}, {Op::RemoveId, 0, "a"}, {Op::Add, 0, "x"}, {Op::Add, 1, "a"}},
                {{"a", 1}, {"x", 0}},
-               2}),
-    [](const auto& info) { return std::string(info.param.name); });
+               2}));
 
 TEST_F(PictureTextTest, BadIndicesThrowAndOtherKindsAreIgnored) {
     PictureText tile;
@@ -435,6 +445,10 @@ struct MoneyCase {
     const char* shown;
 };
 
+void PrintTo(const MoneyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PictureTextMoneyTest : public PictureTextTest, public ::testing::WithParamInterface<MoneyCase> {};
 
 TEST_P(PictureTextMoneyTest, MoneyShowsEveryDigit) {
@@ -449,8 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
     , PictureTextMoneyTest,
     ::testing::Values(MoneyCase{"zero", 0u, "0"}, MoneyCase{"two_pow_31", 2147483648u, "2147483648"},
                       MoneyCase{"two_pow_32", 4294967296u, "4294967296"},
-                      MoneyCase{"maximum", std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      MoneyCase{"maximum", std::numeric_limits<std::uint64_t>::max(), "18446744073709551615"}));
 
 TEST_F(PictureTextTest, RoundedMoneyInTheClassicLocale) {
     EXPECT_EQ(text(PictureText::fromMoneyRounded(1234.5678, 2), 1).m_text.getString(), "1234.57");

@@ -2,6 +2,7 @@
 // either refuses the whole land with LandLoadError or loads with the named skip or repair, never crashing.
 
 #include "land/SaveFixtures.hpp"
+#include "params/SeedBlocks.hpp"
 
 #include "Components/C_Balancer.hpp"
 #include "Components/C_Belt.hpp"
@@ -419,13 +420,16 @@ private:
     std::mt19937 m_gen;
 };
 
-TEST(LandSaveDamaged, RandomDamagesLoadOrRefuseNeverCrash) {
+// Seeds 0 to 1999 in blocks of 200, which ctest runs side by side.
+class RandomDamages : public ::testing::TestWithParam<params_support::SeedBlock> {};
+
+TEST_P(RandomDamages, LoadOrRefuseNeverCrash) {
     const json& save = base().save;
     std::size_t refused = 0;
-    constexpr std::uint32_t rounds = 2000;
-    for (std::uint32_t seed = 0; seed < rounds; ++seed) {
+    const std::uint64_t rounds = GetParam().size();
+    for (std::uint64_t seed = GetParam().first; seed <= GetParam().last; ++seed) {
         json damaged = save;
-        Mutator(seed).damage(damaged);
+        Mutator(static_cast<std::uint32_t>(seed)).damage(damaged);
         LandFixture f(side, side);
         try {
             f.land.loadFromJson(damaged);
@@ -441,9 +445,11 @@ TEST(LandSaveDamaged, RandomDamagesLoadOrRefuseNeverCrash) {
         ASSERT_NO_THROW(again.land.loadFromJson(land_support::savedDocument(f.land))) << "seed " << seed;
     }
     std::cout << refused << " of " << rounds << " damaged saves refused\n";
-    // Both outcomes are exercised.
+    // Both outcomes are exercised, in every block.
     EXPECT_GT(refused, rounds / 20);
     EXPECT_LT(refused, rounds - rounds / 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(LandSaveDamaged, RandomDamages, ::testing::ValuesIn(params_support::seedBlocks(0, 1999, 200)));
 
 } // namespace

@@ -32,6 +32,11 @@ struct BarCase {
     bool red;
 };
 
+// gtest_discover_tests puts the printed case into the CTest name: its name, not the bytes of a pointer.
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FrameProgressBarTextTest : public FrameProgressBarTest, public ::testing::WithParamInterface<BarCase> {};
 
 TEST_P(FrameProgressBarTextTest, TextAndFillFollowValueAndMaximum) {
@@ -56,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(, FrameProgressBarTextTest,
                                            BarCase{"zero_maximum_frames", Display::Frame, 0, 0, "immediate", true},
                                            BarCase{"zero_maximum_time", Display::Time, 0, 0, "immediate", true},
                                            BarCase{"zero_maximum_percentage", Display::Percentage, 0, 0, "immediate",
-                                                   true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                                   true}));
 
 TEST_F(FrameProgressBarTest, MinimumPlaysNoPartInThePercentage) {
     auto bar = FrameProgressBar::create(Display::Percentage);

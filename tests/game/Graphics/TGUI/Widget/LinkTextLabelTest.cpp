@@ -103,6 +103,11 @@ struct MarkupCase {
     const char* pieces;
 };
 
+// gtest_discover_tests puts the printed case into the CTest name: its name, not the bytes of a pointer.
+void PrintTo(const MarkupCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LinkTextLabelParseTest : public LinkTextLabelTest, public ::testing::WithParamInterface<MarkupCase> {};
 
 TEST_P(LinkTextLabelParseTest, MarkupGivesPiecesAndLinkNumbers) {
@@ -134,8 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkupCase{"trailing_line_feed", "a\r\n", R"("a" / "" (0 links))"},
         MarkupCase{"empty_line_keeps_size", "<size=30>\n</size>", R"("" / ""@30 (0 links))"},
         MarkupCase{"image", "a<img=data/ui/lock.png>b", R"("a" [128x128] "b" (0 links))"},
-        MarkupCase{"image_missing", "a<img=data/ui/no_such_picture.png>b", R"("ab" (0 links))"}),
-    [](const auto& info) { return std::string(info.param.name); });
+        MarkupCase{"image_missing", "a<img=data/ui/no_such_picture.png>b", R"("ab" (0 links))"}));
 
 TEST_F(LinkTextLabelTest, LinkTextIsDrawnWithoutItsMarks) {
     auto label = addLabel("<clickable>a</u>b</clickable> <u><s>c</s></u> <u>d</u>");

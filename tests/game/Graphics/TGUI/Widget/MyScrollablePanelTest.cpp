@@ -62,6 +62,11 @@ struct DragCase {
     int horizontal;
 };
 
+// gtest_discover_tests puts the printed case into the CTest name: its name, not the bytes of a pointer.
+void PrintTo(const DragCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MyScrollablePanelDragTest : public MyScrollablePanelTest, public ::testing::WithParamInterface<DragCase> {};
 
 TEST_P(MyScrollablePanelDragTest, ReleaseWithinTwoPixelsClicksFartherScrolls) {
@@ -84,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(, MyScrollablePanelDragTest,
                                            DragCase{"three_right", 3, 0, false, 100, 97},
                                            DragCase{"content_upwards", 0, -30, false, 130, 100},
                                            DragCase{"content_downwards_clamped", 0, 150, false, 0, 100},
-                                           DragCase{"sideways", -40, 0, false, 100, 140}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           DragCase{"sideways", -40, 0, false, 100, 140}));
 
 TEST_F(MyScrollablePanelTest, SeveralMovesAddUp) {
     press(100, 100);

@@ -105,6 +105,11 @@ struct GeometryCase {
     gui::Vector2f content;
 };
 
+// gtest_discover_tests puts the printed case into the CTest name: its name, not the bytes of a pointer.
+void PrintTo(const GeometryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TileListGeometryTest : public TileListTest, public ::testing::WithParamInterface<GeometryCase> {};
 
 TEST_P(TileListGeometryTest, TilesAndGapsFillTheInnerSide) {
@@ -162,8 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {100, 100}},
         GeometryCase{"no_gap", Side::BOTTOM, 4, 0, {210, 300}, 6, 50, 0, 5, {50, 50}, {200, 100}},
         GeometryCase{"one_per_row", Side::BOTTOM, 1, 0.03f, {110, 300}, 3, 100, 3, 2, {0, 206}, {100, 306}},
-        GeometryCase{"empty", Side::BOTTOM, 4, 0.03f, {210, 300}, 0, (200 - 18) / 4.f, 6, 0, {0, 0}, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        GeometryCase{"empty", Side::BOTTOM, 4, 0.03f, {210, 300}, 0, (200 - 18) / 4.f, 6, 0, {0, 0}, {0, 0}}));
 
 TEST_F(TileListTest, HitTestGuards) {
     auto list = makeList(Side::BOTTOM, 4, ListSelectionType::MULTIPLE, {210, 300}, std::vector<int>(6, 0));
@@ -218,6 +222,10 @@ struct ScriptCase {
     std::vector<std::string> log;
     std::vector<bool> selected;
 };
+
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TileListScriptTest : public TileListTest, public ::testing::WithParamInterface<ScriptCase> {};
 
@@ -282,8 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  ListSelectionType::MULTIPLE,
                                  {{K::DoubleApart, 1}},
                                  {"index 1", "sel 1", "changed", "unsel 1", "changed"},
-                                 {false, false, false, false, false, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                                 {false, false, false, false, false, false}}));
 
 TEST_F(TileListTest, OnlyTheLastTwoClicksAreRemembered) {
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::MULTIPLE, {310, 400}, {7, 7, 7});
@@ -397,6 +404,10 @@ struct ArrowCase {
     bool left, right, up, down;
 };
 
+void PrintTo(const ArrowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TileListArrowsTest : public TileListTest, public ::testing::WithParamInterface<ArrowCase> {};
 
 TEST_P(TileListArrowsTest, ArrowsShowWhereMoreTilesLie) {
@@ -442,8 +453,7 @@ INSTANTIATE_TEST_SUITE_P(, TileListArrowsTest,
                                            ArrowCase{"bottom", Side::BOTTOM, 1, false, false, true, false},
                                            ArrowCase{"left_end", Side::RIGHT, 0, false, true, false, false},
                                            ArrowCase{"middle", Side::RIGHT, 0.5f, true, true, false, false},
-                                           ArrowCase{"right_end", Side::RIGHT, 1, true, false, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                                           ArrowCase{"right_end", Side::RIGHT, 1, true, false, false, false}));
 
 TEST_F(TileListTest, TilesAreDrawnClippedAndScrolled) {
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::NONE, {310, 200}, std::vector<int>(30, 1));
