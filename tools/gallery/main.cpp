@@ -25,6 +25,8 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -50,6 +52,16 @@ const char* const usage =
     "       qm_gallery --out DIR --contact-sheet [--run-dir DIR] [--page NAME]...\n"
     "       qm_gallery --list";
 
+// Two numbers around `separator` ("2/8", "1280x720"); `expected` says what the option takes.
+std::pair<unsigned int, unsigned int> numberPair(const std::string& value, char separator,
+                                                 const std::string& expected) {
+    const auto at = value.find(separator);
+    if (at == std::string::npos)
+        throw std::runtime_error(expected + ", got " + value);
+    return {static_cast<unsigned int>(std::stoul(value.substr(0, at))),
+            static_cast<unsigned int>(std::stoul(value.substr(at + 1)))};
+}
+
 Options parseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -72,22 +84,14 @@ Options parseOptions(int argc, char** argv) {
         else if (arg == "--page")
             options.pages.push_back(value);
         else if (arg == "--shard") {
-            const auto slash = value.find('/');
-            if (slash == std::string::npos)
-                throw std::runtime_error("--shard takes I/N, got " + value);
-            options.shard = static_cast<unsigned int>(std::stoul(value.substr(0, slash)));
-            options.shards = static_cast<unsigned int>(std::stoul(value.substr(slash + 1)));
+            std::tie(options.shard, options.shards) = numberPair(value, '/', "--shard takes I/N");
             if (options.shards == 0 || options.shard == 0 || options.shard > options.shards)
                 throw std::runtime_error("--shard takes I/N with 1 <= I <= N, got " + value);
         } else if (arg == "--dpi")
             options.dpi = std::stoi(value);
-        else if (arg == "--size") {
-            const auto x = value.find('x');
-            if (x == std::string::npos)
-                throw std::runtime_error("--size takes WxH, got " + value);
-            options.width = static_cast<unsigned int>(std::stoul(value.substr(0, x)));
-            options.height = static_cast<unsigned int>(std::stoul(value.substr(x + 1)));
-        } else
+        else if (arg == "--size")
+            std::tie(options.width, options.height) = numberPair(value, 'x', "--size takes WxH");
+        else
             throw std::runtime_error(std::string(usage) + "\nunknown option " + arg);
     }
     if (options.list)
