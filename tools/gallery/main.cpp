@@ -1,9 +1,11 @@
 // qm_gallery --out DIR [--run-dir DIR] [--page NAME]... [--shard I/N] [--dpi N] [--size WxH]
 // qm_gallery --out DIR --contact-sheet [--run-dir DIR] [--page NAME]...
 // qm_gallery --list
+// qm_gallery --check PROBES
 // Renders the gallery pages to DIR/<page>.png, with DIR/contact_sheet.png and DIR/probes.txt. With --shard, only
 // every Nth page from the Ith, its probes in DIR/probes-IofN.txt and no contact sheet; --contact-sheet then lays
-// out the pages already in DIR. --list prints the pages' names.
+// out the pages already in DIR. --list prints the pages' names. --check reads back the pictures a probes file names
+// (relative to its folder) and lists the pixels that differ from it; it needs no display.
 
 #include "Gallery.hpp"
 
@@ -21,6 +23,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -42,6 +46,7 @@ struct Options {
     unsigned int shards = 0;
     bool list = false;
     bool contactSheetOnly = false;
+    fs::path check;
     int dpi = 96;
     unsigned int width = 1280;
     unsigned int height = 720;
@@ -50,7 +55,8 @@ struct Options {
 const char* const usage =
     "usage: qm_gallery --out DIR [--run-dir DIR] [--page NAME]... [--shard I/N] [--dpi N] [--size WxH]\n"
     "       qm_gallery --out DIR --contact-sheet [--run-dir DIR] [--page NAME]...\n"
-    "       qm_gallery --list";
+    "       qm_gallery --list\n"
+    "       qm_gallery --check PROBES";
 
 // Two numbers around `separator` ("2/8", "1280x720"); `expected` says what the option takes.
 std::pair<unsigned int, unsigned int> numberPair(const std::string& value, char separator,
@@ -83,6 +89,8 @@ Options parseOptions(int argc, char** argv) {
             options.runDir = value;
         else if (arg == "--page")
             options.pages.push_back(value);
+        else if (arg == "--check")
+            options.check = value;
         else if (arg == "--shard") {
             std::tie(options.shard, options.shards) = numberPair(value, '/', "--shard takes I/N");
             if (options.shards == 0 || options.shard == 0 || options.shard > options.shards)
@@ -94,7 +102,7 @@ Options parseOptions(int argc, char** argv) {
         else
             throw std::runtime_error(std::string(usage) + "\nunknown option " + arg);
     }
-    if (options.list)
+    if (options.list || !options.check.empty())
         return options;
     if (options.out.empty())
         throw std::runtime_error(usage);
@@ -176,7 +184,55 @@ void writeContactSheet(const std::vector<std::string>& names, const fs::path& ou
     save(sheet.getTexture().copyToImage(), out / "contact_sheet.png");
 }
 
+// Each line of the probes file: "<file.png> x y r g b a tolerance". Returns 1 when a pixel differs.
+int checkProbes(const fs::path& probesFile) {
+    std::ifstream in(probesFile);
+    if (!in)
+        throw std::runtime_error("Couldn't read " + probesFile.string());
+    std::map<std::string, sf::Image> images;
+    int count = 0;
+    int differing = 0;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::istringstream fields(line);
+        std::string name;
+        int x = 0, y = 0, tolerance = 0;
+        int expected[4]{};
+        if (!(fields >> name))
+            continue;
+        if (!(fields >> x >> y >> expected[0] >> expected[1] >> expected[2] >> expected[3] >> tolerance))
+            throw std::runtime_error(probesFile.string() + ":" + std::to_string(number) + ": expected 8 fields");
+        auto [it, added] = images.try_emplace(name);
+        const fs::path picture = probesFile.parent_path() / name;
+        if (added && !it->second.loadFromFile(picture.string()))
+            throw std::runtime_error("Couldn't read " + picture.string());
+        const sf::Vector2u size = it->second.getSize();
+        if (x < 0 || y < 0 || static_cast<unsigned int>(x) >= size.x || static_cast<unsigned int>(y) >= size.y)
+            throw std::runtime_error(name + ": pixel " + std::to_string(x) + "," + std::to_string(y) + " lies outside");
+        const sf::Color c = it->second.getPixel(static_cast<unsigned int>(x), static_cast<unsigned int>(y));
+        const int got[4]{c.r, c.g, c.b, c.a};
+        ++count;
+        bool same = true;
+        for (int i = 0; i < 4; ++i)
+            same = same && std::abs(got[i] - expected[i]) <= tolerance;
+        if (!same) {
+            ++differing;
+            std::cout << name << ' ' << x << ',' << y << ": expected " << expected[0] << ' ' << expected[1] << ' '
+                      << expected[2] << ' ' << expected[3] << " (±" << tolerance << "), got " << got[0] << ' ' << got[1]
+                      << ' ' << got[2] << ' ' << got[3] << '\n';
+        }
+    }
+    if (differing != 0) {
+        std::cout << differing << " of " << count << " probes differ\n";
+        return 1;
+    }
+    std::cout << count << " probes match\n";
+    return 0;
+}
+
 int run(const Options& options) {
+    if (!options.check.empty())
+        return checkProbes(options.check);
     if (options.list) {
         for (const gallery::Page& page : gallery::pages())
             std::cout << page.name << '\n';
