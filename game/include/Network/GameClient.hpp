@@ -10,7 +10,8 @@
 // step, never blocking. A request step that names an expected status and gets no connection or
 // another status signs the player out: log-out, return to sign-in, every chain dropped. Chains
 // queued during a pass are visited in the same pass. A running step is never moved or destroyed
-// by what it does (queue a chain, sign out, drop the queue).
+// by what it does (queue a chain, sign out, drop the queue). A chain's end step runs once it has left
+// the queue (LinkedRequests.hpp).
 
 #include "Network/I_ClientHost.hpp"
 #include "Network/LinkedRequests.hpp"
@@ -66,8 +67,8 @@ public:
     void request(const LinkedRequests& lr);
     void handleReplies();
     bool hasPendingRequest() const { return !m_linkedRequests.empty(); }
-    // Empties the queue: at once outside a pass; from inside one, no further step runs and the queue
-    // is emptied once the running step has returned.
+    // Empties the queue, ending each chain as Dropped: at once outside a pass; from inside one, no
+    // further step runs and the queue is emptied once the running step has returned.
     void dropAllChains();
 
     // The common frame of every route function: posts to the server's base followed by `route`,
@@ -75,17 +76,21 @@ public:
     // body, the request has none at all.
     http::PendingResponse post(Server server, std::string_view route, std::optional<std::string> body = {}) const;
 
-    // Tests only: empties the queue, the headers, the id, the host and the server setting.
+    // Tests only: empties the queue without running its end steps, the headers, the id, the host and the
+    // server setting.
     void resetForTests();
 
 private:
     GameClient();
 
-    enum class Outcome { Keep, Drop };
+    // Empty while the chain goes on; else why it stopped.
+    using Outcome = std::optional<ChainEnd>;
     Outcome advance(LinkedRequests& chain);
     Outcome poll(http::PendingResponse& ar, const ReplyCallback& callback, std::optional<long> expected,
                  LinkedRequests& chain);
     Outcome afterStep(bool goOn, LinkedRequests& chain);
+    // Empties the queue and ends every chain it held; chains their end steps queue stay queued.
+    void dropQueue();
     void signOut();
     std::filesystem::path tokenFile() const;
 

@@ -12,6 +12,11 @@
 // requests in `create` (or a later load step), never in its constructor. An owner that is not
 // shared, or starts chains while it is built (the sign-in scene, the build mode), gives a token of
 // its own instead: a shared_ptr member released with it.
+//
+// How a chain ends: setEnd gives it one step that runs exactly once when it stops, whatever stops it
+// (its last step, a step that says stop, a failed request, its owner gone, the queue dropped). A
+// window that is busy while its chain runs becomes idle there, in one place. The end step runs even
+// when the owner is gone, so it captures the owner weakly; it may queue another chain.
 
 #include "http/AsyncResponse.hpp"
 #include "http/Types.hpp"
@@ -46,6 +51,19 @@ struct AsyncResponseSide {
     std::optional<long> handleCodeExpected;
 };
 
+// Why a chain stopped, as its end step hears it.
+enum class ChainEnd {
+    Finished,  // its last step ran and let it go on
+    Stopped,   // a step returned false
+    Failed,    // a request could not be sent, got no connection or another status than expected
+    OwnerGone, // its owner was released before its next step
+    Dropped,   // the whole queue was dropped: a sign-out, a scene switch
+};
+
+using EndStep = std::function<void(ChainEnd)>;
+
+class GameClient;
+
 struct LinkedRequests {
     using Step = std::variant<AsyncFunction, AsyncResponse, AsyncResponseSide>;
 
@@ -65,7 +83,15 @@ struct LinkedRequests {
     // True when an owner was set and no longer exists.
     bool ownerGone() const { return m_hasOwner && m_owner.expired(); }
 
+    // The step that runs once when the chain stops (see the head of this file); a second call replaces it.
+    void setEnd(EndStep end);
+
 private:
+    friend class GameClient;
+    // Runs the end step, if the chain has one that has not run yet.
+    void finish(ChainEnd why);
+
     std::weak_ptr<const void> m_owner;
     bool m_hasOwner = false;
+    EndStep m_end;
 };

@@ -135,7 +135,14 @@ void GameClient::dropAllChains() {
     if (m_inPass)
         m_dropRequested = true;
     else
-        m_linkedRequests.clear();
+        dropQueue();
+}
+
+void GameClient::dropQueue() {
+    const std::vector<std::shared_ptr<LinkedRequests>> dropped = std::move(m_linkedRequests);
+    m_linkedRequests.clear();
+    for (const std::shared_ptr<LinkedRequests>& chain : dropped)
+        chain->finish(ChainEnd::Dropped);
 }
 
 void GameClient::signOut() {
@@ -152,19 +159,19 @@ void GameClient::handleReplies() {
     while (!m_dropRequested && i < m_linkedRequests.size()) {
         // The local copy keeps the chain, and the step running in it, alive whatever the step does.
         const std::shared_ptr<LinkedRequests> chain = m_linkedRequests[i];
-        const Outcome outcome = advance(*chain);
-        if (m_dropRequested)
-            break;
-        // Steps only append to the queue, so the chain is still at i.
-        if (outcome == Outcome::Drop)
-            m_linkedRequests.erase(m_linkedRequests.begin() + static_cast<std::ptrdiff_t>(i));
-        else
+        const Outcome ended = advance(*chain);
+        if (!ended) {
             ++i;
+            continue;
+        }
+        // Steps only append to the queue, so the chain is still at i; it leaves before its end step runs.
+        m_linkedRequests.erase(m_linkedRequests.begin() + static_cast<std::ptrdiff_t>(i));
+        chain->finish(*ended);
     }
     m_inPass = false;
     if (m_dropRequested) {
         m_dropRequested = false;
-        m_linkedRequests.clear();
+        dropQueue();
     }
     if (m_appli)
         m_appli->setVisibleLoadingIcon(!m_linkedRequests.empty());
@@ -172,18 +179,20 @@ void GameClient::handleReplies() {
 
 GameClient::Outcome GameClient::afterStep(bool goOn, LinkedRequests& chain) {
     ++chain.currentIndex;
-    if (!goOn || chain.currentIndex >= chain.requests.size())
-        return Outcome::Drop;
-    return Outcome::Keep;
+    if (!goOn)
+        return ChainEnd::Stopped;
+    if (chain.currentIndex >= chain.requests.size())
+        return ChainEnd::Finished;
+    return std::nullopt;
 }
 
 GameClient::Outcome GameClient::advance(LinkedRequests& chain) {
     if (chain.ownerGone()) {
         LOG_DEBUG(logger, "chain dropped: owner gone");
-        return Outcome::Drop;
+        return ChainEnd::OwnerGone;
     }
     if (chain.currentIndex >= chain.requests.size())
-        return Outcome::Drop;
+        return ChainEnd::Finished;
     auto& step = chain.requests[chain.currentIndex];
     if (auto* fn = std::get_if<AsyncFunction>(&step)) {
         const bool goOn = (*fn)();
@@ -197,7 +206,7 @@ GameClient::Outcome GameClient::advance(LinkedRequests& chain) {
     if (!side.ar) {
         side.ar = side.service ? side.service() : http::PendingResponse{};
         if (!side.ar)
-            return Outcome::Drop;
+            return ChainEnd::Failed;
     }
     return poll(side.ar, side.callback, side.handleCodeExpected, chain);
 }
@@ -206,23 +215,23 @@ GameClient::Outcome GameClient::poll(http::PendingResponse& ar, const ReplyCallb
                                      std::optional<long> expected, LinkedRequests& chain) {
     if (!ar->valid()) {
         LOG_ERROR(logger, "Error: no arg");
-        return Outcome::Drop;
+        return ChainEnd::Failed;
     }
     if (ar->wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return Outcome::Keep;
+        return std::nullopt;
     const http::Response response = ar->get();
     if (expected) {
         if (response.status_code == 0) {
             LOG_ERROR(logger, "Error {}", response.error.message);
             m_appli->broadcastError(tr("Can't reach server"));
             signOut();
-            return Outcome::Drop;
+            return ChainEnd::Failed;
         }
         if (response.status_code != *expected) {
             LOG_ERROR(logger, "Error code {}", response.status_code);
             m_appli->broadcastError(tr("Error when requesting"));
             signOut();
-            return Outcome::Drop;
+            return ChainEnd::Failed;
         }
     }
     const bool goOn = callback ? callback(response) : true;

@@ -55,18 +55,18 @@ std::string tileText(std::int64_t x, std::int64_t y) {
     return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
-// The entity an object describes, for messages: its id once read, else its place in "entities".
-struct Who {
-    std::size_t index = 0;
-    std::optional<std::uint32_t> id;
-    std::string text() const {
-        return id ? "entity " + std::to_string(*id) : "entity at index " + std::to_string(index);
-    }
-};
-
 } // namespace
 
 class LandSaveReader {
+    // The entity an object describes, for messages: its id once read, else its place in "entities".
+    struct Who {
+        std::size_t index = 0;
+        std::optional<std::uint32_t> id;
+        std::string text() const {
+            return id ? "entity " + std::to_string(*id) : "entity at index " + std::to_string(index);
+        }
+    };
+
 public:
     explicit LandSaveReader(LandCore& sc) : m_sc(sc), m_reg(sc.m_reg), m_tm(sc.m_tileMap) {}
 

@@ -6,6 +6,7 @@
 #include "Network/GameClient.hpp"
 #include "Network/GameService.hpp"
 #include "Network/MapService.hpp"
+#include "Network/Reply.hpp"
 #include "Utils/Logging.hpp"
 
 #include <gui/Group.hpp>
@@ -212,6 +213,225 @@ TEST(Chains, EdgeCasesOfThePolling) {
         EXPECT_FALSE(GameClient::get()->hasPendingRequest());
         EXPECT_FALSE(sc.host().loadingIconVisible());
     }
+}
+
+const char* endName(ChainEnd why) {
+    switch (why) {
+        case ChainEnd::Finished:
+            return "Finished";
+        case ChainEnd::Stopped:
+            return "Stopped";
+        case ChainEnd::Failed:
+            return "Failed";
+        case ChainEnd::OwnerGone:
+            return "OwnerGone";
+        case ChainEnd::Dropped:
+            return "Dropped";
+    }
+    return "?";
+}
+
+// A chain named `name` that notes "<name> ended <why>" when it ends.
+LinkedRequests ending(Trace& t, const std::string& name) {
+    LinkedRequests lr;
+    lr.setEnd([&t, name](ChainEnd why) { t.note(name + " ended " + endName(why)); });
+    return lr;
+}
+
+struct EndCase {
+    const char* name;
+    std::function<void(ScriptedClient&, Trace&)> queue;
+    // Called before pass n (1-based).
+    std::function<void(ScriptedClient&, Trace&, int)> between;
+    int passes;
+    std::vector<std::string> expected;
+};
+
+TEST(Chains, TheEndStepRunsOnceHoweverTheChainEnds) {
+    auto owner = std::make_shared<int>(0);
+    const std::vector<EndCase> cases = {
+        {"the last step ran",
+         [](ScriptedClient&, Trace& t) {
+             LinkedRequests lr = ending(t, "A");
+             lr.addAsyncTask(plain(t, "P"));
+             lr.addAsyncTask(GameService::getChat(), noting(t, "C"), 200);
+             GameClient::get()->request(lr);
+         },
+         [](ScriptedClient& sc, Trace&, int pass) {
+             if (pass == 3)
+                 sc.complete(0, 200);
+         },
+         4,
+         {"1:P", "3:C(200)", "3:A ended Finished"}},
+        {"an empty chain ends at its first pass",
+         [](ScriptedClient&, Trace& t) { GameClient::get()->request(ending(t, "A")); },
+         {},
+         2,
+         {"1:A ended Finished"}},
+        {"a plain step and a callback that say stop",
+         [](ScriptedClient&, Trace& t) {
+             LinkedRequests a = ending(t, "A");
+             a.addAsyncTask(plain(t, "P", false));
+             a.addAsyncTask(plain(t, "never"));
+             GameClient::get()->request(a);
+             LinkedRequests b = ending(t, "B");
+             b.addAsyncTask(GameService::getChat(), noting(t, "C", false), 200);
+             b.addAsyncTask(plain(t, "never"));
+             GameClient::get()->request(b);
+         },
+         [](ScriptedClient& sc, Trace&, int pass) {
+             if (pass == 2)
+                 sc.complete(0, 200);
+         },
+         3,
+         {"1:P", "1:A ended Stopped", "2:C(200)", "2:B ended Stopped"}},
+        {"an unusable body caught by the guard stops the chain once",
+         [](ScriptedClient&, Trace& t) {
+             LinkedRequests lr = ending(t, "A");
+             lr.addAsyncTask(GameService::getChat(), [&t](const http::Response& r) {
+                 const bool read = Reply::guard("/game/get_chat", [&] { Reply::parseObject(r.text); });
+                 t.note(read ? "read" : "refused");
+                 return read;
+             });
+             lr.addAsyncTask(plain(t, "never"));
+             GameClient::get()->request(lr);
+         },
+         [](ScriptedClient& sc, Trace&, int pass) {
+             if (pass == 1)
+                 sc.complete(0, 200, "[1, 2");
+         },
+         3,
+         {"1:refused", "1:A ended Stopped"}},
+        {"a failed status ends the chain as failed and the sign-out drops the others",
+         [](ScriptedClient&, Trace& t) {
+             LinkedRequests a = ending(t, "A");
+             a.addAsyncTask(GameService::getChat(), noting(t, "never"), 200);
+             GameClient::get()->request(a);
+             LinkedRequests b = ending(t, "B");
+             b.addAsyncTask(GameService::getItemTypes(), noting(t, "never"), 200);
+             GameClient::get()->request(b);
+         },
+         [](ScriptedClient& sc, Trace&, int pass) {
+             if (pass == 2)
+                 sc.complete(0, 500);
+         },
+         3,
+         {"2:A ended Failed", "2:B ended Dropped"}},
+        {"no connection, and a step whose request cannot be made",
+         [](ScriptedClient&, Trace& t) {
+             LinkedRequests a = ending(t, "A");
+             a.addAsyncTask(GameService::getChat(), noting(t, "never"), 200);
+             GameClient::get()->request(a);
+         },
+         [](ScriptedClient& sc, Trace& t, int pass) {
+             if (pass == 1)
+                 sc.complete(0, 0);
+             if (pass == 2) {
+                 LinkedRequests b = ending(t, "B");
+                 b.addAsyncTask([] { return http::PendingResponse{}; }, noting(t, "never"), 200);
+                 GameClient::get()->request(b);
+             }
+         },
+         3,
+         {"1:A ended Failed", "2:B ended Failed"}},
+        {"the owner released while the reply is pending",
+         [&owner](ScriptedClient&, Trace& t) {
+             LinkedRequests lr = ending(t, "A");
+             lr.setOwner(owner);
+             lr.addAsyncTask(GameService::getChat(), noting(t, "never"), 200);
+             GameClient::get()->request(lr);
+         },
+         [&owner](ScriptedClient& sc, Trace&, int pass) {
+             if (pass == 2) {
+                 owner.reset();
+                 sc.complete(0, 200);
+             }
+         },
+         3,
+         {"2:A ended OwnerGone"}},
+        {"the queue dropped outside a pass while the chain waits",
+         [](ScriptedClient&, Trace& t) {
+             LinkedRequests lr = ending(t, "A");
+             lr.addAsyncTask(GameService::getChat(), noting(t, "never"), 200);
+             GameClient::get()->request(lr);
+         },
+         [](ScriptedClient& sc, Trace&, int pass) {
+             if (pass == 2) {
+                 GameClient::get()->dropAllChains();
+                 sc.complete(0, 200);
+             }
+         },
+         3,
+         {"2:A ended Dropped"}},
+        {"the queue dropped by a step of another chain during the pass",
+         [](ScriptedClient&, Trace& t) {
+             LinkedRequests dropper = ending(t, "D");
+             dropper.addAsyncTask([&t] {
+                 t.note("drop");
+                 GameClient::get()->dropAllChains();
+                 return true;
+             });
+             dropper.addAsyncTask(plain(t, "never"));
+             GameClient::get()->request(dropper);
+             LinkedRequests behind = ending(t, "B");
+             behind.addAsyncTask(plain(t, "never"));
+             GameClient::get()->request(behind);
+         },
+         {},
+         2,
+         {"1:drop", "1:D ended Dropped", "1:B ended Dropped"}},
+        {"an end step that queues a chain: it runs, in the same pass, and outlives a drop",
+         [](ScriptedClient&, Trace& t) {
+             LinkedRequests a;
+             a.setEnd([&t](ChainEnd why) {
+                 t.note(std::string("A ended ") + endName(why));
+                 LinkedRequests next = ending(t, "N");
+                 next.addAsyncTask(plain(t, "N1"));
+                 GameClient::get()->request(next);
+             });
+             a.addAsyncTask(GameService::getChat(), noting(t, "never"), 200);
+             GameClient::get()->request(a);
+         },
+         [](ScriptedClient&, Trace&, int pass) {
+             if (pass == 2)
+                 GameClient::get()->dropAllChains();
+         },
+         3,
+         {"2:A ended Dropped", "2:N1", "2:N ended Finished"}},
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedClient sc;
+        Trace t;
+        c.queue(sc, t);
+        for (int p = 1; p <= c.passes; ++p) {
+            t.pass = p;
+            if (c.between)
+                c.between(sc, t, p);
+            GameClient::get()->handleReplies();
+        }
+        EXPECT_EQ(t.lines, c.expected);
+        EXPECT_FALSE(GameClient::get()->hasPendingRequest());
+    }
+}
+
+TEST(Chains, AChainDroppedWithoutAnEndStepOrAfterItsEndLeavesNothingBehind) {
+    ScriptedClient sc;
+    Trace t;
+    auto captured = std::make_shared<int>(0);
+    LinkedRequests lr;
+    lr.setEnd([&t, captured](ChainEnd why) { t.note(std::string("ended ") + endName(why)); });
+    lr.addAsyncTask(plain(t, "P"));
+    GameClient::get()->request(lr);
+    lr.setEnd({});
+    GameClient::get()->handleReplies();
+    GameClient::get()->dropAllChains();
+    GameClient::get()->handleReplies();
+    EXPECT_EQ(t.lines, (std::vector<std::string>{"0:P", "0:ended Finished"}));
+    // The queued copy and its end step, with what it captured, are gone; the caller's copy holds none.
+    lr = LinkedRequests{};
+    EXPECT_EQ(captured.use_count(), 1);
 }
 
 TEST(Chains, AFailedStepDeletesTheTokenAndShowsWhy) {

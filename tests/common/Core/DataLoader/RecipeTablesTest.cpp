@@ -57,8 +57,6 @@ std::string nameOf(RecipeEnum e) {
     return json(e).get<std::string>();
 }
 
-} // namespace
-
 TEST_F(RecipeTables, EveryKeyHoldsItsOwnRecipe) {
     for (const auto& [value, name] : recipeEnumNames)
         EXPECT_EQ(DataLoader::getRecipe(value)->getTypeEnum(), value) << name;
@@ -320,3 +318,5 @@ TEST_F(RecipeTables, QualityAndFurnaceTablesFailTheSameWay) {
                  "m_mapQualityRecipe.contains\\(type\\)");
     EXPECT_DEATH(DataLoader::getFurnaceRecipe(FurnaceRecipeEnum::CHARCOAL), "m_mapFurnaceRecipe.contains\\(type\\)");
 }
+
+} // namespace

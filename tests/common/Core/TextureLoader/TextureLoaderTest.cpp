@@ -48,8 +48,6 @@ private:
     fs::path m_previous;
 };
 
-} // namespace
-
 TEST_F(TextureLoaderTest, SamePathGivesTheSameSheetLoadedOnce) {
     writePng("data/entities/chest.png", 96, 96);
     Logging::Capture capture;
@@ -154,3 +152,5 @@ TEST_F(TextureLoaderTest, ShaderIsCompiledOncePerDye) {
     EXPECT_EQ(errorOf([] { TextureLoader::get().requestShader(DyeEnum::DISTORTION); }),
               "Couldn't load data/shaders/distortion.frag");
 }
+
+} // namespace

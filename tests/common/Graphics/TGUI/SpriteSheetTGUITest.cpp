@@ -89,8 +89,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(GuiAnimations, SheetFramesComeRowByRowWithTheirTime) {
     const std::string png = writePng("icon.png", 64, 32);
     const auto sheet = SpriteSheetTGUI::loadFromSpriteSheet(png, true, {2, 2}, 2.f);
@@ -212,3 +210,5 @@ TEST_F(GuiAnimations, ItemIconSheetHasOneTexturePerCell) {
     EXPECT_EQ(items.getSheet(12).getPartRect(), gui::UIntRect(100, 100, 100, 100));
     EXPECT_THROW(items.getSheet(121), std::out_of_range);
 }
+
+} // namespace
