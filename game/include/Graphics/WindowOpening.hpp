@@ -39,6 +39,8 @@ struct WindowOptions {
     std::function<void()> afterClose{};
     // False for a window that is kept and shown again: it connects its close signal once, itself.
     bool connectClose = true;
+    // Asked on the close signal: false keeps the window open (a window busy with an action).
+    std::function<bool()> mayClose{};
 };
 
 void openWindow(const gui::Widget::Ptr& window, gui::Signal& onClose, const WindowOptions& options);

@@ -10,6 +10,7 @@
 // Main thread, with a GL context. Without shaders, or for a world wider than a texture, nothing is built and the
 // world map draws its triangles.
 
+#include "Utils/MyHash.hpp"
 #include "WorldMap/Tile.hpp"
 
 #include <SFML/Graphics/Color.hpp>

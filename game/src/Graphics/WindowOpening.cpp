@@ -6,15 +6,17 @@
 
 void openWindow(const gui::Widget::Ptr& window, gui::Signal& onClose, const WindowOptions& options) {
     if (options.connectClose)
-        onClose.connect(
-            [weak = std::weak_ptr<gui::Widget>(window), before = options.beforeClose, after = options.afterClose] {
-                if (before)
-                    before();
-                if (const gui::Widget::Ptr w = weak.lock())
-                    GuiManager::get().removeLayer(w);
-                if (after)
-                    after();
-            });
+        onClose.connect([weak = std::weak_ptr<gui::Widget>(window), before = options.beforeClose,
+                         after = options.afterClose, mayClose = options.mayClose] {
+            if (mayClose && !mayClose())
+                return;
+            if (before)
+                before();
+            if (const gui::Widget::Ptr w = weak.lock())
+                GuiManager::get().removeLayer(w);
+            if (after)
+                after();
+        });
     openWindow(window, options);
 }
 

@@ -1,0 +1,217 @@
+#include "Graphics/WindowScope.hpp"
+
+#include "Core/LanguageManager.hpp"
+#include "Graphics/GuiManager.hpp"
+#include "Network/GameClient.hpp"
+#include "Network/LinkedRequests.hpp"
+#include "Utils/Assert.hpp"
+#include "Utils/common.hpp"
+
+#include <initializer_list>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct KindRow {
+    WindowKind kind;
+    WindowOptions options;
+    // The child's signals that close it, by name; the child's own close signal first.
+    std::initializer_list<const char*> closeSignals;
+};
+
+const gui::Layout2d kSide{"50%", "95%"};
+const gui::Layout2d kPicker{"80%", "80%"};
+const gui::Layout2d kLarge{"85%", "85%"};
+
+const KindRow kindRows[] = {
+    {WindowKind::Encyclopedia, {.size = kLarge}, {"onClose"}},
+    {WindowKind::ItemPicker, {.size = kPicker}, {"onCancel", "onConfirm"}},
+    {WindowKind::ChoosingPicker, {.size = kPicker}, {"onCancel"}},
+    {WindowKind::EntityPicker, {.size = kPicker}, {"onCancel", "onConfirm"}},
+    {WindowKind::ChoiceDialog, {}, {"onChoice"}},
+    {WindowKind::InputDialog, {}, {"onCancel", "onConfirm"}},
+    {WindowKind::HelpPage, {.size = kLarge}, {"onClose"}},
+    {WindowKind::SideWindow, {.size = kSide}, {"onClose"}},
+};
+
+const KindRow& rowOf(WindowKind kind) {
+    for (const KindRow& row : kindRows)
+        if (row.kind == kind)
+            return row;
+    QM_ASSERT(false && "every kind has a row");
+    return kindRows[0];
+}
+
+} // namespace
+
+const WindowOptions& windowOptionsOf(WindowKind kind) {
+    return rowOf(kind).options;
+}
+
+struct WindowScope::State {
+    std::weak_ptr<gui::Widget> window;
+    gui::Signal* onClose = nullptr;
+    std::weak_ptr<const void> owner;
+    BusyStyle style;
+    // Owns the window's plain chains: released when the window closes, so their replies are dropped.
+    std::shared_ptr<int> open = std::make_shared<int>(0);
+    int running = 0;
+    int actions = 0;
+    std::map<std::string, std::uint64_t> latest;
+    std::uint64_t nextNumber = 0;
+    std::vector<std::weak_ptr<gui::Widget>> children;
+
+    bool isOpen() const { return open != nullptr && !window.expired(); }
+
+    void setBusy(bool busy) {
+        const gui::Widget::Ptr w = window.lock();
+        if (!w)
+            return;
+        if (style.disable)
+            w->setEnabled(!busy);
+        if (style.marker)
+            style.marker(busy);
+    }
+
+    void closeChildren() {
+        // A copy: closing a child may open or close others.
+        const std::vector<std::weak_ptr<gui::Widget>> open = std::move(children);
+        children.clear();
+        for (const std::weak_ptr<gui::Widget>& weak : open)
+            if (const gui::Widget::Ptr child = weak.lock())
+                GuiManager::get().removeLayer(child);
+    }
+
+    void closed() {
+        closeChildren();
+        open.reset();
+    }
+};
+
+WindowScope::WindowScope(const gui::Widget::Ptr& window, gui::Signal& onClose, std::weak_ptr<const void> owner,
+                         BusyStyle busy)
+    : m_state(std::make_shared<State>()) {
+    QM_ASSERT(window);
+    m_state->window = window;
+    m_state->onClose = &onClose;
+    m_state->owner = std::move(owner);
+    m_state->style = std::move(busy);
+    // Connected before the opener's handler, so the children leave first; a refused close changes nothing.
+    onClose.connect([weak = std::weak_ptr<State>(m_state)] {
+        if (const auto state = weak.lock(); state && (state->style.closable || state->actions == 0))
+            state->closed();
+    });
+}
+
+WindowScope::WindowScope(const gui::Widget::Ptr& window, gui::Signal& onClose)
+    : WindowScope(window, onClose, {}, BusyStyle{}) {}
+
+WindowScope::~WindowScope() {
+    m_state->closeChildren();
+}
+
+bool WindowScope::busy() const {
+    return m_state->running > 0;
+}
+
+bool WindowScope::closed() const {
+    return !m_state->isOpen();
+}
+
+bool WindowScope::mayClose() const {
+    return m_state->style.closable || m_state->actions == 0;
+}
+
+std::size_t WindowScope::openChildren() const {
+    std::size_t count = 0;
+    for (const std::weak_ptr<gui::Widget>& child : m_state->children)
+        if (!child.expired())
+            ++count;
+    return count;
+}
+
+void WindowScope::open(const gui::Widget::Ptr& child, WindowKind kind) {
+    QM_ASSERT(child);
+    const KindRow& row = rowOf(kind);
+    const std::weak_ptr<gui::Widget> weakChild = child;
+    for (const char* name : row.closeSignals)
+        child->getSignal(name).connect([weakChild] {
+            if (const gui::Widget::Ptr c = weakChild.lock())
+                GuiManager::get().removeLayer(c);
+        });
+    openWindow(child, row.options);
+    m_state->children.push_back(weakChild);
+}
+
+void WindowScope::start(Chain chain) {
+    State& state = *m_state;
+    if (!state.isOpen())
+        return;
+    std::uint64_t number = 0;
+    if (!chain.kind.empty())
+        state.latest[chain.kind] = number = ++state.nextNumber;
+    if (state.running++ == 0)
+        state.setBusy(true);
+    if (chain.action)
+        ++state.actions;
+
+    LinkedRequests lr;
+    // A plain request lives with the open window; an action with the scope's owner, or with nothing.
+    if (!chain.action)
+        lr.setOwner(state.open);
+    else if (!state.owner.expired())
+        lr.setOwner(state.owner);
+    const std::weak_ptr<State> weak = m_state;
+    lr.addAsyncTask(
+        std::move(chain.send),
+        [weak, number, kind = chain.kind, route = chain.route, readReply = std::move(chain.read), failure = chain.failure,
+         failureText = chain.failureText, action = chain.action](const http::Response& r) {
+            const auto state = weak.lock();
+            if (!kind.empty() && (!state || state->latest[kind] != number)) {
+                LOG_DEBUG(logger, "Superseded reply to {} dropped", route);
+                return false;
+            }
+            const bool windowOpen = state && state->isOpen();
+            if (!windowOpen && !action)
+                return false;
+            const Reply::Body body = Reply::classify(r.text);
+            bool read = false;
+            if (body.kind == Reply::Kind::Refusal) {
+                if (failure == Failure::LogOnly)
+                    LOG_ERROR(logger, "Error: {}", body.detail);
+                else if (failureText.empty())
+                    Reply::toastRefusal(body.detail);
+                else
+                    Reply::toastRefusal(body.detail, failureText);
+            } else {
+                if (body.kind == Reply::Kind::Malformed)
+                    LOG_ERROR(logger, "Unusable reply to {}: {}", route, body.detail);
+                else
+                    read = readReply(body, windowOpen);
+                if (!read && failure != Failure::LogOnly) {
+                    if (failureText.empty())
+                        Reply::failInGame();
+                    else
+                        Reply::toastError(tr(failureText));
+                }
+            }
+            if (!read && failure == Failure::Close && windowOpen) {
+                if (const gui::Widget::Ptr w = state->window.lock())
+                    state->onClose->emit(w.get());
+            }
+            return read;
+        },
+        chain.expectedStatus);
+    lr.setEnd([weak, action = chain.action](ChainEnd) {
+        const auto state = weak.lock();
+        if (!state)
+            return;
+        if (action)
+            --state->actions;
+        if (--state->running == 0)
+            state->setBusy(false);
+    });
+    GameClient::get()->request(lr);
+}
