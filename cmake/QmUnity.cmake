@@ -3,6 +3,12 @@
 # It halves the tree's compile time. The batch files include their sources by paths relative to themselves, so they
 # are the same in every clone and a compiler cache shared by clones hits them without preprocessing.
 #
+# Precompiled headers do not pay on top of the batches with GCC 12: loading a PCH costs about half of parsing its
+# headers (a PCH is 100 to 300 MB, mapped in page by page), and parsing is only a third of a batch, the rest being
+# template instantiation and code generation. A PCH of exactly one batch's includes saved 4 to 7 % of that batch;
+# one PCH of the outside headers (standard library, nlohmann/json, spdlog, SFML, GoogleTest) shared by every target
+# over spdlog took 6 % off the tree's user time and added two thirds to its system time: 1 % more CPU in all.
+#
 # QM_UNITY=OFF compiles every source alone (a developer tracking down a clash, or a one-file rebuild).
 # A source that must stay alone (one that defines what its neighbours must not see) sets the source property
 # QM_UNITY_SKIP; one that includes X11's headers stays alone by itself.
