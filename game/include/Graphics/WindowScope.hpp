@@ -35,14 +35,14 @@
 
 // The kinds of child window; each row of the table says its size, options and close signals.
 enum class WindowKind {
-    Encyclopedia, // the encyclopedia over a window; closes itself
-    ItemPicker,   // closes on cancel and on confirm
+    Encyclopedia,   // the encyclopedia over a window; closes itself
+    ItemPicker,     // closes on cancel and on confirm
     ChoosingPicker, // an item picker whose opener decides on confirm whether it closes (a vehicle picker)
-    EntityPicker, // closes on cancel and on confirm
-    ChoiceDialog, // closes on its choice
-    InputDialog,  // closes on cancel and on confirm
-    HelpPage,     // closes itself
-    SideWindow,   // closes itself
+    EntityPicker,   // closes on cancel and on confirm
+    ChoiceDialog,   // closes on its choice
+    InputDialog,    // closes on cancel and on confirm
+    HelpPage,       // closes itself
+    SideWindow,     // closes itself
 };
 
 const WindowOptions& windowOptionsOf(WindowKind kind);
@@ -88,8 +88,7 @@ public:
 
     // `onClose` is the window's close signal: connected first, so children close before the window.
     // `owner` keeps actions alive once the window is gone; without one they have no owner.
-    WindowScope(const gui::Widget::Ptr& window, gui::Signal& onClose, std::weak_ptr<const void> owner,
-                BusyStyle busy);
+    WindowScope(const gui::Widget::Ptr& window, gui::Signal& onClose, std::weak_ptr<const void> owner, BusyStyle busy);
     WindowScope(const gui::Widget::Ptr& window, gui::Signal& onClose);
     ~WindowScope();
     WindowScope(const WindowScope&) = delete;
@@ -126,8 +125,9 @@ private:
 };
 
 template <class T> void WindowScope::ask(Ask<T> request) {
-    Chain chain{request.route,  std::move(request.send), {},    request.failure, std::move(request.failureText),
-                request.kind,   request.action,          request.expectedStatus};
+    Chain chain{request.route,   std::move(request.send),        {},
+                request.failure, std::move(request.failureText), request.kind,
+                request.action,  request.expectedStatus};
     chain.read = [route = request.route, read = std::move(request.read), done = std::move(request.done),
                   effects = std::move(request.effects)](const Reply::Body& body, bool windowOpen) {
         T value{};

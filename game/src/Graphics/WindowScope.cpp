@@ -166,8 +166,8 @@ void WindowScope::start(Chain chain) {
     const std::weak_ptr<State> weak = m_state;
     lr.addAsyncTask(
         std::move(chain.send),
-        [weak, number, kind = chain.kind, route = chain.route, readReply = std::move(chain.read), failure = chain.failure,
-         failureText = chain.failureText, action = chain.action](const http::Response& r) {
+        [weak, number, kind = chain.kind, route = chain.route, readReply = std::move(chain.read),
+         failure = chain.failure, failureText = chain.failureText, action = chain.action](const http::Response& r) {
             const auto state = weak.lock();
             if (!kind.empty() && (!state || state->latest[kind] != number)) {
                 LOG_DEBUG(logger, "Superseded reply to {} dropped", route);
