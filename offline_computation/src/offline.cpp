@@ -258,7 +258,7 @@ std::uint32_t runPlainLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_
         });
         land.forProcessables([&progress](auto& list) {
             for (auto& object : list)
-                object.handleOutputs(progress);
+                handleOutputs(object, progress);
         });
         bool changed = false;
         for (auto& machine : land.assMachs)
