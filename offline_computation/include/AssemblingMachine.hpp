@@ -6,6 +6,7 @@
 #include "BatchMachine.hpp"
 #include "SaveRead.hpp"
 
+#include <algorithm>
 #include <memory>
 
 class Recipe;
@@ -20,6 +21,11 @@ public:
 
     std::optional<ItemTypeMetaData> giveItem(const std::optional<ItemTypeMetaData>& itmdAsked,
                                              unsigned& progress) override;
+    // Whatever is asked, giveItem gives nothing.
+    bool givesNothing() const {
+        return std::all_of(m_itemOutputs.begin(), m_itemOutputs.end(),
+                           [](const ItemStack& stack) { return stack.getNb() == 0; });
+    }
     bool receiveItem(const ItemTypeMetaData& itmd, unsigned& progress) override;
 
     // Finishes a craft whose batch was all taken, then starts the next; true when anything changed.

@@ -17,6 +17,8 @@ public:
 
     std::optional<ItemTypeMetaData> giveItem(const std::optional<ItemTypeMetaData>& itmdAsked,
                                              unsigned& progress) override;
+    // Whatever is asked, giveItem gives nothing.
+    bool givesNothing() const { return !m_transmitting || m_nbFrameLeft != 0; }
     bool receiveItem(const ItemTypeMetaData& itmd, unsigned& progress) override;
 
     void progress(unsigned nbFrame) {

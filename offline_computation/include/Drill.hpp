@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -26,6 +27,10 @@ public:
 
     std::optional<ItemTypeMetaData> giveItem(const std::optional<ItemTypeMetaData>& itmdAsked,
                                              unsigned& progress) override;
+    // Whatever is asked, giveItem gives nothing.
+    bool givesNothing() const {
+        return std::none_of(m_prods.begin(), m_prods.end(), [](const Prod& prod) { return prod.nbFrameLeft == 0; });
+    }
     bool receiveItem(const ItemTypeMetaData&, unsigned&) override { return false; }
 
     void progress(unsigned nbFrame) {

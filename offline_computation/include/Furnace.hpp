@@ -6,6 +6,7 @@
 #include "BatchMachine.hpp"
 #include "SaveRead.hpp"
 
+#include <algorithm>
 #include <memory>
 
 class FurnaceRecipe;
@@ -19,6 +20,11 @@ public:
 
     std::optional<ItemTypeMetaData> giveItem(const std::optional<ItemTypeMetaData>& itmdAsked,
                                              unsigned& progress) override;
+    // Whatever is asked, giveItem gives nothing.
+    bool givesNothing() const {
+        return std::all_of(m_outputs.begin(), m_outputs.end(),
+                           [](const ItemStack& stack) { return stack.getNb() == 0; });
+    }
     bool receiveItem(const ItemTypeMetaData& itmd, unsigned& progress) override;
 
     bool changeState();

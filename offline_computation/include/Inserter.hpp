@@ -27,15 +27,20 @@ public:
     Processable* getInput() const { return m_input; }
     Processable* getOutput() const { return m_output; }
 
+    // Empty and connected: asks its source for an item.
+    bool mayPickUp() const { return !m_transmitting && m_input; }
+    // Carrying, its countdown over, and connected: offers the item to its target.
+    bool mayDrop() const { return m_transmitting && m_nbFrameLeft == 0 && m_output; }
+
     // Called by the source: picks an item up when empty.
     bool tryReceiveItemStack(unsigned& progress) {
-        if (m_transmitting || !m_input)
+        if (!mayPickUp())
             return false;
         return pickUp(progress);
     }
     // Called by the target: drops the item once the countdown is over.
     bool tryGiveItemStack(unsigned& progress) {
-        if (!m_transmitting || m_nbFrameLeft != 0 || !m_output)
+        if (!mayDrop())
             return false;
         return drop(progress);
     }

@@ -17,6 +17,13 @@
 
 namespace offlineComp {
 
+// An object's chance to hand items to its taking inserters. One that can give nothing would refuse each of them
+// without a change, so its queue is not walked.
+template <typename T> void handleOutputs(T& object, unsigned& progress) {
+    if (!object.givesNothing())
+        object.handleOutputs(progress);
+}
+
 // The objects of one call, one list per kind. The lists are filled completely before any address is taken
 // and never change size afterwards.
 struct Land {

@@ -20,6 +20,8 @@ public:
 
     std::optional<ItemTypeMetaData> giveItem(const std::optional<ItemTypeMetaData>& itmdAsked,
                                              unsigned& progress) override;
+    // Whatever is asked, giveItem gives nothing.
+    bool givesNothing() const { return !m_output || m_output->getNb() == 0; }
     bool receiveItem(const ItemTypeMetaData& itmd, unsigned& progress) override;
 
     // One draw per finished improvement.

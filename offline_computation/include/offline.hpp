@@ -64,8 +64,11 @@ struct Result {
 };
 
 Result computeWithStats(const nlohmann::json& saveMap, unsigned nbFrameSimu, const Options& options = {});
+// The same on a save the caller gives up: it is advanced in place of a copy.
+Result computeWithStats(nlohmann::json&& saveMap, unsigned nbFrameSimu, const Options& options = {});
 
 // The advanced save.
 nlohmann::json compute(const nlohmann::json& saveMap, unsigned nbFrameSimu);
+nlohmann::json compute(nlohmann::json&& saveMap, unsigned nbFrameSimu);
 
 } // namespace offlineComp

@@ -316,7 +316,7 @@ unsigned step(Group& g, xoroshiro128plus& randomGen) {
     });
     g.forProcessables([&progress](auto& list) {
         for (auto* object : list)
-            object->handleOutputs(progress);
+            handleOutputs(*object, progress);
     });
     bool changed = false;
     for (auto* machine : g.assMachs)

@@ -29,9 +29,7 @@ std::optional<ItemTypeMetaData> ItemContainer::giveItem(const std::optional<Item
 }
 
 bool ItemContainer::receiveItem(const ItemTypeMetaData& itmd, unsigned& progress) {
-    ItemStack stack(itmd, 1);
-    m_inv.addAllYouCanOf(stack);
-    if (stack.getNb() != 0)
+    if (!m_inv.addOne(itmd))
         return false;
     progress = 1;
     return true;

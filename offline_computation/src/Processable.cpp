@@ -1,7 +1,5 @@
 #include "Processable.hpp"
 
-#include "Inserter.hpp"
-
 namespace offlineComp {
 
 namespace {
@@ -25,11 +23,11 @@ template <typename Ask> void serveQueue(std::vector<Inserter*>& queue, Ask ask) 
 
 } // namespace
 
-void Processable::handleInputs(unsigned& progress) {
+void Processable::serveInputs(unsigned& progress) {
     serveQueue(m_queueInputs, [&progress](Inserter& inserter) { return inserter.tryGiveItemStack(progress); });
 }
 
-void Processable::handleOutputs(unsigned& progress) {
+void Processable::serveOutputs(unsigned& progress) {
     serveQueue(m_queueOutputs, [&progress](Inserter& inserter) { return inserter.tryReceiveItemStack(progress); });
 }
 

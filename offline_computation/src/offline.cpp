@@ -258,7 +258,7 @@ std::uint32_t runPlainLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_
         });
         land.forProcessables([&progress](auto& list) {
             for (auto& object : list)
-                object.handleOutputs(progress);
+                handleOutputs(object, progress);
         });
         bool changed = false;
         for (auto& machine : land.assMachs)
@@ -294,24 +294,11 @@ std::uint32_t runPlainLoop(Land& land, xoroshiro128plus& randomGen, std::uint32_
     return frameComputed;
 }
 
-} // namespace
-
-Result computeWithStats(const nlohmann::json& saveMap, unsigned nbFrameSimu, const Options& options) {
-    LOG_INFO(logger, "Launch offline computation with {} frames", nbFrameSimu);
+// Given the save's copy (or the save itself, given up by the caller) and its generator's state.
+Result advance(nlohmann::json modifiedSaveFile, const std::array<std::uint64_t, 2>& randomState, unsigned nbFrameSimu,
+               const Options& options, Clock::time_point setupStart) {
     Result result;
-    if (nbFrameSimu == 0) {
-        result.save = saveMap;
-        return result;
-    }
     Stats& stats = result.stats;
-    const auto setupStart = Clock::now();
-
-    if (!saveMap.is_object())
-        throw SaveError(std::string("save is a ") + saveMap.type_name() + ", not an object");
-    requireArray(saveMap, "entities", Where{"save"});
-    const auto randomState = readRandomState(saveMap);
-
-    nlohmann::json modifiedSaveFile = saveMap;
     xoroshiro128plus randomGen;
     randomGen.seed(randomState);
 
@@ -373,8 +360,35 @@ Result computeWithStats(const nlohmann::json& saveMap, unsigned nbFrameSimu, con
     return result;
 }
 
+// A save that is refused raises before its copy is made.
+template <typename Save> Result start(Save&& saveMap, unsigned nbFrameSimu, const Options& options) {
+    LOG_INFO(logger, "Launch offline computation with {} frames", nbFrameSimu);
+    if (nbFrameSimu == 0)
+        return Result{std::forward<Save>(saveMap), {}};
+    const auto setupStart = Clock::now();
+    if (!saveMap.is_object())
+        throw SaveError(std::string("save is a ") + saveMap.type_name() + ", not an object");
+    requireArray(saveMap, "entities", Where{"save"});
+    const auto randomState = readRandomState(saveMap);
+    return advance(nlohmann::json(std::forward<Save>(saveMap)), randomState, nbFrameSimu, options, setupStart);
+}
+
+} // namespace
+
+Result computeWithStats(const nlohmann::json& saveMap, unsigned nbFrameSimu, const Options& options) {
+    return start(saveMap, nbFrameSimu, options);
+}
+
+Result computeWithStats(nlohmann::json&& saveMap, unsigned nbFrameSimu, const Options& options) {
+    return start(std::move(saveMap), nbFrameSimu, options);
+}
+
 nlohmann::json compute(const nlohmann::json& saveMap, unsigned nbFrameSimu) {
     return computeWithStats(saveMap, nbFrameSimu).save;
+}
+
+nlohmann::json compute(nlohmann::json&& saveMap, unsigned nbFrameSimu) {
+    return computeWithStats(std::move(saveMap), nbFrameSimu).save;
 }
 
 } // namespace offlineComp

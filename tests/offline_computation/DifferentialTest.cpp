@@ -9,7 +9,9 @@
 #include <future>
 #include <map>
 #include <ostream>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace offline_test;
@@ -44,9 +46,11 @@ class LargerSizeSweepLands : public OfflineTest, public ::testing::WithParamInte
 
 TEST_P(LargerSizeSweepLands, MatchTheReference) {
     const ScenarioParams params{"size_sweep", 1, GetParam().modules};
-    const auto save = offlineLands::generate(params);
+    auto save = offlineLands::generate(params);
     const unsigned frames = GetParam().frames;
-    EXPECT_TRUE(offlineComp::compute(save, frames).dump() == reference(save, frames).dump()) << label(params, frames);
+    // A thousand modules make a large save: the reference advances it without a copy, after the jump engine.
+    const std::string jumped = offlineComp::compute(save, frames).dump();
+    EXPECT_TRUE(jumped == reference(std::move(save), frames).dump()) << label(params, frames);
 }
 
 std::vector<SweepCase> sweepCases() {

@@ -15,6 +15,7 @@
 #include "Utils/xoroshiro128plus.hpp"
 
 #include <cmath>
+#include <tuple>
 
 using namespace offline_test;
 using offlineLands::item;
@@ -584,6 +585,85 @@ TEST_F(OfflineObjects, ImproverWithoutRecipeWritesItsDefaults) {
     improver.saveToJson();
     EXPECT_EQ(b.entity(id).at("c_quality_improver"),
               nlohmann::json({{"producing", false}, {"nb_frame_left", 0}, {"inputs", nlohmann::json::array()}}));
+}
+
+// ---- what the loops skip ----
+
+// The loops skip the taking queue of an object that gives nothing: that must hold exactly when no ask, filtered or
+// not, gets an item from it.
+template <typename T> void expectGivesNothingExactly(const T& object, const char* what) {
+    const std::vector<std::optional<ItemTypeMetaData>> asks{std::nullopt,
+                                                            item("IRON_PLATE"),
+                                                            item("GEAR"),
+                                                            item("IRON_ORE"),
+                                                            item("COAL"),
+                                                            item("CHEST"),
+                                                            item("CHEST", QualityEnum::GOLD)};
+    bool gives = false;
+    for (const auto& ask : asks) {
+        T copy = object;
+        unsigned progress = never;
+        gives = copy.giveItem(ask, progress).has_value() || gives;
+    }
+    EXPECT_EQ(object.givesNothing(), !gives) << what;
+}
+
+TEST_F(OfflineObjects, GivesNothingExactlyWhenNoAskGetsAnItem) {
+    LandBuilder b;
+    const auto emptyChest = b.chest({});
+    const auto fullChest = b.chest({{"IRON_PLATE", 3}});
+    expectGivesNothingExactly(offlineComp::ItemContainer(emptyChest, b.entity(emptyChest)), "empty chest");
+    expectGivesNothingExactly(offlineComp::ItemContainer(fullChest, b.entity(fullChest)), "chest with plates");
+
+    for (const auto& [left, inside, what] :
+         std::vector<std::tuple<std::uint32_t, std::optional<std::string>, const char*>>{
+             {4, std::nullopt, "empty balancer"}, {4, "GEAR", "balancer counting"}, {0, "GEAR", "balancer ready"}}) {
+        const auto id = b.balancer(10, left, inside);
+        expectGivesNothingExactly(offlineComp::Balancer(id, b.entity(id)), what);
+    }
+
+    for (const auto& [prods, what] : std::vector<std::pair<std::vector<offlineLands::Prod>, const char*>>{
+             {{}, "drill without productions"},
+             {{{"IRON_ORE", 300, 120}, {"COAL", 200, 7}}, "drill counting"},
+             {{{"IRON_ORE", 300, 120}, {"COAL", 200, 0}}, "drill with one ready"}}) {
+        const auto id = b.drill(prods);
+        expectGivesNothingExactly(offlineComp::Drill(id, b.entity(id)), what);
+    }
+
+    for (const auto& [items, what] : std::vector<std::pair<std::vector<offlineLands::BeltItem>, const char*>>{
+             {{}, "empty belt path"},
+             {{{10, "IRON_PLATE"}}, "belt path moving"},
+             {{{0, "IRON_PLATE"}, {30, "GEAR"}}, "belt path with an item at its end"}}) {
+        const auto path = b.beltPath(3, 150, items);
+        expectGivesNothingExactly(offlineComp::BeltPath(path.front(), b.save["belt_paths"].back()), what);
+    }
+
+    for (const std::uint32_t gears : {0u, 2u}) {
+        Machine gear;
+        gear.recipe = "GEAR";
+        gear.outputs = {{"GEAR", gears}};
+        const auto id = b.assembler(gear);
+        expectGivesNothingExactly(offlineComp::AssemblingMachine(id, b.entity(id)), gears ? "gears made" : "no gears");
+    }
+    Machine unknown;
+    unknown.recipe = "NO_SUCH_RECIPE";
+    const auto idle = b.assembler(unknown);
+    expectGivesNothingExactly(offlineComp::AssemblingMachine(idle, b.entity(idle)), "machine without recipe");
+
+    for (const std::uint32_t plates : {0u, 1u}) {
+        Machine iron;
+        iron.recipe = "IRON";
+        iron.outputs = {{"IRON_PLATE", plates}};
+        const auto id = b.furnace(iron, 7);
+        expectGivesNothingExactly(offlineComp::Furnace(id, b.entity(id)), plates ? "plate made" : "no plate");
+    }
+
+    Machine chests;
+    chests.recipe = "CHEST";
+    const auto waiting = b.improver(chests);
+    const auto done = b.improver(chests, offlineLands::stackJson("CHEST", 1, QualityEnum::GOLD));
+    expectGivesNothingExactly(offlineComp::QualityImprover(waiting, b.entity(waiting)), "improver without output");
+    expectGivesNothingExactly(offlineComp::QualityImprover(done, b.entity(done)), "improver with its output");
 }
 
 // ---- queues ----

@@ -13,6 +13,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace offline_test {
@@ -75,10 +76,11 @@ inline std::uint32_t countInChest(const nlohmann::json& save, std::uint32_t id, 
     return total;
 }
 
-inline nlohmann::json reference(const nlohmann::json& save, unsigned frames) {
+// A save given up (std::move) is advanced without a copy.
+inline nlohmann::json reference(nlohmann::json save, unsigned frames) {
     offlineComp::Options options;
     options.stepEveryFrame = true;
-    return offlineComp::computeWithStats(save, frames, options).save;
+    return offlineComp::computeWithStats(std::move(save), frames, options).save;
 }
 
 } // namespace offline_test

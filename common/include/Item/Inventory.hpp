@@ -43,6 +43,8 @@ public:
 
     // Lowers is's count by what was added.
     void addAllYouCanOf(ItemStack& is);
+    // As addAllYouCanOf with a stack of one item, without making the stack; true when it was added.
+    bool addOne(const ItemTypeMetaData& itmd);
     void addItem(const ItemStack& isInput);
     void addItems(const Inventory& inventory);
     // Lowers is's count by what was removed; true when all of it was.

@@ -19,8 +19,10 @@ public:
     explicit ItemTypeMetaData(std::shared_ptr<const ItemType> itemType);
     ItemTypeMetaData(std::shared_ptr<const ItemType> itemType, MetaDataItem metaData);
 
-    // Same item type object and equal metadata.
-    bool operator==(const ItemTypeMetaData& other) const;
+    // Same item type object and equal metadata. Inline: the offline computation compares items in its hot loop.
+    bool operator==(const ItemTypeMetaData& other) const {
+        return m_itemType == other.m_itemType && m_metaData == other.m_metaData;
+    }
 
     const std::shared_ptr<const ItemType>& getIT() const { return m_itemType; }
     void setIT(std::shared_ptr<const ItemType> itemType);

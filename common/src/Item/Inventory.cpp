@@ -148,6 +148,24 @@ void Inventory::addAllYouCanOf(ItemStack& is) {
     addInto(m_items, slotCap(m_maxSlot), is);
 }
 
+bool Inventory::addOne(const ItemTypeMetaData& itmd) {
+    if (!itmd.getIT())
+        return false;
+    const std::uint32_t m = itmd.getIT()->getMaxStack();
+    if (m == 0)
+        return false;
+    for (auto& stack : m_items) {
+        if (stack.getNb() < m && stack.getITMD() == itmd) {
+            stack.setNb(stack.getNb() + 1);
+            return true;
+        }
+    }
+    if (m_items.size() >= slotCap(m_maxSlot))
+        return false;
+    m_items.emplace_back(itmd, 1);
+    return true;
+}
+
 void Inventory::addItem(const ItemStack& isInput) {
     ItemStack copy = isInput;
     addAllYouCanOf(copy);

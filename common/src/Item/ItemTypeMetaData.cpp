@@ -13,10 +13,6 @@ ItemTypeMetaData::ItemTypeMetaData(std::shared_ptr<const ItemType> itemType) : m
 ItemTypeMetaData::ItemTypeMetaData(std::shared_ptr<const ItemType> itemType, MetaDataItem metaData)
     : m_metaData(std::move(metaData)), m_itemType(std::move(itemType)) {}
 
-bool ItemTypeMetaData::operator==(const ItemTypeMetaData& other) const {
-    return m_itemType == other.m_itemType && m_metaData == other.m_metaData;
-}
-
 void ItemTypeMetaData::setIT(std::shared_ptr<const ItemType> itemType) {
     m_itemType = std::move(itemType);
 }

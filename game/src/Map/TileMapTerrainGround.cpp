@@ -4,9 +4,11 @@
 #include "Map/GroundVertices.hpp"
 #include "Utils/common.hpp"
 
-#include <SFML/Graphics/Image.hpp>
-
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -59,6 +61,27 @@ std::shared_ptr<const sf::Texture> loadRepeatedTexture(const GroundPicture& pict
     return texture;
 }
 
+// The size a PNG file's header gives, without decoding its pixels; empty when the file is no PNG or names no
+// pixels.
+std::optional<sf::Vector2u> pngSize(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    std::array<unsigned char, 24> head{};
+    if (!file.read(reinterpret_cast<char*>(head.data()), head.size()))
+        return std::nullopt;
+    constexpr std::array<unsigned char, 16> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (!std::equal(signature.begin(), signature.end(), head.begin()))
+        return std::nullopt;
+    const auto word = [&head](std::size_t at) {
+        return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 | std::uint32_t{head[at + 2]} << 8 |
+               std::uint32_t{head[at + 3]};
+    };
+    const sf::Vector2u size(word(16), word(20));
+    if (size.x == 0 || size.y == 0)
+        return std::nullopt;
+    return size;
+}
+
 void fill(std::optional<sf::VertexBuffer>& buffer, const std::vector<sf::Vertex>& list) {
     buffer.emplace(sf::Triangles, sf::VertexBuffer::Static);
     buffer->create(list.size());
@@ -85,11 +108,12 @@ void TileMapTerrain::initGroundVisuals() {
     const auto textureOf = [&](TileEnum kind) { return textures[static_cast<std::size_t>(kind)]; };
 
     if (headless) {
-        // The clouds' wrap needs the picture's width.
-        sf::Image clouds;
-        if (!clouds.loadFromFile(cloudsPath))
+        // The clouds' wrap needs the picture's width: its header holds it, and decoding a 1024 x 1024 picture
+        // at every load would cost more than the rest of the ground.
+        const auto clouds = pngSize(cloudsPath);
+        if (!clouds)
             throw std::runtime_error(cloudsError);
-        m_cloudsTextureSize = clouds.getSize();
+        m_cloudsTextureSize = *clouds;
     } else {
         m_outTerrainCloudsTexture = std::make_shared<sf::Texture>();
         sf::Texture& clouds = *m_outTerrainCloudsTexture;

@@ -79,6 +79,36 @@ TEST_F(InventoryRules, AddAllYouCanOfLeavesTheRest) {
     EXPECT_EQ(stacksOf(inv), (Stacks{{"GEAR", 100}}));
 }
 
+// The offline computation adds one item at a time: addOne must do what addAllYouCanOf does with a stack of one.
+TEST_F(InventoryRules, AddOneAddsAsAStackOfOne) {
+    struct Case {
+        const char* what;
+        std::optional<std::uint32_t> maxSlot;
+        std::vector<ItemStack> held;
+    };
+    const std::vector<Case> cases{
+        {"empty", std::nullopt, {}},
+        {"room in a stack", std::nullopt, {gear(40)}},
+        {"full stack, free slot", 2, {gear(100)}},
+        {"full stack, no free slot", 1, {gear(100)}},
+        {"full first stack, room in the next", std::nullopt, {gear(100), screw(5), gear(7)}},
+        {"only other items, no free slot", 2, {screw(100), bronzeGear(3)}},
+        {"no slot at all", 0, {}},
+    };
+    for (const auto& c : cases) {
+        for (const ItemStack& one : {gear(1), bronzeGear(1), screw(1)}) {
+            Inventory viaStack(c.maxSlot);
+            for (const auto& s : c.held)
+                viaStack.addItem(s);
+            Inventory viaOne = viaStack;
+            ItemStack stack = one;
+            viaStack.addAllYouCanOf(stack);
+            EXPECT_EQ(viaOne.addOne(one.getITMD()), stack.getNb() == 0) << c.what;
+            EXPECT_EQ(stacksOf(viaOne), stacksOf(viaStack)) << c.what;
+        }
+    }
+}
+
 TEST_F(InventoryRules, ConstructorMergesAndCutsByTheLimit) {
     const Inventory inv({gear(30), gear(50), screw(250)}, 2);
     EXPECT_EQ(stacksOf(inv), (Stacks{{"GEAR", 80}, {"SCREW", 100}}));
