@@ -45,8 +45,6 @@ enum class WindowKind {
     SideWindow,     // closes itself
 };
 
-const WindowOptions& windowOptionsOf(WindowKind kind);
-
 class WindowScope {
 public:
     // Where a refusal or an unusable reply goes.

@@ -46,10 +46,6 @@ const KindRow& rowOf(WindowKind kind) {
 
 } // namespace
 
-const WindowOptions& windowOptionsOf(WindowKind kind) {
-    return rowOf(kind).options;
-}
-
 struct WindowScope::State {
     std::weak_ptr<gui::Widget> window;
     gui::Signal* onClose = nullptr;
@@ -64,6 +60,7 @@ struct WindowScope::State {
     std::vector<std::weak_ptr<gui::Widget>> children;
 
     bool isOpen() const { return open != nullptr && !window.expired(); }
+    bool mayClose() const { return style.closable || actions == 0; }
 
     void setBusy(bool busy) {
         const gui::Widget::Ptr w = window.lock();
@@ -100,7 +97,7 @@ WindowScope::WindowScope(const gui::Widget::Ptr& window, gui::Signal& onClose, s
     m_state->style = std::move(busy);
     // Connected before the opener's handler, so the children leave first; a refused close changes nothing.
     onClose.connect([weak = std::weak_ptr<State>(m_state)] {
-        if (const auto state = weak.lock(); state && (state->style.closable || state->actions == 0))
+        if (const auto state = weak.lock(); state && state->mayClose())
             state->closed();
     });
 }
@@ -121,7 +118,7 @@ bool WindowScope::closed() const {
 }
 
 bool WindowScope::mayClose() const {
-    return m_state->style.closable || m_state->actions == 0;
+    return m_state->mayClose();
 }
 
 std::size_t WindowScope::openChildren() const {
@@ -167,15 +164,14 @@ void WindowScope::start(Chain chain) {
     lr.addAsyncTask(
         std::move(chain.send),
         [weak, number, kind = chain.kind, route = chain.route, readReply = std::move(chain.read),
-         failure = chain.failure, failureText = chain.failureText, action = chain.action](const http::Response& r) {
+         failure = chain.failure, failureText = chain.failureText](const http::Response& r) {
             const auto state = weak.lock();
             if (!kind.empty() && (!state || state->latest[kind] != number)) {
                 LOG_DEBUG(logger, "Superseded reply to {} dropped", route);
                 return false;
             }
+            // A plain request's chain is owned by the open window: only an action reads a reply after the close.
             const bool windowOpen = state && state->isOpen();
-            if (!windowOpen && !action)
-                return false;
             const Reply::Body body = Reply::classify(r.text);
             bool read = false;
             if (body.kind == Reply::Kind::Refusal) {
