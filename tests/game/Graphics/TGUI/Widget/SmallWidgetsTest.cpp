@@ -1,4 +1,4 @@
-// Badge, selector frame, footprint, animated icon and click-through canvas.
+// Badge, selector frame, footprint, animated icon, click-through canvas and the widget makers.
 #include "gui/GuiTestSupport.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/Notif.hpp"
@@ -6,6 +6,7 @@
 #include "Graphics/TGUI/Widget/ShapeVisu.hpp"
 #include "Graphics/TGUI/Widget/SpriteSheetWidget.hpp"
 #include "Graphics/TGUI/Widget/UnfocusableCanvas.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "gui/TestWidgets.hpp"
 
 #include <gui/RecordingRenderTarget.hpp>
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -326,6 +329,37 @@ TEST_F(SmallWidgetsTest, CanvasLetsClicksThrough) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(canvas->getWidgetType(), "UnfocusableCanvas");
     EXPECT_NE(std::dynamic_pointer_cast<UnfocusableCanvas>(canvas->clone()), nullptr);
+}
+
+TEST_F(SmallWidgetsTest, ASliderCountIsItsWholePartAndTheStepperStepsItWithinTheRange) {
+    constexpr auto kTop = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        float value;
+        std::uint64_t count;
+    } counts[] = {{0.f, 0}, {-3.5f, 0}, {NAN, 0}, {2.99f, 2}, {7.f, 7}, {1e30f, kTop}, {INFINITY, kTop}};
+    for (const auto& c : counts)
+        EXPECT_EQ(makers::wholePart(c.value), c.count) << c.value;
+
+    std::vector<std::uint64_t> shown;
+    const makers::SliderStepper s = makers::sliderStepper(1, 3, 20, [&](std::uint64_t n) { shown.push_back(n); });
+    EXPECT_EQ(s.slider->getValue(), 1.f);
+    s.less->onClick.emit(s.less.get(), gui::Vector2f{});
+    EXPECT_EQ(s.slider->getValue(), 1.f) << "stops at the minimum";
+    for (int i = 0; i < 4; ++i)
+        s.more->onClick.emit(s.more.get(), gui::Vector2f{});
+    EXPECT_EQ(s.slider->getValue(), 3.f) << "stops at the maximum";
+    s.less->onClick.emit(s.less.get(), gui::Vector2f{});
+    EXPECT_EQ(shown, (std::vector<std::uint64_t>{2, 3, 2}));
+    EXPECT_EQ(s.less->getSize().y, 20.f);
+}
+
+TEST_F(SmallWidgetsTest, ThePercentageLabelFollowsItsSlider) {
+    const makers::PercentageSlider p = makers::percentageSlider();
+    EXPECT_EQ(p.label->getText(), "100%");
+    p.slider->setValue(37.4f);
+    EXPECT_EQ(p.label->getText(), "37%");
+    p.slider->setValue(0);
+    EXPECT_EQ(p.label->getText(), "0%");
 }
 
 } // namespace
