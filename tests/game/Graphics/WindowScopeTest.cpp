@@ -235,6 +235,40 @@ TEST_F(WindowScopeTest, AClosedOrReleasedWindowIsNeverTouchedButAnActionStillRep
     }
 }
 
+TEST_F(WindowScopeTest, AChainEndedByItsOwnerOrByADroppedQueueLeavesTheWindowIdle) {
+    const struct {
+        const char* name;
+        bool action;
+        bool dropQueue; // else the action's owner is released
+    } cases[] = {
+        {"the owner of an action released mid-chain", true, false},
+        {"the queue dropped while a request waits", false, true},
+        {"the queue dropped while an action waits", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedClient sc;
+        std::vector<std::string> trace;
+        auto owner = std::make_shared<int>(0);
+        const auto window = ScopedWindow::create({.closable = false}, owner);
+        openWindow(window, window->onClose, {.mayClose = [&window] { return window->scope().mayClose(); }});
+        window->askNumber(trace, WindowScope::Failure::InGame, {}, c.action);
+        pass();
+        if (c.dropQueue)
+            GameClient::get()->dropAllChains();
+        else
+            owner.reset();
+        sc.complete(0, 200, R"({"n": 4})");
+        pass();
+        EXPECT_TRUE(trace.empty());
+        EXPECT_FALSE(window->scope().busy());
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_TRUE(window->scope().mayClose());
+        EXPECT_FALSE(GameClient::get()->hasPendingRequest());
+        GuiManager::get().clear();
+    }
+}
+
 TEST_F(WindowScopeTest, OnlyTheLatestRequestOfAKindIsShown) {
     ScriptedClient sc;
     Logging::Capture capture;
