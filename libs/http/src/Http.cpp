@@ -91,6 +91,11 @@ std::mutex& transportMutex() {
     return *mutex;
 }
 
+TransferOptions& installedOptions() {
+    static auto* options = new TransferOptions; // guarded by transportMutex
+    return *options;
+}
+
 PendingResponse post(Request request) {
     auto pending = std::make_shared<AsyncResponse>();
     if (auto problem = checkRequest(request)) {
@@ -101,6 +106,7 @@ PendingResponse post(Request request) {
     {
         std::lock_guard lock(transportMutex());
         transport = installedTransport();
+        request.transfer = installedOptions();
     }
     Transport& target = transport ? *transport : detail::curlTransport();
     target.start(std::move(request), [pending](Response response) { pending->complete(std::move(response)); });
@@ -128,12 +134,17 @@ void setTransport(std::shared_ptr<Transport> transport) {
     installedTransport() = std::move(transport);
 }
 
+void setTransferOptions(const TransferOptions& options) {
+    std::lock_guard lock(transportMutex());
+    installedOptions() = options;
+}
+
 PendingResponse PostAsync(const Url& url, const Header& header, const SslOptions& sslOptions) {
-    return post(Request{url, header, std::nullopt, sslOptions});
+    return post(Request{url, header, std::nullopt, sslOptions, {}});
 }
 
 PendingResponse PostAsync(const Url& url, const Header& header, const Body& body, const SslOptions& sslOptions) {
-    return post(Request{url, header, std::string(body), sslOptions});
+    return post(Request{url, header, std::string(body), sslOptions, {}});
 }
 
 void shutdown() {

@@ -213,6 +213,86 @@ TEST_F(HttpsPeers, FailedTransfersGiveStatusZeroAndTheReason) {
     }
 }
 
+// The transfer options of one test, the defaults again after it.
+struct OptionsFor {
+    explicit OptionsFor(const http::TransferOptions& options) { http::setTransferOptions(options); }
+    ~OptionsFor() { http::setTransferOptions({}); }
+};
+
+int peerPort(const http::Response& r) {
+    return r.status_code == 200 ? nlohmann::json::parse(r.text)["peer"].get<int>() : -1;
+}
+
+TEST_F(HttpsPeers, RequestsToOneServerShareAConnectionUnlessToldNot) {
+    for (const bool reuse : {true, false}) {
+        SCOPED_TRACE(reuse ? "kept" : "a connection each");
+        const OptionsFor options({.reuseConnections = reuse});
+        std::set<int> peers;
+        for (int i = 0; i < 3; ++i)
+            peers.insert(peerPort(take(http::PostAsync(hostUrl("/game/get_chat"), {}, "{}", trusted()))));
+        EXPECT_FALSE(peers.contains(-1));
+        EXPECT_EQ(peers.size(), reuse ? 1u : 3u);
+    }
+}
+
+TEST_F(HttpsPeers, AKeptConnectionIsNeverUsedWithAnotherTrust) {
+    ASSERT_EQ(take(http::PostAsync(hostUrl("/"), {}, "{}", trusted())).status_code, 200);
+    // The system's store does not trust the test CA: a kept connection checked with it would pass.
+    const http::Response r = take(http::PostAsync(hostUrl("/"), {}, "{}", http::SslOptions{}));
+    EXPECT_EQ(r.error.code, http::ErrorCode::TLS_FAILURE) << r.error.message;
+    EXPECT_EQ(r.status_code, 0);
+}
+
+TEST_F(HttpsPeers, ARequestWhoseKeptConnectionClosesIsNotSentAgain) {
+    ASSERT_EQ(take(http::PostAsync(hostUrl("/"), {}, "{}", trusted())).status_code, 200);
+    const auto closesSoFar = [] {
+        const http::Response r = take(http::PostAsync(hostUrl("/closes"), {}, "{}", trusted()));
+        return r.status_code == 200 ? std::stoi(base64Decode(nlohmann::json::parse(r.text)["body"])) : -1;
+    };
+    const int before = closesSoFar();
+    // The server reads the request on the kept connection, then closes it without a reply.
+    const http::Response r = take(http::PostAsync(hostUrl("/close"), {}, "{}", trusted()));
+    EXPECT_EQ(r.status_code, 0);
+    EXPECT_EQ(r.error.code, http::ErrorCode::TRANSFER_FAILURE) << r.error.message;
+    EXPECT_EQ(closesSoFar(), before + 1) << "the request reached the server once";
+    // The next request opens a new connection and gets its reply.
+    EXPECT_EQ(take(http::PostAsync(hostUrl("/"), {}, "{}", trusted())).status_code, 200);
+}
+
+TEST_F(HttpsPeers, StalledRequestsEndAtTheirLimitWithoutDelayingOthers) {
+    SilentListener silent;
+    const std::string silentUrl = "https://localhost:" + std::to_string(silent.port) + "/";
+    hostPort(); // the echo server started before the clocks run
+    std::vector<http::PendingResponse> stalled;
+    {
+        const OptionsFor options({.connectLimit = 3s, .idleLimit = 3s});
+        for (int i = 0; i < 6; ++i) // more than any pool of workers
+            stalled.push_back(http::PostAsync(silentUrl, {}, "{}", trusted()));
+        stalled.push_back(http::PostAsync(hostUrl("/stall"), {}, "{}", trusted()));
+    }
+    const http::Response normal = take(http::PostAsync(hostUrl("/"), {}, "{}", trusted()), 2s);
+    EXPECT_EQ(normal.status_code, 200) << normal.error.message;
+    for (const auto& p : stalled)
+        EXPECT_EQ(p->wait_for(0s), std::future_status::timeout) << "still within its limit";
+    for (const auto& p : stalled) {
+        const http::Response r = take(p, 30s);
+        EXPECT_EQ(r.status_code, 0);
+        EXPECT_EQ(r.error.code, http::ErrorCode::TIMED_OUT) << r.error.message;
+        EXPECT_NE(r.error.message.find("timed out"), std::string::npos) << r.error.message;
+    }
+}
+
+TEST_F(HttpsPeers, AReplyAboveItsBoundIsAFailure) {
+    const OptionsFor options({.maxReplyBytes = 4096});
+    const http::Response small = take(http::PostAsync(hostUrl("/"), {}, std::string(100, 'a'), trusted()));
+    EXPECT_EQ(small.status_code, 200) << small.error.message;
+    const http::Response large = take(http::PostAsync(hostUrl("/"), {}, std::string(8000, 'a'), trusted()));
+    EXPECT_EQ(large.status_code, 0);
+    EXPECT_EQ(large.text, "");
+    EXPECT_EQ(large.error.code, http::ErrorCode::TRANSFER_FAILURE);
+    EXPECT_NE(large.error.message.find("larger than 4096 bytes"), std::string::npos) << large.error.message;
+}
+
 // A cpp-httplib HTTPS server whose "/hold" handler waits until the test releases it.
 class HttplibPeer : public testing::Test {
 protected:

@@ -24,4 +24,7 @@ public:
 // started stay with the transport that took them.
 void setTransport(std::shared_ptr<Transport> transport);
 
+// The transfer options of the requests posted from now on (the defaults until called).
+void setTransferOptions(const TransferOptions& options);
+
 } // namespace http

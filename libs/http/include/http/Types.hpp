@@ -2,6 +2,8 @@
 
 // Plain values of a request and its reply.
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -46,7 +48,8 @@ enum class ErrorCode {
     INVALID_REQUEST,    // unsupported scheme, malformed address or bad header: nothing was sent
     CONNECTION_FAILURE, // name not resolved, nothing listening, connection refused
     TLS_FAILURE,        // certificate not trusted, name mismatch, expired, unreadable CA file
-    TRANSFER_FAILURE,   // anything else that broke the exchange, a cut reply included
+    TRANSFER_FAILURE,   // anything else that broke the exchange, a cut reply or one above the bound included
+    TIMED_OUT,          // no connection within the connect limit, or no byte moved within the idle limit
     ABORTED,            // shut down before the reply arrived
 };
 
@@ -63,12 +66,25 @@ struct Response {
     Error error;
 };
 
+// What ends a request that takes too long or brings too much, and whether connections are kept.
+struct TransferOptions {
+    // The connection with its TLS handshake.
+    std::chrono::milliseconds connectLimit{10'000};
+    // No byte received or sent for this long, once connected (whole seconds, at least one).
+    std::chrono::seconds idleLimit{30};
+    // A reply body above this is a failure: above the largest the server sends (a land's save).
+    std::size_t maxReplyBytes = std::size_t{64} << 20;
+    // False opens a new connection (and TLS handshake) for each request.
+    bool reuseConnections = true;
+};
+
 // What a transport is asked to send.
 struct Request {
     Url url;
     Header header;
     std::optional<std::string> body; // absent: no body at all; present and empty: an empty body
     SslOptions ssl;
+    TransferOptions transfer;
 };
 
 } // namespace http

@@ -32,8 +32,9 @@ struct Config {
     uint32_t pbkdf2Iterations = 600000;
     // Workers per port: each idle or slow connection holds one until its timeout.
     int threads = 128;
-    int readTimeoutS = 2;      // TLS handshake, headers and each read of a body
-    int keepAliveTimeoutS = 3; // wait for the next request on a kept connection
+    int readTimeoutS = 2; // TLS handshake, headers and each read of a body
+    // Wait for the next request on a kept connection: above the 4 s after which the client stops reusing one.
+    int keepAliveTimeoutS = 5;
     int keepAliveMaxRequests = 1000;
     WorldConfig world;
     uint32_t maxLands = 10;
