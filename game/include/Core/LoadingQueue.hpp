@@ -2,9 +2,10 @@
 
 // The queue of loading tasks behind the loading screen, without the screen itself.
 //
-// A loading runs one step per frame: the current task's fn once, then its fnWait every frame while
-// it waits, and the next task once it has finished. Tasks may be appended while the loading runs,
-// from a task or a reply callback; they run after those already queued.
+// A loading runs the current task's fn once, then its fnWait every frame while it waits, and the
+// next task once it has finished: in the same frame while the frame's budget lasts (stepWithin), so
+// tasks that finish at once, and a task whose reply has just arrived, cost no frame each. Tasks may be appended while
+// the loading runs, from a task or a reply callback; they run after those already queued.
 //
 // Abandoning a loading never destroys a task that may still be running (its fn, its fnWait, or a
 // reply callback holding a reference to it): the whole queue is retired and freed at the start of
@@ -15,6 +16,7 @@
 #include "Utils/LoadingTask.hpp"
 #include "Utils/StableVector.hpp"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -68,6 +70,9 @@ public:
     // last task has finished (the caller then ends the loading). Does nothing outside a loading, or
     // when the task abandoned the loading.
     bool step();
+    // Steps while each task finishes at once and `budget` is not spent: stops at a task that waits,
+    // after the step that spent the budget, and when a task abandons the loading. The same return.
+    bool stepWithin(std::chrono::steady_clock::duration budget);
 
     // The screen's state for the current task; only during a loading.
     Shown shown() const;

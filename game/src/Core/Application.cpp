@@ -32,6 +32,9 @@
 
 namespace {
 
+// What a loading frame spends on its tasks beside drawing the screen: well within a 60 Hz frame.
+constexpr std::chrono::milliseconds kLoadingStepBudget{8};
+
 LoadingTask task(const char* message, std::function<void(LoadingTask&)> fn) {
     return LoadingTask{std::move(fn), message};
 }
@@ -190,7 +193,7 @@ void Application::loadingFrame() {
     m_renderWindow.display();
 
     GameClient::get()->handleReplies();
-    if (m_loadingQueue.step())
+    if (m_loadingQueue.stepWithin(kLoadingStepBudget))
         stopLoading();
 }
 

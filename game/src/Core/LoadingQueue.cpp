@@ -101,6 +101,20 @@ bool LoadingQueue::step() {
     return m_index >= m_tasks->size();
 }
 
+bool LoadingQueue::stepWithin(std::chrono::steady_clock::duration budget) {
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const std::size_t before = m_index;
+        const std::uint64_t generation = m_generation;
+        if (step())
+            return true;
+        if (!m_loading || generation != m_generation || m_index == before)
+            return false;
+        if (std::chrono::steady_clock::now() - start >= budget)
+            return false;
+    }
+}
+
 LoadingQueue::Shown LoadingQueue::shown() const {
     QM_ASSERT(m_loading && m_tasks->size() > 0);
     const std::size_t total = m_tasks->size();

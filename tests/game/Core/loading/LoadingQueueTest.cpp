@@ -1,6 +1,6 @@
 // The loading queue without a window: what the screen shows, how the queue grows, one task started
-// per frame, abandoning from inside a task, the once-per-run bookkeeping and the retired queues.
-// The same file is also built with the queue under -fsanitize=address,undefined (the tests
+// per step and the tasks a frame's budget runs, abandoning from inside a task, the once-per-run bookkeeping and the
+// retired queues. The same file is also built with the queue under -fsanitize=address,undefined (the tests
 // game.core.asan.*): the abandon cases then fail on any use of a freed task.
 
 #include "Core/LoadingQueue.hpp"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,49 @@ TEST(LoadingQueue, OneFnStartsPerFrame) {
         EXPECT_EQ(runs, frame);
         EXPECT_EQ(queue.index(), static_cast<std::size_t>(frame));
     }
+}
+
+TEST(LoadingQueue, TasksThatFinishAtOnceShareAFrameUntilOneWaits) {
+    LoadingQueue queue;
+    queue.start();
+    int runs = 0;
+    bool replied = false;
+    for (int i = 0; i < 8; ++i)
+        queue.append(finishing("Loading textures", &runs));
+    LoadingTask request{[](LoadingTask& t) { t.fnWaiting = true; }, "Get world map fom server"};
+    request.fnWait = [&replied](LoadingTask& t) { t.fnFinished = replied; };
+    queue.append(request);
+    queue.append(finishing("World map init", &runs));
+
+    EXPECT_FALSE(queue.stepWithin(std::chrono::seconds(10)));
+    EXPECT_EQ(runs, 8) << "the eight trivial tasks in one frame";
+    EXPECT_EQ(queue.index(), 8u) << "stopped at the task that waits";
+    EXPECT_EQ(queue.shown().barText, "80.00%");
+    EXPECT_FALSE(queue.stepWithin(std::chrono::seconds(10)));
+    EXPECT_EQ(queue.index(), 8u);
+    // The reply arrives: the task and the next one end in that frame.
+    replied = true;
+    EXPECT_TRUE(queue.stepWithin(std::chrono::seconds(10)));
+    EXPECT_EQ(runs, 9);
+}
+
+TEST(LoadingQueue, ASpentBudgetOrAnAbandonEndsTheFramesSteps) {
+    LoadingQueue queue;
+    queue.start();
+    int runs = 0;
+    for (int i = 0; i < 3; ++i)
+        queue.append(finishing("Loading textures", &runs));
+    // A budget spent by the first task: one task a frame, as step() does.
+    EXPECT_FALSE(queue.stepWithin(std::chrono::steady_clock::duration::zero()));
+    EXPECT_EQ(runs, 1);
+    queue.tasks()[1].fn = [&queue, &runs](LoadingTask& t) {
+        ++runs;
+        t.fnFinished = true;
+        queue.abandon();
+    };
+    EXPECT_FALSE(queue.stepWithin(std::chrono::seconds(10)));
+    EXPECT_EQ(runs, 2) << "nothing runs after the abandon";
+    EXPECT_FALSE(queue.isLoading());
 }
 
 TEST(LoadingQueue, UnfinishedTaskKeepsTheScreenAndRunsItsFnOnce) {
