@@ -7,7 +7,9 @@
 #include "Utils/Assert.hpp"
 #include "Utils/MyMaths.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 Vehicle::Vehicle(std::reference_wrapper<WorldMap> worldMap, gui::String owner, sf::Vector2i tileStart,
@@ -35,8 +37,19 @@ bool Vehicle::mouseIsOn(sf::Vector2f cooMap) const {
     return m_ss.getGlobalBounds().contains(cooMap);
 }
 
+namespace {
+
+// How far `now` is from `start` to `end`, in journeys (1 at the end): in double, as the times are any 64-bit
+// values a reply gives and their differences may not fit.
+double journeys(sf::Time now, sf::Time start, sf::Time end) {
+    const auto us = [](sf::Time t) { return static_cast<double>(t.asMicroseconds()); };
+    return (us(now) - us(start)) / (us(end) - us(start));
+}
+
+} // namespace
+
 float Vehicle::placeOnPath() {
-    const float raw = (m_cachedServerTime - m_timeStart) / (m_timeEnd - m_timeStart);
+    const auto raw = static_cast<float>(journeys(m_cachedServerTime, m_timeStart, m_timeEnd));
     m_progress = raw - std::trunc(raw);
     m_indexNextPosPath = 0;
     sf::Vector2f position(0.f, 0.f);
@@ -61,8 +74,12 @@ float Vehicle::placeOnPath() {
 }
 
 void Vehicle::updateUPS(const sf::Time& timeElapsed) {
-    m_cachedServerTime += timeElapsed;
-    float raw = (m_cachedServerTime - m_timeStart) / (m_timeEnd - m_timeStart);
+    // Saturated: a server time near the end of the range stays there.
+    const sf::Int64 now = m_cachedServerTime.asMicroseconds();
+    const sf::Int64 elapsed = std::max<sf::Int64>(0, timeElapsed.asMicroseconds());
+    m_cachedServerTime = sf::microseconds(
+        now > std::numeric_limits<sf::Int64>::max() - elapsed ? std::numeric_limits<sf::Int64>::max() : now + elapsed);
+    auto raw = static_cast<float>(journeys(m_cachedServerTime, m_timeStart, m_timeEnd));
     if (!m_toRemove)
         raw = placeOnPath();
     m_ss.increaseFrame();
@@ -105,7 +122,7 @@ void Vehicle::appendTriangles(sf::VertexArray& array) const {
 }
 
 void Vehicle::drawPath(sf::RenderTarget& target) {
-    const bool returning = m_cachedServerTime >= m_timeStart + (m_timeEnd - m_timeStart) / sf::Int64(2);
+    const bool returning = journeys(m_cachedServerTime, m_timeStart, m_timeEnd) >= 0.5;
     if (m_toRemove || m_path.size() < 2)
         return;
     const std::size_t count = m_path.size();

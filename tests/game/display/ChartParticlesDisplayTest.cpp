@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -146,6 +147,26 @@ TEST_F(ChartDisplayTest, SeriesCurveAndLastValue) {
     chart.GenerateVertices();
     EXPECT_EQ(chart.getTexts().back().getString(), "");
     EXPECT_EQ(chart.getTexts().size(), 2 + ticks.size() + 1);
+}
+
+TEST_F(ChartDisplayTest, AHistoryOfAnyLengthCostsAtMostTheWidthInSegments) {
+    Chart chart({0, 0}, {500, 300}, m_font, "", "");
+    chart.SetupAxes(0, 100000, 0, 100, 1, 10, sf::Color::Black);
+    std::vector<sf::Vector2f> values;
+    for (int i = 0; i < 100000; ++i)
+        values.push_back({static_cast<float>(i), static_cast<float>(i % 97)});
+    chart.setDataSet(PlotDataSet(values, sf::Color::Blue, "price"));
+    chart.GenerateVertices();
+    const sf::VertexArray& curve = chart.getDataSetsVertexArrays()[0];
+    const std::size_t segments = curve.getVertexCount() / 126;
+    EXPECT_GT(segments, 300u);
+    EXPECT_LE(segments, 500u) << "one point a pixel column";
+    // The curve still ends at the last point.
+    const sf::Vector2f last = chart.CoordToWindowPosition(values.back());
+    float right = 0.f;
+    for (std::size_t v = 0; v < curve.getVertexCount(); ++v)
+        right = std::max(right, curve[v].position.x);
+    EXPECT_NEAR(right, last.x, 2.5f);
 }
 
 TEST_F(ChartDisplayTest, DegenerateAxesStillDraw) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -61,6 +62,33 @@ TEST(Vehicles, TheJourneyGoesOutAndBackAlongTheRoute) {
     EXPECT_NEAR(v.getSprite().getGlobalBounds().width, 75.f, 1e-3);
     EXPECT_EQ(v.getPath().size(), 3u);
     EXPECT_TRUE(v.mouseIsOn(v.getSprite().getPosition()));
+}
+
+TEST(Vehicles, TimesAtTheEndsOfTheRangeStillPlaceTheVehicle) {
+    LoadedMap m(rowWorld());
+    constexpr sf::Int64 kMin = std::numeric_limits<sf::Int64>::min();
+    constexpr sf::Int64 kMax = std::numeric_limits<sf::Int64>::max();
+    const struct {
+        const char* name;
+        sf::Int64 now, start, end;
+        float progress;
+    } rows[] = {
+        {"the whole range, half way", 0, kMin, kMax, 0.5f},
+        {"started at the lowest time, half way", kMin / 2, kMin, 0, 0.5f},
+        {"ending at the highest time, half way", kMax / 4 * 3, kMax / 2, kMax, 0.5f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Vehicle v = vehicleOn(m.map, {{0, 0}, {1, 0}}, sf::microseconds(row.now), sf::microseconds(row.start),
+                              sf::microseconds(row.end));
+        EXPECT_NEAR(v.getProgress(), row.progress, 1e-3f);
+        EXPECT_TRUE(std::isfinite(v.getSprite().getPosition().x));
+    }
+    // A server time at the top of the range stays there as the clock runs.
+    Vehicle late = vehicleOn(m.map, {{0, 0}, {1, 0}}, sf::microseconds(kMax - 10), sf::microseconds(kMax - 1000),
+                             sf::microseconds(kMax));
+    late.updateUPS(sf::seconds(1));
+    EXPECT_TRUE(late.isToRemove());
 }
 
 TEST(Vehicles, AStraightUpOrDownHeadingIsMirroredAndAStepAdvancesTwentyMilliseconds) {

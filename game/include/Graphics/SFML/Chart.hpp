@@ -1,7 +1,8 @@
 #pragma once
 
 // A small line chart: L-shaped axes meeting at value 0, y ticks with one-decimal labels, the axis labels,
-// a legend at the top right, one data set as a thick polyline and its last value beside it. Geometry is
+// a legend at the top right, one data set as a thick polyline (at most one point a pixel column, and the
+// last) and its last value beside it. Geometry is
 // built by GenerateVertices only; drawing draws the stored arrays and texts.
 
 #include <SFML/Graphics/Color.hpp>
@@ -61,6 +62,8 @@ protected:
 
 private:
     sf::Text makeText(const sf::String& string, sf::Color color) const;
+    // The window positions of the points drawn.
+    std::vector<sf::Vector2f> plotted(const std::vector<sf::Vector2f>& values) const;
     void repointTexts();
 
     sf::Vector2f m_origin;

@@ -6,6 +6,7 @@
 
 #include <gui/Global.hpp>
 
+#include <cmath>
 #include <utility>
 
 PlotDataSet::PlotDataSet(std::vector<sf::Vector2f> values, sf::Color color, sf::String label)
@@ -87,6 +88,22 @@ sf::Vector2f Chart::CoordToWindowPosition(sf::Vector2f coord) const {
     return ChartScale::coordToWindow(coord, m_origin, m_dimension, m_margin, m_xCoordBounds.y, m_yCoordBounds.y);
 }
 
+std::vector<sf::Vector2f> Chart::plotted(const std::vector<sf::Vector2f>& values) const {
+    // One point a pixel column (the first in it), and the last point: a history of any length costs at most
+    // the chart's width in segments.
+    std::vector<sf::Vector2f> points;
+    float column = 0.f;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const sf::Vector2f p = CoordToWindowPosition(values[i]);
+        const float pixel = std::floor(p.x);
+        if (points.empty() || i + 1 == values.size() || pixel != column) {
+            points.push_back(p);
+            column = pixel;
+        }
+    }
+    return points;
+}
+
 void Chart::ClearVertices() {
     m_axesVertexArray.clear();
     m_axesIndicatorVertexArray.clear();
@@ -133,9 +150,9 @@ void Chart::GenerateVertices() {
 
     const std::vector<sf::Vector2f>& values = m_data.getValues();
     sf::VertexArray curve(sf::Triangles);
-    for (std::size_t i = 1; i < values.size(); ++i) {
-        const Line segment(CoordToWindowPosition(values[i - 1]), CoordToWindowPosition(values[i]), Line::Tip::Round,
-                           2.f, m_data.getColor());
+    const std::vector<sf::Vector2f> points = plotted(values);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Line segment(points[i - 1], points[i], Line::Tip::Round, 2.f, m_data.getColor());
         const sf::VertexArray& triangles = segment.getVertices();
         for (std::size_t v = 0; v < triangles.getVertexCount(); ++v)
             curve.append(triangles[v]);

@@ -21,12 +21,14 @@ float zoomFactor(float delta);
 void resetToWidth(sf::View& view, sf::Vector2u targetSize, float width);
 
 // Zoom between one eighth of the land's width and 1.25 times its limiting side; centre within the land,
-// rounded to whole pixels. A land with a side of 0 or less gets the closest-zoom rule only.
+// rounded to whole pixels. A land with a side of 0 or less gets the closest zoom and a farthest one of
+// 1.25 times 8192 map pixels, the centre left as it is.
 void clampToLand(sf::View& view, sf::Vector2f landSize);
 
 // Zoom from 384 map pixels wide to 1.25 times the viewport's limiting side; a view wider than the viewport
 // never cuts it off, a narrower one never leaves it; centre rounded. A viewport with a side of 0 or less
-// gets the closest-zoom rule only.
+// (a world without lands) gets the closest zoom and a farthest one of 1.25 times 8192 map pixels, the
+// centre left as it is.
 void clampToWorld(sf::View& view, sf::FloatRect viewport);
 
 } // namespace NavigationView

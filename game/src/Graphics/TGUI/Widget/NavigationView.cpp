@@ -38,6 +38,10 @@ void farthestZoom(sf::View& view, sf::Vector2f limit, float r) {
     }
 }
 
+// The farthest zoom of a view with nothing to bound it (a world without lands, a land without a side): the
+// view stays finite however far it is zoomed out.
+const sf::Vector2f kUnbounded{8192.f, 8192.f};
+
 void roundCentre(sf::View& view) {
     view.setCenter(std::round(view.getCenter().x), std::round(view.getCenter().y));
 }
@@ -66,8 +70,10 @@ float fitAxis(float centre, float low, float extent, float limitLow, float limit
 void clampToLand(sf::View& view, sf::Vector2f landSize) {
     const float r = view.getSize().y / view.getSize().x;
     closestZoom(view, landSize.x / 8.f, r);
-    if (!(landSize.x > 0.f && landSize.y > 0.f))
+    if (!(landSize.x > 0.f && landSize.y > 0.f)) {
+        farthestZoom(view, kUnbounded, r);
         return;
+    }
     farthestZoom(view, landSize, r);
     sf::Vector2f centre = view.getCenter();
     if (centre.y < 0.f)
@@ -85,8 +91,10 @@ void clampToLand(sf::View& view, sf::Vector2f landSize) {
 void clampToWorld(sf::View& view, sf::FloatRect viewport) {
     const float r = view.getSize().y / view.getSize().x;
     closestZoom(view, 384.f, r);
-    if (!(viewport.width > 0.f && viewport.height > 0.f))
+    if (!(viewport.width > 0.f && viewport.height > 0.f)) {
+        farthestZoom(view, kUnbounded, r);
         return;
+    }
     farthestZoom(view, {viewport.width, viewport.height}, r);
     const sf::Vector2f size = view.getSize();
     const sf::Vector2f centre = view.getCenter();

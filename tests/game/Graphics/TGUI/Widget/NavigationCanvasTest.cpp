@@ -355,11 +355,23 @@ TEST(NavigationViewTest, WorldLimits) {
         {"centreRounded", {100.5f, 20.5f}, {1000, 500}, {101, 21}, {1000, 500}},
     };
     checkRows(rows, [&](sf::View& v) { NavigationView::clampToWorld(v, world); });
+    // No land: the closest zoom and a farthest one, so that zooming out never makes the view infinite.
     checkRows({{"noLand", {12.3f, 4.5f}, {300, 225}, {12.3f, 4.5f}, {384, 288}},
-               {"noLandFar", {12.3f, 4.5f}, {90000, 45000}, {12.3f, 4.5f}, {90000, 45000}}},
+               {"noLandFar", {12.3f, 4.5f}, {90000, 45000}, {12.3f, 4.5f}, {20480, 10240}}},
               [](sf::View& v) {
                   NavigationView::clampToWorld(v, {0, 0, 0, 0});
               });
+    for (const bool land : {false, true}) {
+        sf::View out({0, 0}, {1280, 720});
+        for (int notch = 0; notch < 400; ++notch) {
+            out.zoom(NavigationView::zoomFactor(-1));
+            if (land)
+                NavigationView::clampToLand(out, {0, 0});
+            else
+                NavigationView::clampToWorld(out, {0, 0, 0, 0});
+        }
+        EXPECT_LE(out.getSize().x, 1.25f * 8192.f / (720.f / 1280.f) + 1.f) << (land ? "land" : "world");
+    }
 
     // The world canvas's first view is 2560 wide with the texture's proportions.
     sf::View start;
