@@ -126,6 +126,10 @@ MarketPlace::Ptr MarketPlace::create(std::reference_wrapper<SceneBase> scene) {
     return std::make_shared<MarketPlace>(scene);
 }
 
+std::weak_ptr<const void> MarketPlace::actionOwner() const {
+    return weak_from_this();
+}
+
 std::weak_ptr<MarketPlace> MarketPlace::weakSelf() {
     return std::static_pointer_cast<MarketPlace>(shared_from_this());
 }
