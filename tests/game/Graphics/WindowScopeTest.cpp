@@ -327,6 +327,25 @@ TEST_F(WindowScopeTest, ChildrenCloseWithTheirParentAndByTheirKindsSignals) {
     EXPECT_FALSE(onStack(parent));
 }
 
+TEST_F(WindowScopeTest, AWindowReleasedByClearingTheStackTakesItsChildrenWithIt) {
+    ScriptedClient sc;
+    std::weak_ptr<gui::Widget> weakParent;
+    std::weak_ptr<gui::Widget> weakChild;
+    {
+        const auto parent = ScopedWindow::create();
+        openWindow(parent, parent->onClose, {});
+        const auto child = std::make_shared<CloseablePanel>();
+        parent->scope().open(child, WindowKind::HelpPage);
+        weakParent = parent;
+        weakChild = child;
+    }
+    // The stack holds both alone: the parent's scope takes its child off while the stack is cleared.
+    GuiManager::get().clear();
+    EXPECT_TRUE(weakParent.expired());
+    EXPECT_TRUE(weakChild.expired());
+    EXPECT_TRUE(GuiManager::get().getGui().getWidgets().size() <= 1u) << "the toasts' group at most";
+}
+
 TEST_F(WindowScopeTest, AnAdoptedChildClosesByItsKindsSignalsAndWithItsParent) {
     ScriptedClient sc;
     const auto parent = ScopedWindow::create();
