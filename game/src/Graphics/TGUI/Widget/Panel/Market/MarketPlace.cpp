@@ -328,7 +328,7 @@ void MarketPlace::openOfferView(std::uint64_t idOffer, std::function<void(Market
 }
 
 void MarketPlace::openBuyMultipleOffers(const std::vector<DataOffer>& offers) {
-    auto window = BuyMultipleOffers::create(m_sc, offers);
+    auto window = BuyMultipleOffers::create(m_sc, offers, actionOwner());
     openWindow(window, window->onClose, {.size = getSizeLayout(), .afterClose = [weak = weakSelf()] {
                                              if (const auto market = weak.lock())
                                                  market->seeSpecificMarket(market->m_itmdSought);
