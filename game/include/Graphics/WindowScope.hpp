@@ -52,6 +52,8 @@ public:
         InGame,  // a toast: the refusal's own text, or "Error when requesting" (or the request's failureText)
         LogOnly, // the log line of the guard, nothing shown
         Close,   // the in-game failure, and the window closes
+        // The log line only, and the window closes (a window whose failed load closes it without a toast).
+        CloseQuietly,
     };
 
     struct BusyStyle {
@@ -101,6 +103,9 @@ public:
 
     // Opens `child` as a layer with the options of `kind`; it closes when the window closes.
     void open(const gui::Widget::Ptr& child, WindowKind kind);
+    // Takes `child`, put on the stack by a maker that opens its own window (StoragePicker::open), as a child of
+    // `kind`: it closes by that kind's signals too, and with the window.
+    void adopt(const gui::Widget::Ptr& child, WindowKind kind);
     std::size_t openChildren() const;
 
     struct State;

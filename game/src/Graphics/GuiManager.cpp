@@ -218,8 +218,12 @@ void GuiManager::updateAllVisibility() {
 }
 
 void GuiManager::clear() {
-    m_gui.removeAllWidgets();
+    // The stack is emptied before its windows are released: a window that takes its children off the stack as it
+    // goes finds none there.
+    std::vector<Layer> layers = std::move(m_layers);
     m_layers.clear();
+    m_gui.removeAllWidgets();
+    layers.clear();
     if (m_broadcastGroup)
         m_gui.add(m_broadcastGroup, "");
 }

@@ -142,6 +142,18 @@ void WindowScope::open(const gui::Widget::Ptr& child, WindowKind kind) {
     m_state->children.push_back(weakChild);
 }
 
+void WindowScope::adopt(const gui::Widget::Ptr& child, WindowKind kind) {
+    QM_ASSERT(child);
+    const std::weak_ptr<gui::Widget> weakChild = child;
+    // Taking off a layer that is gone already does nothing: a signal the maker connected too is harmless.
+    for (const char* name : rowOf(kind).closeSignals)
+        child->getSignal(name).connect([weakChild] {
+            if (const gui::Widget::Ptr c = weakChild.lock())
+                GuiManager::get().removeLayer(c);
+        });
+    m_state->children.push_back(weakChild);
+}
+
 void WindowScope::start(Chain chain) {
     State& state = *m_state;
     if (!state.isOpen())
@@ -173,9 +185,10 @@ void WindowScope::start(Chain chain) {
             // A plain request's chain is owned by the open window: only an action reads a reply after the close.
             const bool windowOpen = state && state->isOpen();
             const Reply::Body body = Reply::classify(r.text);
+            const bool quiet = failure == Failure::LogOnly || failure == Failure::CloseQuietly;
             bool read = false;
             if (body.kind == Reply::Kind::Refusal) {
-                if (failure == Failure::LogOnly)
+                if (quiet)
                     LOG_ERROR(logger, "Error: {}", body.detail);
                 else if (failureText.empty())
                     Reply::toastRefusal(body.detail);
@@ -186,14 +199,14 @@ void WindowScope::start(Chain chain) {
                     LOG_ERROR(logger, "Unusable reply to {}: {}", route, body.detail);
                 else
                     read = readReply(body, windowOpen);
-                if (!read && failure != Failure::LogOnly) {
+                if (!read && !quiet) {
                     if (failureText.empty())
                         Reply::failInGame();
                     else
                         Reply::toastError(tr(failureText));
                 }
             }
-            if (!read && failure == Failure::Close && windowOpen) {
+            if (!read && (failure == Failure::Close || failure == Failure::CloseQuietly) && windowOpen) {
                 if (const gui::Widget::Ptr w = state->window.lock())
                     state->onClose->emit(w.get());
             }

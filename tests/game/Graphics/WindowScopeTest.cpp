@@ -7,6 +7,7 @@
 
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
+#include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/GameService.hpp"
 #include "Utils/Logging.hpp"
@@ -153,6 +154,24 @@ TEST_F(WindowScopeTest, EveryEndOfARequestLeavesTheWindowIdle) {
          "[]",
          {},
          {{K::Error, "Error when requesting"}},
+         false,
+         "Unusable reply to /game/get_chat"},
+        {"a refusal closes a window that asks so quietly",
+         F::CloseQuietly,
+         "",
+         200,
+         R"({"error": "x"})",
+         {},
+         {},
+         false,
+         "Error: x"},
+        {"an unusable body closes a window that asks so quietly",
+         F::CloseQuietly,
+         "",
+         200,
+         "{oops",
+         {},
+         {},
          false,
          "Unusable reply to /game/get_chat"},
         {"a failed status signs out without done",
@@ -340,6 +359,49 @@ TEST_F(WindowScopeTest, ChildrenCloseWithTheirParentAndByTheirKindsSignals) {
     parent->onClose.emit(parent.get());
     EXPECT_FALSE(onStack(side));
     EXPECT_FALSE(onStack(parent));
+}
+
+TEST_F(WindowScopeTest, AWindowReleasedByClearingTheStackTakesItsChildrenWithIt) {
+    ScriptedClient sc;
+    std::weak_ptr<gui::Widget> weakParent;
+    std::weak_ptr<gui::Widget> weakChild;
+    {
+        const auto parent = ScopedWindow::create();
+        openWindow(parent, parent->onClose, {});
+        const auto child = std::make_shared<CloseablePanel>();
+        parent->scope().open(child, WindowKind::HelpPage);
+        weakParent = parent;
+        weakChild = child;
+    }
+    // The stack holds both alone: the parent's scope takes its child off while the stack is cleared.
+    GuiManager::get().clear();
+    EXPECT_TRUE(weakParent.expired());
+    EXPECT_TRUE(weakChild.expired());
+    EXPECT_TRUE(GuiManager::get().getGui().getWidgets().size() <= 1u) << "the toasts' group at most";
+}
+
+TEST_F(WindowScopeTest, AnAdoptedChildClosesByItsKindsSignalsAndWithItsParent) {
+    ScriptedClient sc;
+    const auto parent = ScopedWindow::create();
+    openWindow(parent, parent->onClose, {});
+    struct Case {
+        const char* name;
+        bool byConfirm; // the child's confirm, else the parent's close
+    };
+    for (const Case c : {Case{"its confirm", true}, Case{"its parent", false}}) {
+        SCOPED_TRACE(c.name);
+        // A picker as a maker opens it: closed by its cancel only.
+        const auto picker = ItemPicker::create("", Inventory(std::nullopt), {});
+        openWindow(picker, picker->onCancel, {});
+        parent->scope().adopt(picker, WindowKind::ItemPicker);
+        EXPECT_EQ(parent->scope().openChildren(), 1u);
+        if (c.byConfirm)
+            picker->onConfirm.emit(picker.get(), ItemStack());
+        else
+            parent->onClose.emit(parent.get());
+        EXPECT_FALSE(onStack(picker));
+        EXPECT_EQ(onStack(parent), c.byConfirm);
+    }
 }
 
 TEST_F(WindowScopeTest, ARequestThatCannotBeSentEndsAndLeavesTheWindowIdle) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The offer panel's two views read by position, as the panel adds its widgets, and the vehicle picker clicked, for
-// the display and server programs.
+// The offer panel's two views read by their widgets' names, and the vehicle picker clicked, for the display and
+// server programs.
 
 #include "MarketTestSupport.hpp"
 
@@ -17,32 +17,27 @@
 
 namespace market_test {
 
-// The buy view's widgets in the order the panel adds them, after its close button.
+// The buy view's widgets, found by name.
 struct BuyView {
     explicit BuyView(const ShowOfferPanel& panel) {
-        const auto w = panel.getWidgets();
-        if (w.size() != 18)
-            return;
-        itemVisu = std::dynamic_pointer_cast<PictureTextWidget>(w[2]);
-        specificMarket = std::dynamic_pointer_cast<ComboButton>(w[3]);
-        encyclopedia = std::dynamic_pointer_cast<ComboButton>(w[4]);
-        infoOffer = std::dynamic_pointer_cast<gui::Label>(w[7]);
-        less = std::dynamic_pointer_cast<ComboButton>(w[9]);
-        nb = std::dynamic_pointer_cast<gui::Label>(w[10]);
-        more = std::dynamic_pointer_cast<ComboButton>(w[11]);
-        slider = std::dynamic_pointer_cast<gui::Slider>(w[12]);
-        total = std::dynamic_pointer_cast<gui::Label>(w[13]);
-        money = std::dynamic_pointer_cast<gui::Label>(w[14]);
-        group = std::dynamic_pointer_cast<gui::Group>(w[16]);
-        buy = std::dynamic_pointer_cast<ComboButton>(w[17]);
-        if (group && group->getWidgets().size() == 4) {
-            selectVehicle = std::dynamic_pointer_cast<ComboButton>(group->getWidgets()[0]);
-            nav = std::dynamic_pointer_cast<WorldMapNavigationCanvasWrapper>(group->getWidgets()[1]);
-            vehicle = std::dynamic_pointer_cast<PictureTextWidget>(group->getWidgets()[2]);
-            travel = std::dynamic_pointer_cast<gui::Label>(group->getWidgets()[3]);
-        }
+        itemVisu = panel.get<PictureTextWidget>("itemVisu");
+        specificMarket = panel.get<ComboButton>("btnSpecificMarket");
+        encyclopedia = panel.get<ComboButton>("btnEncyclopedia");
+        infoOffer = panel.get<gui::Label>("infoOffer");
+        less = panel.get<ComboButton>("btnLess");
+        nb = panel.get<gui::Label>("labelNb");
+        more = panel.get<ComboButton>("btnMore");
+        slider = panel.get<gui::Slider>("slider");
+        total = panel.get<gui::Label>("labelTotal");
+        money = panel.get<gui::Label>("labelMoney");
+        group = panel.get<gui::Group>("groupVehicle");
+        buy = panel.get<ComboButton>("btnBuy");
+        selectVehicle = panel.get<ComboButton>("selectVehicleBtn");
+        nav = panel.get<WorldMapNavigationCanvasWrapper>("wmNav");
+        vehicle = panel.get<PictureTextWidget>("selectedVehiclePicText");
+        travel = panel.get<gui::Label>("labelTravelTime");
     }
-    bool shown() const { return buy && travel && slider == group->getParent()->get<gui::Slider>("slider"); }
+    bool shown() const { return buy && travel && group && selectVehicle && slider && nb && total; }
 
     PictureTextWidget::Ptr itemVisu;
     ComboButton::Ptr specificMarket;
@@ -62,23 +57,23 @@ struct BuyView {
     gui::Label::Ptr travel;
 };
 
-// The own-offer view's widgets in the order the panel adds them, after its close button.
+// The own-offer view's widgets, found by name.
 struct OwnView {
     explicit OwnView(const ShowOfferPanel& panel) {
-        const auto w = panel.getWidgets();
-        if (w.size() != 15)
-            return;
-        remove = std::dynamic_pointer_cast<ComboButton>(w[2]);
-        encyclopedia = std::dynamic_pointer_cast<ComboButton>(w[4]);
-        slider = std::dynamic_pointer_cast<gui::Slider>(w[6]);
-        amount = std::dynamic_pointer_cast<gui::EditBox>(w[7]);
-        less = std::dynamic_pointer_cast<ComboButton>(w[8]);
-        more = std::dynamic_pointer_cast<ComboButton>(w[9]);
-        lowest = std::dynamic_pointer_cast<gui::Label>(w[11]);
-        price = std::dynamic_pointer_cast<gui::EditBox>(w[12]);
-        change = std::dynamic_pointer_cast<ComboButton>(w[14]);
+        remove = panel.get<ComboButton>("btnRemove");
+        encyclopedia = panel.get<ComboButton>("btnEncyclopedia");
+        slider = panel.get<gui::Slider>("slider");
+        amount = panel.get<gui::EditBox>("editBoxAmount");
+        less = panel.get<ComboButton>("btnLess");
+        more = panel.get<ComboButton>("btnMore");
+        lowest = panel.get<gui::Label>("labelLowestPrice");
+        price = panel.get<gui::EditBox>("editBoxPrice");
+        change = panel.get<ComboButton>("btnChange");
+        // A buy view has a slider too: the own view is the one with the change button.
+        if (!change)
+            slider.reset();
     }
-    bool shown() const { return change && price && slider; }
+    bool shown() const { return change && price && slider && remove && amount && lowest; }
 
     ComboButton::Ptr remove;
     ComboButton::Ptr encyclopedia;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace market_test;
@@ -107,13 +109,77 @@ TEST_F(BuyOffers, RowsFillInAnyOrderAndTheTotalLineOnlyAfterTheLast) {
         }
         EXPECT_EQ(totalLine(*window), (std::vector<std::string>{"50", "5.8", "290"}));
         EXPECT_TRUE(childrenEnabled(*window));
-        const std::uint32_t distance = MyMaths::manhattanDist(kNear, f.scene->getCooWorldMap());
+        const std::uint64_t distance = MarketRules::landDistance(kNear, f.scene->getCooWorldMap());
         EXPECT_EQ(window->getRows()[1].infoOffer->getText().toStdString(),
                   "Land\nFrom " + vector2iToString(kNear) + "\nDistance: " + std::to_string(distance) +
                       "\nSeller: Seller 1\nLast update: " + timeToStringBigger(sf::seconds(90)));
         EXPECT_EQ(rowPrice(window->getRows()[0]), "5 = 150");
         EXPECT_EQ(closes, 0);
         client.answer(kGetOffer, client_support::reply(200, detailsBody(kNear, "Merchant", 5)));
+    }
+}
+
+TEST_F(BuyOffers, TheSellerTextCountsTheDistanceAsTheOfferPanelDoes) {
+    const sf::Vector2i here = f.scene->getCooWorldMap();
+    // Lands at the ends of the 32-bit range: a distance past 32 bits, never wrapped.
+    const sf::Vector2i far{here.x >= 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max(),
+                           here.y >= 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max()};
+    for (const sf::Vector2i land : {kNear, far}) {
+        SCOPED_TRACE(vector2iToString(land));
+        GuiManager::get().clear();
+        answer(kGetOffer, detailsBody(land, "Merchant", 5));
+        const auto window = openCounted({record(11, "IRON_PLATE", 1, 5)});
+        ASSERT_NE(window, nullptr);
+        const std::string text = window->getRows()[0].infoOffer->getText().toStdString();
+        EXPECT_NE(text.find("\nDistance: " + std::to_string(MarketRules::landDistance(land, here)) + "\n"),
+                  std::string::npos)
+            << text;
+    }
+    EXPECT_GE(MarketRules::landDistance(far, here), std::uint64_t{1} << 32);
+}
+
+TEST_F(BuyOffers, AWindowClosedBeforeItsPurchaseReplyStillReportsIt) {
+    struct Case {
+        const char* name;
+        std::string reply;
+        std::vector<std::string> toasts;
+        bool bought;
+    };
+    const Case cases[] = {
+        {"bought", "", {}, true},
+        {"refused", R"({"error": "Vehicle not available"})", {"Vehicle not available"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GuiManager::get().clear();
+        actions.clear();
+        const std::size_t successesBefore = successesSent().size();
+        answer(kGetOffer, detailsBody(kNear, "Merchant", 10'000));
+        std::weak_ptr<BuyMultipleOffers> weak;
+        {
+            const auto window = openCounted({record(11, "IRON_PLATE", 1, 10'000)});
+            ASSERT_NE(window, nullptr);
+            chooseVehicle(*window, 0, {van});
+            client.hold(kAccept);
+            click(*window->getButtonBuy());
+            settle();
+            ASSERT_EQ(sentCount(kAccept) > 0, true);
+            pressEscape(*window);
+            EXPECT_FALSE(isLayer(window));
+            weak = window;
+        }
+        settle();
+        EXPECT_TRUE(weak.expired());
+        client.host().clear();
+        client.complete(indicesOf(kAccept).back(), 200, c.reply);
+        settle();
+        EXPECT_EQ(client.host().errors(), c.toasts);
+        const auto all = successesSent();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + successesBefore, all.end()),
+                  c.bought ? std::vector<std::string>{"Good buyer"} : std::vector<std::string>{});
+        EXPECT_EQ(actions,
+                  c.bought ? std::vector<TutorialAction>{TutorialAction::ItemsBought} : std::vector<TutorialAction>{});
+        client.answer(kAccept, client_support::reply(200, ""));
     }
 }
 
@@ -230,8 +296,17 @@ TEST_F(BuyOffers, APurchaseRepliedToClosesOnceOrKeepsTheWindowAsItWas) {
         ASSERT_NE(window, nullptr);
         chooseVehicle(*window, 0, {van});
         client.hold(kAccept);
+        const std::size_t accepts = indicesOf(kAccept).size();
         click(*window->getButtonBuy());
         EXPECT_FALSE(childrenEnabled(*window));
+        // Sent on the next pass, and held.
+        settle();
+        ASSERT_FALSE(indicesOf(kAccept).empty());
+        EXPECT_FALSE(childrenEnabled(*window));
+        // A second press while the purchase runs does nothing.
+        click(*window->getButtonBuy());
+        settle();
+        EXPECT_EQ(indicesOf(kAccept).size(), accepts + 1);
         client.complete(indicesOf(kAccept).back(), 200, c.reply);
         settle();
         EXPECT_EQ(closes, c.bought ? 1 : 0);

@@ -99,7 +99,7 @@ TEST_F(OfferPanel, AFailedLoadClosesThePanelOnceWithoutAToast) {
     unknown["is_sold"] = stackJson("NOT_AN_ITEM", 10);
     const std::string good = offerJson(world_support::kMerchantId, "IRON_PLATE", 10, 5).dump();
     const Case cases[] = {
-        {"money refused", R"({"error": "Not logged in"})", good, "Error while fetching money: Not logged in", 0},
+        {"money refused", R"({"error": "Not logged in"})", good, "Error: Not logged in", 0},
         {"money not JSON", "money", good, "Unusable reply to /market/get_money", 0},
         {"money missing", "{}", good, "Unusable reply to /market/get_money", 0},
         {"offer refused", moneyBody(1), R"({"error": "This offer doesn't exist"})", "Error: This offer doesn't exist",
@@ -142,6 +142,8 @@ TEST_F(OfferPanel, EscapeWhileLoadingClosesOnceAndALateRefusalChangesNothing) {
     client.hold(MarketService::kGetMoney);
     const auto panel = openOffer(offerJson(world_support::kMerchantId, "IRON_PLATE", 10, 5), false);
     ASSERT_NE(panel, nullptr);
+    // Sent on the next pass, and held.
+    settle();
     const std::size_t moneyIndex = lastIndex(MarketService::kGetMoney);
     const std::size_t moneys = sentCount(MarketService::kGetMoney);
     answer(MarketService::kGetMoney, moneyBody(1500));
@@ -151,14 +153,14 @@ TEST_F(OfferPanel, EscapeWhileLoadingClosesOnceAndALateRefusalChangesNothing) {
     settle();
     EXPECT_EQ(sentCount(MarketService::kGetMoney), moneys + 1) << "the page shown again";
 
-    // Held here, the panel still runs its reply: logged only.
+    // Held here, the panel is closed: its loading reply is dropped, neither toasted nor logged.
     client.complete(moneyIndex, client_support::reply(200, R"({"error": "Not logged in"})"));
     settle();
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(sentCount(MarketService::kGetMoney), moneys + 1);
     EXPECT_EQ(sentCount(kOffer), 0u);
     EXPECT_TRUE(client.host().errors().empty());
-    EXPECT_EQ(errorRecords(), std::vector<std::string>{"Error while fetching money: Not logged in"});
+    EXPECT_TRUE(errorRecords().empty());
     EXPECT_TRUE(allEnabled(*panel));
     EXPECT_TRUE(AllOffersView(*market).shown());
 }
@@ -168,17 +170,21 @@ TEST_F(OfferPanel, APanelWhoseLayerIsGoneExpiresWithItsPendingReplies) {
         std::string what;
         std::uint64_t seller;
         std::string held;
+        // The purchase the server made is still reported.
+        bool reported;
     };
     const Case cases[] = {
-        {"loading", world_support::kMerchantId, kOffer},
-        {"buying", world_support::kMerchantId, kAccept},
-        {"own offer", world_support::kFixturePlayerId, kLowest},
+        {"loading", world_support::kMerchantId, kOffer, false},
+        {"buying", world_support::kMerchantId, kAccept, true},
+        {"own offer", world_support::kFixturePlayerId, kLowest, false},
     };
     answer(kStorage, vanStorage());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        actions.clear();
+        const std::size_t successes = sentCount(GameService::kSetSuccess);
         // The offer is asked once the money is in: held after the panel's opening.
-        auto panel = openOffer(offerJson(c.seller, "IRON_PLATE", 10, 5), false);
+        auto panel = openOffer(offerJson(c.seller, "IRON_PLATE", 10, 10'000), false);
         client.hold(c.held);
         settle();
         if (c.held == kAccept) {
@@ -186,14 +192,63 @@ TEST_F(OfferPanel, APanelWhoseLayerIsGoneExpiresWithItsPendingReplies) {
             ASSERT_TRUE(view.shown());
             chooseVehicle(view, "VAN", vanStorage());
             click(*view.buy);
+            settle();
             ASSERT_EQ(sentCount(kAccept), 1u);
         }
+        const std::size_t held = lastIndex(c.held);
         const std::weak_ptr<ShowOfferPanel> weak = panel;
         GuiManager::get().removeLayer(panel);
         panel.reset();
         settle();
         EXPECT_TRUE(weak.expired());
+        client.complete(held, client_support::reply(200, c.held == kAccept ? "" : "{}"));
+        settle();
+        EXPECT_EQ(actions, c.reported ? std::vector<TutorialAction>{TutorialAction::ItemsBought}
+                                      : std::vector<TutorialAction>{});
+        EXPECT_EQ(sentCount(GameService::kSetSuccess) - successes, c.reported ? 1u : 0u);
         client.answer(c.held, client_support::reply(200, "{}"));
+    }
+}
+
+TEST_F(OfferPanel, EscapeDuringAPurchaseStillReportsItsReply) {
+    struct Case {
+        std::string what;
+        std::string reply;
+        std::vector<std::string> toasts;
+        bool bought;
+    };
+    const Case cases[] = {
+        {"bought", "", {}, true},
+        {"refused", R"({"error": "Not enough money"})", {"Not enough money"}, false},
+        {"not JSON", "bought", {"Error when requesting"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GuiManager::get().clear();
+        market.reset();
+        actions.clear();
+        closes = 0;
+        const auto panel = readyToBuy(100, 10'000, 1.f);
+        const std::size_t successes = sentCount(GameService::kSetSuccess);
+        f.worldMap.setDisplayedPath({world_support::kGalleryOwn[0], world_support::kGalleryMerchant[0]});
+        client.hold(kAccept);
+        click(*BuyView(*panel).buy);
+        settle();
+        pressEscape(*panel);
+        EXPECT_FALSE(isLayer(panel));
+        EXPECT_EQ(closes, 1);
+        settle();
+        client.host().clear();
+        client.complete(lastIndex(kAccept), client_support::reply(200, c.reply));
+        settle();
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(client.host().errors(), c.toasts);
+        EXPECT_EQ(sentCount(GameService::kSetSuccess) - successes, c.bought ? 1u : 0u);
+        EXPECT_EQ(actions,
+                  c.bought ? std::vector<TutorialAction>{TutorialAction::ItemsBought} : std::vector<TutorialAction>{});
+        EXPECT_EQ(f.worldMap.getDisplayedPath().empty(), true);
+        EXPECT_EQ(topLayerOf<ShowOfferPanel>(), nullptr);
+        client.answer(kAccept, client_support::reply(200, ""));
     }
 }
 
@@ -340,6 +395,12 @@ TEST_F(OfferPanel, ThePurchaseSendsTheExactTotalAndReportsOnlyWhenDone) {
     client.hold(kAccept);
     click(*BuyView(*panel).buy);
     EXPECT_TRUE(noneEnabled(*panel));
+    settle();
+    EXPECT_TRUE(noneEnabled(*panel));
+    // A second press while the purchase runs does nothing.
+    click(*BuyView(*panel).buy);
+    settle();
+    ASSERT_EQ(sentCount(kAccept), 1u);
     const json body = sent(kAccept).at(0);
     EXPECT_EQ(body["asked_total_price"].get<std::uint64_t>(), 5'000'000'000ULL);
     EXPECT_EQ(body["amount_bought"], 50);
@@ -590,6 +651,48 @@ TEST_F(OwnOffer, SetChangesKeepsThePriceOfAnEmptyBoxAndRefusesOthersBeforeSendin
             GuiManager::get().removeLayer(panel);
         }
         settle();
+    }
+}
+
+TEST_F(OwnOffer, ARebuiltViewShowsOnlyTheReplyOfItsOwnRequests) {
+    client.hold(kLowest);
+    const auto panel = openOwn(10);
+    const std::size_t first = lastIndex(kLowest);
+    ASSERT_TRUE(panel->buildGui(offerJson(world_support::kFixturePlayerId, "IRON_PLATE", 10, 5)));
+    settle();
+    const std::size_t second = lastIndex(kLowest);
+    ASSERT_NE(first, second);
+    // The older request answers last: dropped.
+    client.complete(second, client_support::reply(200, R"({"lowest_price": 1234})"));
+    client.complete(first, client_support::reply(200, R"({"lowest_price": 99})"));
+    settle();
+    const OwnView view(*panel);
+    ASSERT_TRUE(view.shown());
+    EXPECT_EQ(view.lowest->getText().toStdString(), "Lowest public market price: 1234");
+    EXPECT_TRUE(allEnabled(*panel));
+    client.answer(kLowest, client_support::reply(200, R"({"lowest_price": 1234})"));
+}
+
+TEST_F(OwnOffer, EscapeDuringAChangeOrRemovalStillReportsItsRefusal) {
+    for (const std::string& route : {kChange, kRemove}) {
+        SCOPED_TRACE(route);
+        closes = 0;
+        const auto panel = openOwn(20);
+        const OwnView view(*panel);
+        ASSERT_TRUE(view.shown());
+        view.price->setText("7");
+        client.hold(route);
+        click(route == kChange ? *view.change : *view.remove);
+        settle();
+        pressEscape(*panel);
+        EXPECT_FALSE(isLayer(panel));
+        settle();
+        client.host().clear();
+        client.complete(lastIndex(route), client_support::reply(200, R"({"error": "This offer doesn't exist"})"));
+        settle();
+        EXPECT_EQ(closes, 1);
+        EXPECT_EQ(client.host().errors(), std::vector<std::string>{"This offer doesn't exist"});
+        client.answer(route, client_support::reply(200, ""));
     }
 }
 

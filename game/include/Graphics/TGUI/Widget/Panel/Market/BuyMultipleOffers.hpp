@@ -6,18 +6,24 @@
 // rows and sends them together.
 //
 // Contract:
-// - create sends the offers' details requests, one chain per row, owned by the window: a released window runs no
-//   further step. Until the last reply the close button and the title are disabled; Escape still closes it.
-// - onClose is emitted at most once: by the close button, Escape, a row's refused or unusable details, or a purchase
-//   that was accepted. The opener removes the window's layer on it.
+// - create makes the window's scope (Graphics/WindowScope.hpp) and sends the offers' details requests, one per
+//   row. Until the last one ends the window's children (the close button and the title with them) are disabled;
+//   Escape still closes it. Closed, the window runs none of its details replies.
+// - It closes by the close button, Escape, a row's refused or unusable details (logged, no toast) or a purchase that
+//   was accepted. The opener removes the window's layer on onClose.
+// - The purchase is an action owned by the market window (`actionOwner`): the window closed before its reply, the
+//   reply is still read, a refusal toasted, and an accepted purchase still reports its success and the tutorial's
+//   step.
 // - Totals and asked prices are unsigned 64-bit (a product past the range saturates); the total line and the
 //   request use the records' unit prices, the rows show the server's.
-// - It holds its scene by reference and never outlives it. Main thread.
+// - The vehicle pickers and the encyclopedia are its child windows: they close with it. It holds its scene by
+//   reference and never outlives it. Main thread.
 
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Graphics/WindowScope.hpp"
 
 #include <gui/Group.hpp>
 #include <gui/Label.hpp>
@@ -29,7 +35,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 class SceneBase;
@@ -60,7 +65,8 @@ public:
     BuyMultipleOffers(std::reference_wrapper<SceneBase> sc, const std::vector<MarketPlace::DataOffer>& dataOffers,
                       const char* typeName = "BuyMultipleOffers", bool initRenderer = true);
     ~BuyMultipleOffers() override;
-    static Ptr create(std::reference_wrapper<SceneBase> sc, const std::vector<MarketPlace::DataOffer>& dataOffers);
+    static Ptr create(std::reference_wrapper<SceneBase> sc, const std::vector<MarketPlace::DataOffer>& dataOffers,
+                      std::weak_ptr<const void> actionOwner);
 
     // Every direct child; the window's own state and onClose stay as they are.
     void setEnabled(bool enabled) override;
@@ -79,15 +85,11 @@ public:
 
 private:
     void requestOffers();
-    bool handleOffer(std::size_t i, const std::string& text);
     void fillRow(std::size_t i, const MarketRules::OfferDetails& details);
     void fillTotal();
     void openVehiclePicker(std::size_t i);
     void chooseVehicle(std::size_t i, ItemStack vehicle);
-    bool handlePurchase(std::uint64_t askedTotalPrice, const std::string& text);
     void openEncyclopedia(const std::shared_ptr<const ItemType>& itemType);
-    void closeOnce();
-    std::weak_ptr<BuyMultipleOffers> weakSelf();
 
     std::vector<DataBuyOffer> m_dataBuyOffers;
     std::reference_wrapper<SceneBase> m_sc;
@@ -99,5 +101,5 @@ private:
     PictureTextWidget::Ptr m_unitPriceVisu;
     PictureTextWidget::Ptr m_totalPriceVisu;
     ComboButton::Ptr m_btnBuy;
-    bool m_closed = false;
+    std::unique_ptr<WindowScope> m_scope;
 };

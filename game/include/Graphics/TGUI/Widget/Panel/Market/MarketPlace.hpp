@@ -78,6 +78,8 @@ public:
     // The purchase window over these offers, at this window's size; closing it shows the market of the item sought
     // again.
     void openBuyMultipleOffers(const std::vector<DataOffer>& offers);
+    // The owner of the actions of the windows opened over this one: they report while the market window lives.
+    std::weak_ptr<const void> actionOwner() const;
 
     // Read-only views for the pages and tests.
     std::uint64_t getCacheMoney() const { return m_cacheMoney; }

@@ -10,21 +10,22 @@
 // - The market window's pages create it, size, place and layer it, and remove its layer on onClose (then show
 //   their page again, so money and storage are fetched anew) or on onRequestSpecificMarket. The panel never changes
 //   money or storage on the client.
-// - `create` sends the loading requests. Every chain is owned by the panel: a released panel runs none of its
-//   pending replies. onClose is emitted at most once (Escape may close it while it loads); afterwards the reply
-//   handlers only enable the panel and log.
+// - `create` makes its scope (Graphics/WindowScope.hpp) and sends the loading requests; the panel is disabled
+//   until each request ends, however it ends. Closed, it runs none of its plain replies. The purchase, the change
+//   and the removal are actions owned by the market window: closed while one runs (Escape, the close button), the
+//   panel still has its reply read, its refusal toasted and a purchase's success, tutorial step and route cleared.
 // - Replies are read whole before anything changes; a refused or unreadable load closes the panel silently, a
-//   refused or unreadable action leaves it open and enabled. Counts and money are integers up to the labels: the
-//   sliders' floats are truncated first, exact up to 2^24, above the local server's counts.
-// - Handlers on the children hold the panel by `this` or weakly; those of the picker, the encyclopedia and the
-//   dialog hold those windows weakly. Main thread only.
+//   refused or unreadable action leaves it open. Counts and money are integers up to the labels: the sliders'
+//   floats are truncated first, exact up to 2^24, above the local server's counts.
+// - Its widgets are named (the tests and the actions find them by name). The vehicle picker, the encyclopedia and
+//   the warning dialog are its child windows: they close with it. Main thread only.
 
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Item/ItemStack.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 
-#include <gui/Label.hpp>
 #include <gui/Signal.hpp>
 #include <nlohmann/json.hpp>
 
@@ -32,9 +33,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
-#include <string>
 #include <string_view>
+#include <utility>
 
 class MarketPlace;
 
@@ -63,31 +65,25 @@ public:
 
 private:
     void load();
-    bool handleMoney(const std::string& text);
-    bool handleOffer(const std::string& text);
-    bool rebuild(const nlohmann::json& offer, std::string_view route);
+    void askOffer();
+    // Rebuilds the view of `offer`; widgets added while a request runs are disabled with the rest.
+    void show(const MarketRules::Offer& offer);
     void buildBuyView(const MarketRules::Offer& offer);
     void buildOwnView(const MarketRules::Offer& offer);
-    void requestOwnOfferData(const ItemStack& soldIs, const std::weak_ptr<gui::Label>& lowestLabel);
-    bool handleOwnStorage(const std::string& text, const ItemTypeMetaData& itmd, std::uint64_t onOffer);
-    bool handleLowestPrice(const std::string& text, const std::weak_ptr<gui::Label>& lowestLabel);
+    // Adds the view's widgets in order, each with its name.
+    void addNamed(std::initializer_list<std::pair<gui::Widget::Ptr, const char*>> widgets);
+    void requestOwnOfferData(const ItemStack& soldIs);
+    void askLowestPrice(const ItemTypeMetaData& itmd);
     void chooseVehicle(sf::Vector2i sellerLand);
     void vehicleChosen(ItemStack vehicle, sf::Vector2i sellerLand);
     void openEncyclopedia(const ItemStack& soldIs, bool withMetaData);
-    // The panel enabled again; false for a refused (toasted, or logged once closed) or unusable reply.
-    bool actionAccepted(const std::string& text, std::string_view route);
-    bool handlePurchase(const std::string& text, std::uint64_t askedPrice);
-    // The change and the removal.
-    bool handleDone(const std::string& text, std::string_view route);
-    // Emits onClose unless it was already emitted.
-    void close();
-    std::weak_ptr<ShowOfferPanel> weakSelf();
+    // The change and the removal: accepted, the panel closes.
+    void askOwnOfferAction(std::string_view route, std::function<http::PendingResponse()> send);
 
     std::reference_wrapper<MarketPlace> m_market;
     std::uint64_t m_offerId = 0;
     std::uint64_t m_money = 0;
     // The unit price of the offer last built, kept by an empty price box.
     std::uint64_t m_unitPrice = 0;
-    // onClose was emitted: the replies still pending only enable the panel and log.
-    bool m_closed = false;
+    std::unique_ptr<WindowScope> m_scope;
 };

@@ -1,6 +1,6 @@
 #include "Graphics/TGUI/Widget/Panel/Market/BuyMultipleOffers.hpp"
 
-#include "MarketWidgets.hpp"
+#include "DoneReply.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
@@ -12,16 +12,14 @@
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/StoragePicker.hpp"
-#include "Graphics/WindowOpening.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Item/ItemType.hpp"
-#include "Network/GameClient.hpp"
-#include "Network/LinkedRequests.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Tutorial/Tutorial.hpp"
 #include "Utils/FunctionToString.hpp"
-#include "Utils/MyMaths.hpp"
+#include "Utils/TextId.h"
 #include "Utils/common.hpp"
 
 #include <gui/Global.hpp>
@@ -32,7 +30,10 @@
 
 namespace {
 
-using market_widgets::outlineLabel;
+using market_replies::Done;
+using market_replies::readDone;
+
+using makers::outlinedLabel;
 
 gui::Label::Ptr centredLabel(const gui::String& text) {
     auto label = gui::Label::create(text);
@@ -78,10 +79,7 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
     setRenderer(GuiManager::get().getTheme().getRenderer("Panel"));
     const gui::Layout m("2%");
     const unsigned int t = gui::getGlobalTextSize();
-    // Every path that closes the window passes here, the close button and Escape included.
-    onClose.connect([this] { m_closed = true; });
-
-    auto title = outlineLabel(tr("Purchase"));
+    auto title = outlinedLabel(tr("Purchase"));
     title->setTextSize(2 * t);
     title->setOrigin(0.5f, 0.f);
     title->setPosition({"50%", m});
@@ -90,7 +88,6 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
     if (dataOffers.empty())
         return;
     m_itmdTotal = dataOffers.front().isSold.getITMD();
-    setEnabled(false);
     m_waitingOffer = static_cast<std::uint32_t>(dataOffers.size());
 
     auto sp = MyScrollablePanel::create();
@@ -112,7 +109,7 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
         m_dataBuyOffers.push_back(std::move(record));
 
         if (i > 0) {
-            auto plus = outlineLabel("+");
+            auto plus = outlinedLabel("+");
             plus->setTextSize(2 * t);
             plus->setOrigin(0.5f, 0.f);
             plus->setPosition({"50%", gui::bindBottom(lastWidget)});
@@ -127,7 +124,7 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
         sp->add(row.line, "");
         lastWidget = row.line;
 
-        row.infoOffer = outlineLabel(tr("Loading"));
+        row.infoOffer = outlinedLabel(tr("Loading"));
         row.infoOffer->setSize({"25%", "100%"});
         row.line->add(row.infoOffer, "");
         row.groupPrice = gui::Group::create({"40%", "100%"});
@@ -150,7 +147,7 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
     m_lineTotal->setPosition({"50%", gui::bindBottom(separator) + m});
     sp->add(m_lineTotal, "");
 
-    auto labelTotal = outlineLabel(tr("Total"));
+    auto labelTotal = outlinedLabel(tr("Total"));
     labelTotal->setTextSize(2 * t);
     labelTotal->setSize({"25%", "100%"});
     labelTotal->setHorizontalAlignment(gui::Label::HorizontalAlignment::Center);
@@ -161,9 +158,8 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
     m_lineTotal->add(groupPrice, "");
     layOutPrices(*groupPrice, m_itemVisu, m_unitPriceVisu, m_totalPriceVisu);
 
-    m_btnBuy = ComboButton::create(gui::String(tr("Buy")));
+    m_btnBuy = makers::textButton(QM_TEXT_ID("Buy"), "20%");
     m_btnBuy->setOrigin(0.5f, 0.5f);
-    m_btnBuy->setSize({"20%", static_cast<float>(2 * t)});
     m_btnBuy->setPosition({"82.5%", "50%"});
     m_btnBuy->onClick.connect([this] { callbackBuy(); });
     m_lineTotal->add(m_btnBuy, "");
@@ -172,15 +168,13 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
 BuyMultipleOffers::~BuyMultipleOffers() = default;
 
 BuyMultipleOffers::Ptr BuyMultipleOffers::create(std::reference_wrapper<SceneBase> sc,
-                                                 const std::vector<MarketPlace::DataOffer>& dataOffers) {
+                                                 const std::vector<MarketPlace::DataOffer>& dataOffers,
+                                                 std::weak_ptr<const void> actionOwner) {
     auto window = std::make_shared<BuyMultipleOffers>(sc, dataOffers);
-    // Its chains are owned by the window, which only exists as a shared pointer from here.
+    window->m_scope =
+        std::make_unique<WindowScope>(window, window->onClose, std::move(actionOwner), WindowScope::BusyStyle{});
     window->requestOffers();
     return window;
-}
-
-std::weak_ptr<BuyMultipleOffers> BuyMultipleOffers::weakSelf() {
-    return std::static_pointer_cast<BuyMultipleOffers>(shared_from_this());
 }
 
 void BuyMultipleOffers::setEnabled(bool enabled) {
@@ -188,42 +182,19 @@ void BuyMultipleOffers::setEnabled(bool enabled) {
         child->setEnabled(enabled);
 }
 
-void BuyMultipleOffers::closeOnce() {
-    if (!m_closed)
-        onClose.emit(this);
-}
-
 void BuyMultipleOffers::requestOffers() {
-    for (std::size_t i = 0; i < m_dataBuyOffers.size(); ++i) {
-        LinkedRequests lr;
-        lr.setOwner(weak_from_this());
-        lr.addAsyncTask(
-            MarketService::getOffer(m_dataBuyOffers[i].idOffer),
-            [this, i](const http::Response& r) { return handleOffer(i, r.text); }, 200);
-        GameClient::get()->request(lr);
-    }
-}
-
-bool BuyMultipleOffers::handleOffer(std::size_t i, const std::string& text) {
-    if (m_waitingOffer > 0 && --m_waitingOffer == 0) {
-        fillTotal();
-        setEnabled(true);
-    }
-    const Reply::Body body = Reply::classify(text);
-    if (body.kind == Reply::Kind::Refusal) {
-        LOG_ERROR(logger, "Error: {}", body.detail);
-        closeOnce();
-        return false;
-    }
-    MarketRules::OfferDetails details;
-    if (!Reply::guard(MarketService::kGetOffer,
-                      [&] { details = MarketRules::readOfferDetails(Reply::expectObject(body)); })) {
-        LOG_ERROR(logger, "Error: {}", "unusable offer details");
-        closeOnce();
-        return false;
-    }
-    fillRow(i, details);
-    return true;
+    for (std::size_t i = 0; i < m_dataBuyOffers.size(); ++i)
+        m_scope->ask<MarketRules::OfferDetails>(
+            {.route = MarketService::kGetOffer,
+             .send = [id = m_dataBuyOffers[i].idOffer] { return MarketService::getOffer(id); },
+             .read = [](const Reply::Body& body) { return MarketRules::readOfferDetails(Reply::expectObject(body)); },
+             .done =
+                 [this, i](MarketRules::OfferDetails& details) {
+                     fillRow(i, details);
+                     if (--m_waitingOffer == 0)
+                         fillTotal();
+                 },
+             .failure = WindowScope::Failure::CloseQuietly});
 }
 
 void BuyMultipleOffers::fillRow(std::size_t i, const MarketRules::OfferDetails& details) {
@@ -236,27 +207,20 @@ void BuyMultipleOffers::fillRow(std::size_t i, const MarketRules::OfferDetails& 
     // The pseudo is an argument, never the format.
     row.infoOffer->setText(tr("Land\nFrom {}\nDistance: {}\nSeller: {}\nLast update: {}",
                               vector2iToString(details.sellerLand),
-                              MyMaths::manhattanDist(details.sellerLand, m_sc.get().getCooWorldMap()),
+                              MarketRules::landDistance(details.sellerLand, m_sc.get().getCooWorldMap()),
                               details.sellerPseudo, timeToStringBigger(details.serverTime - details.lastUpdate)));
 
     row.itemVisu = PictureTextWidget::create(PictureText::fromItemStack(record.isSold, false));
-    row.itemVisu->onClick.connect([weak = weakSelf(), it = record.isSold.getIT()] {
-        if (const auto window = weak.lock())
-            window->openEncyclopedia(it);
-    });
+    row.itemVisu->onClick.connect([this, it = record.isSold.getIT()] { openEncyclopedia(it); });
     row.unitPriceVisu = PictureTextWidget::create(PictureText::fromMoney(details.unitPrice));
     row.totalPriceVisu = PictureTextWidget::create(
         PictureText::fromMoney(MarketRules::totalPrice(record.isSold.getNb(), details.unitPrice)));
     layOutPrices(*row.groupPrice, row.itemVisu, row.unitPriceVisu, row.totalPriceVisu);
 
-    row.selectVehicleBtn = ComboButton::create(gui::String(tr("Select a vehicle")));
+    row.selectVehicleBtn = makers::textButton(QM_TEXT_ID("Select a vehicle"), "70%");
     row.selectVehicleBtn->setOrigin(0.5f, 0.f);
-    row.selectVehicleBtn->setSize({"70%", static_cast<float>(2 * t)});
     row.selectVehicleBtn->setPosition({"50%", m});
-    row.selectVehicleBtn->onClick.connect([weak = weakSelf(), i] {
-        if (const auto window = weak.lock())
-            window->openVehiclePicker(i);
-    });
+    row.selectVehicleBtn->onClick.connect([this, i] { openVehiclePicker(i); });
     row.groupVeh->add(row.selectVehicleBtn, "");
 
     row.selectedVehiclePicText = PictureTextWidget::create(PictureText());
@@ -265,7 +229,7 @@ void BuyMultipleOffers::fillRow(std::size_t i, const MarketRules::OfferDetails& 
     row.selectedVehiclePicText->setPosition({"25%", gui::bindBottom(row.selectVehicleBtn) + m});
     row.groupVeh->add(row.selectedVehiclePicText, "");
 
-    row.labelTravelTime = outlineLabel("");
+    row.labelTravelTime = outlinedLabel("");
     row.labelTravelTime->setOrigin(0.5f, 0.f);
     row.labelTravelTime->setSize({"50%", "60%"});
     row.labelTravelTime->setHorizontalAlignment(gui::Label::HorizontalAlignment::Center);
@@ -285,14 +249,15 @@ void BuyMultipleOffers::fillTotal() {
 }
 
 void BuyMultipleOffers::openVehiclePicker(std::size_t i) {
-    auto picker = StoragePicker::open("Select a vehicle", {}, StoragePicker::vehicles());
-    const std::weak_ptr<ItemPicker> weakPicker = picker;
-    picker->onConfirm.connect([weakPicker, weak = weakSelf(), i](const ItemStack& chosen) {
+    auto picker = StoragePicker::open(QM_TEXT_ID("Select a vehicle"), {}, StoragePicker::vehicles());
+    // The picker is a window of its own: it holds this one weakly, and shows the vehicle before its confirm
+    // closes it.
+    const std::weak_ptr<BuyMultipleOffers> weak = cast<BuyMultipleOffers>();
+    picker->onConfirm.connect([weak, i](const ItemStack& chosen) {
         if (const auto window = weak.lock())
             window->chooseVehicle(i, chosen);
-        if (const auto p = weakPicker.lock())
-            GuiManager::get().removeLayer(p);
     });
+    m_scope->adopt(picker, WindowKind::ItemPicker);
 }
 
 void BuyMultipleOffers::chooseVehicle(std::size_t i, ItemStack vehicle) {
@@ -324,34 +289,21 @@ void BuyMultipleOffers::callbackBuy() {
         Reply::toastError(tr(*purchase.fault));
         return;
     }
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::acceptMultiOffers(purchase.offers),
-        [this, asked = purchase.askedTotalPrice](const http::Response& r) { return handlePurchase(asked, r.text); },
-        200);
-    GameClient::get()->request(lr);
-}
-
-bool BuyMultipleOffers::handlePurchase(std::uint64_t askedTotalPrice, const std::string& text) {
-    setEnabled(true);
-    const Reply::Acceptance done = Reply::accepted(text, MarketService::kAcceptMultiOffers);
-    if (done.kind == Reply::Acceptance::Kind::Refused) {
-        Reply::toastRefusal(done.detail);
-        return false;
-    }
-    if (!done.ok())
-        return Reply::failInGame();
-    if (askedTotalPrice > MarketRules::kNoSuccessUpTo)
-        Success::get().receiveSuccess("Good buyer");
-    Tutorial::get().receiveAction(TutorialAction::ItemsBought);
-    // The opener releases the window: nothing of it is touched after.
-    closeOnce();
-    return true;
+    m_scope->ask<Done>({.route = MarketService::kAcceptMultiOffers,
+                        .send = [offers = purchase.offers] { return MarketService::acceptMultiOffers(offers); },
+                        .read = readDone,
+                        // The opener releases the window: nothing of it is touched after.
+                        .done = [this](Done&) { onClose.emit(this); },
+                        // Owned by the market window: reported even once this window is closed.
+                        .effects =
+                            [asked = purchase.askedTotalPrice](Done&) {
+                                if (asked > MarketRules::kNoSuccessUpTo)
+                                    Success::get().receiveSuccess("Good buyer");
+                                Tutorial::get().receiveAction(TutorialAction::ItemsBought);
+                            },
+                        .action = true});
 }
 
 void BuyMultipleOffers::openEncyclopedia(const std::shared_ptr<const ItemType>& itemType) {
-    auto page = Encyclopedia::create(Encyclopedia::getRouteFor(itemType), true);
-    openWindow(page, page->onClose, {.size = gui::Layout2d{"50%", "95%"}});
+    m_scope->open(Encyclopedia::create(Encyclopedia::getRouteFor(itemType), true), WindowKind::SideWindow);
 }

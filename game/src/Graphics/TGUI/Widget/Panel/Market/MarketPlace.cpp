@@ -126,6 +126,10 @@ MarketPlace::Ptr MarketPlace::create(std::reference_wrapper<SceneBase> scene) {
     return std::make_shared<MarketPlace>(scene);
 }
 
+std::weak_ptr<const void> MarketPlace::actionOwner() const {
+    return weak_from_this();
+}
+
 std::weak_ptr<MarketPlace> MarketPlace::weakSelf() {
     return std::static_pointer_cast<MarketPlace>(shared_from_this());
 }
@@ -324,7 +328,7 @@ void MarketPlace::openOfferView(std::uint64_t idOffer, std::function<void(Market
 }
 
 void MarketPlace::openBuyMultipleOffers(const std::vector<DataOffer>& offers) {
-    auto window = BuyMultipleOffers::create(m_sc, offers);
+    auto window = BuyMultipleOffers::create(m_sc, offers, actionOwner());
     openWindow(window, window->onClose, {.size = getSizeLayout(), .afterClose = [weak = weakSelf()] {
                                              if (const auto market = weak.lock())
                                                  market->seeSpecificMarket(market->m_itmdSought);

@@ -1,5 +1,7 @@
 #include "Graphics/TGUI/Widget/Panel/Market/ShowOfferPanel.hpp"
 
+#include "DoneReply.hpp"
+
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
 #include "Core/Success.hpp"
@@ -14,16 +16,15 @@
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/StoragePicker.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
-#include "Graphics/WindowOpening.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Item/ItemType.hpp"
-#include "Network/GameClient.hpp"
-#include "Network/LinkedRequests.hpp"
 #include "Network/MapService.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Tutorial/Tutorial.hpp"
 #include "Utils/FunctionToString.hpp"
+#include "Utils/TextId.h"
 #include "Utils/common.hpp"
 #include "WorldMap/WorldMap.hpp"
 
@@ -42,25 +43,8 @@
 
 namespace {
 
-gui::Label::Ptr label(const gui::String& text, bool outline) {
-    auto l = gui::Label::create(text);
-    if (outline)
-        l->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
-    return l;
-}
-
-ComboButton::Ptr pictureButton(bool isBackground, TextureGUIEnum texture, float padding) {
-    return ComboButton::create(isBackground, texture, padding, {0, 0});
-}
-
-gui::Slider::Ptr slider(float minimum, float maximum) {
-    auto s = gui::Slider::create();
-    s->setRenderer(GuiManager::get().getTheme().getRenderer("Slider"));
-    s->setStep(1);
-    s->setMinimum(minimum);
-    s->setMaximum(maximum);
-    return s;
-}
+using market_replies::Done;
+using market_replies::readDone;
 
 gui::EditBox::Ptr editBox(const gui::String& defaultText, unsigned int maximum) {
     auto box = gui::EditBox::create();
@@ -71,10 +55,22 @@ gui::EditBox::Ptr editBox(const gui::String& defaultText, unsigned int maximum) 
     return box;
 }
 
-std::string totalText(std::uint64_t unitPrice, float amount) {
-    const std::int64_t nb = MarketRules::truncated(amount);
-    return tr("Total price") + ": " +
-           std::to_string(MarketRules::totalPrice(unitPrice, nb < 0 ? 0 : static_cast<std::uint64_t>(nb)));
+std::string totalText(std::uint64_t unitPrice, std::uint64_t amount) {
+    return tr("Total price") + ": " + std::to_string(MarketRules::totalPrice(unitPrice, amount));
+}
+
+// A purchase's reply: done, or the offer as the server changed it before the purchase.
+struct PurchaseReply {
+    std::optional<MarketRules::Offer> newOffer;
+};
+
+PurchaseReply readPurchase(const Reply::Body& body) {
+    if (body.kind == Reply::Kind::Empty)
+        return {};
+    const nlohmann::json& reply = Reply::expectObject(body);
+    if (!reply.contains("new_offer"))
+        return {};
+    return {MarketRules::readOffer(reply.at("new_offer"))};
 }
 
 } // namespace
@@ -83,16 +79,14 @@ ShowOfferPanel::ShowOfferPanel(std::reference_wrapper<MarketPlace> market, std::
                                bool initRenderer)
     : CloseablePanel(typeName, initRenderer), m_market(market), m_offerId(offerId) {
     setRenderer(GuiManager::get().getTheme().getRenderer("Panel"));
-    // Whoever emits it (the close button, Escape, a reply), the panel is closed from then on.
-    onClose.connect([this] { m_closed = true; });
-    setEnabled(false);
 }
 
 ShowOfferPanel::~ShowOfferPanel() = default;
 
 ShowOfferPanel::Ptr ShowOfferPanel::create(std::reference_wrapper<MarketPlace> market, std::uint64_t offerId) {
     auto panel = std::make_shared<ShowOfferPanel>(market, offerId);
-    // Its chain is owned by the panel, which only exists as a shared pointer from here.
+    panel->m_scope =
+        std::make_unique<WindowScope>(panel, panel->onClose, market.get().actionOwner(), WindowScope::BusyStyle{});
     panel->load();
     return panel;
 }
@@ -103,90 +97,56 @@ gui::Signal& ShowOfferPanel::getSignal(gui::String signalName) {
     return CloseablePanel::getSignal(signalName);
 }
 
-std::weak_ptr<ShowOfferPanel> ShowOfferPanel::weakSelf() {
-    return std::static_pointer_cast<ShowOfferPanel>(shared_from_this());
-}
-
 void ShowOfferPanel::setEnabled(bool enabled) {
     for (const gui::Widget::Ptr& child : getWidgets())
         child->setEnabled(enabled);
 }
 
-void ShowOfferPanel::close() {
-    if (!m_closed)
-        onClose.emit(this);
-}
-
 void ShowOfferPanel::load() {
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::getMoney(), [this](const http::Response& r) { return handleMoney(r.text); }, 200);
-    lr.addAsyncTask([id = m_offerId] { return MarketService::getOffer(id); },
-                    [this](const http::Response& r) { return handleOffer(r.text); }, 200);
-    GameClient::get()->request(lr);
+    m_scope->ask<std::uint64_t>(
+        {.route = MarketService::kGetMoney,
+         .send = [] { return MarketService::getMoney(); },
+         .read = [](const Reply::Body& body) { return Reply::u64(Reply::expectObject(body), "money"); },
+         .done =
+             [this](std::uint64_t& money) {
+                 m_money = money;
+                 askOffer();
+             },
+         .failure = WindowScope::Failure::CloseQuietly});
 }
 
-bool ShowOfferPanel::handleMoney(const std::string& text) {
-    const Reply::Body body = Reply::classify(text);
-    if (body.kind == Reply::Kind::Refusal) {
-        setEnabled(true);
-        LOG_ERROR(logger, "Error while fetching money: {}", body.detail);
-        close();
-        return false;
-    }
-    std::uint64_t money = 0;
-    if (!Reply::guard(MarketService::kGetMoney, [&] { money = Reply::u64(Reply::expectObject(body), "money"); })) {
-        setEnabled(true);
-        close();
-        return false;
-    }
-    if (m_closed) {
-        setEnabled(true);
-        LOG_INFO(logger, "Offer panel closed: {} not asked", MarketService::kGetOffer);
-        return false;
-    }
-    m_money = money;
-    return true;
-}
-
-bool ShowOfferPanel::handleOffer(const std::string& text) {
-    setEnabled(true);
-    const Reply::Body body = Reply::classify(text);
-    if (body.kind == Reply::Kind::Refusal) {
-        LOG_ERROR(logger, "Error: {}", body.detail);
-        close();
-        return false;
-    }
-    if (m_closed) {
-        LOG_INFO(logger, "Offer panel closed: reply to {} dropped", MarketService::kGetOffer);
-        return false;
-    }
-    const nlohmann::json* value = nullptr;
-    if (!Reply::guard(MarketService::kGetOffer, [&] { value = &Reply::expectObject(body); }) ||
-        !rebuild(*value, MarketService::kGetOffer)) {
-        close();
-        return false;
-    }
-    return true;
+void ShowOfferPanel::askOffer() {
+    m_scope->ask<MarketRules::Offer>(
+        {.route = MarketService::kGetOffer,
+         .send = [id = m_offerId] { return MarketService::getOffer(id); },
+         .read = [](const Reply::Body& body) { return MarketRules::readOffer(Reply::expectObject(body)); },
+         .done = [this](MarketRules::Offer& offer) { show(offer); },
+         .failure = WindowScope::Failure::CloseQuietly});
 }
 
 bool ShowOfferPanel::buildGui(const nlohmann::json& offer) {
-    return rebuild(offer, MarketService::kGetOffer);
+    MarketRules::Offer read;
+    if (!Reply::guard(MarketService::kGetOffer, [&] { read = MarketRules::readOffer(offer); }))
+        return false;
+    show(read);
+    return true;
 }
 
-bool ShowOfferPanel::rebuild(const nlohmann::json& offer, std::string_view route) {
-    MarketRules::Offer read;
-    if (!Reply::guard(route, [&] { read = MarketRules::readOffer(offer); }))
-        return false;
+void ShowOfferPanel::show(const MarketRules::Offer& offer) {
     removeAllWidgets();
     add(m_btnClose, "");
-    m_unitPrice = read.unitPrice;
-    if (GameClient::get()->getId() == read.sellerId)
-        buildOwnView(read);
+    m_unitPrice = offer.unitPrice;
+    if (GameClient::get()->getId() == offer.sellerId)
+        buildOwnView(offer);
     else
-        buildBuyView(read);
-    return true;
+        buildBuyView(offer);
+    if (m_scope->busy())
+        setEnabled(false);
+}
+
+void ShowOfferPanel::addNamed(std::initializer_list<std::pair<gui::Widget::Ptr, const char*>> widgets) {
+    for (const auto& [widget, name] : widgets)
+        add(widget, name);
 }
 
 void ShowOfferPanel::buildBuyView(const MarketRules::Offer& offer) {
@@ -194,7 +154,7 @@ void ShowOfferPanel::buildBuyView(const MarketRules::Offer& offer) {
     const unsigned int ts = gui::getGlobalTextSize();
     const float t = static_cast<float>(ts);
 
-    auto title = label(tr("Public offer"), true);
+    auto title = makers::outlinedLabel(tr("Public offer"));
     title->setTextSize(2 * ts);
     title->setOrigin(0.5f, 0.f);
     title->setPosition({"50%", m});
@@ -205,17 +165,16 @@ void ShowOfferPanel::buildBuyView(const MarketRules::Offer& offer) {
     itemVisu->setOrigin(0.5f, 0.f);
     itemVisu->setPosition({"40%", gui::bindBottom(title) + m});
 
-    auto btnSpecificMarket = ComboButton::create(gui::String(tr("View public market")));
-    btnSpecificMarket->setSize({"20%", t * 2.f});
+    auto btnSpecificMarket = makers::textButton(QM_TEXT_ID("View public market"), "20%");
     btnSpecificMarket->setOrigin(1.f, 0.f);
     btnSpecificMarket->setPosition({gui::bindLeft(itemVisu) - m, gui::bindTop(itemVisu)});
 
-    auto btnEncyclopedia = pictureButton(false, TextureGUIEnum::CLOSED_BOOK, 0.2f);
+    auto btnEncyclopedia = ComboButton::create(false, TextureGUIEnum::CLOSED_BOOK, 0.2f, {0, 0});
     btnEncyclopedia->setSize({gui::bindHeight(*btnEncyclopedia), t * 2.5f});
     btnEncyclopedia->setOrigin(1.f, 1.f);
     btnEncyclopedia->setPosition({gui::bindLeft(itemVisu) - m, gui::bindBottom(itemVisu)});
 
-    auto labelX = label("X", false);
+    auto labelX = gui::Label::create("X");
     labelX->setOrigin(0.5f, 0.5f);
     labelX->setPosition({"50%", gui::bindTop(itemVisu) + gui::bindHeight(itemVisu) * 0.5f});
 
@@ -224,43 +183,46 @@ void ShowOfferPanel::buildBuyView(const MarketRules::Offer& offer) {
     priceVisu->setOrigin(0.5f, 0.f);
     priceVisu->setPosition({"60%", gui::bindBottom(title) + m});
 
-    std::string since = timeToStringBigger(offer.serverTime - offer.lastUpdate);
-    auto infoOffer = label(
+    const std::string since = timeToStringBigger(offer.serverTime - offer.lastUpdate);
+    auto infoOffer = makers::outlinedLabel(
         tr("Land\nFrom {}\nDistance: {}\nSeller: {}\nLast update: {}", vector2iToString(offer.sellerLand),
            std::to_string(MarketRules::landDistance(offer.sellerLand, m_market.get().m_sc.get().getCooWorldMap())),
-           offer.sellerPseudo, since),
-        true);
+           offer.sellerPseudo, since));
     infoOffer->setPosition({gui::bindRight(priceVisu) + m, gui::bindTop(priceVisu)});
 
-    auto labelHowMany = label(tr("How many item do you want to buy ?"), false);
+    auto labelHowMany = gui::Label::create(tr("How many item do you want to buy ?"));
     labelHowMany->setOrigin(0.5f, 0.f);
     labelHowMany->setPosition({"50%", gui::bindBottom(priceVisu) + m});
 
-    auto amount = slider(1.f, static_cast<float>(offer.soldIs.getNb()));
+    // The stepper's handler reaches the labels by name: they are the panel's children.
+    const makers::SliderStepper stepper = makers::sliderStepper(
+        1.f, static_cast<float>(offer.soldIs.getNb()), t * 2.f, [this, unitPrice = offer.unitPrice](std::uint64_t nb) {
+            if (const auto labelNb = get<gui::Label>("labelNb"))
+                labelNb->setText(std::to_string(nb));
+            if (const auto labelTotal = get<gui::Label>("labelTotal"))
+                labelTotal->setText(totalText(unitPrice, nb));
+        });
+    const gui::Slider::Ptr& amount = stepper.slider;
     amount->setValue(1.f);
-    auto labelNb = label("1", true);
-    auto btnLess = pictureButton(true, TextureGUIEnum::MINUS, 0.07f);
-    auto btnMore = pictureButton(true, TextureGUIEnum::PLUS, 0.07f);
+    auto labelNb = makers::outlinedLabel("1");
 
-    btnLess->setSize({gui::bindHeight(*btnLess), t * 2.f});
-    btnLess->setOrigin(1.f, 1.f);
-    btnLess->setPosition({gui::bindLeft(labelNb) - m, gui::bindTop(amount) - m});
+    stepper.less->setOrigin(1.f, 1.f);
+    stepper.less->setPosition({gui::bindLeft(labelNb) - m, gui::bindTop(amount) - m});
 
     labelNb->setOrigin(0.5f, 0.5f);
-    labelNb->setPosition({"50%", gui::bindTop(btnLess) + gui::bindHeight(btnLess) * 0.5f});
+    labelNb->setPosition({"50%", gui::bindTop(stepper.less) + gui::bindHeight(stepper.less) * 0.5f});
 
-    btnMore->setSize({gui::bindHeight(*btnMore), t * 2.f});
-    btnMore->setOrigin(0.f, 1.f);
-    btnMore->setPosition({gui::bindRight(labelNb) + m, gui::bindTop(amount) - m});
+    stepper.more->setOrigin(0.f, 1.f);
+    stepper.more->setPosition({gui::bindRight(labelNb) + m, gui::bindTop(amount) - m});
 
     amount->setSize({"35%", t * 2.f});
     amount->setOrigin(0.5f, 0.f);
     amount->setPosition({"50%", gui::bindBottom(labelHowMany) + m * 4});
 
-    auto labelTotal = label(totalText(offer.unitPrice, amount->getValue()), false);
+    auto labelTotal = gui::Label::create(totalText(offer.unitPrice, makers::wholePart(amount->getValue())));
     labelTotal->setPosition({gui::Layout("50%") + m, gui::bindBottom(amount) + m});
 
-    auto labelMoney = label(tr("Your money") + ": " + std::to_string(m_money), false);
+    auto labelMoney = gui::Label::create(tr("Your money") + ": " + std::to_string(m_money));
     labelMoney->setOrigin(1.f, 0.f);
     labelMoney->setPosition({gui::Layout("50%") - m, gui::bindBottom(amount) + m});
 
@@ -272,17 +234,16 @@ void ShowOfferPanel::buildBuyView(const MarketRules::Offer& offer) {
     groupVehicle->setOrigin(0.5f, 0.f);
     groupVehicle->setPosition({"50%", gui::bindBottom(line) + m});
 
-    auto selectVehicleBtn = ComboButton::create(gui::String(tr("Select a vehicle")));
-    selectVehicleBtn->setSize({"25%", t * 2.f});
+    auto selectVehicleBtn = makers::textButton(QM_TEXT_ID("Select a vehicle"), "25%");
     selectVehicleBtn->setOrigin(0.5f, 0.f);
     selectVehicleBtn->setPosition({"50%", m});
-    groupVehicle->add(selectVehicleBtn, "");
+    groupVehicle->add(selectVehicleBtn, "selectVehicleBtn");
 
     auto wmNav = WorldMapNavigationCanvasWrapper::create(
         std::ref<I_NavigationWorldMap>(m_market.get().m_sc.get().getWorldMap()));
     wmNav->setSize({gui::Layout("100%") - gui::bindRight(selectVehicleBtn) - m, "100%"});
     wmNav->setPosition({gui::bindRight(selectVehicleBtn) + m, 0});
-    groupVehicle->add(wmNav, "");
+    groupVehicle->add(wmNav, "wmNav");
 
     auto vehicle = PictureTextWidget::create(PictureText());
     vehicle->setSize({gui::bindHeight(*vehicle), "50%"});
@@ -290,59 +251,33 @@ void ShowOfferPanel::buildBuyView(const MarketRules::Offer& offer) {
     vehicle->setPosition({"50%", gui::bindBottom(selectVehicleBtn) + m});
     groupVehicle->add(vehicle, "selectedVehiclePicText");
 
-    auto travel = label("", true);
+    auto travel = makers::outlinedLabel("");
     travel->setOrigin(0.5f, 0.f);
     travel->setPosition({"50%", gui::bindBottom(vehicle) + m});
     groupVehicle->add(travel, "labelTravelTime");
 
-    auto btnBuy = ComboButton::create(gui::String(tr("Buy")));
-    btnBuy->setSize({"15%", t * 2.f});
+    auto btnBuy = makers::textButton(QM_TEXT_ID("Buy"), "15%");
     btnBuy->setOrigin(0.5f, 0.f);
     btnBuy->setPosition({"50%", gui::bindBottom(groupVehicle) + m});
 
-    add(title, "");
-    add(itemVisu, "");
-    add(btnSpecificMarket, "");
-    add(btnEncyclopedia, "");
-    add(labelX, "");
-    add(priceVisu, "");
-    add(infoOffer, "");
-    add(labelHowMany, "");
-    add(btnLess, "");
-    add(labelNb, "");
-    add(btnMore, "");
-    add(amount, "slider");
-    add(labelTotal, "");
-    add(labelMoney, "");
-    add(line, "");
-    add(groupVehicle, "");
-    add(btnBuy, "");
+    addNamed({{title, ""},
+              {itemVisu, "itemVisu"},
+              {btnSpecificMarket, "btnSpecificMarket"},
+              {btnEncyclopedia, "btnEncyclopedia"},
+              {labelX, ""},
+              {priceVisu, ""},
+              {infoOffer, "infoOffer"},
+              {labelHowMany, ""},
+              {stepper.less, "btnLess"},
+              {labelNb, "labelNb"},
+              {stepper.more, "btnMore"},
+              {amount, "slider"},
+              {labelTotal, "labelTotal"},
+              {labelMoney, "labelMoney"},
+              {line, ""},
+              {groupVehicle, "groupVehicle"},
+              {btnBuy, "btnBuy"}});
 
-    // Children's handlers hold their siblings weakly and the panel by `this`: the panel owns them.
-    const std::weak_ptr<gui::Slider> weakAmount = amount;
-    const std::weak_ptr<gui::Label> weakTotal = labelTotal;
-    const std::weak_ptr<gui::Label> weakNb = labelNb;
-    const std::uint64_t unitPrice = offer.unitPrice;
-    const auto rewriteTotal = [weakAmount, weakTotal, unitPrice] {
-        const auto s = weakAmount.lock();
-        const auto l = weakTotal.lock();
-        if (s && l)
-            l->setText(totalText(unitPrice, s->getValue()));
-    };
-    const auto step = [weakAmount, rewriteTotal](std::int64_t by) {
-        return [weakAmount, rewriteTotal, by] {
-            if (const auto s = weakAmount.lock())
-                s->setValue(static_cast<float>(MarketRules::truncated(s->getValue()) + by));
-            rewriteTotal();
-        };
-    };
-    btnLess->onClick.connect(step(-1));
-    btnMore->onClick.connect(step(1));
-    amount->onValueChange.connect([weakNb, rewriteTotal](float value) {
-        if (const auto l = weakNb.lock())
-            l->setText(std::to_string(MarketRules::truncated(value)));
-        rewriteTotal();
-    });
     btnSpecificMarket->onClick.connect(
         [this, itmd = offer.soldIs.getITMD()] { onRequestSpecificMarket.emit(this, itmd); });
     btnEncyclopedia->onClick.connect([this, soldIs = offer.soldIs] { openEncyclopedia(soldIs, true); });
@@ -354,24 +289,23 @@ void ShowOfferPanel::buildBuyView(const MarketRules::Offer& offer) {
 void ShowOfferPanel::openEncyclopedia(const ItemStack& soldIs, bool withMetaData) {
     auto encyclopedia = Encyclopedia::create(
         withMetaData ? Encyclopedia::getRouteFor(soldIs) : Encyclopedia::getRouteFor(soldIs.getIT()), true);
-    openWindow(encyclopedia, encyclopedia->onClose, {.size = gui::Layout2d{"50%", "95%"}});
+    m_scope->open(encyclopedia, WindowKind::SideWindow);
 }
 
 void ShowOfferPanel::chooseVehicle(sf::Vector2i sellerLand) {
-    auto picker = StoragePicker::open("Select a vehicle", {.choosingAmount = false}, StoragePicker::vehicles());
-    const std::weak_ptr<ItemPicker> weakPicker = picker;
-    // The picker has a layer of its own and may outlive the panel: both are held weakly.
-    picker->onConfirm.connect([weakPicker, weakPanel = weakSelf(), sellerLand](const ItemStack& chosen) {
-        if (const auto panel = weakPanel.lock())
+    auto picker =
+        StoragePicker::open(QM_TEXT_ID("Select a vehicle"), {.choosingAmount = false}, StoragePicker::vehicles());
+    // The picker is a window of its own, held by the stack: it holds the panel weakly. Connected first, so the
+    // vehicle is shown before the picker's confirm closes it.
+    const std::weak_ptr<ShowOfferPanel> weak = cast<ShowOfferPanel>();
+    picker->onConfirm.connect([weak, sellerLand](const ItemStack& chosen) {
+        if (const auto panel = weak.lock())
             panel->vehicleChosen(chosen, sellerLand);
-        if (const auto p = weakPicker.lock())
-            GuiManager::get().removeLayer(p);
     });
+    m_scope->adopt(picker, WindowKind::ItemPicker);
 }
 
 void ShowOfferPanel::vehicleChosen(ItemStack vehicle, sf::Vector2i sellerLand) {
-    if (m_closed)
-        return;
     vehicle.setNb(1);
     const auto picture = get<PictureTextWidget>("selectedVehiclePicText");
     const auto travel = get<gui::Label>("labelTravelTime");
@@ -391,9 +325,8 @@ void ShowOfferPanel::vehicleChosen(ItemStack vehicle, sf::Vector2i sellerLand) {
         travel->setText(tr("No path"));
         worldMap.setDisplayedPath({});
     }
-    for (const gui::Widget::Ptr& widget : travel->getParent()->getWidgets())
-        if (const auto nav = std::dynamic_pointer_cast<WorldMapNavigationCanvasWrapper>(widget))
-            nav->getCanvasNavigation()->updateCanvas();
+    if (const auto nav = get<WorldMapNavigationCanvasWrapper>("wmNav"))
+        nav->getCanvasNavigation()->updateCanvas();
 }
 
 void ShowOfferPanel::callbackBuy(std::uint64_t sellerId, sf::Vector2i sellerLand, const ItemStack& soldIs,
@@ -427,55 +360,37 @@ void ShowOfferPanel::callbackBuy(std::uint64_t sellerId, sf::Vector2i sellerLand
         Reply::toastError(tr("This vehicle can't carry so many items"));
         return;
     }
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::acceptOffer(m_offerId, route->land, route->oneWay, vehicle, route->path, amount, askedPrice),
-        [this, askedPrice](const http::Response& r) { return handlePurchase(r.text, askedPrice); }, 200);
-    GameClient::get()->request(lr);
-}
-
-bool ShowOfferPanel::actionAccepted(const std::string& text, std::string_view route) {
-    setEnabled(true);
-    const Reply::Acceptance done = Reply::accepted(text, route);
-    if (done.kind == Reply::Acceptance::Kind::Refused) {
-        if (m_closed)
-            LOG_ERROR(logger, "Error: {}", done.detail);
-        else
-            Reply::toastRefusal(done.detail);
-        return false;
-    }
-    if (!done.ok()) {
-        if (!m_closed)
-            Reply::failInGame();
-        return false;
-    }
-    return true;
-}
-
-bool ShowOfferPanel::handlePurchase(const std::string& text, std::uint64_t askedPrice) {
-    if (!actionAccepted(text, MarketService::kAcceptOffer))
-        return false;
-    if (m_closed) {
-        LOG_INFO(logger, "Offer panel closed: reply to {} only logged", MarketService::kAcceptOffer);
-        return false;
-    }
-    const Reply::Body body = Reply::classify(text);
-    if (body.kind == Reply::Kind::Object && body.value.contains("new_offer")) {
-        if (!rebuild(body.value["new_offer"], MarketService::kAcceptOffer))
-            return Reply::failInGame();
-        auto dialog = DialogWindowChoice::create(
-            tr("Warning: the offer has changed\nThe price and amount have been updated"), {tr("Ok")});
-        openWindow(dialog, dialog->onChoice, {});
-        return true;
-    }
-    if (askedPrice > MarketRules::kNoSuccessUpTo)
-        Success::get().receiveSuccess("Good buyer");
-    Tutorial::get().receiveAction(TutorialAction::ItemsBought);
-    m_market.get().m_sc.get().getWorldMap().setDisplayedPath({});
-    close();
-    return true;
+    m_scope->ask<PurchaseReply>(
+        {.route = MarketService::kAcceptOffer,
+         .send =
+             [id = m_offerId, route = *route, vehicle, amount, askedPrice] {
+                 return MarketService::acceptOffer(id, route.land, route.oneWay, vehicle, route.path, amount,
+                                                   askedPrice);
+             },
+         .read = readPurchase,
+         .done =
+             [this](PurchaseReply& reply) {
+                 if (!reply.newOffer) {
+                     onClose.emit(this);
+                     return;
+                 }
+                 show(*reply.newOffer);
+                 m_scope->open(
+                     DialogWindowChoice::create(
+                         tr("Warning: the offer has changed\nThe price and amount have been updated"), {tr("Ok")}),
+                     WindowKind::ChoiceDialog);
+             },
+         // Owned by the market window: reported even once the panel is closed.
+         .effects =
+             [scene = m_market.get().m_sc, askedPrice](PurchaseReply& reply) {
+                 if (reply.newOffer)
+                     return;
+                 if (askedPrice > MarketRules::kNoSuccessUpTo)
+                     Success::get().receiveSuccess("Good buyer");
+                 Tutorial::get().receiveAction(TutorialAction::ItemsBought);
+                 scene.get().getWorldMap().setDisplayedPath({});
+             },
+         .action = true});
 }
 
 void ShowOfferPanel::buildOwnView(const MarketRules::Offer& offer) {
@@ -484,7 +399,7 @@ void ShowOfferPanel::buildOwnView(const MarketRules::Offer& offer) {
     const float t = static_cast<float>(ts);
     const MarketRules::AmountRange range = MarketRules::ownOfferRange(offer.soldIs.getNb(), 100);
 
-    auto title = label(tr("Custom offer"), true);
+    auto title = makers::outlinedLabel(tr("Custom offer"));
     title->setTextSize(2 * ts);
     title->setOrigin(0.5f, 0.f);
     title->setPosition({"50%", m});
@@ -500,18 +415,29 @@ void ShowOfferPanel::buildOwnView(const MarketRules::Offer& offer) {
     itemVisu->setOrigin(0.5f, 0.f);
     itemVisu->setPosition({"30%", gui::bindBottom(btnRemove) + m * 2});
 
-    auto btnEncyclopedia = pictureButton(false, TextureGUIEnum::CLOSED_BOOK, 0.2f);
+    auto btnEncyclopedia = ComboButton::create(false, TextureGUIEnum::CLOSED_BOOK, 0.2f, {0, 0});
     btnEncyclopedia->setSize({gui::bindHeight(*btnEncyclopedia), t * 3.f});
     btnEncyclopedia->setOrigin(1.f, 0.5f);
     btnEncyclopedia->setPosition(
         {gui::bindLeft(itemVisu) - m, gui::bindTop(itemVisu) + gui::bindHeight(itemVisu) * 0.5f});
 
     const gui::Layout column = gui::bindLeft(itemVisu) + gui::bindWidth(itemVisu) * 0.5f;
-    auto labelHowMany = label(tr("How many item do you want to add ?"), false);
+    auto labelHowMany = gui::Label::create(tr("How many item do you want to add ?"));
     labelHowMany->setOrigin(0.5f, 0.f);
     labelHowMany->setPosition({column, gui::bindBottom(itemVisu) + m});
 
-    auto amount = slider(static_cast<float>(range.minimum), static_cast<float>(range.maximum));
+    const makers::SliderStepper stepper =
+        makers::sliderStepper(static_cast<float>(range.minimum), static_cast<float>(range.maximum), t * 2.f, {});
+    // The maker steps a count's whole part, 0 below zero; this range goes below zero, so its buttons step the
+    // value truncated toward zero, the same number on counts.
+    for (const auto& [button, by] : {std::pair{stepper.less, -1}, std::pair{stepper.more, 1}}) {
+        button->onClick.disconnectAll();
+        button->onClick.connect([this, by] {
+            if (const auto s = get<gui::Slider>("slider"))
+                s->setValue(static_cast<float>(MarketRules::truncated(s->getValue()) + by));
+        });
+    }
+    const gui::Slider::Ptr& amount = stepper.slider;
     amount->setValue(0.f);
     amount->setSize({"25%", t * 2.f});
     amount->setOrigin(0.5f, 0.f);
@@ -519,20 +445,17 @@ void ShowOfferPanel::buildOwnView(const MarketRules::Offer& offer) {
 
     auto editBoxAmount = editBox(tr("Number"), 50);
     editBoxAmount->setText(std::to_string(MarketRules::truncated(amount->getValue())));
-    auto btnLess = pictureButton(true, TextureGUIEnum::MINUS, 0.07f);
-    auto btnMore = pictureButton(true, TextureGUIEnum::PLUS, 0.07f);
 
     editBoxAmount->setSize({gui::bindWidth(itemVisu), t * 1.5f});
     editBoxAmount->setOrigin(0.5f, 0.5f);
-    editBoxAmount->setPosition({gui::bindPosX(amount), gui::bindTop(btnLess) + gui::bindHeight(btnLess) * 0.5f});
+    editBoxAmount->setPosition(
+        {gui::bindPosX(amount), gui::bindTop(stepper.less) + gui::bindHeight(stepper.less) * 0.5f});
 
-    btnLess->setSize({gui::bindHeight(*btnLess), t * 2.f});
-    btnLess->setOrigin(1.f, 1.f);
-    btnLess->setPosition({gui::bindLeft(editBoxAmount) - m, gui::bindTop(amount) - m});
+    stepper.less->setOrigin(1.f, 1.f);
+    stepper.less->setPosition({gui::bindLeft(editBoxAmount) - m, gui::bindTop(amount) - m});
 
-    btnMore->setSize({gui::bindHeight(*btnMore), t * 2.f});
-    btnMore->setOrigin(0.f, 1.f);
-    btnMore->setPosition({gui::bindRight(editBoxAmount) + m, gui::bindTop(amount) - m});
+    stepper.more->setOrigin(0.f, 1.f);
+    stepper.more->setPosition({gui::bindRight(editBoxAmount) + m, gui::bindTop(amount) - m});
 
     auto priceVisu = PictureTextWidget::create(PictureText::fromMoney(offer.unitPrice));
     priceVisu->setSize({gui::bindHeight(*priceVisu), "15%"});
@@ -540,7 +463,7 @@ void ShowOfferPanel::buildOwnView(const MarketRules::Offer& offer) {
     priceVisu->setPosition({"70%", gui::bindBottom(btnRemove) + m * 2});
 
     const gui::Layout priceColumn = gui::bindLeft(priceVisu) + gui::bindWidth(priceVisu) * 0.5f;
-    auto labelLowestPrice = label(tr("Lowest public market price") + ": None", false);
+    auto labelLowestPrice = gui::Label::create(tr("Lowest public market price") + ": None");
     labelLowestPrice->setOrigin(0.5f, 0.f);
     labelLowestPrice->setPosition({priceColumn, gui::bindBottom(priceVisu) + m});
 
@@ -559,38 +482,29 @@ void ShowOfferPanel::buildOwnView(const MarketRules::Offer& offer) {
     btnChange->setOrigin(0.5f, 0.f);
     btnChange->setPosition({"50%", gui::bindBottom(amount) + m * 2});
 
-    add(title, "");
-    add(btnRemove, "");
-    add(itemVisu, "");
-    add(btnEncyclopedia, "");
-    add(labelHowMany, "");
-    add(amount, "slider");
-    add(editBoxAmount, "");
-    add(btnLess, "");
-    add(btnMore, "");
-    add(priceVisu, "");
-    add(labelLowestPrice, "");
-    add(editBoxPrice, "editBoxPrice");
-    add(line, "");
-    add(btnChange, "");
+    addNamed({{title, ""},
+              {btnRemove, "btnRemove"},
+              {itemVisu, "itemVisu"},
+              {btnEncyclopedia, "btnEncyclopedia"},
+              {labelHowMany, ""},
+              {amount, "slider"},
+              {editBoxAmount, "editBoxAmount"},
+              {stepper.less, "btnLess"},
+              {stepper.more, "btnMore"},
+              {priceVisu, ""},
+              {labelLowestPrice, "labelLowestPrice"},
+              {editBoxPrice, "editBoxPrice"},
+              {line, ""},
+              {btnChange, "btnChange"}});
 
-    const std::weak_ptr<gui::Slider> weakAmount = amount;
-    const std::weak_ptr<gui::EditBox> weakBox = editBoxAmount;
-    const auto step = [weakAmount](std::int64_t by) {
-        return [weakAmount, by] {
-            if (const auto s = weakAmount.lock())
-                s->setValue(static_cast<float>(MarketRules::truncated(s->getValue()) + by));
-        };
-    };
-    btnLess->onClick.connect(step(-1));
-    btnMore->onClick.connect(step(1));
-    amount->onValueChange.connect([weakBox](float value) {
-        if (const auto box = weakBox.lock())
+    // The slider and the amount box are the panel's children, found by name.
+    amount->onValueChange.connect([this](float value) {
+        if (const auto box = get<gui::EditBox>("editBoxAmount"))
             box->setText(std::to_string(MarketRules::truncated(value)));
     });
-    editBoxAmount->onTextChange.connect([weakBox, weakAmount](const gui::String& text) {
-        const auto box = weakBox.lock();
-        const auto s = weakAmount.lock();
+    editBoxAmount->onTextChange.connect([this](const gui::String& text) {
+        const auto box = get<gui::EditBox>("editBoxAmount");
+        const auto s = get<gui::Slider>("slider");
         if (!box || !s)
             return;
         const MarketRules::AmountOutcome outcome =
@@ -606,77 +520,46 @@ void ShowOfferPanel::buildOwnView(const MarketRules::Offer& offer) {
     btnChange->onClick.connect([this] { callbackSetChanges(); });
     btnEncyclopedia->onClick.connect([this, soldIs = offer.soldIs] { openEncyclopedia(soldIs, false); });
 
-    requestOwnOfferData(offer.soldIs, labelLowestPrice);
+    requestOwnOfferData(offer.soldIs);
 }
 
-void ShowOfferPanel::requestOwnOfferData(const ItemStack& soldIs, const std::weak_ptr<gui::Label>& lowestLabel) {
-    ItemStack single = soldIs;
-    single.setNb(1);
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MapService::getStorage(),
-        [this, itmd = soldIs.getITMD(), onOffer = soldIs.getNb()](const http::Response& r) {
-            return handleOwnStorage(r.text, itmd, onOffer);
-        },
-        200);
-    lr.addAsyncTask(
-        MarketService::getLowestPublicMarketPrice(single.getITMD()),
-        [this, lowestLabel](const http::Response& r) { return handleLowestPrice(r.text, lowestLabel); }, 200);
-    GameClient::get()->request(lr);
+void ShowOfferPanel::requestOwnOfferData(const ItemStack& soldIs) {
+    const ItemTypeMetaData itmd = soldIs.getITMD();
+    m_scope->ask<MarketRules::AmountRange>(
+        {.route = MapService::kGetStorage,
+         .send = [] { return MapService::getStorage(); },
+         .read =
+             [itmd, onOffer = std::uint64_t{soldIs.getNb()}](const Reply::Body& body) {
+                 const nlohmann::json& reply = Reply::expectObject(body);
+                 const sf::Time serverTime = Reply::time(reply, "server_time");
+                 return MarketRules::ownOfferRange(
+                     onOffer, MarketRules::storageCount(Reply::cloudStorage(reply, "storage"), serverTime, itmd));
+             },
+         .done =
+             [this, itmd](MarketRules::AmountRange& range) {
+                 if (const auto amount = get<gui::Slider>("slider")) {
+                     amount->setMaximum(static_cast<float>(range.maximum));
+                     amount->setMinimum(static_cast<float>(range.minimum));
+                 }
+                 askLowestPrice(itmd);
+             },
+         .failureText = QM_TEXT_ID("Error in getting storage"),
+         .kind = "own offer storage"});
 }
 
-bool ShowOfferPanel::handleOwnStorage(const std::string& text, const ItemTypeMetaData& itmd, std::uint64_t onOffer) {
-    const MapService::StorageReply reply = MapService::readStorage(MapService::kGetStorage, text);
-    if (reply.kind != MapService::StorageReply::Kind::Storage) {
-        setEnabled(true);
-        if (reply.kind == MapService::StorageReply::Kind::Refused) {
-            if (m_closed)
-                LOG_ERROR(logger, "Error: {}", reply.errorId);
-            else
-                Reply::toastRefusal(reply.errorId, "Error in getting storage");
-        } else if (!m_closed) {
-            Reply::toastError(tr("Error in getting storage"));
-        }
-        return false;
-    }
-    if (m_closed) {
-        setEnabled(true);
-        LOG_INFO(logger, "Offer panel closed: reply to {} only logged", MapService::kGetStorage);
-        return false;
-    }
-    const MarketRules::AmountRange range =
-        MarketRules::ownOfferRange(onOffer, MarketRules::storageCount(reply.storage, reply.serverTime, itmd));
-    if (const auto amount = get<gui::Slider>("slider")) {
-        amount->setMaximum(static_cast<float>(range.maximum));
-        amount->setMinimum(static_cast<float>(range.minimum));
-    }
-    return true;
-}
-
-bool ShowOfferPanel::handleLowestPrice(const std::string& text, const std::weak_ptr<gui::Label>& lowestLabel) {
-    setEnabled(true);
-    const Reply::Body body = Reply::classify(text);
-    std::optional<std::uint64_t> lowest;
-    const bool refused = body.kind == Reply::Kind::Refusal;
-    if (refused || !Reply::guard(MarketService::kGetLowestPublicMarketPrice,
-                                 [&] { lowest = Reply::nullableU64(Reply::expectObject(body), "lowest_price"); })) {
-        if (refused && m_closed)
-            LOG_ERROR(logger, "Error: {}", body.detail);
-        else if (refused)
-            Reply::toastRefusal(body.detail, "Error in getting lowest item price");
-        else if (!m_closed)
-            Reply::toastError(tr("Error in getting lowest item price"));
-        return false;
-    }
-    if (m_closed) {
-        LOG_INFO(logger, "Offer panel closed: reply to {} only logged", MarketService::kGetLowestPublicMarketPrice);
-        return false;
-    }
-    if (const auto l = lowestLabel.lock())
-        l->setText(tr("Lowest public market price") + ": " + (lowest ? std::to_string(*lowest) : "None"));
-    return true;
+void ShowOfferPanel::askLowestPrice(const ItemTypeMetaData& itmd) {
+    m_scope->ask<std::optional<std::uint64_t>>(
+        {.route = MarketService::kGetLowestPublicMarketPrice,
+         .send = [itmd] { return MarketService::getLowestPublicMarketPrice(itmd); },
+         .read = [](const Reply::Body& body) { return Reply::nullableU64(Reply::expectObject(body), "lowest_price"); },
+         .done =
+             [this](std::optional<std::uint64_t>& lowest) {
+                 if (const auto label = get<gui::Label>("labelLowestPrice"))
+                     label->setText(tr("Lowest public market price") + ": " +
+                                    (lowest ? std::to_string(*lowest) : "None"));
+             },
+         .failureText = QM_TEXT_ID("Error in getting lowest item price"),
+         .kind = "own offer lowest price"});
 }
 
 void ShowOfferPanel::callbackSetChanges() {
@@ -692,30 +575,21 @@ void ShowOfferPanel::callbackSetChanges() {
         Reply::toastError(tr("You must select a valid price"));
         return;
     }
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::changeOffer(m_offerId, nbAdded, *price),
-        [this](const http::Response& r) { return handleDone(r.text, MarketService::kChangeOffer); }, 200);
-    GameClient::get()->request(lr);
+    askOwnOfferAction(MarketService::kChangeOffer, [id = m_offerId, nbAdded, price = *price] {
+        return MarketService::changeOffer(id, nbAdded, price);
+    });
 }
 
 void ShowOfferPanel::callbackRemoveFromMarket() {
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::removeFromMarket(m_offerId),
-        [this](const http::Response& r) { return handleDone(r.text, MarketService::kRemoveFromMarket); }, 200);
-    GameClient::get()->request(lr);
+    askOwnOfferAction(MarketService::kRemoveFromMarket,
+                      [id = m_offerId] { return MarketService::removeFromMarket(id); });
 }
 
-bool ShowOfferPanel::handleDone(const std::string& text, std::string_view route) {
-    if (!actionAccepted(text, route))
-        return false;
-    if (m_closed)
-        LOG_INFO(logger, "Offer panel closed: reply to {} only logged", route);
-    close();
-    return true;
+void ShowOfferPanel::askOwnOfferAction(std::string_view route, std::function<http::PendingResponse()> send) {
+    // An action: a refusal is still toasted once the panel is closed.
+    m_scope->ask<Done>({.route = route,
+                        .send = std::move(send),
+                        .read = readDone,
+                        .done = [this](Done&) { onClose.emit(this); },
+                        .action = true});
 }
