@@ -25,8 +25,10 @@
 #include <gui/Label.hpp>
 #include <gui/Panel.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class Application;
 
@@ -69,6 +71,12 @@ private:
     // The status line shows an unusable reply as a server fault; the token is kept.
     void showServerFault();
     void setSignInFieldsEnabled(bool enabled);
+    // A reply's status on the way to the land: true for 200. Without a connection the status line says so (the
+    // retry form stays); any other status signs out and shows the sign-in form with `unauthorizedTextId` for a
+    // 401, "Error: expired jwt" otherwise.
+    bool reachedServer(long status, const char* unauthorizedTextId);
+    // Runs a reader under Reply::guard; an unusable reply shows the server fault and gives false.
+    bool readOrShowFault(std::string_view route, const std::function<void()>& read);
     // A chain owned by this scene.
     LinkedRequests ownedChain() const;
 
