@@ -77,8 +77,8 @@ private:
     bool reachedServer(long status, const char* unauthorizedTextId);
     // Runs a reader under Reply::guard; an unusable reply shows the server fault and gives false.
     bool readOrShowFault(std::string_view route, const std::function<void()>& read);
-    // A chain owned by this scene.
-    LinkedRequests ownedChain() const;
+    // A chain owned by this scene; `stopped` runs when it stops before its last step (the scene still there).
+    LinkedRequests ownedChain(std::function<void()> stopped) const;
 
     Application& m_appli;
     sf::RenderWindow& m_renderWindow;

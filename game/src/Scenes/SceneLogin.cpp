@@ -228,9 +228,13 @@ void SceneLogin::loadFormRetry() {
     m_btnRetry->onClick.connect([this] { tryAutoConnect(); });
 }
 
-LinkedRequests SceneLogin::ownedChain() const {
+LinkedRequests SceneLogin::ownedChain(std::function<void()> stopped) const {
     LinkedRequests lr;
     lr.setOwner(m_chainOwner);
+    lr.setEnd([owner = std::weak_ptr<const int>(m_chainOwner), stopped = std::move(stopped)](ChainEnd why) {
+        if (!owner.expired() && why != ChainEnd::Finished)
+            stopped();
+    });
     return lr;
 }
 
@@ -249,7 +253,8 @@ void SceneLogin::tryAutoConnect() {
     m_labelStatus->setText(tr("Signing in") + "...");
     m_btnRetry->setEnabled(false);
 
-    LinkedRequests lr = ownedChain();
+    // Stopped anywhere before the land opens, "Reconnect" acts again (on the sign-in form it is gone).
+    LinkedRequests lr = ownedChain([this] { m_btnRetry->setEnabled(true); });
     lr.addAsyncTask(ConnectionService::SignInWithJwt(m_cachedJwt), [this](const http::Response& response) {
         if (!reachedServer(response.status_code, QM_TEXT_ID("Error: expired jwt")))
             return false;
@@ -267,11 +272,6 @@ void SceneLogin::tryAutoConnect() {
         return true;
     });
     asyncGetFilesAndLaunchSceneBase(lr);
-    // Stopped anywhere before the land opens, "Reconnect" acts again (on the sign-in form it is gone).
-    lr.setEnd([this, owner = std::weak_ptr<const int>(m_chainOwner)](ChainEnd why) {
-        if (!owner.expired() && why != ChainEnd::Finished)
-            m_btnRetry->setEnabled(true);
-    });
     GameClient::get()->request(lr);
 }
 
@@ -320,7 +320,8 @@ void SceneLogin::trySignIn() {
     m_labelStatus->setText(tr("Logging in") + "...");
     setSignInFieldsEnabled(false);
 
-    LinkedRequests lr = ownedChain();
+    // Refused or unreadable, the fields take input again (once on the retry form they are gone).
+    LinkedRequests lr = ownedChain([this] { setSignInFieldsEnabled(true); });
     lr.addAsyncTask(
         ConnectionService::signInQmAccount(m_editBoxEmailSignIn->getText(), m_editBoxPasswordSignIn->getText()),
         [this](const http::Response& response) {
@@ -370,11 +371,6 @@ void SceneLogin::trySignIn() {
         loadFormRetry();
         tryAutoConnect();
         return true;
-    });
-    // Refused or unreadable, the fields take input again (once on the retry form they are gone).
-    lr.setEnd([this, owner = std::weak_ptr<const int>(m_chainOwner)](ChainEnd why) {
-        if (!owner.expired() && why != ChainEnd::Finished)
-            setSignInFieldsEnabled(true);
     });
     GameClient::get()->request(lr);
 }
