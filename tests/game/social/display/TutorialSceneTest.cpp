@@ -49,8 +49,8 @@ TEST(TutorialOverLands, TheNextLandShowsThePanelAgain) {
     home.open(save);
     Tutorial::get().restart();
     // Up to "Introduce yourself in the chat.".
-    for (const A a : {A::DrillPlaced, A::ChestPlaced, A::InserterPlaced, A::ItemsMovedToCloudStorage, A::ItemsSold,
-                      A::ItemsBought})
+    for (const A a :
+         {A::DrillPlaced, A::ChestPlaced, A::InserterPlaced, A::ItemsMovedToCloudStorage, A::ItemsSold, A::ItemsBought})
         Tutorial::get().receiveAction(a);
     closeHelpPages();
     ASSERT_TRUE(onGui(Tutorial::get().getPanel()));
