@@ -28,6 +28,12 @@ public:
         bool deleted = false;
     };
 
+    // What a chat reply holds: the messages, oldest first, and the server's clock.
+    struct Snapshot {
+        sf::Time serverTime;
+        std::vector<Message> messages;
+    };
+
     // Called with a short reason when a reply cannot be read.
     using FailureHandler = std::function<void(const std::string& reason)>;
 
@@ -49,6 +55,11 @@ public:
     // The same from a whole reply body ("chat" and "server_time"), under Reply::guard for `route`: a body that
     // is not such a reply (a refusal included) is logged there and gives false.
     bool updateFromReply(const Reply::Body& body, std::string_view route);
+
+    // Reads a whole reply body ("chat" and "server_time"); throws Reply::Malformed for any other body.
+    static Snapshot readReply(const Reply::Body& body);
+    // Replaces the model with the snapshot.
+    void apply(Snapshot snapshot);
 
     // Tests only: empty, as before the first reply.
     void resetForTests();

@@ -25,8 +25,10 @@
 #include <gui/Label.hpp>
 #include <gui/Panel.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class Application;
 
@@ -69,8 +71,14 @@ private:
     // The status line shows an unusable reply as a server fault; the token is kept.
     void showServerFault();
     void setSignInFieldsEnabled(bool enabled);
-    // A chain owned by this scene.
-    LinkedRequests ownedChain() const;
+    // A reply's status on the way to the land: true for 200. Without a connection the status line says so (the
+    // retry form stays); any other status signs out and shows the sign-in form with `unauthorizedTextId` for a
+    // 401, "Error: expired jwt" otherwise.
+    bool reachedServer(long status, const char* unauthorizedTextId);
+    // Runs a reader under Reply::guard; an unusable reply shows the server fault and gives false.
+    bool readOrShowFault(std::string_view route, const std::function<void()>& read);
+    // A chain owned by this scene; `stopped` runs when it stops before its last step (the scene still there).
+    LinkedRequests ownedChain(std::function<void()> stopped) const;
 
     Application& m_appli;
     sf::RenderWindow& m_renderWindow;

@@ -8,7 +8,8 @@
 //   nothing; it is never remembered for later.
 // - While the tutorial runs, its panel is one stay-on-top layer at (0, 13 %) through which the mouse reaches what
 //   lies below, except on its help and stop buttons. A restart while it is shown refills it in place; a panel the
-//   GUI dropped (a scene change clears every layer) is replaced by a new one at the next updatePanel.
+//   GUI dropped (a scene change clears every layer) is replaced by a new one at the next updatePanel, which the
+//   base scene's load makes.
 // - updatePanel also frames, or highlights tiles of, the widgets of other windows the current instruction needs,
 //   found by name (see TutorialRules.hpp); the windows that build those widgets call it afterwards.
 // - At three positions a help page opens, centred below the panel, which stays hidden until the page closes.
@@ -64,6 +65,9 @@ public:
 
         // True only inside the visible rectangle of "closeBtn" or "helpBtn"; pos is in the parent's coordinates.
         bool isMouseOnWidget(gui::Vector2f pos) const override;
+
+        // Emitted when the tutorial lets the panel go: its layer goes.
+        gui::Signal onClose{"onClose"};
     };
 
     static Tutorial& get();
@@ -102,8 +106,6 @@ private:
     std::size_t m_indexCurrentStep = 0;
     ClickThroughPanel::Ptr m_panel;
     std::function<void(Action)> m_actionObserver;
-    // The handler that takes the current panel's layer off; one per panel.
-    std::uint64_t m_idCloseHandler = 0;
     // The current panel's handler that wraps the current instruction.
     std::uint64_t m_idSizeHandler = 0;
 };

@@ -62,18 +62,24 @@ bool Chat::updateMessages(const nlohmann::json& chatJson, const sf::Time& server
     return true;
 }
 
+Chat::Snapshot Chat::readReply(const Reply::Body& body) {
+    const nlohmann::json& obj = Reply::expectObject(body);
+    Snapshot snapshot;
+    snapshot.serverTime = Reply::time(obj, "server_time");
+    snapshot.messages = readMessages(Reply::object(obj, "chat"));
+    return snapshot;
+}
+
+void Chat::apply(Snapshot snapshot) {
+    m_serverTime = snapshot.serverTime;
+    m_messages = std::move(snapshot.messages);
+}
+
 bool Chat::updateFromReply(const Reply::Body& body, std::string_view route) {
-    std::vector<Message> messages;
-    sf::Time serverTime;
-    const bool read = Reply::guard(route, [&] {
-        const nlohmann::json& obj = Reply::expectObject(body);
-        serverTime = Reply::time(obj, "server_time");
-        messages = readMessages(Reply::object(obj, "chat"));
-    });
-    if (!read)
+    Snapshot snapshot;
+    if (!Reply::guard(route, [&] { snapshot = readReply(body); }))
         return false;
-    m_serverTime = serverTime;
-    m_messages = std::move(messages);
+    apply(std::move(snapshot));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "Core/Success.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/GameService.hpp"
@@ -140,8 +141,7 @@ void Application::buildLoadingScreen() {
     picture->setPosition("50%", 0);
     m_group->add(picture);
 
-    m_label = gui::Label::create();
-    m_label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
+    m_label = makers::outlinedLabel("");
     m_label->setOrigin(0.5f, 0.5f);
     m_label->setPosition("50%", "75%");
     m_label->setWidgetName("loadingLabel");

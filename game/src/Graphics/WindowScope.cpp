@@ -76,8 +76,10 @@ struct WindowScope::State {
         // A copy: closing a child may open or close others.
         const std::vector<std::weak_ptr<gui::Widget>> open = std::move(children);
         children.clear();
+        // A child off the GUI is closed already, or goes with every layer (a scene switch clears the stack while
+        // it releases this window): the stack is left alone.
         for (const std::weak_ptr<gui::Widget>& weak : open)
-            if (const gui::Widget::Ptr child = weak.lock())
+            if (const gui::Widget::Ptr child = weak.lock(); child && child->getParent() != nullptr)
                 GuiManager::get().removeLayer(child);
     }
 

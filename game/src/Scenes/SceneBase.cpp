@@ -152,6 +152,7 @@ void SceneBase::load(const std::pair<std::uint64_t, Inventory>& offlineSales) {
     openWindow(m_hud.group,
                {.centred = false, .layerId = "groupSceneBase", .modal = false, .blur = false, .seeOnly = false});
     m_infoWindow->addLayer();
+    Tutorial::get().updatePanel();
     showOfflineSales(offlineSales);
     showWelcomePanel();
 

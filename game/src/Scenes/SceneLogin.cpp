@@ -4,6 +4,7 @@
 #include "Core/LanguageManager.hpp"
 #include "Core/Settings.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Network/ConnectionService.hpp"
 #include "Network/GameClient.hpp"
@@ -12,6 +13,7 @@
 #include "Scenes/SceneBase.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/FileReader.hpp"
+#include "Utils/TextId.h"
 #include "Utils/UPS.hpp"
 #include "Utils/common.hpp"
 
@@ -23,6 +25,11 @@
 #include <gui/Picture.hpp>
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -62,8 +69,7 @@ SceneLogin::SceneLogin(Application& appli, sf::RenderWindow& window) : m_appli(a
     m_panelForm->setPosition({"50%", "50%"});
     m_root->add(m_panelForm);
 
-    m_labelStatus = gui::Label::create();
-    m_labelStatus->setRenderer(section("LabelOutline"));
+    m_labelStatus = makers::outlinedLabel("");
     m_labelStatus->setOrigin(0.5f, 0.f);
     m_labelStatus->setPosition({"50%", gui::bindWidth(m_panelForm) * 0.02f});
     m_labelStatus->setHorizontalAlignment(gui::HorizontalAlignment::Center);
@@ -72,7 +78,12 @@ SceneLogin::SceneLogin(Application& appli, sf::RenderWindow& window) : m_appli(a
     if (Settings::get().isFirstTimeGame()) {
         loadFormLanguage();
     } else {
-        const std::vector<unsigned char> bytes = FileReader::readBinary(m_appli.getCacheDirectory() / "jwt", true);
+        const std::filesystem::path tokenFile = m_appli.getCacheDirectory() / "jwt";
+        // No token file is the usual case after a sign-out: nothing is read, nothing is wrong.
+        std::error_code ec;
+        const std::vector<unsigned char> bytes = std::filesystem::exists(tokenFile, ec)
+                                                     ? FileReader::readBinary(tokenFile, true)
+                                                     : std::vector<unsigned char>{};
         if (!bytes.empty()) {
             LOG_INFO(logger, "Found cached jwt");
             loadFormRetry();
@@ -80,7 +91,7 @@ SceneLogin::SceneLogin(Application& appli, sf::RenderWindow& window) : m_appli(a
             m_cachedJwt.assign(bytes.begin(), bytes.end());
             tryAutoConnect();
         } else {
-            LOG_INFO(logger, "Jwt not found");
+            LOG_INFO(logger, "Jwt not found in {}", tokenFile.string());
             loadFormSigning();
         }
     }
@@ -119,8 +130,7 @@ void SceneLogin::loadFormLanguage() {
     const gui::Layout margin = gui::bindWidth(m_panelForm) * 0.02f;
     const float textSize = static_cast<float>(gui::getGlobalTextSize());
 
-    auto title = gui::Label::create(tr("Language"));
-    title->setRenderer(section("LabelOutline"));
+    auto title = makers::outlinedLabel(tr("Language"));
     title->setOrigin(0.5f, 0.5f);
     title->setPosition({"50%", margin});
     m_panelForm->add(title);
@@ -186,8 +196,7 @@ void SceneLogin::loadFormSigning() {
     m_buttonSignIn->setPosition({"50%", gui::bindBottom(m_editBoxPasswordSignIn) + margin});
     m_panelForm->add(m_buttonSignIn, signInName);
 
-    auto account = gui::Label::create(tr("_no_account"));
-    account->setRenderer(section("LabelOutline"));
+    auto account = makers::outlinedLabel(tr("_no_account"));
     account->setHorizontalAlignment(gui::HorizontalAlignment::Center);
     account->setOrigin(0.5f, 0.f);
     account->setPosition({"50%", gui::bindBottom(m_buttonSignIn) + margin * 2.f});
@@ -219,9 +228,13 @@ void SceneLogin::loadFormRetry() {
     m_btnRetry->onClick.connect([this] { tryAutoConnect(); });
 }
 
-LinkedRequests SceneLogin::ownedChain() const {
+LinkedRequests SceneLogin::ownedChain(std::function<void()> stopped) const {
     LinkedRequests lr;
     lr.setOwner(m_chainOwner);
+    lr.setEnd([owner = std::weak_ptr<const int>(m_chainOwner), stopped = std::move(stopped)](ChainEnd why) {
+        if (!owner.expired() && why != ChainEnd::Finished)
+            stopped();
+    });
     return lr;
 }
 
@@ -240,38 +253,46 @@ void SceneLogin::tryAutoConnect() {
     m_labelStatus->setText(tr("Signing in") + "...");
     m_btnRetry->setEnabled(false);
 
-    LinkedRequests lr = ownedChain();
+    // Stopped anywhere before the land opens, "Reconnect" acts again (on the sign-in form it is gone).
+    LinkedRequests lr = ownedChain([this] { m_btnRetry->setEnabled(true); });
     lr.addAsyncTask(ConnectionService::SignInWithJwt(m_cachedJwt), [this](const http::Response& response) {
-        if (response.status_code == 0) {
-            m_labelStatus->setText(tr("Can't reach server"));
-            m_btnRetry->setEnabled(true);
+        if (!reachedServer(response.status_code, QM_TEXT_ID("Error: expired jwt")))
             return false;
-        }
-        if (response.status_code != 200) {
-            GameClient::get()->logOut();
-            m_labelStatus->setText(tr("Error: expired jwt"));
-            loadFormSigning();
-            return false;
-        }
         std::string jwt;
         std::uint64_t userId = 0;
-        const bool usable = Reply::guard(ConnectionService::kSignInWithJwt, [&] {
-            const Reply::Body body = Reply::classify(response.text);
-            const nlohmann::json& reply = signInObject(body);
-            jwt = Reply::text(reply, "jwt");
-            userId = Reply::u64(reply, "user_id");
-        });
-        if (!usable) {
-            showServerFault();
-            m_btnRetry->setEnabled(true);
+        if (!readOrShowFault(ConnectionService::kSignInWithJwt, [&] {
+                const Reply::Body body = Reply::classify(response.text);
+                const nlohmann::json& reply = signInObject(body);
+                jwt = Reply::text(reply, "jwt");
+                userId = Reply::u64(reply, "user_id");
+            }))
             return false;
-        }
         GameClient::get()->logIn(jwt);
         GameClient::get()->setAuthData(userId, jwt);
         return true;
     });
     asyncGetFilesAndLaunchSceneBase(lr);
     GameClient::get()->request(lr);
+}
+
+bool SceneLogin::reachedServer(long status, const char* unauthorizedTextId) {
+    if (status == 200)
+        return true;
+    if (status == 0) {
+        m_labelStatus->setText(tr("Can't reach server"));
+        return false;
+    }
+    GameClient::get()->logOut();
+    m_labelStatus->setText(tr(status == 401 ? unauthorizedTextId : QM_TEXT_ID("Error: expired jwt")));
+    loadFormSigning();
+    return false;
+}
+
+bool SceneLogin::readOrShowFault(std::string_view route, const std::function<void()>& read) {
+    if (Reply::guard(route, read))
+        return true;
+    showServerFault();
+    return false;
 }
 
 void SceneLogin::asyncGetFilesAndLaunchSceneBase(LinkedRequests& lr) {
@@ -281,30 +302,12 @@ void SceneLogin::asyncGetFilesAndLaunchSceneBase(LinkedRequests& lr) {
             return WorldMapService::getMainMapCoo();
         },
         [this](const http::Response& response) {
-            if (response.status_code == 0) {
-                m_labelStatus->setText(tr("Can't reach server"));
-                m_btnRetry->setEnabled(true);
+            if (!reachedServer(response.status_code, QM_TEXT_ID("Banned")))
                 return false;
-            }
-            if (response.status_code == 401) {
-                GameClient::get()->logOut();
-                m_labelStatus->setText(tr("Banned"));
-                loadFormSigning();
-                return false;
-            }
-            if (response.status_code != 200) {
-                GameClient::get()->logOut();
-                m_labelStatus->setText(tr("Error: expired jwt"));
-                loadFormSigning();
-                return false;
-            }
             sf::Vector2i mainLand;
-            if (!Reply::guard(WorldMapService::kGetMainMapCooForUser,
-                              [&] { mainLand = Reply::vector2i(Reply::parseObject(response.text), "main_land"); })) {
-                showServerFault();
-                m_btnRetry->setEnabled(true);
+            if (!readOrShowFault(WorldMapService::kGetMainMapCooForUser,
+                                 [&] { mainLand = Reply::vector2i(Reply::parseObject(response.text), "main_land"); }))
                 return false;
-            }
             LOG_DEBUG(logger, "main land coo : x: {}, y: {}", mainLand.x, mainLand.y);
             m_appli.launchSceneBase(VisitParam{}, mainLand);
             return true;
@@ -317,7 +320,8 @@ void SceneLogin::trySignIn() {
     m_labelStatus->setText(tr("Logging in") + "...");
     setSignInFieldsEnabled(false);
 
-    LinkedRequests lr = ownedChain();
+    // Refused or unreadable, the fields take input again (once on the retry form they are gone).
+    LinkedRequests lr = ownedChain([this] { setSignInFieldsEnabled(true); });
     lr.addAsyncTask(
         ConnectionService::signInQmAccount(m_editBoxEmailSignIn->getText(), m_editBoxPasswordSignIn->getText()),
         [this](const http::Response& response) {
@@ -356,16 +360,9 @@ void SceneLogin::trySignIn() {
             }
 
             std::string jwt;
-            if (succeeded &&
-                !Reply::guard(ConnectionService::kSignIn, [&] { jwt = Reply::text(signInObject(body), "jwt"); })) {
-                showServerFault();
-                succeeded = false;
-            }
-
-            if (!succeeded) {
-                setSignInFieldsEnabled(true);
+            if (!succeeded ||
+                !readOrShowFault(ConnectionService::kSignIn, [&] { jwt = Reply::text(signInObject(body), "jwt"); }))
                 return false;
-            }
             m_cachedJwt = std::move(jwt);
             GameClient::get()->logIn(m_cachedJwt);
             return true;

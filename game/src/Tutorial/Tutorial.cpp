@@ -74,7 +74,6 @@ void Tutorial::stop() {
 
 void Tutorial::resetForTests() {
     onClose.disconnectAll();
-    m_idCloseHandler = 0;
     m_idSizeHandler = 0;
     m_running = false;
     m_indexCurrentStep = 0;

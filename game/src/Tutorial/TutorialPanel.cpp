@@ -8,6 +8,7 @@
 #include "Graphics/TGUI/Widget/Panel/SellTutoHelp/SellTutoHelp.hpp"
 #include "Graphics/TGUI/Widget/Panel/StartTutoHelp/StartTutoHelp.hpp"
 #include "Graphics/TGUI/Widget/Selector.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Utils/TextId.h"
 
@@ -52,13 +53,6 @@ unsigned int textSize(float factor) {
     return static_cast<unsigned int>(factor * static_cast<float>(gui::getGlobalTextSize()));
 }
 
-gui::Label::Ptr outlinedLabel(const gui::String& text) {
-    auto label = gui::Label::create(text);
-    label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
-    label->setAutoSize(true);
-    return label;
-}
-
 template <typename T = gui::Widget> std::shared_ptr<T> findAnywhere(const char* name) {
     return GuiManager::get().getWidget<T>(name);
 }
@@ -95,7 +89,9 @@ void hudFrame(bool on, const char* button, const char* selectorName) {
 void Tutorial::updatePanel() {
     if (!m_running) {
         if (m_panel) {
-            m_panel.reset();
+            // Its layer goes with it.
+            const ClickThroughPanel::Ptr panel = std::move(m_panel);
+            panel->onClose.emit(panel.get());
             updateHelpVisu();
         }
         return;
@@ -115,14 +111,8 @@ void Tutorial::updatePanel() {
 
 void Tutorial::openPanel() {
     m_panel->setPosition({0, "13%"});
-    // One close handler, for the current panel only.
-    if (m_idCloseHandler != 0)
-        onClose.disconnect(m_idCloseHandler);
-    m_idCloseHandler = onClose.connect([weak = std::weak_ptr<gui::Widget>(m_panel)] {
-        if (const gui::Widget::Ptr panel = weak.lock())
-            GuiManager::get().removeLayer(panel);
-    });
-    openWindow(m_panel, {.centred = false, .modal = false, .blur = false, .seeOnly = false, .keptOnTop = true});
+    openWindow(m_panel, m_panel->onClose,
+               {.centred = false, .modal = false, .blur = false, .seeOnly = false, .keptOnTop = true});
 }
 
 void Tutorial::fillPanel() {
@@ -130,7 +120,7 @@ void Tutorial::fillPanel() {
     panel.removeAllWidgets();
     const gui::Layout margin = gui::bindWidth(panel) * 0.02f;
 
-    auto title = outlinedLabel(tr(QM_TEXT_ID("Tutorial")));
+    auto title = makers::outlinedLabel(tr(QM_TEXT_ID("Tutorial")));
     title->setTextSize(textSize(2.f));
     title->setOrigin(0.5f, 0.f);
     title->setPosition({"50%", margin});
@@ -143,7 +133,7 @@ void Tutorial::fillPanel() {
     panel.add(help, "helpBtn");
 
     const Step& step = m_steps[m_indexCurrentStep];
-    auto stepTitle = outlinedLabel(tr(step.titleId));
+    auto stepTitle = makers::outlinedLabel(tr(step.titleId));
     stepTitle->setTextSize(textSize(1.5f));
     stepTitle->getRenderer()->setTextStyle(gui::TextStyle::Underlined);
     stepTitle->setPosition({margin, gui::bindBottom(title) + margin});
@@ -153,7 +143,7 @@ void Tutorial::fillPanel() {
     std::vector<std::weak_ptr<gui::Label>> wrapped;
     gui::Widget::Ptr last = stepTitle;
     for (std::size_t i = 0; i < step.indexCurrentSubStep; ++i) {
-        auto done = outlinedLabel("  - " + tr(step.subSteps[i].instructionId));
+        auto done = makers::outlinedLabel("  - " + tr(step.subSteps[i].instructionId));
         done->getRenderer()->setTextStyle(gui::TextStyle::StrikeThrough);
         done->setPosition({margin, gui::bindBottom(last) + margin});
         panel.add(done, "");
@@ -161,14 +151,13 @@ void Tutorial::fillPanel() {
         last = done;
     }
 
-    auto current = outlinedLabel(" -> " + tr(step.subSteps[step.indexCurrentSubStep].instructionId));
+    auto current = makers::outlinedLabel(" -> " + tr(step.subSteps[step.indexCurrentSubStep].instructionId));
     current->setPosition({margin, gui::bindBottom(last) + margin});
     panel.add(current, "");
     wrapped.push_back(current);
 
-    auto stopButton = ComboButton::create(tr(QM_TEXT_ID("Stop tutorial")));
+    auto stopButton = makers::textButton(QM_TEXT_ID("Stop tutorial"), "35%");
     stopButton->setOrigin(0.5f, 0.f);
-    stopButton->setSize({"35%", static_cast<float>(textSize(2.f))});
     stopButton->setPosition({"50%", gui::bindBottom(current) + margin});
     stopButton->onClick.connect([this] { stop(); });
     panel.add(stopButton, "closeBtn");

@@ -404,6 +404,29 @@ TEST_F(WindowScopeTest, AnAdoptedChildClosesByItsKindsSignalsAndWithItsParent) {
     }
 }
 
+TEST_F(WindowScopeTest, AWindowReleasedWithEveryLayerLeavesTheStackAlone) {
+    ScriptedClient sc;
+    auto parent = ScopedWindow::create();
+    openWindow(parent, parent->onClose, {});
+    // One child closed but still held (a test, a handler), one still open.
+    const auto closed = std::make_shared<CloseablePanel>();
+    const auto open = std::make_shared<CloseablePanel>();
+    parent->scope().open(closed, WindowKind::HelpPage);
+    parent->scope().open(open, WindowKind::SideWindow);
+    closed->onClose.emit(closed.get());
+    const std::weak_ptr<ScopedWindow> weak = parent;
+    parent.reset();
+
+    // A scene switch: every layer goes at once, the parent with them.
+    GuiManager::get().clear();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(onStack(open));
+    EXPECT_FALSE(onStack(closed));
+    const auto next = std::make_shared<CloseablePanel>();
+    openWindow(next, next->onClose, {});
+    EXPECT_TRUE(onStack(next));
+}
+
 TEST_F(WindowScopeTest, ARequestThatCannotBeSentEndsAndLeavesTheWindowIdle) {
     ScriptedClient sc;
     std::vector<std::string> trace;

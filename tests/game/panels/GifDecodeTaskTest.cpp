@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -101,6 +105,82 @@ TEST(GifDecodeTask, ATaskDroppedMidDecodingReturnsAtOnceAndItsWorkerEndsInTheAba
     GifDecodeTask::dropFinishedAbandoned();
     EXPECT_EQ(GifDecodeTask::countAbandoned(), 0u);
     EXPECT_EQ(latch.calls(), 2);
+}
+
+// A decode function of fresh animations (each call decodes the file again), held until the gate opens; the test sees
+// whether they still exist.
+class Gate {
+public:
+    Gate() : m_state(std::make_shared<State>()) {
+        GifDecodeTask::setDecodeFunction([state = m_state](const std::string& path) -> GifDecodeTask::Animation {
+            std::unique_lock lock(state->mutex);
+            state->changed.wait(lock, [&] { return state->open; });
+            lock.unlock();
+            GifDecodeTask::Animation animation = SpriteSheetTGUI::loadFromGIF(path);
+            lock.lock();
+            state->made.push_back(animation);
+            state->changed.notify_all();
+            return animation;
+        });
+    }
+    ~Gate() {
+        open();
+        GifDecodeTask::waitForAbandoned();
+        GifDecodeTask::setDecodeFunction({});
+    }
+    void open() {
+        std::lock_guard lock(m_state->mutex);
+        m_state->open = true;
+        m_state->changed.notify_all();
+    }
+    // The animation the `index`-th decoding made, once made.
+    std::weak_ptr<const SpriteSheetTGUI> made(std::size_t index) const {
+        std::unique_lock lock(m_state->mutex);
+        m_state->changed.wait(lock, [&] { return m_state->made.size() > index; });
+        return m_state->made[index];
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+        std::vector<std::weak_ptr<const SpriteSheetTGUI>> made;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+// Whether the animation is freed within a few seconds (at once with the worker's end, when it is freed at all).
+bool freedSoon(const std::weak_ptr<const SpriteSheetTGUI>& animation) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!animation.expired() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    return animation.expired();
+}
+
+TEST(GifDecodeTask, AnAbandonedDecodingFreesItsAnimationWithNoPageLeftToAskForIt) {
+    GAME_REQUIRE_RUN_FOLDER();
+    GifDecodeTask::waitForAbandoned();
+    Gate gate;
+    // Dropped while decoding, then the decoding ends: nothing calls dropFinishedAbandoned().
+    std::optional<GifDecodeTask> midway(std::in_place, "data/ui/build_mode.gif");
+    midway.reset();
+    gate.open();
+    EXPECT_TRUE(freedSoon(gate.made(0)));
+
+    // Decoded, never collected, then dropped (before or after the worker hands the animation over).
+    std::optional<GifDecodeTask> decoded(std::in_place, "data/ui/custo.gif");
+    const std::weak_ptr<const SpriteSheetTGUI> second = gate.made(1);
+    decoded.reset();
+    EXPECT_TRUE(freedSoon(second));
+
+    // A collected animation is the page's to keep.
+    GifDecodeTask kept("data/ui/inserter.gif");
+    std::optional<GifDecodeTask::Animation> result;
+    while (!(result = kept.collect()))
+        std::this_thread::yield();
+    ASSERT_TRUE(*result);
+    EXPECT_EQ(result->get(), gate.made(2).lock().get());
 }
 
 } // namespace

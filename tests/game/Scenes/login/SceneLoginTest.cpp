@@ -184,11 +184,23 @@ TEST_F(SignIn, EmptyTokenFileShowsTheSignInForm) {
     start(false, std::string());
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(form(), Form::Signing);
-    EXPECT_TRUE(loggedInfo("Jwt not found"));
+    EXPECT_TRUE(loggedInfo("Jwt not found in " + (run.cache() / "jwt").string()));
     EXPECT_EQ(widget<gui::EditBox>(SceneLogin::emailName)->getText().toStdString(), storedEmail);
     EXPECT_EQ(widget<gui::EditBox>(SceneLogin::passwordName)->getPasswordCharacter(), U'*');
     runFrames(5);
     EXPECT_EQ(client.count(), 0u);
+}
+
+TEST_F(SignIn, NoTokenFileIsNoErrorAndTheLogNamesTheFile) {
+    // As a log-out leaves it.
+    start(false, std::nullopt);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(form(), Form::Signing);
+    const std::string path = (run.cache() / "jwt").string();
+    EXPECT_TRUE(loggedInfo("Jwt not found in " + path));
+    for (const auto& record : capture.records())
+        EXPECT_FALSE(record.level >= Logging::Level::Error && record.message.find("open file") != std::string::npos)
+            << record.message;
 }
 
 TEST_F(SignIn, TheEmailBoxHasTheKeyboardAtStart) {

@@ -73,33 +73,27 @@ ItemStack goldDrill() {
 // The chat's children: the message column and the input row.
 struct ChatParts {
     explicit ChatParts(const ChatPanel& chat) {
-        for (const gui::Widget::Ptr& w : chat.getWidgets()) {
+        for (const gui::Widget::Ptr& w : chat.getWidgets())
             if (auto sp = std::dynamic_pointer_cast<MyScrollablePanel>(w))
                 column = sp;
-            if (auto group = std::dynamic_pointer_cast<gui::Group>(w))
-                form = group;
-        }
-        const auto button = [&](std::size_t i) {
-            return std::dynamic_pointer_cast<ComboButton>(form->getWidgets()[i]);
-        };
-        send = button(1);
-        item = button(2);
-        land = button(3);
-        pseudo = button(4);
+        form = chat.get<gui::Group>(ChatPanel::formName);
+        send = form->get<ComboButton>(ChatPanel::sendName);
+        item = form->get<ComboButton>(ChatPanel::itemName);
+        land = form->get<ComboButton>(ChatPanel::landName);
+        pseudo = form->get<ComboButton>(ChatPanel::pseudoName);
     }
     MyScrollablePanel::Ptr column;
     gui::Group::Ptr form;
     ComboButton::Ptr send, item, land, pseudo;
 };
 
-// One message card's children, in the order they were added.
+// One message card's children, by name.
 struct Card {
     explicit Card(const gui::Widget::Ptr& widget) : panel(std::dynamic_pointer_cast<gui::Panel>(widget)) {
-        const auto& w = panel->getWidgets();
-        pseudo = std::dynamic_pointer_cast<gui::Label>(w[0]);
-        remove = std::dynamic_pointer_cast<ComboButton>(w[1]);
-        age = std::dynamic_pointer_cast<gui::Label>(w[2]);
-        text = std::dynamic_pointer_cast<LinkTextLabel>(w[3]);
+        pseudo = panel->get<gui::Label>(ChatPanel::cardPseudoName);
+        remove = panel->get<ComboButton>(ChatPanel::cardDeleteName);
+        age = panel->get<gui::Label>(ChatPanel::cardAgeName);
+        text = panel->get<LinkTextLabel>(ChatPanel::cardTextName);
     }
     gui::Panel::Ptr panel;
     gui::Label::Ptr pseudo;
@@ -166,7 +160,9 @@ protected:
         replies();
     }
     void pollWith(const json& reply) { pollWith(reply.dump()); }
+    // A request goes out when the chain reaches it, at the next pass.
     void answerLast(const std::string& route, const std::string& body) {
+        replies(1);
         const auto sent = sentTo(route);
         ASSERT_FALSE(sent.empty()) << route;
         client.complete(sent.back(), 200, body);
@@ -303,6 +299,7 @@ TEST_F(ChatWindow, PostsOnceAndKeepsTheTextUntilThePostIsAccepted) {
     type(" hello <b>");
     clickOn(*parts.send);
     clickOn(*parts.send);
+    replies(1);
     ASSERT_EQ(sentTo("/game/post_chat_message").size(), 1u);
     EXPECT_EQ(json::parse(bodyOf(sentTo("/game/post_chat_message")[0])), json({{"message", " hello <b>"}}));
 
@@ -371,6 +368,7 @@ TEST_F(ChatWindow, TheModerationCommandIsNeverPostedAndDeletesNeedIt) {
         EXPECT_TRUE(reported.empty());
     }
     clickOn(*parts.send);
+    replies(1);
     ASSERT_EQ(sentTo("/game/clear_chat").size(), 3u);
     EXPECT_EQ(json::parse(bodyOf(sentTo("/game/clear_chat")[0])), json("secret"));
     answerLast("/game/clear_chat", chatReply(100 * kSecond, {}).dump());
@@ -384,6 +382,7 @@ TEST_F(ChatWindow, TheModerationCommandIsNeverPostedAndDeletesNeedIt) {
     pollWith(chatReply(100 * kSecond, lines));
     ASSERT_EQ(cards().size(), 1u);
     clickOn(*cards()[0].remove);
+    replies(1);
     ASSERT_EQ(sentTo("/game/delete_chat_message").size(), 1u);
     EXPECT_EQ(json::parse(bodyOf(sentTo("/game/delete_chat_message")[0])),
               json({{"password", "pw"}, {"post_time", {{"us", 7 * kSecond}}}}));
@@ -485,6 +484,93 @@ TEST_F(ChatWindow, TheInsertionButtonsAppendTheirMarkup) {
     EXPECT_TRUE(isOnGui(chat));
     EXPECT_EQ(box(), "at [3,-2]**pseudo**" + chatItemLink(goldDrill()));
     EXPECT_TRUE(chat->getEditBox()->isFocused());
+}
+
+TEST_F(ChatWindow, MarkupThatDoesNotFitInTheBoxIsRefusedWhole) {
+    const ChatParts parts(*chat);
+    const std::string link = chatItemLink(goldDrill());
+    const std::string refused = tr("The link does not fit in the message");
+    const auto confirmItem = [&] {
+        clickOn(*parts.item);
+        const auto creator = topLayerOf<ItemCreator>();
+        ASSERT_NE(creator, nullptr);
+        creator->onConfirm.emit(creator.get(), goldDrill());
+        EXPECT_FALSE(isOnGui(creator));
+    };
+    struct Case {
+        const char* name;
+        std::size_t typed;
+        std::function<void()> insert;
+        std::string markup;
+    };
+    const Case cases[] = {
+        {"item", ChatPanel::maxMessageLength - link.size() + 1, confirmItem, link},
+        {"land", ChatPanel::maxMessageLength - 5, [&] { clickOn(*parts.land); }, "[3,-2]"},
+        {"pseudo", ChatPanel::maxMessageLength - 9, [&] { clickOn(*parts.pseudo); }, "**pseudo**"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One character too many: nothing is added, the toast says why.
+        client.host().clear();
+        const std::string tooLong(c.typed, 'a');
+        type(tooLong);
+        c.insert();
+        EXPECT_EQ(box(), tooLong);
+        EXPECT_EQ(client.host().errors(), std::vector<std::string>{refused});
+        // Exactly the capacity: added whole.
+        client.host().clear();
+        const std::string fits(c.typed - 1, 'a');
+        type(fits);
+        c.insert();
+        EXPECT_EQ(box(), fits + c.markup);
+        EXPECT_EQ(box().size(), ChatPanel::maxMessageLength);
+        EXPECT_TRUE(client.host().errors().empty());
+    }
+}
+
+TEST_F(ChatWindow, APostAnsweredAfterTheWindowClosedStillReachesTheTutorial) {
+    type("hello");
+    clickOn(*ChatParts(*chat).send);
+    replies(1);
+    ASSERT_EQ(sentTo("/game/post_chat_message").size(), 1u);
+    chat->onClose.emit(chat.get());
+    ASSERT_FALSE(isOnGui(chat));
+    answerLast("/game/post_chat_message", chatReply(5 * kSecond, {{kOwnId, "fixture", "hello", kSecond}}).dump());
+    EXPECT_EQ(reported, std::vector<TutorialAction>{TutorialAction::ChatMessageSent});
+    EXPECT_EQ(Chat::get().getMessages().size(), 1u);
+    // The closed window's own widgets are left alone.
+    EXPECT_EQ(box(), "hello");
+    EXPECT_TRUE(cards().empty());
+
+    // A poll is the window's only: answered after the close, it changes nothing.
+    open();
+    tick(16);
+    replies(1);
+    ASSERT_EQ(sentTo("/game/get_chat").size(), 1u);
+    chat->onClose.emit(chat.get());
+    answerLast("/game/get_chat", chatReply(9 * kSecond, twoLines).dump());
+    EXPECT_EQ(Chat::get().getMessages().size(), 1u);
+}
+
+TEST_F(ChatWindow, APollSentBeforeADeleteCannotShowTheMessageAgain) {
+    const std::vector<ChatLine> lines{{2, "Other", "spam", 7 * kSecond}};
+    type("/moderation pw");
+    pollWith(chatReply(100 * kSecond, lines));
+    ASSERT_TRUE(cards().at(0).remove->isVisible());
+    // A poll goes out, then the delete before the poll's reply.
+    tick(2000);
+    replies(1);
+    const auto polls = sentTo("/game/get_chat");
+    ASSERT_TRUE(client.pending(polls.back()));
+    clickOn(*cards()[0].remove);
+    answerLast("/game/delete_chat_message", chatReply(101 * kSecond, {{2, "Other", "", 7 * kSecond, true}}).dump());
+    ASSERT_TRUE(Chat::get().getMessages().at(0).deleted);
+    // The poll's reply, older than the delete's, is dropped.
+    client.complete(polls.back(), 200, chatReply(100 * kSecond, lines).dump());
+    replies();
+    EXPECT_TRUE(Chat::get().getMessages().at(0).deleted);
+    EXPECT_EQ(cards().at(0).text->getText(), "<i>" + LinkTextLabel::escape(tr("Message deleted")) + "</i>");
+    EXPECT_FALSE(chat->isRequesting());
 }
 
 } // namespace

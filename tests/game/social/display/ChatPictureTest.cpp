@@ -115,7 +115,7 @@ TEST(ChatPicture, ShowsCardsLinksAndOutsideMarkupAsTyped) {
             if (auto column = std::dynamic_pointer_cast<MyScrollablePanel>(w))
                 for (const gui::Widget::Ptr& card : column->getWidgets()) {
                     last = std::dynamic_pointer_cast<gui::Panel>(card);
-                    texts.push_back(std::dynamic_pointer_cast<LinkTextLabel>(last->getWidgets()[3]));
+                    texts.push_back(last->get<LinkTextLabel>(ChatPanel::cardTextName));
                 }
         ASSERT_EQ(texts.size(), 6u);
         EXPECT_EQ(texts[3]->getLinkBoxes().size(), 4u);

@@ -65,13 +65,9 @@ int accessCount(const std::string& log, const std::string& route, std::uint64_t 
 struct ChatDriver {
     explicit ChatDriver(SceneBase& scene) : chat(ChatPanel::create(scene)) {
         openWindow(chat, chat->onClose, {.size = gui::Layout2d{"60%", "85%"}});
-        for (const gui::Widget::Ptr& w : chat->getWidgets())
-            if (auto group = std::dynamic_pointer_cast<gui::Group>(w))
-                form = group;
+        form = chat->get<gui::Group>(ChatPanel::formName);
     }
-    ComboButton& button(std::size_t index) {
-        return *std::dynamic_pointer_cast<ComboButton>(form->getWidgets()[index]);
-    }
+    ComboButton& button(const char* name) { return *form->get<ComboButton>(name); }
     // One poll, run to its reply.
     void poll() {
         GuiManager::get().getGui().updateTime(ChatPanel::pollPeriod);
@@ -79,7 +75,7 @@ struct ChatDriver {
     }
     void send(const std::string& text) {
         chat->getEditBox()->setText(text);
-        clickOn(button(1));
+        clickOn(button(ChatPanel::sendName));
         EXPECT_TRUE(client_support::runQueue());
     }
     std::vector<gui::Panel::Ptr> cards() const {
@@ -91,7 +87,7 @@ struct ChatDriver {
         return out;
     }
     static LinkTextLabel::Ptr textOf(const gui::Panel::Ptr& card) {
-        return std::dynamic_pointer_cast<LinkTextLabel>(card->getWidgets()[3]);
+        return card->get<LinkTextLabel>(ChatPanel::cardTextName);
     }
     std::string box() const { return chat->getEditBox()->getText().toStdString(); }
 
@@ -139,7 +135,7 @@ TEST(ChatServer, LinksRefusalsAndModerationAsTheServerAnswers) {
     const std::string landB = "[" + std::to_string(b.mainLand.x) + "," + std::to_string(b.mainLand.y) + "]";
     const std::string typed = "hello <b>x</b> &amp; **Trader_B** " + landB + " ";
     window->chat->getEditBox()->setText(typed);
-    clickOn(window->button(2));
+    clickOn(window->button(ChatPanel::itemName));
     const auto creator = topLayerOf<ItemCreator>();
     ASSERT_NE(creator, nullptr);
     MetaDataItem gold;
@@ -148,7 +144,7 @@ TEST(ChatServer, LinksRefusalsAndModerationAsTheServerAnswers) {
     creator->onConfirm.emit(creator.get(), stack);
     const std::string posted = typed + chatItemLink(stack);
     ASSERT_EQ(window->box(), posted);
-    clickOn(window->button(1));
+    clickOn(window->button(ChatPanel::sendName));
     ASSERT_TRUE(client_support::runQueue());
     EXPECT_EQ(window->box(), "");
     json onServer = chatOnServer(server.process(), a.jwt);
@@ -231,7 +227,7 @@ TEST(ChatServer, LinksRefusalsAndModerationAsTheServerAnswers) {
     window->chat->getEditBox()->setText("/moderation " + password);
     window->poll();
     ASSERT_EQ(window->cards().size(), 1u);
-    const auto remove = std::dynamic_pointer_cast<ComboButton>(window->cards()[0]->getWidgets()[1]);
+    const auto remove = window->cards()[0]->get<ComboButton>(ChatPanel::cardDeleteName);
     ASSERT_TRUE(remove->isVisible());
     ASSERT_TRUE(clickOn(*remove));
     ASSERT_TRUE(client_support::runQueue());

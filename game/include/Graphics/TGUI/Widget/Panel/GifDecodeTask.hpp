@@ -9,12 +9,14 @@
 // - A decoding that throws a std::exception is logged at Error level with the exception's text when it is
 //   collected and counts as collected, without an animation: a broken help GIF never ends the game.
 // - Destroying a task whose worker is still running returns at once: the worker goes into a process-wide list of
-//   abandoned decodings, whose results reach no page and no cache. dropFinishedAbandoned() empties the list of
-//   the workers that have ended (the pages call it when they are built and on every frame); the rest are waited
-//   for at program exit.
+//   abandoned decodings, whose results reach no page and no cache. An abandoned animation is freed as soon as it
+//   exists (by the worker when it ends, or by the destructor when it was already decoded), with no page open;
+//   the list holds only the ended workers' threads. dropFinishedAbandoned() empties it of the workers that have
+//   ended (the pages call it when they are built and on every frame); the rest are waited for at program exit.
 
 #include "Graphics/TGUI/SpriteSheetTGUI.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <future>
 #include <memory>
@@ -43,22 +45,28 @@ public:
     GifDecodeTask() = default;
     // Starts decoding the GIF at the path at once, on a worker thread of its own.
     explicit GifDecodeTask(const std::string& path);
-    GifDecodeTask(GifDecodeTask&& other) noexcept = default;
+    GifDecodeTask(GifDecodeTask&& other) noexcept;
     GifDecodeTask& operator=(GifDecodeTask&& other) noexcept;
     GifDecodeTask(const GifDecodeTask&) = delete;
     GifDecodeTask& operator=(const GifDecodeTask&) = delete;
     ~GifDecodeTask();
 
     // Started and not yet collected.
-    bool isRunning() const { return m_future.valid(); }
+    bool isRunning() const { return m_result != nullptr; }
     // Empty while the worker runs or when no decoding is pending. Once the worker has ended: its animation, or null
     // after a failure (logged); the task then runs nothing.
     std::optional<Animation> collect();
 
 private:
-    void abandon();
+    // What the worker hands over: its animation or its failure, unless the task was dropped first.
+    struct Result;
 
-    std::future<Animation> m_future;
+    void abandon();
+    // The worker's thread, to the abandoned list unless it has already ended.
+    void releaseWorker();
+
+    std::shared_ptr<Result> m_result;
+    std::future<void> m_worker;
 };
 
 // Tests and the gallery only: waits for the abandoned decodings and empties the help pages' animation caches, so

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,7 @@ GifDecodeTask::DecodeFunction& decodeFunction() {
     return decode;
 }
 
-bool hasEnded(const std::future<GifDecodeTask::Animation>& future) {
+bool hasEnded(const std::future<void>& future) {
     return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
@@ -29,7 +30,7 @@ struct AbandonedList {
         futures.clear();
         gone = true;
     }
-    std::vector<std::future<GifDecodeTask::Animation>> futures;
+    std::vector<std::future<void>> futures;
     // Trivially destructible: still readable after the list is destroyed.
     static inline bool gone = false;
 };
@@ -40,6 +41,14 @@ AbandonedList& abandoned() {
 }
 
 } // namespace
+
+struct GifDecodeTask::Result {
+    std::mutex mutex;
+    bool ended = false;
+    bool abandoned = false;
+    Animation animation;
+    std::exception_ptr error;
+};
 
 void GifDecodeTask::setDecodeFunction(DecodeFunction decode) {
     decodeFunction() = std::move(decode);
@@ -61,17 +70,36 @@ void GifDecodeTask::waitForAbandoned() {
         abandoned().futures.clear();
 }
 
-GifDecodeTask::GifDecodeTask(const std::string& path) {
+GifDecodeTask::GifDecodeTask(const std::string& path) : m_result(std::make_shared<Result>()) {
     DecodeFunction decode = decodeFunction();
     if (!decode)
         decode = [](const std::string& file) -> Animation { return SpriteSheetTGUI::loadFromGIF(file); };
-    m_future = std::async(std::launch::async, [decode = std::move(decode), path] { return decode(path); });
+    m_worker = std::async(std::launch::async, [decode = std::move(decode), path, result = m_result] {
+        Animation animation;
+        std::exception_ptr error;
+        try {
+            animation = decode(path);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(result->mutex);
+        result->ended = true;
+        // Dropped meanwhile: the animation is freed here, as the worker leaves, after the lock.
+        if (result->abandoned)
+            return;
+        result->animation = std::move(animation);
+        result->error = error;
+    });
 }
+
+GifDecodeTask::GifDecodeTask(GifDecodeTask&& other) noexcept
+    : m_result(std::move(other.m_result)), m_worker(std::move(other.m_worker)) {}
 
 GifDecodeTask& GifDecodeTask::operator=(GifDecodeTask&& other) noexcept {
     if (this != &other) {
         abandon();
-        m_future = std::move(other.m_future);
+        m_result = std::move(other.m_result);
+        m_worker = std::move(other.m_worker);
     }
     return *this;
 }
@@ -81,19 +109,49 @@ GifDecodeTask::~GifDecodeTask() {
 }
 
 void GifDecodeTask::abandon() {
-    if (m_future.valid() && !AbandonedList::gone)
-        abandoned().futures.push_back(std::move(m_future));
+    if (m_result) {
+        Animation decoded;
+        {
+            const std::lock_guard lock(m_result->mutex);
+            m_result->abandoned = true;
+            decoded = std::move(m_result->animation);
+        }
+        m_result.reset();
+    }
+    releaseWorker();
+}
+
+void GifDecodeTask::releaseWorker() {
+    if (!m_worker.valid())
+        return;
+    if (hasEnded(m_worker))
+        m_worker = {};
+    else if (!AbandonedList::gone)
+        abandoned().futures.push_back(std::move(m_worker));
 }
 
 std::optional<GifDecodeTask::Animation> GifDecodeTask::collect() {
-    if (!m_future.valid() || !hasEnded(m_future))
+    if (!m_result)
         return std::nullopt;
+    Animation animation;
+    std::exception_ptr error;
+    {
+        const std::lock_guard lock(m_result->mutex);
+        if (!m_result->ended)
+            return std::nullopt;
+        animation = std::move(m_result->animation);
+        error = m_result->error;
+    }
+    m_result.reset();
+    releaseWorker();
+    if (!error)
+        return animation;
     try {
-        return m_future.get();
+        std::rethrow_exception(error);
     } catch (const std::exception& e) {
         LOG_ERROR(logger, "{}", e.what());
-        return Animation{};
     }
+    return Animation{};
 }
 
 void resetHelpAnimationsForTests() {

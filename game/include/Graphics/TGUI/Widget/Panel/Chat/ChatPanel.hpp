@@ -8,17 +8,19 @@
 // What the edit box asks for is readChatInput's: a text is posted whole, or it is the moderation command, which
 // is never posted; "/moderation <password>" shows every card's delete button at the next rebuild. A refused post
 // keeps its text; an accepted one empties the box only when it still holds what was posted. At most one poll or
-// post is outstanding; a delete starts even so. A poll whose reply cannot be read lets the next one go.
+// post is outstanding; a delete starts even so, and a poll still running is then superseded. A poll whose reply
+// cannot be read lets the next one go. Markup that would not fit in the box is refused with a toast.
 //
 // The opener (the base scene) sizes, places and layers it and removes the layer on onClose, which the close
-// button, Escape and the world-map links emit. Its chains are owned by the window: nothing runs once it is gone.
+// button, Escape and the world-map links emit. Its requests and child windows are its scope's: once it is closed
+// nothing of it runs, except that an accepted post or clear still updates the model and reaches the tutorial.
 // Main thread only.
 
 #include "Graphics/TGUI/Widget/Panel/TitleScrollPanel.hpp"
+#include "Graphics/WindowScope.hpp"
 
 #include "Chat/Chat.hpp"
 #include "Chat/ChatMarkup.hpp"
-#include "http/Types.hpp"
 
 #include <SFML/System/Time.hpp>
 #include <gui/Duration.hpp>
@@ -38,6 +40,18 @@ public:
     // The time of updates between two polls.
     static constexpr gui::Duration pollPeriod = std::chrono::milliseconds(2000);
     static constexpr unsigned int maxMessageLength = 1500;
+    // The input row (a group) and its widgets, by name.
+    static constexpr const char* formName = "form";
+    static constexpr const char* messageBoxName = "messageBox";
+    static constexpr const char* sendName = "sendBtn";
+    static constexpr const char* itemName = "itemBtn";
+    static constexpr const char* landName = "currLandBtn";
+    static constexpr const char* pseudoName = "pseudoBtn";
+    // A message card's widgets, by name.
+    static constexpr const char* cardPseudoName = "pseudo";
+    static constexpr const char* cardDeleteName = "deleteBtn";
+    static constexpr const char* cardAgeName = "age";
+    static constexpr const char* cardTextName = "message";
 
     ChatPanel(std::reference_wrapper<SceneBase> scene, const char* typeName = "ChatPanel", bool initRenderer = true);
     ~ChatPanel() override;
@@ -52,20 +66,24 @@ public:
     void updateMessages();
 
     const gui::EditBox::Ptr& getEditBox() const { return m_ebMessage; }
-    bool isRequesting() const { return m_requesting; }
+    // A request of the window is outstanding.
+    bool isRequesting() const;
 
 private:
+    // The requests whose reply replaces the column: a later one supersedes an earlier one.
+    static constexpr const char* chatKind = "chat";
+
     void send();
     void requestDelete(sf::Time timePost);
     void openItemCreator();
-    void appendToMessage(const gui::String& text);
-    // The reply to a post (posted holds the text sent) or a clear.
-    bool readSendReply(const http::Response& r, std::string_view route, const std::optional<gui::String>& posted);
+    // Appends markup and focuses the box; false, with a toast, when it does not fit.
+    bool appendToMessage(const gui::String& text);
+    void showSnapshot(Chat::Snapshot& snapshot);
     ChatLinkActions linkActions();
     gui::Widget::Ptr buildCard(const Chat::Message& message, const ChatLinkActions& actions, bool showDelete);
 
     std::reference_wrapper<SceneBase> m_sc;
     gui::Duration m_bufferTime = pollPeriod;
-    bool m_requesting = false;
     gui::EditBox::Ptr m_ebMessage;
+    std::unique_ptr<WindowScope> m_scope;
 };

@@ -9,13 +9,15 @@
 // Input it trusts: none of the reply. "leaders" is read entry by entry ([text, signed 64-bit] each) and reading
 // stops at the first bad entry, keeping the rows before it; a body that is not JSON or has no "leaders" array
 // gives no row. While a request runs, the window's onClose and every child are disabled (Escape, the close
-// button and the tabs do nothing); the reply enables them first, whatever it holds.
+// button and the tabs do nothing); the end of the request enables them, whatever the reply held.
 //
 // Its children by name: the tabs "tabsLeaderBoards" and the scroll list "listLeaders", whose row panels hold the
-// labels "name" and "value". Its chains are owned by the window. The opener (the base scene's HUD, the world-map
+// labels "name" and "value". Its requests are its scope's. The opener (the base scene's HUD, the world-map
 // screen) sizes, places and layers it and removes its layer on onClose. Main thread only.
 
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
+#include "Graphics/WindowScope.hpp"
+#include "Network/Reply.hpp"
 
 #include <gui/String.hpp>
 
@@ -52,6 +54,7 @@ public:
     // The rows of a board reply, up to the first entry that is not [text, integer]; an unusable reply or entry
     // is logged against `route`.
     static std::vector<Leader> readLeaders(std::string_view route, const std::string& body);
+    static std::vector<Leader> readLeaders(std::string_view route, const Reply::Body& body);
 
 private:
     void tabSelected(const gui::String& text);
@@ -59,4 +62,5 @@ private:
     void rowClicked(const std::string& pseudo);
 
     SceneBase& m_sc;
+    std::unique_ptr<WindowScope> m_scope;
 };

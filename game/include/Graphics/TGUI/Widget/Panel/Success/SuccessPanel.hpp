@@ -11,12 +11,13 @@
 // A refused or unreadable fetch or claim (logged by the cache) enables the window again with the cache as it
 // stands, and shows nothing.
 //
-// Its chains have no owner: the cache's refill must run even when the window was closed meanwhile; their last
-// step and failure hook hold the window weakly and do nothing once it is gone. The base scene sizes, places and
+// Its chains have no owner: the cache's refill must run even when the window was closed meanwhile; their end
+// step holds the window weakly and does nothing once it is gone. The base scene sizes, places and
 // layers it and removes its layer on onClose. Main thread only.
 
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/Panel/TitleScrollPanel.hpp"
+#include "Network/LinkedRequests.hpp"
 
 #include <memory>
 #include <string>
@@ -48,6 +49,6 @@ public:
 
 private:
     void claim(const std::string& successId);
-    // The chain's failure hook and last step: enable and rebuild when the window still lives.
-    static void showAgain(const std::weak_ptr<SuccessPanel>& weak);
+    // The chain's end step: enable and rebuild when the window still lives.
+    void showAgainAtTheEnd(LinkedRequests& chain);
 };

@@ -7,14 +7,14 @@
 #include "Graphics/TGUI/Widget/LinkTextLabel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemCreator/ItemCreator.hpp"
-#include "Graphics/WindowOpening.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/GameService.hpp"
-#include "Network/LinkedRequests.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Tutorial/Tutorial.hpp"
 #include "Utils/FunctionToString.hpp"
+#include "Utils/TextId.h"
 #include "WorldMap/WorldMap.hpp"
 
 #include <gui/Group.hpp>
@@ -64,10 +64,12 @@ ChatPanel::ChatPanel(std::reference_wrapper<SceneBase> scene, const char* typeNa
     pseudoBtn->setSize({"10%", "48%"});
     pseudoBtn->setPosition({gui::bindRight(currLandBtn) + gui::Layout("1%"), "51%"});
 
-    for (const gui::Widget::Ptr& w :
-         std::vector<gui::Widget::Ptr>{m_ebMessage, sendBtn, itemBtn, currLandBtn, pseudoBtn})
-        groupForm->add(w, "");
-    add(groupForm, "");
+    groupForm->add(m_ebMessage, messageBoxName);
+    groupForm->add(sendBtn, sendName);
+    groupForm->add(itemBtn, itemName);
+    groupForm->add(currLandBtn, landName);
+    groupForm->add(pseudoBtn, pseudoName);
+    add(groupForm, formName);
 
     m_ebMessage->setFocused(true);
     m_ebMessage->onReturnKeyPress.connect([sendBtn] { sendBtn->onClick.emit(sendBtn.get(), gui::Vector2f(0.f, 0.f)); });
@@ -84,7 +86,16 @@ ChatPanel::ChatPanel(std::reference_wrapper<SceneBase> scene, const char* typeNa
 ChatPanel::~ChatPanel() = default;
 
 ChatPanel::Ptr ChatPanel::create(std::reference_wrapper<SceneBase> scene) {
-    return std::make_shared<ChatPanel>(scene);
+    auto panel = std::make_shared<ChatPanel>(scene);
+    // Polls run while the player types: busy marks nothing. A post outlives the window in the scene, so the
+    // tutorial hears of it.
+    panel->m_scope = std::make_unique<WindowScope>(panel, panel->onClose, scene.get().weak_from_this(),
+                                                   WindowScope::BusyStyle{.disable = false});
+    return panel;
+}
+
+bool ChatPanel::isRequesting() const {
+    return m_scope && m_scope->busy();
 }
 
 bool ChatPanel::updateTime(gui::Duration elapsed) {
@@ -99,84 +110,81 @@ bool ChatPanel::updateTime(gui::Duration elapsed) {
 }
 
 void ChatPanel::fetchMessages() {
-    if (m_requesting)
+    if (isRequesting())
         return;
-    m_requesting = true;
-    LinkedRequests chain;
-    chain.setOwner(weak_from_this());
-    // An unreadable reply stops the chain before the step below: the hook lets the next poll go.
-    Chat::get().fetchMessages(chain, [this](const std::string&) { m_requesting = false; });
-    chain.addAsyncTask([this] {
-        m_requesting = false;
-        updateMessages();
-        return true;
-    });
-    GameClient::get()->request(chain);
+    // A poll that cannot be read is logged only; the next one goes a period later.
+    m_scope->ask<Chat::Snapshot>({.route = GameService::kGetChat,
+                                  .send = GameService::getChat,
+                                  .read = Chat::readReply,
+                                  .done = [this](Chat::Snapshot& snapshot) { showSnapshot(snapshot); },
+                                  .failure = WindowScope::Failure::LogOnly,
+                                  .kind = chatKind});
 }
 
-void ChatPanel::appendToMessage(const gui::String& text) {
+void ChatPanel::showSnapshot(Chat::Snapshot& snapshot) {
+    Chat::get().apply(std::move(snapshot));
+    updateMessages();
+}
+
+bool ChatPanel::appendToMessage(const gui::String& text) {
+    // Cut at the box's capacity, a link would be posted broken, as plain text.
+    if (m_ebMessage->getText().length() + text.length() > maxMessageLength) {
+        Reply::toastError(tr(QM_TEXT_ID("The link does not fit in the message")));
+        return false;
+    }
     m_ebMessage->setText(m_ebMessage->getText() + text);
     m_ebMessage->setFocused(true);
+    return true;
 }
 
 void ChatPanel::openItemCreator() {
     auto creator = ItemCreator::create();
-    // The creator's layer alone owns it; the chat may be closed under it.
-    creator->onConfirm.connect([panel = std::weak_ptr<ChatPanel>(cast<ChatPanel>()),
-                                weakCreator = std::weak_ptr<ItemCreator>(creator)](const ItemStack& stack) {
-        if (const auto p = panel.lock())
-            p->appendToMessage(chatItemLink(stack));
-        if (const auto c = weakCreator.lock())
-            GuiManager::get().removeLayer(c);
-    });
-    openWindow(creator, creator->onCancel, {.size = gui::Layout2d{"80%", "80%"}});
+    // Connected before the scope's closing handlers: the link is added, then the creator closes.
+    creator->onConfirm.connect([this](const ItemStack& stack) { appendToMessage(chatItemLink(stack)); });
+    m_scope->open(creator, WindowKind::ItemPicker);
 }
 
 void ChatPanel::send() {
-    if (m_requesting)
+    if (isRequesting())
         return;
     const gui::String text = m_ebMessage->getText();
     const ChatInput input = readChatInput(text);
-    LinkedRequests chain;
-    chain.setOwner(weak_from_this());
+    std::optional<gui::String> posted;
+    std::string_view route;
+    std::function<http::PendingResponse()> request;
     switch (input.kind) {
         case ChatInput::Kind::Post:
-            chain.addAsyncTask(
-                GameService::postChatMessage(text.toStdString()),
-                [this, text](const http::Response& r) { return readSendReply(r, GameService::kPostChatMessage, text); },
-                200);
+            posted = text;
+            route = GameService::kPostChatMessage;
+            request = [message = text.toStdString()] { return GameService::postChatMessage(message); };
             break;
         case ChatInput::Kind::Clear:
-            chain.addAsyncTask(
-                GameService::requestClearChat(input.password),
-                [this](const http::Response& r) { return readSendReply(r, GameService::kClearChat, std::nullopt); },
-                200);
+            route = GameService::kClearChat;
+            request = [password = input.password] { return GameService::requestClearChat(password); };
             break;
         case ChatInput::Kind::Nothing:
         case ChatInput::Kind::ShowDeleteBtns:
             return;
     }
-    m_requesting = true;
-    GameClient::get()->request(chain);
-}
-
-bool ChatPanel::readSendReply(const http::Response& r, std::string_view route,
-                              const std::optional<gui::String>& posted) {
-    m_requesting = false;
-    m_bufferTime = gui::Duration();
-    const Reply::Body body = Reply::classify(r.text);
-    if (body.kind == Reply::Kind::Refusal) {
-        Reply::toastRefusal(body.detail);
-        return false;
-    }
-    if (!Chat::get().updateFromReply(body, route))
-        return false;
-    // The player may have typed on meanwhile.
-    if (posted && m_ebMessage->getText() == *posted)
-        m_ebMessage->setText("");
-    Tutorial::get().receiveAction(TutorialAction::ChatMessageSent);
-    updateMessages();
-    return true;
+    // The server keeps a post: the tutorial hears of it even once the window is closed.
+    m_scope->ask<Chat::Snapshot>({.route = route,
+                                  .send = std::move(request),
+                                  .read = Chat::readReply,
+                                  .done =
+                                      [this, posted](Chat::Snapshot&) {
+                                          // The next poll comes a full period later.
+                                          m_bufferTime = gui::Duration();
+                                          // The player may have typed on meanwhile.
+                                          if (posted && m_ebMessage->getText() == *posted)
+                                              m_ebMessage->setText("");
+                                          updateMessages();
+                                      },
+                                  .effects =
+                                      [](Chat::Snapshot& snapshot) {
+                                          Chat::get().apply(std::move(snapshot));
+                                          Tutorial::get().receiveAction(TutorialAction::ChatMessageSent);
+                                      },
+                                  .action = true});
 }
 
 void ChatPanel::requestDelete(sf::Time timePost) {
@@ -185,25 +193,13 @@ void ChatPanel::requestDelete(sf::Time timePost) {
         Reply::toastError(tr("You need a password"));
         return;
     }
-    m_requesting = true;
-    LinkedRequests chain;
-    chain.setOwner(weak_from_this());
-    chain.addAsyncTask(
-        GameService::deleteChatMessage(timePost, input.password),
-        [this](const http::Response& r) {
-            m_requesting = false;
-            const Reply::Body body = Reply::classify(r.text);
-            if (body.kind == Reply::Kind::Refusal) {
-                Reply::toastRefusal(body.detail);
-                return false;
-            }
-            if (!Chat::get().updateFromReply(body, GameService::kDeleteChatMessage))
-                return false;
-            updateMessages();
-            return true;
-        },
-        200);
-    GameClient::get()->request(chain);
+    // Starts even while another request runs; a poll in flight is superseded by it.
+    m_scope->ask<Chat::Snapshot>(
+        {.route = GameService::kDeleteChatMessage,
+         .send = [timePost, password = input.password] { return GameService::deleteChatMessage(timePost, password); },
+         .read = Chat::readReply,
+         .done = [this](Chat::Snapshot& snapshot) { showSnapshot(snapshot); },
+         .kind = chatKind});
 }
 
 ChatLinkActions ChatPanel::linkActions() {
@@ -226,10 +222,14 @@ ChatLinkActions ChatPanel::linkActions() {
     actions.cooClick = [toWorldMap](sf::Vector2i coo) {
         toWorldMap([&](WorldMap& worldMap) { worldMap.goToPos(coo); });
     };
-    actions.itemClick = [](const ItemStack& stack) {
+    actions.itemClick = [weak](const ItemStack& stack) {
+        const std::shared_ptr<ChatPanel> panel = weak.lock();
+        if (!panel)
+            return;
         auto encyclopedia = Encyclopedia::create({}, true);
         encyclopedia->loadRoute(Encyclopedia::getRouteFor(stack));
-        openWindow(encyclopedia, encyclopedia->onClose, {.size = gui::Layout2d{"50%", "95%"}});
+        // Beside the chat, as a side window.
+        panel->m_scope->open(encyclopedia, WindowKind::SideWindow);
     };
     return actions;
 }
@@ -277,8 +277,10 @@ gui::Widget::Ptr ChatPanel::buildCard(const Chat::Message& message, const ChatLi
         [label = msgLabel.get()](gui::Vector2f size) { label->setMaximumTextWidth(size.x * 0.96f); });
     card->setHeight(gui::bindBottom(msgLabel) + margin);
 
-    for (const gui::Widget::Ptr& w : std::vector<gui::Widget::Ptr>{pseudoLabel, deleteBtn, timeLabel, msgLabel})
-        card->add(w, "");
+    card->add(pseudoLabel, cardPseudoName);
+    card->add(deleteBtn, cardDeleteName);
+    card->add(timeLabel, cardAgeName);
+    card->add(msgLabel, cardTextName);
     return card;
 }
 

@@ -3,9 +3,8 @@
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
-#include "Network/GameClient.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Network/GameService.hpp"
-#include "Network/LinkedRequests.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Utils/TextId.h"
@@ -56,10 +55,8 @@ LeaderBoards::LeaderBoards(std::reference_wrapper<SceneBase> scene, const char* 
     setRenderer(theme.getRenderer("Panel"));
     const unsigned int textSize = gui::getGlobalTextSize();
 
-    auto title = gui::Label::create(tr("Leader boards"));
-    title->setRenderer(theme.getRenderer("LabelOutline"));
+    auto title = makers::outlinedLabel(tr("Leader boards"));
     title->setTextSize(static_cast<unsigned int>(static_cast<float>(textSize) * 1.6f));
-    title->setAutoSize(true);
     title->setOrigin(0.5f, 0.f);
     title->setPosition({"50%", "2%"});
 
@@ -87,7 +84,9 @@ LeaderBoards::~LeaderBoards() = default;
 
 LeaderBoards::Ptr LeaderBoards::create(std::reference_wrapper<SceneBase> scene) {
     auto window = std::make_shared<LeaderBoards>(scene);
-    // Once owned: the request's chain takes the window as its owner. The last tab added is the selected one.
+    // Busy: the window's own setEnabled, so that nothing closes or switches until the reply.
+    window->m_scope = std::make_unique<WindowScope>(window, window->onClose);
+    // The last tab added is the selected one.
     window->get<gui::Tabs>(kTabsName)->select(0);
     return window;
 }
@@ -99,8 +98,11 @@ void LeaderBoards::setEnabled(bool enabled) {
 }
 
 std::vector<LeaderBoards::Leader> LeaderBoards::readLeaders(std::string_view route, const std::string& body) {
+    return readLeaders(route, Reply::classify(body));
+}
+
+std::vector<LeaderBoards::Leader> LeaderBoards::readLeaders(std::string_view route, const Reply::Body& reply) {
     std::vector<Leader> leaders;
-    const Reply::Body reply = Reply::classify(body);
     const nlohmann::json* entries = nullptr;
     if (!Reply::guard(route, [&] { entries = &Reply::array(Reply::expectObject(reply), "leaders"); }))
         return leaders;
@@ -127,19 +129,14 @@ void LeaderBoards::tabSelected(const gui::String& text) {
         }
     if (chosen == nullptr)
         return;
-    setEnabled(false);
-    LinkedRequests chain;
-    chain.setOwner(weak_from_this());
-    // The chain's owner is this window: its step never runs once the window is gone.
-    chain.addAsyncTask(
-        chosen->send(),
-        [this, route = chosen->route](const http::Response& r) {
-            setEnabled(true);
-            showLeaders(readLeaders(route, r.text));
-            return true;
-        },
-        200);
-    GameClient::get()->request(chain);
+    // The reader logs what it cannot use and keeps the rows before it.
+    m_scope->ask<std::vector<Leader>>(
+        {.route = chosen->route,
+         .send = chosen->send,
+         .read = [route = chosen->route](const Reply::Body& body) { return readLeaders(route, body); },
+         .done = [this](std::vector<Leader>& leaders) { showLeaders(leaders); },
+         .failure = WindowScope::Failure::LogOnly,
+         .kind = "board"});
 }
 
 void LeaderBoards::showLeaders(const std::vector<Leader>& leaders) {
@@ -155,17 +152,13 @@ void LeaderBoards::showLeaders(const std::vector<Leader>& leaders) {
         // The row is a grandchild: a click it delivers reaches a living window.
         row->onClick.connect([this, pseudo = leader.pseudo] { rowClicked(pseudo); });
 
-        auto name = gui::Label::create(leader.pseudo);
-        name->setRenderer(theme.getRenderer("LabelOutline"));
-        name->setAutoSize(true);
+        auto name = makers::outlinedLabel(leader.pseudo);
         name->setOrigin(0.f, 0.5f);
         name->setPosition({"2%", "50%"});
         if (const std::optional<gui::Color> colour = rankColour(i))
             name->getRenderer()->setTextColor(*colour);
 
-        auto value = gui::Label::create(std::to_string(leader.value));
-        value->setRenderer(theme.getRenderer("LabelOutline"));
-        value->setAutoSize(true);
+        auto value = makers::outlinedLabel(std::to_string(leader.value));
         value->setOrigin(1.f, 0.5f);
         value->setPosition({"98%", "50%"});
 

@@ -7,6 +7,7 @@
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/SceneBase.hpp"
@@ -58,10 +59,8 @@ SettingsPanel::SettingsPanel(std::reference_wrapper<SceneBase> scene, std::refer
     const float T = static_cast<float>(gui::getGlobalTextSize());
     Settings& settings = Settings::get();
 
-    auto label = gui::Label::create(tr(QM_TEXT_ID("Options")));
-    label->setRenderer(theme.getRenderer("LabelOutline"));
+    auto label = makers::outlinedLabel(tr(QM_TEXT_ID("Options")));
     label->setTextSize(static_cast<unsigned int>(2 * T));
-    label->setAutoSize(true);
     label->setOrigin(0.5f, 0.f);
     label->setPosition({"50%", "2%"});
     add(label, "");

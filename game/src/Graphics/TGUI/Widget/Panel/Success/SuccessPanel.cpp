@@ -30,14 +30,10 @@ SuccessPanel::~SuccessPanel() = default;
 
 SuccessPanel::Ptr SuccessPanel::create() {
     auto window = std::make_shared<SuccessPanel>();
-    const std::weak_ptr<SuccessPanel> weak = window;
-    // No owner: the cache's refill runs even once the window is closed; the window is held weakly.
+    // No owner: the cache's refill runs even once the window is closed.
     LinkedRequests chain;
-    Success::get().fetchSuccesses(chain, [weak](const std::string&) { showAgain(weak); });
-    chain.addAsyncTask([weak] {
-        showAgain(weak);
-        return true;
-    });
+    Success::get().fetchSuccesses(chain);
+    window->showAgainAtTheEnd(chain);
     GameClient::get()->request(chain);
     return window;
 }
@@ -47,11 +43,14 @@ void SuccessPanel::setEnabled(bool enabled) {
         child->setEnabled(enabled);
 }
 
-void SuccessPanel::showAgain(const std::weak_ptr<SuccessPanel>& weak) {
-    if (const std::shared_ptr<SuccessPanel> window = weak.lock()) {
-        window->setEnabled(true);
-        window->buildGui();
-    }
+void SuccessPanel::showAgainAtTheEnd(LinkedRequests& chain) {
+    // However the chain ends, the window (held weakly: the chain has no owner) shows the cache as it stands.
+    chain.setEnd([weak = std::weak_ptr<SuccessPanel>(cast<SuccessPanel>())](ChainEnd) {
+        if (const std::shared_ptr<SuccessPanel> window = weak.lock()) {
+            window->setEnabled(true);
+            window->buildGui();
+        }
+    });
 }
 
 void SuccessPanel::buildGui() {
@@ -122,13 +121,9 @@ void SuccessPanel::buildGui() {
 
 void SuccessPanel::claim(const std::string& successId) {
     setEnabled(false);
-    const std::weak_ptr<SuccessPanel> weak = std::static_pointer_cast<SuccessPanel>(shared_from_this());
-    // No owner: the claim and the cache's refill run even once the window is closed; the window is held weakly.
+    // No owner: the claim and the cache's refill run even once the window is closed.
     LinkedRequests chain;
-    Success::get().requestReward(chain, successId, [weak](const std::string&) { showAgain(weak); });
-    chain.addAsyncTask([weak] {
-        showAgain(weak);
-        return true;
-    });
+    Success::get().requestReward(chain, successId);
+    showAgainAtTheEnd(chain);
     GameClient::get()->request(chain);
 }
