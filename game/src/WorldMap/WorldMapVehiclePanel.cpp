@@ -5,6 +5,7 @@
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/FrameProgressBar.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Utils/Assert.hpp"
 #include "WorldMap/LandRules.hpp"
 
@@ -30,13 +31,11 @@ void WorldMap::loadPanelInfoVeh() {
     if (!m_vehicleSelected)
         return;
     const Vehicle& vehicle = m_vehicles[*m_vehicleSelected];
-    const auto labelOutline = GuiManager::get().getTheme().getRenderer("LabelOutline");
     const float innerWidth = panel.getInnerSize().x;
     gui::Widget::Ptr previous;
     const auto addLabel = [&](const gui::String& text, bool limited, const gui::Layout& gap,
                               const gui::String& name = "") {
-        const gui::Label::Ptr label = gui::Label::create(text);
-        label->setRenderer(labelOutline);
+        const gui::Label::Ptr label = makers::outlinedLabel(text);
         if (limited)
             label->setMaximumTextWidth(innerWidth);
         label->setPosition({0, previous ? gui::bindBottom(previous) + gap : gui::Layout(0)});
