@@ -1,7 +1,7 @@
 #pragma once
 
 // A prompt with a one-line edit box and two buttons, "btnConfirm" and "btnCancel", which emit onConfirm and
-// onCancel; getInput() is the text typed. The edit box takes only text that the given
+// onCancel (Escape cancels too); getInput() is the text typed. The edit box takes only text that the given
 // regular expression matches whole, at most 100 characters, and shows the default text as a placeholder
 // while it is empty. It holds the keyboard focus from construction, so once the dialog is opened as a
 // layer (openWindow) typing reaches it without a click.
@@ -26,6 +26,7 @@ public:
 
     const gui::String& getInput() const { return m_editBox->getText(); }
     gui::Signal& getSignal(gui::String signalName) override;
+    void keyPressed(const gui::Event::KeyEvent& event) override;
 
     gui::Signal onConfirm{"onConfirm"};
     gui::Signal onCancel{"onCancel"};

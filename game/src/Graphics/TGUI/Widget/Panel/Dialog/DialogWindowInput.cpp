@@ -64,3 +64,12 @@ gui::Signal& DialogWindowInput::getSignal(gui::String signalName) {
         return onCancel;
     return gui::Panel::getSignal(signalName);
 }
+
+void DialogWindowInput::keyPressed(const gui::Event::KeyEvent& event) {
+    const auto keepAlive = shared_from_this();
+    if (event.code == sf::Keyboard::Escape && isFocused()) {
+        onCancel.emit(this);
+        return;
+    }
+    gui::Panel::keyPressed(event);
+}
