@@ -44,11 +44,11 @@ void WorldMap::loadPanelInfoVeh() {
     };
     const JourneyProgress journey =
         journeyProgress(vehicle.getTimeEnd() - vehicle.getTimeStart(), vehicle.getProgress());
-    addLabel(gui::String(tr("Owner")) + ": " + vehicle.getOwner(), false, 0);
-    addLabel(landText("Start", vehicle.getTileStart()), true, 0);
-    addLabel(landText("End", vehicle.getTileEnd()), true, 0);
+    addLabel(gui::String(tr("Owner")) + ": " + vehicle.getOwner(), false, 0, "labelOwner");
+    addLabel(landText("Start", vehicle.getTileStart()), true, 0, "labelStart");
+    addLabel(landText("End", vehicle.getTileEnd()), true, 0, "labelEnd");
     addLabel(statusText(journey.outbound), true, "2%", "labelReturn");
-    addLabel(tr("Time to complete round trip"), true, 0);
+    addLabel(tr("Time to complete round trip"), true, 0, "labelRoundTrip");
     const FrameProgressBar::Ptr bar = FrameProgressBar::create(FrameProgressBar::DisplayType::Time);
     // The renderer first: the bar writes its fill colour into its own.
     bar->setRenderer(GuiManager::get().getTheme().getRenderer("ProgressBar"));

@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -257,6 +258,53 @@ TEST_F(WorldPanels, TheLeaderboardsAndSearchButtonsOpenTheirWindowsAndTheButtons
         EXPECT_NEAR(screenButton("buttonLeaderboards")->getPosition().x, s.x - side, 0.5f);
         EXPECT_NEAR(screenButton("buttonSearch")->getPosition().x, s.x * 0.96f, 0.5f);
         EXPECT_NEAR(screenButton("buttonSearch")->getSize().y, s.y * 0.15f, 0.5f);
+    }
+}
+
+TEST_F(WorldPanels, EscapeClosesTheInnermostWindowThenTheScreen) {
+    const auto escape = [this] {
+        sf::Event e{};
+        e.type = sf::Event::KeyPressed;
+        e.key.code = sf::Keyboard::Escape;
+        f.scene->event(e);
+        e.type = sf::Event::KeyReleased;
+        f.scene->event(e);
+    };
+    client.answer("/game/get_profit_leader_board", client_support::reply(200, R"({"leaders": []})"));
+    struct Case {
+        const char* what;
+        std::function<gui::Widget::Ptr()> open;
+    };
+    const Case cases[] = {
+        {"the land search",
+         [&] {
+             click(*screenButton("buttonSearch"));
+             return std::static_pointer_cast<gui::Widget>(map().getSearchPanel());
+         }},
+        {"the leaderboards",
+         [&] {
+             click(*screenButton("buttonLeaderboards"));
+             settle();
+             return std::static_pointer_cast<gui::Widget>(topLayerOf<LeaderBoards>());
+         }},
+        {"the rename dialog",
+         [&] {
+             showLand(kGalleryOwn[2], info(kGalleryOwn[2], "Harbour", true, "fixture"));
+             click(*buttonOf(infoPanel(), "Change name"));
+             return std::static_pointer_cast<gui::Widget>(topLayerOf<DialogWindowInput>());
+         }},
+    };
+    for (const Case& c : cases) {
+        openScreen();
+        const gui::Widget::Ptr child = c.open();
+        ASSERT_NE(child, nullptr) << c.what;
+        ASSERT_TRUE(isLayer(child)) << c.what;
+        escape();
+        EXPECT_FALSE(isLayer(child)) << c.what;
+        EXPECT_TRUE(map().isEnabled()) << c.what;
+        escape();
+        EXPECT_FALSE(map().isEnabled()) << c.what;
+        map().setEnabled(false, nullptr);
     }
 }
 
@@ -693,6 +741,62 @@ TEST_F(WorldPanels, AnAbandonedLandIsPricedWithTheLandsThePlayerStillHolds) {
     EXPECT_EQ(host.landsOpened[0].first.price, price);
 }
 
+TEST_F(WorldPanels, AnAbandonAcceptedAfterTheScreenClosedStillAnnouncesTheSale) {
+    openScreen();
+    showLand(kGalleryOwn[1], info(kGalleryOwn[1], std::nullopt, true, "fixture"));
+    click(*buttonOf(infoPanel(), "Abandon"));
+    const auto choice = topLayerOf<DialogWindowChoice>();
+    ASSERT_NE(choice, nullptr);
+    client.hold(WorldMapService::kLeaveLand);
+    const std::size_t before = client.count();
+    click(*buttonOf(*choice, "Yes"));
+    sendQueued();
+    ASSERT_EQ(client.count(), before + 1);
+    // The scene closes the screen while the server abandons the land.
+    map().setEnabled(false, nullptr);
+    client.complete(before, 200, "");
+    settle();
+    EXPECT_EQ(client.host().announces(), std::vector<std::string>{"Map is now on sale"});
+    EXPECT_TRUE(client.host().errors().empty());
+    EXPECT_EQ(client.count(), before + 1);
+}
+
+TEST_F(WorldPanels, ADoubleClickOnADialogsConfirmSendsOnce) {
+    struct Case {
+        const char* what;
+        const char* action;
+        std::string route;
+    };
+    const Case cases[] = {{"rename", "Change name", WorldMapService::kChangeLandName},
+                          {"abandon", "Abandon", WorldMapService::kLeaveLand}};
+    for (const Case& c : cases) {
+        openScreen();
+        showLand(kGalleryOwn[2], info(kGalleryOwn[2], "Harbour", true, "fixture"));
+        client.hold(c.route);
+        click(*buttonOf(infoPanel(), c.action));
+        gui::Widget::Ptr confirm;
+        if (const auto input = topLayerOf<DialogWindowInput>())
+            confirm = input->get("btnConfirm");
+        else if (const auto choice = topLayerOf<DialogWindowChoice>())
+            confirm = buttonOf(*choice, "Yes");
+        ASSERT_NE(confirm, nullptr) << c.what;
+        click(*confirm);
+        click(*confirm);
+        settle();
+        EXPECT_EQ(requestsTo(c.route), 1u) << c.what;
+        // The dialog went with the first click; the screen is locked until the reply.
+        EXPECT_EQ(topLayerOf<DialogWindowInput>(), nullptr) << c.what;
+        EXPECT_EQ(topLayerOf<DialogWindowChoice>(), nullptr) << c.what;
+        EXPECT_FALSE(map().isGuiEnabled()) << c.what;
+        map().setEnabled(false, nullptr);
+        for (std::size_t i = 0; i < client.count(); ++i)
+            if (client_support::routeOf(client.requests()[i]) == c.route && client.pending(i))
+                client.complete(i, 200, "");
+        settle();
+        client.host().clear();
+    }
+}
+
 TEST_F(WorldPanels, AnUnusableLandReplyLeavesThePanelEmptyAndUnlocks) {
     struct Case {
         std::string body;
@@ -803,20 +907,33 @@ TEST_F(WorldVehiclePanel, ShowsTheJourneyAndItsBarFollowsEveryStep) {
     EXPECT_EQ(panel().get<gui::Label>("labelReturn")->getText(), "Status: return");
 }
 
+TEST_F(WorldVehiclePanel, TheRoundTripKeepsRunningWhileAWindowCoversTheScreen) {
+    openWithJourney(0.3f);
+    selectVehicle(0);
+    const unsigned int start = bar()->getValue();
+    click(*screenButton("buttonSearch"));
+    ASSERT_TRUE(isLayer(map().getSearchPanel()));
+    ASSERT_FALSE(map().getGroupWorldMap()->isVisible());
+    for (int i = 0; i < 25; ++i)
+        map().updateUPS();
+    map().getSearchPanel()->onClose.emit(map().getSearchPanel().get());
+    EXPECT_TRUE(map().getGroupWorldMap()->isVisible());
+    EXPECT_EQ(bar()->getValue(), start + 25);
+}
+
 TEST_F(WorldVehiclePanel, AnotherVehicleReplacesEveryRowAndOnlyTheOwnerIsNotWrapped) {
     openWithJourney(0.3f);
     selectVehicle(0);
     selectVehicle(1);
     ASSERT_EQ(map().getSelectedVehicle(), 1u);
-    const auto widgets = panel().getWidgets();
-    ASSERT_EQ(widgets.size(), 6u);
-    EXPECT_EQ(textOf(widgets[0]), "Owner: " + std::string(60, 'W'));
-    EXPECT_EQ(textOf(widgets[1]), "Start: [-5,-1]");
-    EXPECT_EQ(std::dynamic_pointer_cast<gui::Label>(widgets[0])->getMaximumTextWidth(), 0.f);
-    for (std::size_t i = 1; i < 5; ++i)
-        EXPECT_FLOAT_EQ(std::dynamic_pointer_cast<gui::Label>(widgets[i])->getMaximumTextWidth(),
-                        panel().getInnerSize().x)
-            << i;
+    // The rows of the first vehicle are gone, not kept beside the second's.
+    ASSERT_EQ(panel().getWidgets().size(), 6u);
+    const auto label = [&](const char* name) { return panel().get<gui::Label>(name); };
+    EXPECT_EQ(textOf(label("labelOwner")), "Owner: " + std::string(60, 'W'));
+    EXPECT_EQ(textOf(label("labelStart")), "Start: [-5,-1]");
+    EXPECT_EQ(label("labelOwner")->getMaximumTextWidth(), 0.f);
+    for (const char* name : {"labelStart", "labelEnd", "labelReturn", "labelRoundTrip"})
+        EXPECT_FLOAT_EQ(label(name)->getMaximumTextWidth(), panel().getInnerSize().x) << name;
     EXPECT_GT(panel().getInnerSize().x, 0.f);
     EXPECT_LT(panel().getInnerSize().x, panel().getSize().x);
 }
@@ -846,10 +963,9 @@ protected:
         ASSERT_TRUE(isLayer(map().getSearchPanel()));
     }
     ComboButton::Ptr stepButton(const char* counter, bool plus) {
-        // The minus button, the counter, then the plus button.
-        const auto widgets = window().get<gui::Label>(counter)->getParent()->getWidgets();
-        const auto it = std::find(widgets.begin(), widgets.end(), window().get(counter));
-        return std::dynamic_pointer_cast<ComboButton>(plus ? *(it + 1) : *(it - 1));
+        // "labelTREE" is stepped by "buttonLessTREE" and "buttonMoreTREE".
+        const std::string kind = std::string(counter).substr(5);
+        return window().get<ComboButton>((plus ? "buttonMore" : "buttonLess") + kind);
     }
 };
 

@@ -141,9 +141,10 @@ SearchWorldMap::SearchWorldMap(std::reference_wrapper<WorldMap> wm, const char* 
             const unsigned int value = c->getText().toUInt(0);
             c->setText(gui::String::fromNumber(value < kMaxCounter ? value + 1 : value));
         });
-        m_sp->add(minus, "");
+        const gui::String kindName(type->getName().toAnsiString());
+        m_sp->add(minus, "buttonLess" + kindName);
         m_sp->add(counter, counterId);
-        m_sp->add(plus, "");
+        m_sp->add(plus, "buttonMore" + kindName);
         lastCounter = counter;
         ++i;
     }
