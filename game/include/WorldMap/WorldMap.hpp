@@ -194,8 +194,6 @@ public:
     // the leaderboards open the screen first. The search window must exist (after loading).
     void setFilterLands(const std::string& pseudo);
 
-    // The open screen's scope: its requests, its lock and its child windows; null while the screen is closed.
-    WindowScope* getScope() const { return m_scope.get(); }
     // Tests and openers: the screen's parts, null while the screen is closed (the search window and the
     // results panel excepted, which outlive openings).
     const CloseableGroup::Ptr& getGroupWorldMap() const { return m_groupWorldMap; }
@@ -320,6 +318,7 @@ private:
     bool m_guiEnabled = true;
     bool m_warnedPixelFactor = false;
     std::shared_ptr<int> m_screenToken;
+    // The open screen's requests, lock and child windows; made by loadGUI, released at the close.
     std::unique_ptr<WindowScope> m_scope;
     // The land panel shows the land the player is in.
     bool m_panelOnCurrentLand = false;
