@@ -12,7 +12,8 @@
 //   run, owned by the scope's owner (the scene or the market window). A window whose busy style is not closable
 //   refuses to close while an action runs (openWindow's mayClose).
 // - children: open(child, kind) opens a child window with the size, options and close signals of its kind
-//   (the table of WindowKind); children close with the window, before it.
+//   (the table of WindowKind); children close with the window, before it. A kept window (made once, opened
+//   again and again) keeps no handler of an opening once that opening ends.
 // Busy means the style given: the window disabled (its children with it), a hook for a window's own marker.
 // Main thread only.
 //
@@ -43,6 +44,8 @@ enum class WindowKind {
     InputDialog,    // closes on cancel and on confirm
     HelpPage,       // closes itself
     SideWindow,     // closes itself
+    KeptWindow,     // a window made once and shown again (the land search): closes itself; the close handlers the
+                    // scope connects last one opening
 };
 
 class WindowScope {

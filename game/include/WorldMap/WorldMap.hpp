@@ -12,6 +12,7 @@
 #include "DataEntity/VehicleType.hpp"
 #include "Graphics/TGUI/Widget/CloseableGroup.hpp"
 #include "Graphics/TGUI/Widget/NavigationSources.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Scenes/PointerGestures.hpp"
@@ -48,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -177,6 +179,12 @@ public:
     // Appends the request of the player's lands; only a reply read whole replaces the cache. A refusal or an
     // unusable reply stops the chain and calls onStopped when given.
     void fetchAvailableLands(LinkedRequests& lr, std::function<void()> onStopped = {});
+    // The reply of the player's lands, read whole; throws Reply::Malformed for an unusable one.
+    struct AvailableLands {
+        sf::Vector2i mainLand;
+        std::vector<std::pair<sf::Vector2i, gui::String>> lands;
+    };
+    static AvailableLands readAvailableLands(const Reply::Body& body);
     const std::vector<std::pair<sf::Vector2i, gui::String>>& getAvailableLands() const {
         return m_cachedAvailableLands;
     }
@@ -205,13 +213,20 @@ private:
     void loadPanelInfoMap(sf::Vector2i cooTile);
     void fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::string>& name, bool owned,
                           const std::optional<std::string>& ownerPseudo);
+    void clearPanelInfoMap();
+    // The land panel's rows follow the lock, but the leaving buttons stay disabled on the land the player is in.
+    void enablePanelInfoMap(bool enabled);
     void launchChangeName(sf::Vector2i cooLand);
     void launchLeaveLand(sf::Vector2i cooLand);
     // The go-to and visit buttons: refuses leaving for the land the player is in or while a request is queued.
     void leaveTo(sf::Vector2i target, const VisitParam& visit);
-    // The rename and abandon replies: true when accepted (refusals toasted, unusable replies failed).
-    bool landActionReply(const std::string& text, const char* route);
-    void loadPanelMyMaps();
+    // Rename and abandon: actions whose `effects` run even once the screen is closed; accepted with the screen
+    // open, the lands are fetched again, then the panel.
+    void askLandAction(std::string_view route, std::function<http::PendingResponse()> send,
+                       std::function<void()> effects);
+    // Fetches the lands, rebuilds the list, then runs `then`.
+    void loadPanelMyMaps(std::function<void()> then = {});
+    void setAvailableLands(AvailableLands lands);
     void buildPanelMyLands();
     // Makes the search window and wires its close and results; a new loading replaces it.
     void loadSearchWindow();
@@ -303,6 +318,10 @@ private:
     bool m_guiEnabled = true;
     bool m_warnedPixelFactor = false;
     std::shared_ptr<int> m_screenToken;
+    // The open screen's requests, lock and child windows; made by loadGUI, released at the close.
+    std::unique_ptr<WindowScope> m_scope;
+    // The land panel shows the land the player is in.
+    bool m_panelOnCurrentLand = false;
     // Lives as long as the world map; reply handlers of chains it does not own hold it weakly.
     std::shared_ptr<int> m_life = std::make_shared<int>(0);
 };

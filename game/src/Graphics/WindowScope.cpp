@@ -7,6 +7,8 @@
 #include "Utils/Assert.hpp"
 #include "Utils/common.hpp"
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <utility>
@@ -19,6 +21,8 @@ struct KindRow {
     WindowOptions options;
     // The child's signals that close it, by name; the child's own close signal first.
     std::initializer_list<const char*> closeSignals;
+    // The close handlers are forgotten when the child closes: it is opened again later.
+    bool kept = false;
 };
 
 const gui::Layout2d kSide{"50%", "95%"};
@@ -34,6 +38,7 @@ const KindRow kindRows[] = {
     {WindowKind::InputDialog, {}, {"onCancel", "onConfirm"}},
     {WindowKind::HelpPage, {.size = kLarge}, {"onClose"}},
     {WindowKind::SideWindow, {.size = kSide}, {"onClose"}},
+    {WindowKind::KeptWindow, {.size = kPicker}, {"onClose"}, true},
 };
 
 const KindRow& rowOf(WindowKind kind) {
@@ -58,6 +63,8 @@ struct WindowScope::State {
     std::map<std::string, std::uint64_t> latest;
     std::uint64_t nextNumber = 0;
     std::vector<std::weak_ptr<gui::Widget>> children;
+    // Forgets the close handlers of a kept child's opening; run only while the child lives.
+    std::vector<std::pair<std::weak_ptr<gui::Widget>, std::function<void()>>> keptHandlers;
 
     bool isOpen() const { return open != nullptr && !window.expired(); }
     bool mayClose() const { return style.closable || actions == 0; }
@@ -76,6 +83,11 @@ struct WindowScope::State {
         // A copy: closing a child may open or close others.
         const std::vector<std::weak_ptr<gui::Widget>> open = std::move(children);
         children.clear();
+        const auto kept = std::move(keptHandlers);
+        keptHandlers.clear();
+        for (const auto& [weak, forget] : kept)
+            if (!weak.expired())
+                forget();
         // A child off the GUI is closed already, or goes with every layer (a scene switch clears the stack while
         // it releases this window): the stack is left alone.
         for (const std::weak_ptr<gui::Widget>& weak : open)
@@ -135,11 +147,31 @@ void WindowScope::open(const gui::Widget::Ptr& child, WindowKind kind) {
     QM_ASSERT(child);
     const KindRow& row = rowOf(kind);
     const std::weak_ptr<gui::Widget> weakChild = child;
-    for (const char* name : row.closeSignals)
-        child->getSignal(name).connect([weakChild] {
-            if (const gui::Widget::Ptr c = weakChild.lock())
-                GuiManager::get().removeLayer(c);
-        });
+    if (row.kept) {
+        // The signals are the child's own: they live as long as the child, which is alive whenever forget runs.
+        auto connections = std::make_shared<std::vector<std::pair<gui::Signal*, std::uint64_t>>>();
+        const auto forget = [connections] {
+            for (const auto& [signal, id] : *connections)
+                signal->disconnect(id);
+            connections->clear();
+        };
+        for (const char* name : row.closeSignals) {
+            gui::Signal& signal = child->getSignal(name);
+            connections->emplace_back(&signal, signal.connect([weakChild, forget] {
+                forget();
+                if (const gui::Widget::Ptr c = weakChild.lock())
+                    GuiManager::get().removeLayer(c);
+            }));
+        }
+        std::erase_if(m_state->keptHandlers, [](const auto& entry) { return entry.first.expired(); });
+        m_state->keptHandlers.emplace_back(weakChild, forget);
+    } else {
+        for (const char* name : row.closeSignals)
+            child->getSignal(name).connect([weakChild] {
+                if (const gui::Widget::Ptr c = weakChild.lock())
+                    GuiManager::get().removeLayer(c);
+            });
+    }
     openWindow(child, row.options);
     m_state->children.push_back(weakChild);
 }

@@ -1,7 +1,18 @@
 #include "WorldMap/LandInfoReply.hpp"
 
-#include "Network/Reply.hpp"
 #include "Network/WorldMapService.hpp"
+
+LandInfo readLandInfo(const Reply::Body& body, const std::function<bool(sf::Vector2i)>& isLand) {
+    const nlohmann::json& object = Reply::expectObject(body);
+    LandInfo info;
+    info.name = Reply::nullableText(object, "name");
+    info.owned = Reply::boolean(object, "owned");
+    info.coo = Reply::vector2i(object, "coo");
+    info.ownerPseudo = Reply::nullableText(object, "owner_pseudo");
+    if (!info.owned && !info.ownerPseudo && !isLand(info.coo))
+        throw Reply::Malformed("a land for sale that is no land of the map");
+    return info;
+}
 
 LandInfoReply readLandInfo(const std::string& text, sf::Vector2i asked,
                            const std::function<bool(sf::Vector2i)>& isLand) {
@@ -12,18 +23,8 @@ LandInfoReply readLandInfo(const std::string& text, sf::Vector2i asked,
         reply.refusal = body.detail;
         return reply;
     }
-    LandInfo info;
-    if (!Reply::guard(WorldMapService::kGetMapInfo, [&] {
-            const nlohmann::json& object = Reply::expectObject(body);
-            info.name = Reply::nullableText(object, "name");
-            info.owned = Reply::boolean(object, "owned");
-            info.coo = Reply::vector2i(object, "coo");
-            info.ownerPseudo = Reply::nullableText(object, "owner_pseudo");
-            if (!info.owned && !info.ownerPseudo && !isLand(info.coo))
-                throw Reply::Malformed("a land for sale that is no land of the map");
-        }))
+    if (!Reply::guard(WorldMapService::kGetMapInfo, [&] { reply.info = readLandInfo(body, isLand); }))
         return reply;
-    reply.kind = info.coo == asked ? LandInfoReply::Kind::Shown : LandInfoReply::Kind::OtherLand;
-    reply.info = std::move(info);
+    reply.kind = reply.info.coo == asked ? LandInfoReply::Kind::Shown : LandInfoReply::Kind::OtherLand;
     return reply;
 }

@@ -57,11 +57,6 @@ Tile::OwnerIcon ownerIconKind(std::optional<std::uint64_t> ownerId, const std::o
     return Tile::OwnerIcon::ForSale;
 }
 
-std::uint64_t signedInId() {
-    const GameClient* client = GameClient::get();
-    return client ? client->getId() : 0;
-}
-
 void append(sf::VertexArray& array, const sf::VertexArray& more) {
     for (std::size_t i = 0; i < more.getVertexCount(); ++i)
         array.append(more[i]);
@@ -180,7 +175,7 @@ bool WorldMap::loadTiles(const nlohmann::json& json) {
     resetModel();
     m_graphLandBased.set_undirected();
     m_graphNaval.set_undirected();
-    m_ownerIconsFor = signedInId();
+    m_ownerIconsFor = GameClient::get()->getId();
     const auto biomeIcon = [this](BiomeEnum biome) {
         const auto it = m_biomeIconTextures.find(biome);
         return it == m_biomeIconTextures.end() ? TileIcon{} : it->second.icon();
@@ -272,7 +267,7 @@ bool WorldMap::loadTiles(const nlohmann::json& json) {
 }
 
 void WorldMap::chooseOwnerIcons() {
-    const std::uint64_t signedIn = signedInId();
+    const std::uint64_t signedIn = GameClient::get()->getId();
     if (signedIn == m_ownerIconsFor)
         return;
     m_ownerIconsFor = signedIn;
@@ -449,6 +444,8 @@ void WorldMap::setEnabled(bool act, SceneBase* sc) {
     }
     selectTile(std::nullopt);
     selectVehicle(std::nullopt);
+    // The children first; the screen's plain requests are dropped with the scope.
+    m_scope.reset();
     if (m_groupWorldMap)
         GuiManager::get().removeLayer(m_groupWorldMap);
     m_tilesOnScreen = sf::IntRect();
@@ -473,52 +470,60 @@ void WorldMap::setGuiEnabled(bool enabled) {
             widget->setEnabled(enabled);
         m_groupWorldMap->onClose.setEnabled(enabled);
     }
-    for (const auto& panel : {m_panelInfoMap, m_panelInfoVeh})
-        if (panel)
-            for (const auto& widget : panel->getWidgets())
-                widget->setEnabled(enabled);
+    if (m_panelInfoMap)
+        enablePanelInfoMap(enabled);
+    if (m_panelInfoVeh)
+        for (const auto& widget : m_panelInfoVeh->getWidgets())
+            widget->setEnabled(enabled);
     if (m_panelMyLands)
         for (const auto& widget : m_panelMyLands->getWidgets())
             widget->setEnabled(enabled);
+}
+
+WorldMap::AvailableLands WorldMap::readAvailableLands(const Reply::Body& body) {
+    const nlohmann::json& object = Reply::expectObject(body);
+    AvailableLands read;
+    read.mainLand = Reply::vector2i(object, "main_land");
+    for (const nlohmann::json& land : Reply::array(object, "lands")) {
+        const nlohmann::json& entry = Reply::asObject(land, "lands[]");
+        const auto name = Reply::nullableText(entry, "name");
+        read.lands.emplace_back(Reply::vector2i(entry, "coo"), name ? gui::String(*name) : gui::String());
+    }
+    return read;
+}
+
+void WorldMap::setAvailableLands(AvailableLands lands) {
+    m_cachedMainLand = lands.mainLand;
+    m_cachedAvailableLands = std::move(lands.lands);
+    updateMyLandsVertices();
 }
 
 void WorldMap::fetchAvailableLands(LinkedRequests& lr, std::function<void()> onStopped) {
     // The chain is the caller's and may outlive this map (a test's map dies first): the handler holds the
     // map's life weakly.
     const std::weak_ptr<int> life = m_life;
-    lr.addAsyncTask([] { return WorldMapService::getAllMapCoo(); },
-                    [this, life, onStopped](const http::Response& r) {
-                        if (life.expired())
-                            return false;
-                        const auto stop = [&] {
-                            if (onStopped)
-                                onStopped();
-                            return false;
-                        };
-                        const Reply::Body body = Reply::classify(r.text);
-                        if (body.kind == Reply::Kind::Refusal) {
-                            Reply::toastRefusal(body.detail);
-                            return stop();
-                        }
-                        sf::Vector2i mainLand;
-                        std::vector<std::pair<sf::Vector2i, gui::String>> lands;
-                        if (!Reply::guard(WorldMapService::kGetAllMapCooForUser, [&] {
-                                const nlohmann::json& object = Reply::expectObject(body);
-                                mainLand = Reply::vector2i(object, "main_land");
-                                for (const nlohmann::json& land : Reply::array(object, "lands")) {
-                                    const nlohmann::json& entry = Reply::asObject(land, "lands[]");
-                                    const auto name = Reply::nullableText(entry, "name");
-                                    lands.emplace_back(Reply::vector2i(entry, "coo"),
-                                                       name ? gui::String(*name) : gui::String());
-                                }
-                            })) {
-                            Reply::failInGame();
-                            return stop();
-                        }
-                        m_cachedMainLand = mainLand;
-                        m_cachedAvailableLands = std::move(lands);
-                        updateMyLandsVertices();
-                        return true;
-                    },
-                    200);
+    lr.addAsyncTask(
+        [] { return WorldMapService::getAllMapCoo(); },
+        [this, life, onStopped](const http::Response& r) {
+            if (life.expired())
+                return false;
+            const auto stop = [&] {
+                if (onStopped)
+                    onStopped();
+                return false;
+            };
+            const Reply::Body body = Reply::classify(r.text);
+            if (body.kind == Reply::Kind::Refusal) {
+                Reply::toastRefusal(body.detail);
+                return stop();
+            }
+            AvailableLands lands;
+            if (!Reply::guard(WorldMapService::kGetAllMapCooForUser, [&] { lands = readAvailableLands(body); })) {
+                Reply::failInGame();
+                return stop();
+            }
+            setAvailableLands(std::move(lands));
+            return true;
+        },
+        200);
 }

@@ -9,8 +9,10 @@
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowInput.hpp"
-#include "Graphics/WindowOpening.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Network/GameClient.hpp"
+#include "Network/I_ClientHost.hpp"
 #include "Network/Reply.hpp"
 #include "Network/WorldMapService.hpp"
 #include "Scenes/SceneBase.hpp"
@@ -22,81 +24,93 @@
 #include <gui/EditBox.hpp>
 #include <gui/Label.hpp>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 gui::String coordinates(sf::Vector2i coo, const char* separator) {
     return "[" + gui::String::fromNumber(coo.x) + separator + gui::String::fromNumber(coo.y) + "]";
 }
 
-// The dialogs over the screen: see-only, taking no input below, blurring the land.
-WindowOptions dialogOptions() {
-    return {.centred = true, .modal = true, .blur = true, .seeOnly = true, .keptOnTop = false};
+// The buttons that leave or abandon the land they show: never enabled on the land the player is in.
+constexpr std::array<const char*, 3> kLeavingButtons{"buttonGoTo", "buttonAbandon", "buttonVisit"};
+
+bool leavesLand(const gui::Widget& widget) {
+    return std::ranges::any_of(kLeavingButtons, [&](const char* name) { return widget.getWidgetName() == name; });
+}
+
+// A reply of a route that only says done: empty, or an object without "error" (the scope takes refusals).
+bool readDone(const Reply::Body& body) {
+    if (body.kind == Reply::Kind::Value)
+        throw Reply::Malformed("not an object");
+    return true;
 }
 
 } // namespace
 
-void WorldMap::loadPanelInfoMap(sf::Vector2i cooTile) {
+void WorldMap::clearPanelInfoMap() {
     m_panelInfoMap->removeAllWidgets();
-    setGuiEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(m_screenToken);
-    lr.addAsyncTask(
-        WorldMapService::getMapInfo(cooTile),
-        [this, cooTile](const http::Response& r) {
-            setGuiEnabled(true);
-            // The map takes clicks while the reply is on its way: a reply for an earlier selection is not shown.
-            if (!m_tileSelected || m_tileSelected->getCooTile() != cooTile) {
-                LOG_DEBUG(logger, "Land information for [{}, {}] dropped: no longer selected", cooTile.x, cooTile.y);
-                return false;
-            }
-            const LandInfoReply reply =
-                readLandInfo(r.text, cooTile, [this](sf::Vector2i coo) { return m_tiles.contains(coo); });
-            switch (reply.kind) {
-                case LandInfoReply::Kind::Refused:
-                    Reply::toastRefusal(reply.refusal);
-                    return false;
-                case LandInfoReply::Kind::Unusable:
-                    return Reply::failInGame();
-                case LandInfoReply::Kind::OtherLand:
-                    LOG_WARNING(logger, "Land information for [{}, {}] dropped: it names [{}, {}]", cooTile.x,
-                                cooTile.y, reply.info.coo.x, reply.info.coo.y);
-                    return false;
-                case LandInfoReply::Kind::Shown:
-                    break;
-            }
-            fillPanelInfoMap(cooTile, reply.info.name, reply.info.owned, reply.info.ownerPseudo);
-            return true;
-        },
-        200);
-    if (GameClient* client = GameClient::get())
-        client->request(lr);
+    m_panelOnCurrentLand = false;
+}
+
+void WorldMap::enablePanelInfoMap(bool enabled) {
+    for (const auto& widget : m_panelInfoMap->getWidgets())
+        widget->setEnabled(enabled && !(m_panelOnCurrentLand && leavesLand(*widget)));
+}
+
+void WorldMap::loadPanelInfoMap(sf::Vector2i cooTile) {
+    QM_ASSERT(m_scope);
+    clearPanelInfoMap();
+    m_scope->ask<LandInfo>({.route = WorldMapService::kGetMapInfo,
+                            .send = [cooTile] { return WorldMapService::getMapInfo(cooTile); },
+                            .read =
+                                [this](const Reply::Body& body) {
+                                    return readLandInfo(body,
+                                                        [this](sf::Vector2i coo) { return m_tiles.contains(coo); });
+                                },
+                            .done =
+                                [this, cooTile](LandInfo& info) {
+                                    // The map takes clicks while the reply is on its way: a land no longer selected is
+                                    // not shown.
+                                    if (!m_tileSelected || m_tileSelected->getCooTile() != cooTile) {
+                                        LOG_DEBUG(logger, "Land information for [{}, {}] dropped: no longer selected",
+                                                  cooTile.x, cooTile.y);
+                                        return;
+                                    }
+                                    if (info.coo != cooTile) {
+                                        LOG_WARNING(logger, "Land information for [{}, {}] dropped: it names [{}, {}]",
+                                                    cooTile.x, cooTile.y, info.coo.x, info.coo.y);
+                                        return;
+                                    }
+                                    fillPanelInfoMap(cooTile, info.name, info.owned, info.ownerPseudo);
+                                },
+                            .kind = "land panel"});
 }
 
 void WorldMap::fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::string>& name, bool owned,
                                 const std::optional<std::string>& ownerPseudo) {
     QM_ASSERT(m_sc);
+    clearPanelInfoMap();
+    m_panelOnCurrentLand = cooTile == m_sc->getCooWorldMap();
     gui::Panel& panel = *m_panelInfoMap;
     const gui::Layout width = gui::bindWidth(panel);
-    const auto labelOutline = GuiManager::get().getTheme().getRenderer("LabelOutline");
-    const bool here = cooTile == m_sc->getCooWorldMap();
     gui::Widget::Ptr previous;
     const auto below = [&](float gap) { return previous ? gui::bindBottom(previous) + width * gap : width * 0.02f; };
     const auto addLabel = [&](const gui::String& text, float gap) {
-        const gui::Label::Ptr label = gui::Label::create(text);
-        label->setRenderer(labelOutline);
+        const gui::Label::Ptr label = makers::outlinedLabel(text);
         label->setPosition({"2%", below(gap)});
         panel.add(label);
         previous = label;
     };
-    const auto addButton = [&](const gui::String& text, float gap, bool enabled, std::function<void()> onClick) {
+    const auto addButton = [&](const gui::String& widgetName, const gui::String& text, float gap,
+                               std::function<void()> onClick) {
         const ComboButton::Ptr button = ComboButton::create(text);
         button->setOrigin(0.5f, 0.f);
         button->setSize({"75%", gui::bindWidth(*button) * 0.25f});
         button->setPosition({"50%", below(gap)});
         button->onClick.connect(std::move(onClick));
-        if (!enabled)
-            button->setEnabled(false);
-        panel.add(button);
+        panel.add(button, widgetName);
         previous = button;
     };
 
@@ -109,12 +123,12 @@ void WorldMap::fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::s
              0.02f);
 
     if (owned) {
-        addButton(tr("Go to map"), 0.05f, !here, [this] {
+        addButton("buttonGoTo", tr("Go to map"), 0.05f, [this] {
             if (m_tileSelected)
                 leaveTo(m_tileSelected->getCooTile(), {});
         });
-        addButton(tr("Change name"), 0.02f, true, [this, cooTile] { launchChangeName(cooTile); });
-        addButton(tr("Abandon"), 0.02f, !here, [this, cooTile] { launchLeaveLand(cooTile); });
+        addButton("buttonRename", tr("Change name"), 0.02f, [this, cooTile] { launchChangeName(cooTile); });
+        addButton("buttonAbandon", tr("Abandon"), 0.02f, [this, cooTile] { launchLeaveLand(cooTile); });
     } else if (!ownerPseudo) {
         const LandStats& stats = m_tiles.at(cooTile).getStats();
         addLabel(gui::String(tr("Biome")) + ": " + gui::String(toString(stats.biome)), 0.02f);
@@ -132,15 +146,17 @@ void WorldMap::fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::s
         addLabel(info, 0.02f);
         const std::uint64_t price = landPrice(stats.basePrice, m_cachedAvailableLands.size()).shown;
         addLabel(gui::String(tr("Price")) + ": " + gui::String::fromNumber(price), 0.02f);
-        addButton(tr("Visit"), 0.02f, !here, [this, cooTile, price] {
+        addButton("buttonVisit", tr("Visit"), 0.02f, [this, cooTile, price] {
             leaveTo(cooTile, VisitParam{std::nullopt, price});
         });
     } else {
-        addButton(tr("Visit"), 0.02f, !here, [this, cooTile, pseudo = *ownerPseudo] {
+        addButton("buttonVisit", tr("Visit"), 0.02f, [this, cooTile, pseudo = *ownerPseudo] {
             leaveTo(cooTile, VisitParam{pseudo, std::nullopt});
         });
     }
     panel.setSize({"20%", gui::bindBottom(previous) + width * 0.05f});
+    // The rows take the screen's lock as it stands; the leaving buttons stay off on the current land.
+    enablePanelInfoMap(m_guiEnabled);
 }
 
 void WorldMap::leaveTo(sf::Vector2i target, const VisitParam& visit) {
@@ -149,7 +165,7 @@ void WorldMap::leaveTo(sf::Vector2i target, const VisitParam& visit) {
         Reply::toastError(tr("You are already in that land"));
         return;
     }
-    if (GameClient* client = GameClient::get(); client && client->hasPendingRequest()) {
+    if (GameClient::get()->hasPendingRequest()) {
         Reply::toastError(tr("Wait for server responses before leaving land"));
         return;
     }
@@ -158,38 +174,33 @@ void WorldMap::leaveTo(sf::Vector2i target, const VisitParam& visit) {
     setEnabled(false, nullptr);
 }
 
+void WorldMap::askLandAction(std::string_view route, std::function<http::PendingResponse()> send,
+                             std::function<void()> effects) {
+    QM_ASSERT(m_scope);
+    m_scope->ask<bool>({.route = route,
+                        .send = std::move(send),
+                        .read = readDone,
+                        .done =
+                            [this](bool&) {
+                                // The lands first: a land for sale is priced with the count of lands held.
+                                clearPanelInfoMap();
+                                loadPanelMyMaps([this] { selectTile(m_tileSelected); });
+                            },
+                        .effects = effects ? [effects](bool&) { effects(); } : std::function<void(bool&)>{},
+                        .action = true});
+}
+
 void WorldMap::launchChangeName(sf::Vector2i cooLand) {
     QM_ASSERT(m_sc);
     const DialogWindowInput::Ptr dialog = DialogWindowInput::create(
         tr("Enter the new land name"), gui::String(tr("Name")) + "...", gui::EditBox::Validator::All);
-    const std::weak_ptr<DialogWindowInput> weak = dialog;
-    const auto close = [weak] {
-        if (const DialogWindowInput::Ptr d = weak.lock())
-            GuiManager::get().removeLayer(d);
-    };
-    dialog->get<ComboButton>("btnCancel")->onClick.connect(close);
-    dialog->get<ComboButton>("btnConfirm")->onClick.connect([this, weak, close, cooLand] {
-        const DialogWindowInput::Ptr d = weak.lock();
-        if (!d)
-            return;
-        setGuiEnabled(false);
-        LinkedRequests lr;
-        lr.setOwner(m_screenToken);
-        lr.addAsyncTask(
-            WorldMapService::changeLandName(cooLand, d->getInput()),
-            [this](const http::Response& r) {
-                if (!landActionReply(r.text, WorldMapService::kChangeLandName))
-                    return false;
-                selectTile(m_tileSelected);
-                loadPanelMyMaps();
-                return true;
-            },
-            200);
-        if (GameClient* client = GameClient::get())
-            client->request(lr);
-        close();
+    // Connected before the scope's close handler: the name is read while the dialog is still open.
+    dialog->onConfirm.connect([this, input = dialog.get(), cooLand] {
+        askLandAction(WorldMapService::kChangeLandName,
+                      [cooLand, name = input->getInput()] { return WorldMapService::changeLandName(cooLand, name); },
+                      {});
     });
-    openWindow(dialog, dialogOptions());
+    m_scope->open(dialog, WindowKind::InputDialog);
 }
 
 void WorldMap::launchLeaveLand(sf::Vector2i cooLand) {
@@ -201,35 +212,16 @@ void WorldMap::launchLeaveLand(sf::Vector2i cooLand) {
     const DialogWindowChoice::Ptr dialog = DialogWindowChoice::create(
         tr("Are you sure ?\nBy abandoning your land, you will lose every items inside it, cloud storage included !"),
         {tr("Yes"), tr("No")});
-    // Every choice closes the dialog (openWindow's close handler); "Yes" also sends the request.
+    // Every choice closes the dialog (its kind); "Yes" also sends the request.
     dialog->onChoice.connect([this, cooLand](std::size_t index) {
         if (index != 0)
             return;
-        setGuiEnabled(false);
-        LinkedRequests lr;
-        lr.setOwner(m_screenToken);
-        lr.addAsyncTask(
-            WorldMapService::leaveLand(cooLand),
-            [this](const http::Response& r) {
-                if (!landActionReply(r.text, WorldMapService::kLeaveLand))
-                    return false;
-                if (GameClient* client = GameClient::get(); client && client->getApplication())
-                    client->getApplication()->broadcastAnnounce(tr("Map is now on sale"));
-                selectTile(m_tileSelected);
-                loadPanelMyMaps();
-                return true;
-            },
-            200);
-        if (GameClient* client = GameClient::get())
-            client->request(lr);
+        askLandAction(
+            WorldMapService::kLeaveLand, [cooLand] { return WorldMapService::leaveLand(cooLand); },
+            [] {
+                if (I_ClientHost* host = GameClient::get()->getApplication())
+                    host->broadcastAnnounce(tr("Map is now on sale"));
+            });
     });
-    openWindow(dialog, dialog->onChoice, dialogOptions());
-}
-
-bool WorldMap::landActionReply(const std::string& text, const char* route) {
-    setGuiEnabled(true);
-    const Reply::Acceptance reply = Reply::accepted(text, route);
-    if (!reply.ok())
-        return Reply::failInGame(reply);
-    return true;
+    m_scope->open(dialog, WindowKind::ChoiceDialog);
 }

@@ -7,27 +7,24 @@
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/LeaderBoards/LeaderBoards.hpp"
 #include "Graphics/TGUI/Widget/Panel/SearchWorldMap/SearchWorldMap.hpp"
-#include "Graphics/WindowOpening.hpp"
-#include "Network/GameClient.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
+#include "Graphics/WindowScope.hpp"
+#include "Network/WorldMapService.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Utils/Assert.hpp"
 #include "Core/LanguageManager.hpp"
 
 #include <gui/Label.hpp>
 
-namespace {
-
-// The side windows opened from the screen: hiding it, taking no input below, blurring the land.
-WindowOptions sideWindow() {
-    return {.centred = true, .modal = true, .blur = true, .seeOnly = true, .keptOnTop = false};
-}
-
-} // namespace
-
 void WorldMap::loadGUI() {
     m_groupWorldMap = CloseableGroup::create({"100%", "100%"});
     m_guiEnabled = true;
     CloseableGroup& group = *m_groupWorldMap;
+    // Made first, so that its close handler (the children) runs before the screen's. Its actions are kept by
+    // the world map's life; busy is the screen's lock.
+    m_scope = std::make_unique<WindowScope>(
+        m_groupWorldMap, group.onClose, m_life,
+        WindowScope::BusyStyle{.disable = false, .marker = [this](bool busy) { setGuiEnabled(!busy); }});
     const float scale = GuiManager::get().getScaleFactor();
     const gui::Layout side =
         gui::bindMin(gui::bindWidth(group), gui::bindHeight(group)) * (0.08f * (1.f + (scale - 1.f) * 0.3f));
@@ -37,7 +34,7 @@ void WorldMap::loadGUI() {
     back->setPosition({"8%", "8%"});
     back->setSize({"8%", "8%"});
     back->onClick.connect([this] { setEnabled(false, nullptr); });
-    group.add(back);
+    group.add(back, "buttonBack");
 
     const ComboButton::Ptr leaderboards = ComboButton::create(false, TextureGUIEnum::PROFIT_CUP, 0.07f, {0, 0});
     leaderboards->setOrigin(0.5f, 0.5f);
@@ -45,12 +42,9 @@ void WorldMap::loadGUI() {
     leaderboards->setSize({side, side});
     leaderboards->onClick.connect([this] {
         QM_ASSERT(m_sc);
-        const LeaderBoards::Ptr window = LeaderBoards::create(*m_sc);
-        WindowOptions options = sideWindow();
-        options.size = gui::Layout2d{"50%", "95%"};
-        openWindow(window, window->onClose, options);
+        m_scope->open(LeaderBoards::create(*m_sc), WindowKind::SideWindow);
     });
-    group.add(leaderboards);
+    group.add(leaderboards, "buttonLeaderboards");
 
     const ComboButton::Ptr search = ComboButton::create(false, TextureGUIEnum::SEARCH_WORLD_MAP, 0.1f, {0, 0});
     search->setOrigin(1.f, 1.f);
@@ -60,12 +54,9 @@ void WorldMap::loadGUI() {
         // Before the world map's loading there is no window to show.
         if (!m_searchPanel)
             return;
-        WindowOptions options = sideWindow();
-        // Its close handler was connected once, when it was made.
-        options.connectClose = false;
-        openWindow(m_searchPanel, m_searchPanel->onClose, options);
+        m_scope->open(m_searchPanel, WindowKind::KeptWindow);
     });
-    group.add(search);
+    group.add(search, "buttonSearch");
 
     gui::Theme& theme = GuiManager::get().getTheme();
     m_panelMyLands = MyScrollablePanel::create();
@@ -89,35 +80,33 @@ void WorldMap::loadGUI() {
     m_panelInfoVeh->setVisible(false);
     group.add(m_panelInfoVeh);
 
-    // Escape goes the back button's way, so the lock stops both.
-    group.onClose.connect([weak = std::weak_ptr<ComboButton>(back)] {
-        if (const ComboButton::Ptr button = weak.lock())
-            button->onClick.emit(button.get(), {0, 0});
-    });
+    // Escape goes the back button's way; the lock stops both.
+    group.onClose.connect([this] { setEnabled(false, nullptr); });
 
     loadPanelMyMaps();
     if (m_highlightedTileVertices.getVertexCount() > 0 && m_searchPanel)
         m_searchPanel->search();
 }
 
-void WorldMap::loadPanelMyMaps() {
+void WorldMap::loadPanelMyMaps(std::function<void()> then) {
+    QM_ASSERT(m_scope);
     m_panelMyLands->removeAllWidgets();
-    setGuiEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(m_screenToken);
-    fetchAvailableLands(lr, [this] { setGuiEnabled(true); });
-    lr.addAsyncTask([this] {
-        buildPanelMyLands();
-        return true;
-    });
-    if (GameClient* client = GameClient::get())
-        client->request(lr);
+    m_scope->ask<AvailableLands>({.route = WorldMapService::kGetAllMapCooForUser,
+                                  .send = [] { return WorldMapService::getAllMapCoo(); },
+                                  .read = readAvailableLands,
+                                  .done =
+                                      [this, then = std::move(then)](AvailableLands& lands) {
+                                          setAvailableLands(std::move(lands));
+                                          buildPanelMyLands();
+                                          if (then)
+                                              then();
+                                      },
+                                  .kind = "lands"});
 }
 
 void WorldMap::buildPanelMyLands() {
     QM_ASSERT(m_sc);
-    const gui::Label::Ptr title = gui::Label::create(tr("My lands"));
-    title->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
+    const gui::Label::Ptr title = makers::outlinedLabel(tr("My lands"));
     title->setOrigin(0.5f, 0.f);
     title->setPosition({"50%", "2%"});
     m_panelMyLands->add(title);
@@ -140,5 +129,6 @@ void WorldMap::buildPanelMyLands() {
         previous = row;
     }
     updateMyLandsVertices();
-    setGuiEnabled(true);
+    // The rows take the screen's lock as it stands.
+    setGuiEnabled(m_guiEnabled);
 }

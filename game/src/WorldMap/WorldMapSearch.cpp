@@ -7,6 +7,7 @@
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/SearchWorldMap/SearchWorldMap.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Network/Reply.hpp"
 #include "Utils/Assert.hpp"
 
@@ -14,15 +15,8 @@
 #include <gui/Label.hpp>
 
 void WorldMap::loadSearchWindow() {
+    // Sized, placed and taken off by the screen's scope at each opening (a kept window).
     m_searchPanel = SearchWorldMap::create(std::ref(*this));
-    m_searchPanel->setOrigin(0.5f, 0.5f);
-    m_searchPanel->setSize({"80%", "80%"});
-    m_searchPanel->setPosition({"50%", "50%"});
-    const std::weak_ptr<SearchWorldMap> weak = m_searchPanel;
-    m_searchPanel->onClose.connect([weak] {
-        if (const auto window = weak.lock())
-            GuiManager::get().removeLayer(window);
-    });
     m_searchPanel->onSearch.connect([this](const std::vector<sf::Vector2i>& lands) { showSearchResults(lands); });
 }
 
@@ -50,8 +44,7 @@ void WorldMap::showSearchResults(const std::vector<sf::Vector2i>& lands) {
         m_panelSearchLands->setSize(m_panelMyLands->getSizeLayout());
         m_panelSearchLands->setPosition(m_panelMyLands->getPositionLayout());
 
-        const gui::Label::Ptr title = gui::Label::create(tr("Filtered lands"));
-        title->setRenderer(theme.getRenderer("LabelOutline"));
+        const gui::Label::Ptr title = makers::outlinedLabel(tr("Filtered lands"));
         title->setOrigin(0.5f, 0.f);
         title->setPosition({"50%", "2%"});
         m_panelSearchLands->add(title);
@@ -91,5 +84,6 @@ void WorldMap::showSearchResults(const std::vector<sf::Vector2i>& lands) {
         m_groupWorldMap->add(m_panelSearchLands);
     }
     setHighlightedTile(lands);
-    GuiManager::get().removeLayer(m_searchPanel);
+    // Closes the window when it is open.
+    m_searchPanel->onClose.emit(m_searchPanel.get());
 }

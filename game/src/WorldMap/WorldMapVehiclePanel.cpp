@@ -5,6 +5,7 @@
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/FrameProgressBar.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Utils/Assert.hpp"
 #include "WorldMap/LandRules.hpp"
 
@@ -30,13 +31,11 @@ void WorldMap::loadPanelInfoVeh() {
     if (!m_vehicleSelected)
         return;
     const Vehicle& vehicle = m_vehicles[*m_vehicleSelected];
-    const auto labelOutline = GuiManager::get().getTheme().getRenderer("LabelOutline");
     const float innerWidth = panel.getInnerSize().x;
     gui::Widget::Ptr previous;
     const auto addLabel = [&](const gui::String& text, bool limited, const gui::Layout& gap,
                               const gui::String& name = "") {
-        const gui::Label::Ptr label = gui::Label::create(text);
-        label->setRenderer(labelOutline);
+        const gui::Label::Ptr label = makers::outlinedLabel(text);
         if (limited)
             label->setMaximumTextWidth(innerWidth);
         label->setPosition({0, previous ? gui::bindBottom(previous) + gap : gui::Layout(0)});
@@ -45,11 +44,11 @@ void WorldMap::loadPanelInfoVeh() {
     };
     const JourneyProgress journey =
         journeyProgress(vehicle.getTimeEnd() - vehicle.getTimeStart(), vehicle.getProgress());
-    addLabel(gui::String(tr("Owner")) + ": " + vehicle.getOwner(), false, 0);
-    addLabel(landText("Start", vehicle.getTileStart()), true, 0);
-    addLabel(landText("End", vehicle.getTileEnd()), true, 0);
+    addLabel(gui::String(tr("Owner")) + ": " + vehicle.getOwner(), false, 0, "labelOwner");
+    addLabel(landText("Start", vehicle.getTileStart()), true, 0, "labelStart");
+    addLabel(landText("End", vehicle.getTileEnd()), true, 0, "labelEnd");
     addLabel(statusText(journey.outbound), true, "2%", "labelReturn");
-    addLabel(tr("Time to complete round trip"), true, 0);
+    addLabel(tr("Time to complete round trip"), true, 0, "labelRoundTrip");
     const FrameProgressBar::Ptr bar = FrameProgressBar::create(FrameProgressBar::DisplayType::Time);
     // The renderer first: the bar writes its fill colour into its own.
     bar->setRenderer(GuiManager::get().getTheme().getRenderer("ProgressBar"));

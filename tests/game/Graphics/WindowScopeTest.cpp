@@ -427,6 +427,29 @@ TEST_F(WindowScopeTest, AWindowReleasedWithEveryLayerLeavesTheStackAlone) {
     EXPECT_TRUE(onStack(next));
 }
 
+TEST_F(WindowScopeTest, AKeptChildOpensAgainAndKeepsNoHandlerOfAnEndedOpening) {
+    ScriptedClient sc;
+    const auto kept = std::make_shared<CloseablePanel>();
+    for (int round = 0; round < 2; ++round) {
+        const auto parent = ScopedWindow::create();
+        openWindow(parent, parent->onClose, {});
+        // Closed by its own signal, then opened again in the same opening of the parent.
+        parent->scope().open(kept, WindowKind::KeptWindow);
+        EXPECT_TRUE(onStack(kept)) << round;
+        EXPECT_EQ(kept->getSize(), gui::Vector2f(1280 * 0.8f, 720 * 0.8f)) << round;
+        kept->onClose.emit(kept.get());
+        EXPECT_FALSE(onStack(kept)) << round;
+        EXPECT_FALSE(kept->onClose.hasHandlers()) << round;
+        parent->scope().open(kept, WindowKind::KeptWindow);
+        EXPECT_TRUE(onStack(kept)) << round;
+        // Closed with its parent: neither opening leaves a handler behind.
+        parent->onClose.emit(parent.get());
+        EXPECT_FALSE(onStack(kept)) << round;
+        EXPECT_FALSE(onStack(parent)) << round;
+        EXPECT_FALSE(kept->onClose.hasHandlers()) << round;
+    }
+}
+
 TEST_F(WindowScopeTest, ARequestThatCannotBeSentEndsAndLeavesTheWindowIdle) {
     ScriptedClient sc;
     std::vector<std::string> trace;

@@ -22,6 +22,7 @@
 #include "Network/GameClient.hpp"
 #include "Utils/Logging.hpp"
 #include "WorldMap/Hex.hpp"
+#include "WorldMap/LandRules.hpp"
 #include "Utils/BuildPaths.hpp"
 
 #include <gui/EditBox.hpp>
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -127,6 +129,8 @@ protected:
         for (int i = 0; i < 6; ++i)
             GameClient::get()->handleReplies();
     }
+    // One pass: the screen's requests go out when their chain is first reached.
+    static void sendQueued() { GameClient::get()->handleReplies(); }
     void openScreen() {
         map().setEnabled(true, f.scene.get());
         settle();
@@ -154,8 +158,8 @@ protected:
         return n;
     }
     const gui::Panel& infoPanel() { return *map().getPanelInfoMap(); }
-    // The screen's three buttons, in their order.
-    gui::Widget::Ptr screenButton(std::size_t i) { return map().getGroupWorldMap()->getWidgets()[i]; }
+    // The screen's three buttons, by name.
+    gui::Widget::Ptr screenButton(const char* name) { return map().getGroupWorldMap()->get(name); }
 
     client_support::ScriptedClient client;
     world_support::FakeWorldMapHost host;
@@ -207,9 +211,9 @@ TEST_F(WorldPanels, BackAndEscapeDoNothingWhileLockedAndCloseAfterTheReply) {
     settle();
     EXPECT_FALSE(map().isGuiEnabled());
     EXPECT_EQ(textsOf(*map().getPanelMyLands()), std::vector<std::string>{});
-    for (std::size_t i = 0; i < 3; ++i)
-        EXPECT_FALSE(screenButton(i)->isEnabled()) << i;
-    click(*screenButton(0));
+    for (const char* name : {"buttonBack", "buttonLeaderboards", "buttonSearch"})
+        EXPECT_FALSE(screenButton(name)->isEnabled()) << name;
+    click(*screenButton("buttonBack"));
     map().getGroupWorldMap()->onClose.emit(map().getGroupWorldMap().get());
     EXPECT_TRUE(map().isEnabled());
 
@@ -221,7 +225,7 @@ TEST_F(WorldPanels, BackAndEscapeDoNothingWhileLockedAndCloseAfterTheReply) {
     EXPECT_FALSE(map().isEnabled());
     EXPECT_EQ(map().getScene(), nullptr);
     openScreen();
-    click(*screenButton(0));
+    click(*screenButton("buttonBack"));
     EXPECT_FALSE(map().isEnabled());
     EXPECT_EQ(map().getGroupWorldMap(), nullptr);
 }
@@ -230,13 +234,13 @@ TEST_F(WorldPanels, TheLeaderboardsAndSearchButtonsOpenTheirWindowsAndTheButtons
     openScreen();
     // The leaderboards keep onClose disabled until their first reply.
     client.answer("/game/get_profit_leader_board", client_support::reply(200, R"({"leaders": []})"));
-    click(*screenButton(1));
+    click(*screenButton("buttonLeaderboards"));
     const auto leaderboards = topLayerOf<LeaderBoards>();
     ASSERT_NE(leaderboards, nullptr);
     settle();
     leaderboards->onClose.emit(leaderboards.get());
     EXPECT_FALSE(isLayer(leaderboards));
-    click(*screenButton(2));
+    click(*screenButton("buttonSearch"));
     EXPECT_TRUE(isLayer(map().getSearchPanel()));
     map().getSearchPanel()->onClose.emit(map().getSearchPanel().get());
     EXPECT_FALSE(isLayer(map().getSearchPanel()));
@@ -247,13 +251,60 @@ TEST_F(WorldPanels, TheLeaderboardsAndSearchButtonsOpenTheirWindowsAndTheButtons
         f.scene->event(resized(size.x, size.y));
         const gui::Vector2f s{static_cast<float>(size.x), static_cast<float>(size.y)};
         const float side = std::min(s.x, s.y) * 0.08f * (1.f + (scale - 1.f) * 0.3f);
-        EXPECT_NEAR(screenButton(0)->getPosition().x, s.x * 0.08f, 0.5f);
-        EXPECT_NEAR(screenButton(0)->getPosition().y, s.y * 0.08f, 0.5f);
-        EXPECT_NEAR(screenButton(1)->getSize().x, side, 0.5f);
-        EXPECT_NEAR(screenButton(1)->getSize().y, side, 0.5f);
-        EXPECT_NEAR(screenButton(1)->getPosition().x, s.x - side, 0.5f);
-        EXPECT_NEAR(screenButton(2)->getPosition().x, s.x * 0.96f, 0.5f);
-        EXPECT_NEAR(screenButton(2)->getSize().y, s.y * 0.15f, 0.5f);
+        EXPECT_NEAR(screenButton("buttonBack")->getPosition().x, s.x * 0.08f, 0.5f);
+        EXPECT_NEAR(screenButton("buttonBack")->getPosition().y, s.y * 0.08f, 0.5f);
+        EXPECT_NEAR(screenButton("buttonLeaderboards")->getSize().x, side, 0.5f);
+        EXPECT_NEAR(screenButton("buttonLeaderboards")->getSize().y, side, 0.5f);
+        EXPECT_NEAR(screenButton("buttonLeaderboards")->getPosition().x, s.x - side, 0.5f);
+        EXPECT_NEAR(screenButton("buttonSearch")->getPosition().x, s.x * 0.96f, 0.5f);
+        EXPECT_NEAR(screenButton("buttonSearch")->getSize().y, s.y * 0.15f, 0.5f);
+    }
+}
+
+TEST_F(WorldPanels, EscapeClosesTheInnermostWindowThenTheScreen) {
+    const auto escape = [this] {
+        sf::Event e{};
+        e.type = sf::Event::KeyPressed;
+        e.key.code = sf::Keyboard::Escape;
+        f.scene->event(e);
+        e.type = sf::Event::KeyReleased;
+        f.scene->event(e);
+    };
+    client.answer("/game/get_profit_leader_board", client_support::reply(200, R"({"leaders": []})"));
+    struct Case {
+        const char* what;
+        std::function<gui::Widget::Ptr()> open;
+    };
+    const Case cases[] = {
+        {"the land search",
+         [&] {
+             click(*screenButton("buttonSearch"));
+             return std::static_pointer_cast<gui::Widget>(map().getSearchPanel());
+         }},
+        {"the leaderboards",
+         [&] {
+             click(*screenButton("buttonLeaderboards"));
+             settle();
+             return std::static_pointer_cast<gui::Widget>(topLayerOf<LeaderBoards>());
+         }},
+        {"the rename dialog",
+         [&] {
+             showLand(kGalleryOwn[2], info(kGalleryOwn[2], "Harbour", true, "fixture"));
+             click(*buttonOf(infoPanel(), "Change name"));
+             return std::static_pointer_cast<gui::Widget>(topLayerOf<DialogWindowInput>());
+         }},
+    };
+    for (const Case& c : cases) {
+        openScreen();
+        const gui::Widget::Ptr child = c.open();
+        ASSERT_NE(child, nullptr) << c.what;
+        ASSERT_TRUE(isLayer(child)) << c.what;
+        escape();
+        EXPECT_FALSE(isLayer(child)) << c.what;
+        EXPECT_TRUE(map().isEnabled()) << c.what;
+        escape();
+        EXPECT_FALSE(map().isEnabled()) << c.what;
+        map().setEnabled(false, nullptr);
     }
 }
 
@@ -394,14 +445,6 @@ TEST_F(WorldPanels, LeavingChecksTheLandAndThePendingRequestsBeforeOpeningIt) {
          true,
          "Wait for server responses before leaving land",
          {}},
-        // Disabled on the current land, then enabled again by a later unlock: the click checks again.
-        {"go to the land the player is in",
-         kGalleryOwn[0],
-         info(kGalleryOwn[0], std::nullopt, true, "fixture"),
-         "Go to map",
-         false,
-         "You are already in that land",
-         {}},
     };
     for (const Case& c : cases) {
         client.host().clear();
@@ -485,6 +528,7 @@ TEST_F(WorldPanels, RenameSendsTheTypedNameClosesTheDialogAtOnceAndRefreshesOnSu
         click(*dialog->get("btnConfirm"));
         EXPECT_FALSE(isLayer(dialog)) << c.what;
         EXPECT_FALSE(map().isGuiEnabled()) << c.what;
+        sendQueued();
         ASSERT_EQ(client.count(), before + 1) << c.what;
         const nlohmann::json sent = nlohmann::json::parse(client.requests().back().body.value_or(""));
         EXPECT_EQ(sent, (nlohmann::json{{"coo_land", {3, -1}}, {"name", c.typed}})) << c.what;
@@ -532,12 +576,14 @@ TEST_F(WorldPanels, RenameCancelAndAbandonChoicesOnlyCloseTheirDialogs) {
     EXPECT_EQ(client.count(), before);
     EXPECT_TRUE(map().isGuiEnabled());
 
-    // The land the player is in: refused without a dialog, even once a later unlock enabled the button.
+    // The land the player is in: the button stays disabled after a later unlock, and a click does nothing.
     showLand(kGalleryOwn[0], info(kGalleryOwn[0], std::nullopt, true, "fixture"));
+    map().setGuiEnabled(false);
     map().setGuiEnabled(true);
+    EXPECT_FALSE(buttonOf(infoPanel(), "Abandon")->isEnabled());
     click(*buttonOf(infoPanel(), "Abandon"));
     EXPECT_EQ(topLayerOf<DialogWindowChoice>(), nullptr);
-    EXPECT_EQ(client.host().errors(), std::vector<std::string>{"You can't abandon the land you are currently in"});
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{});
 }
 
 TEST_F(WorldPanels, AbandonSendsOnYesAnnouncesTheSaleAndAsksForThePanelAgain) {
@@ -564,6 +610,7 @@ TEST_F(WorldPanels, AbandonSendsOnYesAnnouncesTheSaleAndAsksForThePanelAgain) {
         const std::size_t before = client.count();
         click(*buttonOf(*choice, "Yes"));
         EXPECT_FALSE(isLayer(choice)) << c.reply;
+        sendQueued();
         ASSERT_EQ(client.count(), before + 1) << c.reply;
         EXPECT_EQ(client_support::routeOf(client.requests().back()), WorldMapService::kLeaveLand);
         EXPECT_EQ(nlohmann::json::parse(client.requests().back().body.value_or("")), (nlohmann::json{-3, 1}))
@@ -596,6 +643,7 @@ TEST_F(WorldPanels, ARepliedLandThatIsNoLongerSelectedIsDropped) {
     const std::size_t first = client.count();
     selectLand(kGalleryOwn[1]);
     selectLand(kGalleryOwn[2]);
+    sendQueued();
     ASSERT_EQ(client.count(), first + 2);
     client.complete(first + 1, 200, info(kGalleryOwn[2], "Harbour", true, "fixture").dump());
     settle();
@@ -606,6 +654,147 @@ TEST_F(WorldPanels, ARepliedLandThatIsNoLongerSelectedIsDropped) {
     click(*buttonOf(infoPanel(), "Go to map"));
     ASSERT_EQ(host.landsOpened.size(), 1u);
     EXPECT_EQ(host.landsOpened[0].second, kGalleryOwn[2]);
+}
+
+TEST_F(WorldPanels, TwoRepliesForOneLandShowOnePanel) {
+    // A double click on one land sends two requests; in either order of the replies one panel shows.
+    const std::vector<std::string> rows{"Coordinate: [3,-1]\nMap name: Harbour", "Owner: fixture", "Go to map",
+                                        "Change name", "Abandon"};
+    openScreen();
+    client.hold(WorldMapService::kGetMapInfo);
+    for (const bool laterFirst : {false, true}) {
+        const std::size_t first = client.count();
+        selectLand(kGalleryOwn[2]);
+        selectLand(kGalleryOwn[2]);
+        sendQueued();
+        ASSERT_EQ(client.count(), first + 2);
+        const nlohmann::json reply = info(kGalleryOwn[2], "Harbour", true, "fixture");
+        client.complete(first + (laterFirst ? 1 : 0), 200, reply.dump());
+        settle();
+        client.complete(first + (laterFirst ? 0 : 1), 200, reply.dump());
+        settle();
+        EXPECT_EQ(textsOf(infoPanel()), rows) << laterFirst;
+        EXPECT_TRUE(map().isGuiEnabled()) << laterFirst;
+    }
+}
+
+TEST_F(WorldPanels, TheCurrentLandsLeavingButtonsStayDisabledWhenAnotherReplyUnlocks) {
+    // The lands list answered after the land panel: its reply unlocks the screen.
+    client.setBackground({"/game/get_chat", WorldMapService::kGetOnTheRoadVehicles});
+    client.hold(WorldMapService::kGetAllMapCooForUser);
+    map().setEnabled(true, f.scene.get());
+    settle();
+    // The screen's own request is the last one of that route (the scene's load asked before).
+    std::size_t lands = client.count();
+    while (lands > 0 && client_support::routeOf(client.requests()[lands - 1]) != WorldMapService::kGetAllMapCooForUser)
+        --lands;
+    ASSERT_GT(lands, 0u);
+    --lands;
+    ASSERT_TRUE(client.pending(lands));
+    showLand(kGalleryOwn[0], info(kGalleryOwn[0], std::nullopt, true, "fixture"));
+    client.complete(lands, 200, kOwnLands);
+    settle();
+    ASSERT_TRUE(map().isGuiEnabled());
+    ASSERT_EQ(textsOf(infoPanel()).size(), 5u);
+    for (const char* name : {"buttonGoTo", "buttonAbandon"})
+        EXPECT_FALSE(infoPanel().get(name)->isEnabled()) << name;
+    EXPECT_TRUE(infoPanel().get("buttonRename")->isEnabled());
+    // A click on a disabled button does nothing, not even a toast.
+    click(*infoPanel().get("buttonGoTo"));
+    click(*infoPanel().get("buttonAbandon"));
+    EXPECT_TRUE(client.host().errors().empty());
+    EXPECT_TRUE(host.landsOpened.empty());
+    EXPECT_EQ(topLayerOf<DialogWindowChoice>(), nullptr);
+
+    // Another player's land and a land for sale shown on the current land keep "Visit" off the same way.
+    for (const nlohmann::json& shown : {info(kGalleryOwn[0], std::nullopt, false, "Merchant"),
+                                        info(kGalleryOwn[0], std::nullopt, false, std::nullopt)}) {
+        showLand(kGalleryOwn[0], shown);
+        map().setGuiEnabled(false);
+        map().setGuiEnabled(true);
+        EXPECT_FALSE(infoPanel().get("buttonVisit")->isEnabled()) << shown.dump();
+    }
+}
+
+TEST_F(WorldPanels, AnAbandonedLandIsPricedWithTheLandsThePlayerStillHolds) {
+    openScreen();
+    showLand(kGalleryOwn[1], info(kGalleryOwn[1], std::nullopt, true, "fixture"));
+    click(*buttonOf(infoPanel(), "Abandon"));
+    const auto choice = topLayerOf<DialogWindowChoice>();
+    ASSERT_NE(choice, nullptr);
+    // The server now lists two lands; the abandoned one is for sale.
+    client.answer(WorldMapService::kLeaveLand, client_support::reply(200, ""));
+    client.answer(WorldMapService::kGetAllMapCooForUser,
+                  client_support::reply(200, R"({"main_land": [-4, -1], "lands": [{"coo": [-4, -1], "name": "Home"},)"
+                                             R"( {"coo": [3, -1], "name": "Harbour"}]})"));
+    client.answer(WorldMapService::kGetMapInfo,
+                  client_support::reply(200, info(kGalleryOwn[1], std::nullopt, false, std::nullopt).dump()));
+    click(*buttonOf(*choice, "Yes"));
+    settle();
+    ASSERT_EQ(map().getAvailableLands().size(), 2u);
+    const std::uint64_t price = landPrice(map().getTiles().at(kGalleryOwn[1]).getStats().basePrice, 2).shown;
+    const std::vector<std::string> rows = textsOf(infoPanel());
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[5], "Price: " + std::to_string(price));
+    click(*buttonOf(infoPanel(), "Visit"));
+    ASSERT_EQ(host.landsOpened.size(), 1u);
+    EXPECT_EQ(host.landsOpened[0].first.price, price);
+}
+
+TEST_F(WorldPanels, AnAbandonAcceptedAfterTheScreenClosedStillAnnouncesTheSale) {
+    openScreen();
+    showLand(kGalleryOwn[1], info(kGalleryOwn[1], std::nullopt, true, "fixture"));
+    click(*buttonOf(infoPanel(), "Abandon"));
+    const auto choice = topLayerOf<DialogWindowChoice>();
+    ASSERT_NE(choice, nullptr);
+    client.hold(WorldMapService::kLeaveLand);
+    const std::size_t before = client.count();
+    click(*buttonOf(*choice, "Yes"));
+    sendQueued();
+    ASSERT_EQ(client.count(), before + 1);
+    // The scene closes the screen while the server abandons the land.
+    map().setEnabled(false, nullptr);
+    client.complete(before, 200, "");
+    settle();
+    EXPECT_EQ(client.host().announces(), std::vector<std::string>{"Map is now on sale"});
+    EXPECT_TRUE(client.host().errors().empty());
+    EXPECT_EQ(client.count(), before + 1);
+}
+
+TEST_F(WorldPanels, ADoubleClickOnADialogsConfirmSendsOnce) {
+    struct Case {
+        const char* what;
+        const char* action;
+        std::string route;
+    };
+    const Case cases[] = {{"rename", "Change name", WorldMapService::kChangeLandName},
+                          {"abandon", "Abandon", WorldMapService::kLeaveLand}};
+    for (const Case& c : cases) {
+        openScreen();
+        showLand(kGalleryOwn[2], info(kGalleryOwn[2], "Harbour", true, "fixture"));
+        client.hold(c.route);
+        click(*buttonOf(infoPanel(), c.action));
+        gui::Widget::Ptr confirm;
+        if (const auto input = topLayerOf<DialogWindowInput>())
+            confirm = input->get("btnConfirm");
+        else if (const auto choice = topLayerOf<DialogWindowChoice>())
+            confirm = buttonOf(*choice, "Yes");
+        ASSERT_NE(confirm, nullptr) << c.what;
+        click(*confirm);
+        click(*confirm);
+        settle();
+        EXPECT_EQ(requestsTo(c.route), 1u) << c.what;
+        // The dialog went with the first click; the screen is locked until the reply.
+        EXPECT_EQ(topLayerOf<DialogWindowInput>(), nullptr) << c.what;
+        EXPECT_EQ(topLayerOf<DialogWindowChoice>(), nullptr) << c.what;
+        EXPECT_FALSE(map().isGuiEnabled()) << c.what;
+        map().setEnabled(false, nullptr);
+        for (std::size_t i = 0; i < client.count(); ++i)
+            if (client_support::routeOf(client.requests()[i]) == c.route && client.pending(i))
+                client.complete(i, 200, "");
+        settle();
+        client.host().clear();
+    }
 }
 
 TEST_F(WorldPanels, AnUnusableLandReplyLeavesThePanelEmptyAndUnlocks) {
@@ -648,8 +837,8 @@ TEST_F(WorldPanels, AnUnusableLandReplyLeavesThePanelEmptyAndUnlocks) {
         EXPECT_TRUE(map().isGuiEnabled()) << c.body;
         EXPECT_EQ(client.host().errors(), c.errors) << c.body;
         // The earlier selection's reply is dropped at Debug; the asked land's is logged by what it is.
-        EXPECT_EQ(
-            countLogged(capture, Logging::Level::Debug, "Land information for [5, 1] dropped: no longer selected"), 1u)
+        EXPECT_EQ(countLogged(capture, Logging::Level::Debug, "Superseded reply to /world_map/get_map_info dropped"),
+                  1u)
             << c.body;
         if (c.errors.empty()) {
             EXPECT_EQ(
@@ -718,20 +907,33 @@ TEST_F(WorldVehiclePanel, ShowsTheJourneyAndItsBarFollowsEveryStep) {
     EXPECT_EQ(panel().get<gui::Label>("labelReturn")->getText(), "Status: return");
 }
 
+TEST_F(WorldVehiclePanel, TheRoundTripKeepsRunningWhileAWindowCoversTheScreen) {
+    openWithJourney(0.3f);
+    selectVehicle(0);
+    const unsigned int start = bar()->getValue();
+    click(*screenButton("buttonSearch"));
+    ASSERT_TRUE(isLayer(map().getSearchPanel()));
+    ASSERT_FALSE(map().getGroupWorldMap()->isVisible());
+    for (int i = 0; i < 25; ++i)
+        map().updateUPS();
+    map().getSearchPanel()->onClose.emit(map().getSearchPanel().get());
+    EXPECT_TRUE(map().getGroupWorldMap()->isVisible());
+    EXPECT_EQ(bar()->getValue(), start + 25);
+}
+
 TEST_F(WorldVehiclePanel, AnotherVehicleReplacesEveryRowAndOnlyTheOwnerIsNotWrapped) {
     openWithJourney(0.3f);
     selectVehicle(0);
     selectVehicle(1);
     ASSERT_EQ(map().getSelectedVehicle(), 1u);
-    const auto widgets = panel().getWidgets();
-    ASSERT_EQ(widgets.size(), 6u);
-    EXPECT_EQ(textOf(widgets[0]), "Owner: " + std::string(60, 'W'));
-    EXPECT_EQ(textOf(widgets[1]), "Start: [-5,-1]");
-    EXPECT_EQ(std::dynamic_pointer_cast<gui::Label>(widgets[0])->getMaximumTextWidth(), 0.f);
-    for (std::size_t i = 1; i < 5; ++i)
-        EXPECT_FLOAT_EQ(std::dynamic_pointer_cast<gui::Label>(widgets[i])->getMaximumTextWidth(),
-                        panel().getInnerSize().x)
-            << i;
+    // The rows of the first vehicle are gone, not kept beside the second's.
+    ASSERT_EQ(panel().getWidgets().size(), 6u);
+    const auto label = [&](const char* name) { return panel().get<gui::Label>(name); };
+    EXPECT_EQ(textOf(label("labelOwner")), "Owner: " + std::string(60, 'W'));
+    EXPECT_EQ(textOf(label("labelStart")), "Start: [-5,-1]");
+    EXPECT_EQ(label("labelOwner")->getMaximumTextWidth(), 0.f);
+    for (const char* name : {"labelStart", "labelEnd", "labelReturn", "labelRoundTrip"})
+        EXPECT_FLOAT_EQ(label(name)->getMaximumTextWidth(), panel().getInnerSize().x) << name;
     EXPECT_GT(panel().getInnerSize().x, 0.f);
     EXPECT_LT(panel().getInnerSize().x, panel().getSize().x);
 }
@@ -757,14 +959,13 @@ protected:
         return "[" + std::to_string(coo.x) + ", " + std::to_string(coo.y) + "]";
     }
     void openSearch() {
-        click(*screenButton(2));
+        click(*screenButton("buttonSearch"));
         ASSERT_TRUE(isLayer(map().getSearchPanel()));
     }
     ComboButton::Ptr stepButton(const char* counter, bool plus) {
-        // The minus button, the counter, then the plus button.
-        const auto widgets = window().get<gui::Label>(counter)->getParent()->getWidgets();
-        const auto it = std::find(widgets.begin(), widgets.end(), window().get(counter));
-        return std::dynamic_pointer_cast<ComboButton>(plus ? *(it + 1) : *(it - 1));
+        // "labelTREE" is stepped by "buttonLessTREE" and "buttonMoreTREE".
+        const std::string kind = std::string(counter).substr(5);
+        return window().get<ComboButton>((plus ? "buttonMore" : "buttonLess") + kind);
     }
 };
 
@@ -1023,7 +1224,7 @@ TEST_F(WorldScreenshots, TheVehiclePanelOnTheWayOutAndBack) {
 
 TEST_F(WorldScreenshots, TheSearchWindowAndItsResults) {
     openScreen();
-    click(*screenButton(2));
+    click(*screenButton("buttonSearch"));
     SearchWorldMap& window = *map().getSearchPanel();
     window.get<gui::EditBox>("editPrice")->setText("3273");
     window.get<gui::Label>("labelTREE")->setText("6");

@@ -3,8 +3,9 @@
 // The land search window: lands for sale up to a maximum price, or owned lands of one pseudo (any owner when
 // the pseudo is empty), both with a minimum building area and minimum counts of natural resources, one
 // counter per resource kind in the catalogue's order. The filter lives in the named widgets alone
-// ("checkBoxOwned", "editBoxPseudo", "editPrice", "editBoxArea", "label" + kind name); numbers that do not
-// read as an unsigned 32-bit integer count as 0, no bound.
+// ("checkBoxOwned", "editBoxPseudo", "editPrice", "editBoxArea", "label" + kind name, stepped by
+// "buttonLess" + kind name and "buttonMore" + kind name); numbers that do not read as an unsigned 32-bit
+// integer count as 0, no bound.
 //
 // search() emits onSearch with every land that passes, in the map's own order, also when none does. The
 // world map makes the window once, sizes it and removes its layer on onClose; it never removes itself.

@@ -38,12 +38,14 @@ DialogWindowInput::DialogWindowInput(const gui::String& text, const gui::String&
     confirm->setOrigin(0.5f, 0.f);
     confirm->setSize({"35%", rowHeight});
     confirm->setPosition({"27%", gui::bindBottom(m_editBox) + spacing});
+    confirm->onClick.connect([this] { onConfirm.emit(this); });
     add(confirm, "btnConfirm");
 
     auto cancel = ComboButton::create(tr("Cancel"));
     cancel->setOrigin(0.5f, 0.f);
     cancel->setSize({"35%", rowHeight});
     cancel->setPosition({"73%", gui::bindBottom(m_editBox) + spacing});
+    cancel->onClick.connect([this] { onCancel.emit(this); });
     add(cancel, "btnCancel");
 
     m_editBox->setFocused(true);
@@ -53,4 +55,21 @@ DialogWindowInput::DialogWindowInput(const gui::String& text, const gui::String&
 DialogWindowInput::Ptr DialogWindowInput::create(const gui::String& text, const gui::String& defaultText,
                                                  const gui::String& regex) {
     return std::make_shared<DialogWindowInput>(text, defaultText, regex);
+}
+
+gui::Signal& DialogWindowInput::getSignal(gui::String signalName) {
+    if (signalName.equalIgnoreCase(onConfirm.getName()))
+        return onConfirm;
+    if (signalName.equalIgnoreCase(onCancel.getName()))
+        return onCancel;
+    return gui::Panel::getSignal(signalName);
+}
+
+void DialogWindowInput::keyPressed(const gui::Event::KeyEvent& event) {
+    const auto keepAlive = shared_from_this();
+    if (event.code == sf::Keyboard::Escape && isFocused()) {
+        onCancel.emit(this);
+        return;
+    }
+    gui::Panel::keyPressed(event);
 }

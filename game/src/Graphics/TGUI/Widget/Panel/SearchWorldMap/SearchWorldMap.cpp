@@ -7,7 +7,9 @@
 #include "Graphics/TGUI/PictureText.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Utils/Assert.hpp"
+#include "Utils/TextId.h"
 #include "WorldMap/WorldMap.hpp"
 
 #include <gui/EditBox.hpp>
@@ -45,15 +47,9 @@ constexpr unsigned int kMaxCounter = INT_MAX;
 SearchWorldMap::SearchWorldMap(std::reference_wrapper<WorldMap> wm, const char* typeName, bool initRenderer)
     : TitleScrollPanel(tr("Search"), typeName, initRenderer), m_wm(wm) {
     gui::Theme& theme = GuiManager::get().getTheme();
-    const auto labelOutline = theme.getRenderer("LabelOutline");
     const auto editBoxLook = theme.getRenderer("EditBox");
     const float textSize = static_cast<float>(gui::getGlobalTextSize());
     const gui::Layout m = m_margin;
-    const auto label = [&](const gui::String& text) {
-        const gui::Label::Ptr l = gui::Label::create(text);
-        l->setRenderer(labelOutline);
-        return l;
-    };
     const auto editBox = [&](const gui::String& placeholder) {
         const gui::EditBox::Ptr box = gui::EditBox::create();
         box->setRenderer(editBoxLook);
@@ -62,16 +58,16 @@ SearchWorldMap::SearchWorldMap(std::reference_wrapper<WorldMap> wm, const char* 
         return box;
     };
 
-    const gui::Label::Ptr ownedLabel = label(gui::String(tr("Owned")) + ":");
+    const gui::Label::Ptr ownedLabel = makers::outlinedLabel(gui::String(tr("Owned")) + ":");
     const gui::CheckBox::Ptr checkBox = gui::CheckBox::create();
     checkBox->setSize({gui::bindHeight(*checkBox), 2 * textSize});
     checkBox->setPosition({gui::bindRight(ownedLabel) + m, m});
     ownedLabel->setPosition(
         {m, gui::bindTop(checkBox) + (gui::bindHeight(checkBox) - gui::bindHeight(ownedLabel)) * 0.5f});
 
-    const gui::Label::Ptr pseudoLabel = label(gui::String(tr("Pseudo")) + ":");
+    const gui::Label::Ptr pseudoLabel = makers::outlinedLabel(gui::String(tr("Pseudo")) + ":");
     pseudoLabel->setPosition({gui::bindRight(checkBox) + m, gui::bindTop(ownedLabel)});
-    const gui::Label::Ptr priceLabel = label(gui::String(tr("Maximum price")) + ":");
+    const gui::Label::Ptr priceLabel = makers::outlinedLabel(gui::String(tr("Maximum price")) + ":");
     priceLabel->setPosition({gui::bindRight(checkBox) + m, gui::bindTop(ownedLabel)});
 
     const gui::EditBox::Ptr areaBox = editBox(tr("Building area"));
@@ -85,11 +81,11 @@ SearchWorldMap::SearchWorldMap(std::reference_wrapper<WorldMap> wm, const char* 
             {gui::bindWidth(areaBox) - (gui::bindLeft(*box) - gui::bindLeft(areaBox)), gui::bindHeight(checkBox)});
         box->setPosition({gui::bindRight(priceLabel) + m, gui::bindTop(checkBox)});
     }
-    const gui::Label::Ptr areaLabel = label(gui::String(tr("Minimum building area")) + ":");
+    const gui::Label::Ptr areaLabel = makers::outlinedLabel(gui::String(tr("Minimum building area")) + ":");
     areaBox->setSize({"30%", gui::bindHeight(checkBox)});
     areaBox->setPosition({gui::bindRight(areaLabel) + m, gui::bindBottom(priceBox) + m});
     areaLabel->setPosition({m, gui::bindTop(areaBox) + (gui::bindHeight(areaBox) - gui::bindHeight(areaLabel)) * 0.5f});
-    const gui::Label::Ptr resourcesLabel = label(gui::String(tr("Minimum resources included")) + ":");
+    const gui::Label::Ptr resourcesLabel = makers::outlinedLabel(gui::String(tr("Minimum resources included")) + ":");
     resourcesLabel->setPosition({m, gui::bindBottom(areaLabel) + m * 2});
 
     m_sp->add(checkBox, "checkBoxOwned");
@@ -122,7 +118,7 @@ SearchWorldMap::SearchWorldMap(std::reference_wrapper<WorldMap> wm, const char* 
                            gui::bindBottom(resourcesLabel) + m + (gui::bindWidth(tile) + m * 4) * row});
         m_sp->add(tile, "");
 
-        const gui::Label::Ptr counter = label("0");
+        const gui::Label::Ptr counter = makers::outlinedLabel("0");
         counter->setTextSize(counterSize);
         counter->setOrigin(0.5f, 0.f);
         counter->setPosition({gui::bindLeft(tile) + gui::bindWidth(tile) * 0.5f, gui::bindBottom(tile)});
@@ -131,42 +127,42 @@ SearchWorldMap::SearchWorldMap(std::reference_wrapper<WorldMap> wm, const char* 
         minus->setSize({gui::bindHeight(*minus), gui::bindHeight(counter)});
         minus->setOrigin(1.f, 0.f);
         minus->setPosition({gui::bindLeft(counter), gui::bindBottom(tile)});
-        minus->onClick.connect([weak = std::weak_ptr<gui::Label>(counter)] {
-            if (const auto c = weak.lock())
-                c->setText(gui::String::fromNumber(std::max(0, c->getText().toInt(0) - 1)));
+        // The buttons and the counter are the window's: the handlers find the counter by its name.
+        const gui::String counterId = counterName(*type);
+        minus->onClick.connect([this, counterId] {
+            const auto c = m_sp->get<gui::Label>(counterId);
+            c->setText(gui::String::fromNumber(std::max(0, c->getText().toInt(0) - 1)));
         });
         const ComboButton::Ptr plus = ComboButton::create(true, TextureGUIEnum::PLUS, 0.07f, {0, 0});
         plus->setSize({gui::bindHeight(*plus), gui::bindHeight(counter)});
         plus->setPosition({gui::bindRight(counter), gui::bindBottom(tile)});
-        plus->onClick.connect([weak = std::weak_ptr<gui::Label>(counter)] {
-            if (const auto c = weak.lock()) {
-                const unsigned int value = c->getText().toUInt(0);
-                c->setText(gui::String::fromNumber(value < kMaxCounter ? value + 1 : value));
-            }
+        plus->onClick.connect([this, counterId] {
+            const auto c = m_sp->get<gui::Label>(counterId);
+            const unsigned int value = c->getText().toUInt(0);
+            c->setText(gui::String::fromNumber(value < kMaxCounter ? value + 1 : value));
         });
-        m_sp->add(minus, "");
-        m_sp->add(counter, counterName(*type));
-        m_sp->add(plus, "");
+        const gui::String kindName(type->getName().toAnsiString());
+        m_sp->add(minus, "buttonLess" + kindName);
+        m_sp->add(counter, counterId);
+        m_sp->add(plus, "buttonMore" + kindName);
         lastCounter = counter;
         ++i;
     }
 
-    const ComboButton::Ptr searchButton = ComboButton::create(tr("Search"));
-    searchButton->setSize({"25%", 2 * textSize});
+    const ComboButton::Ptr searchButton = makers::textButton(QM_TEXT_ID("Search"), "25%");
     searchButton->setOrigin(0.5f, 0.f);
     searchButton->setPosition({"50%", gui::bindBottom(lastCounter) + m});
     searchButton->onClick.connect([this] { search(); });
     m_sp->add(searchButton, "");
 
-    // Only one of the pseudo and price pairs shows, after the box's state.
-    const auto showOwnedMode = [pseudoLabel = std::weak_ptr<gui::Widget>(pseudoLabel),
-                                pseudoBox = std::weak_ptr<gui::Widget>(pseudoBox),
-                                priceLabel = std::weak_ptr<gui::Widget>(priceLabel),
-                                priceBox = std::weak_ptr<gui::Widget>(priceBox)](bool owned) {
-        for (const auto& [weak, visible] : {std::pair{pseudoLabel, owned}, std::pair{pseudoBox, owned},
-                                            std::pair{priceLabel, !owned}, std::pair{priceBox, !owned}})
-            if (const auto widget = weak.lock())
-                widget->setVisible(visible);
+    // Only one of the pseudo and price pairs shows, after the box's state. The four are the window's children.
+    const auto showOwnedMode = [pseudoLabel = pseudoLabel.get(), pseudoBox = pseudoBox.get(),
+                                priceLabel = priceLabel.get(), priceBox = priceBox.get()](bool owned) {
+        for (const auto& [widget, visible] : {std::pair<gui::Widget*, bool>{pseudoLabel, owned},
+                                              {pseudoBox, owned},
+                                              {priceLabel, !owned},
+                                              {priceBox, !owned}})
+            widget->setVisible(visible);
     };
     checkBox->onChange.connect(showOwnedMode);
     checkBox->setChecked(false);
