@@ -315,7 +315,8 @@ struct Purchase {
 // The Buy checks, row by row: a vehicle, of a vehicle kind, carrying the row's stacks, with a route.
 Purchase purchase(const std::vector<BuyOffer>& rows);
 
-// One reply of "/market/get_offer"; throws (Reply::Malformed) on anything missing or mistyped.
+// One reply of "/market/get_offer" without its stack, the reader of readOffer's other keys; throws (Reply::Malformed)
+// on anything missing or mistyped, a unit price above 4294967295 included.
 struct OfferDetails {
     sf::Vector2i sellerLand;
     std::uint64_t sellerId = 0;
@@ -337,7 +338,7 @@ std::vector<std::string> saleSuccesses(const Inventory& soldItems, std::uint64_t
 // A reply of "/market/sell_to_npc".
 struct SaleReply {
     enum class Kind {
-        Sold,     // an empty body, or an object without "error" and "new_price"
+        Sold,     // an empty body, or JSON without "error" and "new_price" (null and arrays included)
         NewPrice, // {"new_price": n}: no sale, the price changed
         Refused,  // {"error": id}
         Unusable, // anything else; logged
