@@ -43,6 +43,9 @@ enum class WindowKind {
     InputDialog,    // closes on cancel and on confirm
     HelpPage,       // closes itself
     SideWindow,     // closes itself
+    OverWindow,     // a window over its opener, at the opener's size; closes itself
+    ChartWindow,    // a chart over a window; closes itself
+    SmallHelpPage,  // a help page of a few lines over a window; closes itself
 };
 
 class WindowScope {
@@ -82,6 +85,9 @@ public:
         std::function<void(T&)> effects{};
         bool action = false;
         long expectedStatus = 200;
+        // After the failure policy, once the window is idle again and while it is open: the refusal's id or what
+        // made the body unusable (empty when the reader rejected it; the guard logged why).
+        std::function<void(const std::string& why)> failed{};
     };
 
     // `onClose` is the window's close signal: connected first, so children close before the window.
@@ -101,6 +107,8 @@ public:
 
     // Opens `child` as a layer with the options of `kind`; it closes when the window closes.
     void open(const gui::Widget::Ptr& child, WindowKind kind);
+    // The same; `afterClose` runs on the child's own close signal, once its layer is gone.
+    void open(const gui::Widget::Ptr& child, WindowKind kind, std::function<void()> afterClose);
     std::size_t openChildren() const;
 
     struct State;
@@ -116,6 +124,7 @@ private:
         std::string kind;
         bool action;
         long expectedStatus;
+        std::function<void(const std::string&)> failed;
     };
     void start(Chain chain);
 
@@ -125,7 +134,7 @@ private:
 template <class T> void WindowScope::ask(Ask<T> request) {
     Chain chain{request.route,   std::move(request.send),        {},
                 request.failure, std::move(request.failureText), request.kind,
-                request.action,  request.expectedStatus};
+                request.action,  request.expectedStatus,         std::move(request.failed)};
     chain.read = [route = request.route, read = std::move(request.read), done = std::move(request.done),
                   effects = std::move(request.effects)](const Reply::Body& body, bool windowOpen) {
         T value{};
