@@ -85,9 +85,9 @@ public:
         std::function<void(T&)> effects{};
         bool action = false;
         long expectedStatus = 200;
-        // After the failure policy, once the window is idle again and while it is open: the refusal's id or what
-        // made the body unusable (empty when the reader rejected it; the guard logged why).
-        std::function<void(const std::string& why)> failed{};
+        // After the failure policy, once the window is idle again and while it is open, with the refused or unusable
+        // body (its detail: the refusal's id, the parse error, empty when the reader rejected it).
+        std::function<void(const Reply::Body& body)> failed{};
     };
 
     // `onClose` is the window's close signal: connected first, so children close before the window.
@@ -124,7 +124,7 @@ private:
         std::string kind;
         bool action;
         long expectedStatus;
-        std::function<void(const std::string&)> failed;
+        std::function<void(const Reply::Body&)> failed;
     };
     void start(Chain chain);
 

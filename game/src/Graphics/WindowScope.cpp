@@ -170,7 +170,7 @@ void WindowScope::start(Chain chain) {
         ++state.actions;
 
     // Set when the reply was refused or unusable, for `failed`.
-    const auto why = std::make_shared<std::optional<std::string>>();
+    const auto why = std::make_shared<std::optional<Reply::Body>>();
     LinkedRequests lr;
     // A plain request lives with the open window; an action with the scope's owner, or with nothing.
     if (!chain.action)
@@ -191,7 +191,7 @@ void WindowScope::start(Chain chain) {
             const bool windowOpen = state && state->isOpen();
             const Reply::Body body = Reply::classify(r.text);
             bool read = false;
-            *why = body.detail;
+            *why = body;
             if (body.kind == Reply::Kind::Refusal) {
                 if (failure == Failure::LogOnly)
                     LOG_ERROR(logger, "Error: {}", body.detail);

@@ -366,8 +366,8 @@ TEST_F(WindowScopeTest, FailedRunsOnceIdleForARefusedOrUnusableReplyOfTheOpenWin
              .read = [](const Reply::Body& body) { return Reply::i32(Reply::expectObject(body), "n"); },
              .failure = WindowScope::Failure::LogOnly,
              .failed =
-                 [&](const std::string& why) {
-                     whys.push_back(why);
+                 [&](const Reply::Body& body) {
+                     whys.push_back(body.detail);
                      enabledThen = window->isEnabled();
                  }});
         pass();
