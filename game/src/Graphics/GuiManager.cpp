@@ -218,8 +218,12 @@ void GuiManager::updateAllVisibility() {
 }
 
 void GuiManager::clear() {
+    std::vector<Layer> layers;
+    layers.swap(m_layers);
     m_gui.removeAllWidgets();
-    m_layers.clear();
+    // Released with the stack already empty: a window released here may take its children off the stack.
+    layers.clear();
+    m_gui.removeAllWidgets();
     if (m_broadcastGroup)
         m_gui.add(m_broadcastGroup, "");
 }

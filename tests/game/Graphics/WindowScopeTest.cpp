@@ -388,6 +388,27 @@ TEST_F(WindowScopeTest, FailedRunsOnceIdleForARefusedOrUnusableReplyOfTheOpenWin
     }
 }
 
+TEST_F(WindowScopeTest, ClearingTheGuiReleasesAWindowWithItsChildStillOpen) {
+    ScriptedClient sc;
+    std::weak_ptr<ScopedWindow> weak;
+    {
+        const auto parent = ScopedWindow::create();
+        openWindow(parent, parent->onClose, {});
+        parent->scope().open(std::make_shared<CloseablePanel>(), WindowKind::HelpPage);
+        parent->scope().open(std::make_shared<CloseablePanel>(), WindowKind::SideWindow);
+        weak = parent;
+    }
+    // The parent goes with the stack and takes its children off a stack already empty.
+    GuiManager::get().clear();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(GuiManager::get().getGui().getWidgets().size() <= 1u) << "the toasts' group at most";
+    const auto next = std::make_shared<CloseablePanel>();
+    openWindow(next, next->onClose, {});
+    EXPECT_TRUE(onStack(next));
+    next->onClose.emit(next.get());
+    EXPECT_FALSE(onStack(next));
+}
+
 TEST_F(WindowScopeTest, ARequestThatCannotBeSentEndsAndLeavesTheWindowIdle) {
     ScriptedClient sc;
     std::vector<std::string> trace;
