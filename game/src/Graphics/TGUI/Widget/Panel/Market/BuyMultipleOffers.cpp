@@ -1,7 +1,5 @@
 #include "Graphics/TGUI/Widget/Panel/Market/BuyMultipleOffers.hpp"
 
-#include "MarketWidgets.hpp"
-
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
 #include "Core/Success.hpp"
@@ -12,6 +10,7 @@
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/StoragePicker.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Item/ItemType.hpp"
 #include "Network/GameClient.hpp"
@@ -32,7 +31,7 @@
 
 namespace {
 
-using market_widgets::outlineLabel;
+using makers::outlinedLabel;
 
 gui::Label::Ptr centredLabel(const gui::String& text) {
     auto label = gui::Label::create(text);
@@ -81,7 +80,7 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
     // Every path that closes the window passes here, the close button and Escape included.
     onClose.connect([this] { m_closed = true; });
 
-    auto title = outlineLabel(tr("Purchase"));
+    auto title = outlinedLabel(tr("Purchase"));
     title->setTextSize(2 * t);
     title->setOrigin(0.5f, 0.f);
     title->setPosition({"50%", m});
@@ -112,7 +111,7 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
         m_dataBuyOffers.push_back(std::move(record));
 
         if (i > 0) {
-            auto plus = outlineLabel("+");
+            auto plus = outlinedLabel("+");
             plus->setTextSize(2 * t);
             plus->setOrigin(0.5f, 0.f);
             plus->setPosition({"50%", gui::bindBottom(lastWidget)});
@@ -127,7 +126,7 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
         sp->add(row.line, "");
         lastWidget = row.line;
 
-        row.infoOffer = outlineLabel(tr("Loading"));
+        row.infoOffer = outlinedLabel(tr("Loading"));
         row.infoOffer->setSize({"25%", "100%"});
         row.line->add(row.infoOffer, "");
         row.groupPrice = gui::Group::create({"40%", "100%"});
@@ -150,7 +149,7 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
     m_lineTotal->setPosition({"50%", gui::bindBottom(separator) + m});
     sp->add(m_lineTotal, "");
 
-    auto labelTotal = outlineLabel(tr("Total"));
+    auto labelTotal = outlinedLabel(tr("Total"));
     labelTotal->setTextSize(2 * t);
     labelTotal->setSize({"25%", "100%"});
     labelTotal->setHorizontalAlignment(gui::Label::HorizontalAlignment::Center);
@@ -265,7 +264,7 @@ void BuyMultipleOffers::fillRow(std::size_t i, const MarketRules::OfferDetails& 
     row.selectedVehiclePicText->setPosition({"25%", gui::bindBottom(row.selectVehicleBtn) + m});
     row.groupVeh->add(row.selectedVehiclePicText, "");
 
-    row.labelTravelTime = outlineLabel("");
+    row.labelTravelTime = outlinedLabel("");
     row.labelTravelTime->setOrigin(0.5f, 0.f);
     row.labelTravelTime->setSize({"50%", "60%"});
     row.labelTravelTime->setHorizontalAlignment(gui::Label::HorizontalAlignment::Center);
