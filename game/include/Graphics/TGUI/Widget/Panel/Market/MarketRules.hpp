@@ -9,6 +9,7 @@
 #include "Item/Inventory.hpp"
 #include "Item/ItemStack.hpp"
 #include "Network/MarketService.hpp"
+#include "Network/Reply.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 #include "Item/MetaDataItem.hpp"
 #include "WorldMap/BestLand.hpp"
@@ -335,6 +336,10 @@ std::optional<std::string> saleFault(const Inventory& soldItems, const std::opti
 // catalogue lacks is not checked (a Warning).
 std::vector<std::string> saleSuccesses(const Inventory& soldItems, std::uint64_t value);
 
+// The reader of a route that only says done, for a window's scope (which keeps refusals and broken JSON): true for
+// an empty body or an object; throws Reply::Malformed for other JSON.
+bool acceptedBody(const Reply::Body& body);
+
 // A reply of "/market/sell_to_npc".
 struct SaleReply {
     enum class Kind {
@@ -348,6 +353,7 @@ struct SaleReply {
     std::string detail;
 };
 SaleReply readSale(const std::string& text);
+SaleReply readSale(const Reply::Body& body);
 
 // The values of "/market/get_price_history" by item type. Keys naming no item type are skipped; so are values
 // that are no number, with a Warning. Throws (Reply::Malformed) unless the body is an object holding the three

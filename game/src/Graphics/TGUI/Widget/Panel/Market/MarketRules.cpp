@@ -519,9 +519,18 @@ std::vector<std::string> saleSuccesses(const Inventory& soldItems, std::uint64_t
     return successes;
 }
 
+bool acceptedBody(const Reply::Body& body) {
+    if (body.kind == Reply::Kind::Value)
+        throw Reply::Malformed("not an object");
+    return true;
+}
+
 SaleReply readSale(const std::string& text) {
+    return readSale(Reply::classify(text));
+}
+
+SaleReply readSale(const Reply::Body& body) {
     SaleReply reply;
-    const Reply::Body body = Reply::classify(text);
     switch (body.kind) {
         case Reply::Kind::Empty:
             return reply;
