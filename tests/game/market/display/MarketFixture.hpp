@@ -1,8 +1,8 @@
 #pragma once
 
 // The market window over a base scene on a land of the gallery world, with the server client over the scripted
-// transport: page 0 of all offers, the money and the other pages' lists answered unless a test says otherwise, the
-// tutorial's actions recorded, the settings' presets emptied before and after each test.
+// transport: page 0 of all offers and the money answered unless a test says otherwise, the tutorial's actions
+// recorded, the settings' presets emptied before and after each test.
 
 #include "../MarketTestSupport.hpp"
 
@@ -97,8 +97,6 @@ protected:
         client.answer(MarketService::kGetPricesAndOffersFor, client_support::reply(200, searchBody(0)));
         client.answer(MarketService::kGetOwnedWaitingOffers, client_support::reply(200, R"({"offers": []})"));
         client.answer(MarketService::kGetPublicDemand, client_support::reply(200, R"({"public_demand": []})"));
-        // The automatic-sale page's valuation keeps the window busy until its reply.
-        client.answer(MarketService::kGetAutoMarketPrice, client_support::reply(200, R"({"price": 0})"));
     }
     void TearDown() override {
         Tutorial::get().setActionObserver({});

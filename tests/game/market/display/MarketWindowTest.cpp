@@ -368,9 +368,6 @@ TEST_F(MarketWindow, TheAutomaticSaleShowsTheItemsItIsGiven) {
     EXPECT_EQ(json(page->get<InventoryList>("itemContainerOffer")->getItems())["items"],
               json::array({stackJson("COAL", 10), stackJson("LOG", 4)}));
     EXPECT_FALSE(buttonOf(*market, "Auto sale")->isEnabled());
-    // Busy until the first valuation's reply.
-    EXPECT_FALSE(market->onClose.isEnabled());
-    settle();
     expectUsable(*market);
 }
 

@@ -155,8 +155,6 @@ TEST_F(MarketServer, PagesOffersMakesOneAndKeepsItemsAndMoney) {
         ASSERT_FALSE(put.contains("error")) << put.dump();
     }
     click(*buttonOf(*market, "Auto market"));
-    // The automatic sale's valuation keeps the window busy until its reply.
-    settle();
     click(*buttonOf(*market, "Public market"));
     settle();
     click(*AllOffersView(*market).next);

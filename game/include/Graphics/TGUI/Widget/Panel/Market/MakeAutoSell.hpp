@@ -5,10 +5,11 @@
 // the page shows its answers.
 //
 // Contract:
-// - create asks the first valuation; every change of the list asks another, which supersedes the one still
-//   running. The requests go through the market window's scope: the window is busy until each ends. A refused
-//   money step ends the valuation before its request. The sale is an action: once the server sold, its toast,
-//   successes and tutorial action happen even if the window was closed meanwhile.
+// - create asks the first valuation, in a chain owned by the page that leaves the window enabled (the window
+//   marks the page after create); every change of the list asks another, which supersedes the one still running,
+//   through the market window's scope: the window is busy until it ends. A refused money step ends the valuation
+//   before its request. The sale is an action: once the server sold, its toast, successes and tutorial action
+//   happen even if the window was closed meanwhile.
 // - The listed items live in the list "itemContainerOffer" only; the vehicle is the user data of
 //   "selectedVehiclePicText". The value is unsigned 64-bit.
 // - The market window holds the page in its content area; a reply finds the page only while it is shown (the
@@ -56,7 +57,10 @@ private:
     bool chooseVehicle(ItemStack vehicle);
     void openHistory();
     void showSale(const MarketRules::SaleReply& reply);
+    void firstValuation();
 
     std::reference_wrapper<MarketPlace> m_market;
     std::uint64_t m_value = 0;
+    // Valuations asked: the first one's reply is shown only while it is the latest.
+    std::uint64_t m_valuations = 0;
 };

@@ -19,6 +19,7 @@
 #include "Item/ItemType.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/I_ClientHost.hpp"
+#include "Network/LinkedRequests.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
 #include "Tutorial/Tutorial.hpp"
@@ -36,6 +37,12 @@
 namespace {
 
 using makers::textButton;
+
+const char* const kValueError = QM_TEXT_ID("Error in getting items value");
+
+std::uint64_t readPrice(const Reply::Body& body) {
+    return Reply::u64(Reply::expectObject(body), "price");
+}
 
 } // namespace
 
@@ -109,8 +116,32 @@ MakeAutoSell::~MakeAutoSell() = default;
 MakeAutoSell::Ptr MakeAutoSell::create(std::reference_wrapper<MarketPlace> market, const Inventory& invAlreadySet) {
     auto page = std::make_shared<MakeAutoSell>(market, invAlreadySet);
     // Its replies find the page through a weak self, which exists from here.
-    page->revalueItems();
+    page->firstValuation();
     return page;
+}
+
+void MakeAutoSell::firstValuation() {
+    // The window shows the page before it is marked: the first valuation leaves it enabled, so "Sell" may be
+    // pressed while the value is still 0 (the server then answers a new price). A later valuation supersedes it.
+    LinkedRequests lr;
+    lr.setOwner(weak_from_this());
+    m_market.get().asyncFetchMoney(lr);
+    lr.addAsyncTask([items = soldItems()] { return MarketService::getAutoMarketPrice(items); },
+                    [this, number = ++m_valuations](const http::Response& r) {
+                        if (number != m_valuations)
+                            return false;
+                        const Reply::Body body = Reply::classify(r.text);
+                        std::uint64_t price = 0;
+                        if (body.kind == Reply::Kind::Refusal)
+                            Reply::toastRefusal(body.detail, kValueError);
+                        else if (!Reply::guard(MarketService::kGetAutoMarketPrice, [&] { price = readPrice(body); }))
+                            Reply::toastError(tr(kValueError));
+                        else
+                            showValue(price);
+                        return true;
+                    },
+                    200);
+    GameClient::get()->request(lr);
 }
 
 Inventory MakeAutoSell::soldItems() const {
@@ -185,21 +216,21 @@ void MakeAutoSell::openHistory() {
 }
 
 void MakeAutoSell::revalueItems() {
+    ++m_valuations;
     MarketPlace& market = m_market.get();
     // The valuation is asked once the money came; a newer valuation supersedes both.
     market.fetchMoney(
         "value", [&market, items = soldItems(), weak = std::weak_ptr<MakeAutoSell>(cast<MakeAutoSell>())] {
-            market.m_scope->ask<std::uint64_t>(
-                {.route = MarketService::kGetAutoMarketPrice,
-                 .send = [items] { return MarketService::getAutoMarketPrice(items); },
-                 .read = [](const Reply::Body& body) { return Reply::u64(Reply::expectObject(body), "price"); },
-                 .done =
-                     [weak](std::uint64_t& price) {
-                         if (const auto page = weak.lock())
-                             page->showValue(price);
-                     },
-                 .failureText = QM_TEXT_ID("Error in getting items value"),
-                 .kind = "value"});
+            market.m_scope->ask<std::uint64_t>({.route = MarketService::kGetAutoMarketPrice,
+                                                .send = [items] { return MarketService::getAutoMarketPrice(items); },
+                                                .read = readPrice,
+                                                .done =
+                                                    [weak](std::uint64_t& price) {
+                                                        if (const auto page = weak.lock())
+                                                            page->showValue(price);
+                                                    },
+                                                .failureText = kValueError,
+                                                .kind = "value"});
         });
 }
 

@@ -38,6 +38,19 @@ gui::Group::Ptr tileColumn(const gui::Layout2d& size, const char* textId, gui::L
     return group;
 }
 
+// The column of a card's item: its label, then the stack's tile filling the rest, square.
+gui::Group::Ptr itemColumn(const gui::Layout2d& size, const char* textId, const ItemStack& stack,
+                           PictureTextWidget::Ptr& itemVisu) {
+    gui::Label::Ptr label;
+    auto group = tileColumn(size, textId, label);
+    itemVisu = PictureTextWidget::create(PictureText::fromItemStack(stack, false));
+    itemVisu->setOrigin(0.5f, 0.5f);
+    itemVisu->setSize({gui::bindHeight(*itemVisu), gui::Layout("90%") - gui::bindHeight(label)});
+    itemVisu->setPosition({"50%", gui::Layout("95%") - gui::bindHeight(*itemVisu) * 0.5f});
+    group->add(itemVisu, "");
+    return group;
+}
+
 } // namespace
 
 void MarketPlace::seeMyOffers() {
@@ -68,13 +81,8 @@ void MarketPlace::addOwnOfferCard(gui::Container& area, const MarketRules::OwnOf
     panel->setOrigin(0.5f, 0.f);
     panel->setPosition({"50%", last ? gui::bindBottom(last) + m : m});
 
-    gui::Label::Ptr labelOffered;
-    auto groupTrade = tileColumn({"33%", "100%"}, QM_TEXT_ID("Sold item"), labelOffered);
-    auto itemVisu = PictureTextWidget::create(PictureText::fromItemStack(offer.isSold, false));
-    itemVisu->setOrigin(0.5f, 0.5f);
-    itemVisu->setSize({gui::bindHeight(*itemVisu), gui::Layout("90%") - gui::bindHeight(labelOffered)});
-    itemVisu->setPosition({"50%", gui::Layout("95%") - gui::bindHeight(*itemVisu) * 0.5f});
-    groupTrade->add(itemVisu, "");
+    PictureTextWidget::Ptr itemVisu;
+    auto groupTrade = itemColumn({"33%", "100%"}, QM_TEXT_ID("Sold item"), offer.isSold, itemVisu);
     panel->add(groupTrade, "");
 
     gui::Label::Ptr labelCost;
@@ -181,14 +189,9 @@ void MarketPlace::buildStarterOffers() {
             {i % 2 == 0 ? "10%" : "55%",
              gui::Layout("2%") + (gui::bindHeight(*panel) + gui::Layout("2%")) * static_cast<float>(i / 2)});
 
-        gui::Label::Ptr labelOffered;
-        auto left = tileColumn({"41%", "80%"}, QM_TEXT_ID("Offered"), labelOffered);
+        PictureTextWidget::Ptr itemVisu;
+        auto left = itemColumn({"41%", "80%"}, QM_TEXT_ID("Offered"), offer.stack, itemVisu);
         left->setPosition({"6%", 0});
-        auto itemVisu = PictureTextWidget::create(PictureText::fromItemStack(offer.stack, false));
-        itemVisu->setOrigin(0.5f, 0.5f);
-        itemVisu->setSize({gui::bindHeight(*itemVisu), gui::Layout("90%") - gui::bindHeight(labelOffered)});
-        itemVisu->setPosition({"50%", gui::Layout("95%") - gui::bindHeight(*itemVisu) * 0.5f});
-        left->add(itemVisu, "");
         panel->add(left, "");
 
         gui::Label::Ptr labelCost;

@@ -573,22 +573,19 @@ PriceHistory readPriceHistory(const nlohmann::json& body) {
             store(type, value, what);
         }
     };
-    readValues(current, "current_item_values", [&](const auto& type, const nlohmann::json& value, const char* what) {
-        if (!value.is_number()) {
-            LOG_WARNING(logger, "{}: {} of {} is no number", MarketService::kGetPriceHistory, what,
-                        type->getTypeEnum());
-            return;
-        }
-        values.current[type] = value.get<float>();
-    });
-    readValues(base, "base_values", [&](const auto& type, const nlohmann::json& value, const char* what) {
-        if (!value.is_number()) {
-            LOG_WARNING(logger, "{}: {} of {} is no number", MarketService::kGetPriceHistory, what,
-                        type->getTypeEnum());
-            return;
-        }
-        values.base[type] = value.get<float>();
-    });
+    // One number a type, into `into`.
+    const auto number = [](auto& into) {
+        return [&into](const auto& type, const nlohmann::json& value, const char* what) {
+            if (!value.is_number()) {
+                LOG_WARNING(logger, "{}: {} of {} is no number", MarketService::kGetPriceHistory, what,
+                            type->getTypeEnum());
+                return;
+            }
+            into[type] = value.get<float>();
+        };
+    };
+    readValues(current, "current_item_values", number(values.current));
+    readValues(base, "base_values", number(values.base));
     readValues(history, "history_item_values", [&](const auto& type, const nlohmann::json& value, const char* what) {
         if (!value.is_array() ||
             !std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_number(); })) {
