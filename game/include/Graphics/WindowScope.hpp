@@ -46,6 +46,9 @@ enum class WindowKind {
     SideWindow,     // closes itself
     KeptWindow,     // a window made once and shown again (the land search): closes itself; the close handlers the
                     // scope connects last one opening
+    OverWindow,     // a window over its opener, at the opener's size; closes itself
+    ChartWindow,    // a chart over a window; closes itself
+    SmallHelpPage,  // a help page of a few lines over a window; closes itself
 };
 
 class WindowScope {
@@ -87,6 +90,9 @@ public:
         std::function<void(T&)> effects{};
         bool action = false;
         long expectedStatus = 200;
+        // After the failure policy, once the window is idle again and while it is open, with the refused or unusable
+        // body (its detail: the refusal's id, the parse error, empty when the reader rejected it).
+        std::function<void(const Reply::Body& body)> failed{};
     };
 
     // `onClose` is the window's close signal: connected first, so children close before the window.
@@ -109,6 +115,8 @@ public:
     // Takes `child`, put on the stack by a maker that opens its own window (StoragePicker::open), as a child of
     // `kind`: it closes by that kind's signals too, and with the window.
     void adopt(const gui::Widget::Ptr& child, WindowKind kind);
+    // The same; `afterClose` runs on the child's own close signal, once its layer is gone.
+    void open(const gui::Widget::Ptr& child, WindowKind kind, std::function<void()> afterClose);
     std::size_t openChildren() const;
 
     struct State;
@@ -124,6 +132,7 @@ private:
         std::string kind;
         bool action;
         long expectedStatus;
+        std::function<void(const Reply::Body&)> failed;
     };
     void start(Chain chain);
 
@@ -133,7 +142,7 @@ private:
 template <class T> void WindowScope::ask(Ask<T> request) {
     Chain chain{request.route,   std::move(request.send),        {},
                 request.failure, std::move(request.failureText), request.kind,
-                request.action,  request.expectedStatus};
+                request.action,  request.expectedStatus,         std::move(request.failed)};
     chain.read = [route = request.route, read = std::move(request.read), done = std::move(request.done),
                   effects = std::move(request.effects)](const Reply::Body& body, bool windowOpen) {
         T value{};

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct KindRow {
     std::initializer_list<const char*> closeSignals;
     // The close handlers are forgotten when the child closes: it is opened again later.
     bool kept = false;
+    // The child takes the opener's size.
+    bool openerSize = false;
 };
 
 const gui::Layout2d kSide{"50%", "95%"};
@@ -39,6 +42,9 @@ const KindRow kindRows[] = {
     {WindowKind::HelpPage, {.size = kLarge}, {"onClose"}},
     {WindowKind::SideWindow, {.size = kSide}, {"onClose"}},
     {WindowKind::KeptWindow, {.size = kPicker}, {"onClose"}, true},
+    {WindowKind::OverWindow, {}, {"onClose"}, false, true},
+    {WindowKind::ChartWindow, {.size = kPicker}, {"onClose"}},
+    {WindowKind::SmallHelpPage, {.size = gui::Layout2d{"50%", "50%"}}, {"onClose"}},
 };
 
 const KindRow& rowOf(WindowKind kind) {
@@ -172,8 +178,17 @@ void WindowScope::open(const gui::Widget::Ptr& child, WindowKind kind) {
                     GuiManager::get().removeLayer(c);
             });
     }
-    openWindow(child, row.options);
+    WindowOptions options = row.options;
+    if (const gui::Widget::Ptr w = m_state->window.lock(); w && row.openerSize)
+        options.size = w->getSizeLayout();
+    openWindow(child, options);
     m_state->children.push_back(weakChild);
+}
+
+void WindowScope::open(const gui::Widget::Ptr& child, WindowKind kind, std::function<void()> afterClose) {
+    open(child, kind);
+    // Connected after the kind's own handler, so the layer is gone first.
+    child->getSignal(*rowOf(kind).closeSignals.begin()).connect(std::move(afterClose));
 }
 
 void WindowScope::adopt(const gui::Widget::Ptr& child, WindowKind kind) {
@@ -200,6 +215,8 @@ void WindowScope::start(Chain chain) {
     if (chain.action)
         ++state.actions;
 
+    // Set when the reply was refused or unusable, for `failed`.
+    const auto why = std::make_shared<std::optional<Reply::Body>>();
     LinkedRequests lr;
     // A plain request lives with the open window; an action with the scope's owner, or with nothing.
     if (!chain.action)
@@ -210,7 +227,7 @@ void WindowScope::start(Chain chain) {
     lr.addAsyncTask(
         std::move(chain.send),
         [weak, number, kind = chain.kind, route = chain.route, readReply = std::move(chain.read),
-         failure = chain.failure, failureText = chain.failureText](const http::Response& r) {
+         failure = chain.failure, failureText = chain.failureText, why](const http::Response& r) {
             const auto state = weak.lock();
             if (!kind.empty() && (!state || state->latest[kind] != number)) {
                 LOG_DEBUG(logger, "Superseded reply to {} dropped", route);
@@ -221,6 +238,7 @@ void WindowScope::start(Chain chain) {
             const Reply::Body body = Reply::classify(r.text);
             const bool quiet = failure == Failure::LogOnly || failure == Failure::CloseQuietly;
             bool read = false;
+            *why = body;
             if (body.kind == Reply::Kind::Refusal) {
                 if (quiet)
                     LOG_ERROR(logger, "Error: {}", body.detail);
@@ -244,10 +262,12 @@ void WindowScope::start(Chain chain) {
                 if (const gui::Widget::Ptr w = state->window.lock())
                     state->onClose->emit(w.get());
             }
+            if (read)
+                why->reset();
             return read;
         },
         chain.expectedStatus);
-    lr.setEnd([weak, action = chain.action](ChainEnd) {
+    lr.setEnd([weak, action = chain.action, why, failed = std::move(chain.failed)](ChainEnd) {
         const auto state = weak.lock();
         if (!state)
             return;
@@ -255,6 +275,8 @@ void WindowScope::start(Chain chain) {
             --state->actions;
         if (--state->running == 0)
             state->setBusy(false);
+        if (failed && *why && state->isOpen())
+            failed(**why);
     });
     GameClient::get()->request(lr);
 }

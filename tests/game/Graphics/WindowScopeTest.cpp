@@ -450,6 +450,107 @@ TEST_F(WindowScopeTest, AKeptChildOpensAgainAndKeepsNoHandlerOfAnEndedOpening) {
     }
 }
 
+TEST_F(WindowScopeTest, KindsSizeTheirChildAndAfterCloseRunsOnceTheLayerIsGone) {
+    ScriptedClient sc;
+    const auto parent = ScopedWindow::create();
+    openWindow(parent, parent->onClose, {.size = gui::Layout2d{"60%", "70%"}});
+    struct Case {
+        WindowKind kind;
+        gui::Vector2f size;
+    };
+    const Case cases[] = {
+        {WindowKind::OverWindow, {1280 * 0.6f, 720 * 0.7f}},
+        {WindowKind::ChartWindow, {1280 * 0.8f, 720 * 0.8f}},
+        {WindowKind::SmallHelpPage, {1280 * 0.5f, 720 * 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const auto child = std::make_shared<CloseablePanel>();
+        std::vector<bool> afterClose;
+        parent->scope().open(child, c.kind, [&afterClose, &child] { afterClose.push_back(onStack(child)); });
+        EXPECT_TRUE(onStack(child));
+        EXPECT_EQ(child->getSize(), c.size);
+        child->onClose.emit(child.get());
+        EXPECT_FALSE(onStack(child));
+        EXPECT_EQ(afterClose, std::vector<bool>{false});
+    }
+    // A child still open closes with its parent.
+    const auto child = std::make_shared<CloseablePanel>();
+    parent->scope().open(child, WindowKind::OverWindow, [] {});
+    parent->onClose.emit(parent.get());
+    EXPECT_FALSE(onStack(child));
+}
+
+TEST_F(WindowScopeTest, FailedRunsOnceIdleForARefusedOrUnusableReplyOfTheOpenWindowOnly) {
+    struct Case {
+        std::string body;
+        // Empty: `failed` does not run.
+        std::optional<std::string> why;
+        bool closeFirst;
+    };
+    const Case cases[] = {
+        {R"({"n": 4})", std::nullopt, false},
+        {R"({"error": "No money"})", "No money", false},
+        {R"({"m": 4})", "", false},
+        {"<html>", "parse", false},
+        {R"({"error": "No money"})", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        ScriptedClient sc;
+        const auto window = ScopedWindow::create();
+        openWindow(window, window->onClose, {});
+        std::vector<std::string> whys;
+        bool enabledThen = false;
+        window->scope().ask<int>(
+            {.route = "/game/get_chat",
+             .send = [] { return GameService::getChat(); },
+             .read = [](const Reply::Body& body) { return Reply::i32(Reply::expectObject(body), "n"); },
+             .failure = WindowScope::Failure::LogOnly,
+             .failed =
+                 [&](const Reply::Body& body) {
+                     whys.push_back(body.detail);
+                     enabledThen = window->isEnabled();
+                 }});
+        pass();
+        if (c.closeFirst)
+            window->onClose.emit(window.get());
+        sc.complete(0, 200, c.body);
+        pass();
+        if (!c.why) {
+            EXPECT_TRUE(whys.empty());
+            continue;
+        }
+        ASSERT_EQ(whys.size(), 1u);
+        if (*c.why == "parse")
+            EXPECT_FALSE(whys[0].empty());
+        else
+            EXPECT_EQ(whys[0], *c.why);
+        EXPECT_TRUE(enabledThen);
+    }
+}
+
+TEST_F(WindowScopeTest, ClearingTheGuiReleasesAWindowWithItsChildStillOpen) {
+    ScriptedClient sc;
+    std::weak_ptr<ScopedWindow> weak;
+    {
+        const auto parent = ScopedWindow::create();
+        openWindow(parent, parent->onClose, {});
+        parent->scope().open(std::make_shared<CloseablePanel>(), WindowKind::HelpPage);
+        parent->scope().open(std::make_shared<CloseablePanel>(), WindowKind::SideWindow);
+        weak = parent;
+    }
+    // The parent goes with the stack and takes its children off a stack already empty.
+    GuiManager::get().clear();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_TRUE(GuiManager::get().getGui().getWidgets().size() <= 1u) << "the toasts' group at most";
+    const auto next = std::make_shared<CloseablePanel>();
+    openWindow(next, next->onClose, {});
+    EXPECT_TRUE(onStack(next));
+    next->onClose.emit(next.get());
+    EXPECT_FALSE(onStack(next));
+}
+
 TEST_F(WindowScopeTest, ARequestThatCannotBeSentEndsAndLeavesTheWindowIdle) {
     ScriptedClient sc;
     std::vector<std::string> trace;

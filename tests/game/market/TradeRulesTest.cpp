@@ -196,9 +196,15 @@ TEST_F(TradeRules, OfferDetailsAreReadWholeOrNotAtAll) {
         missing.erase(key);
         EXPECT_THROW(MarketRules::readOfferDetails(missing), Reply::Malformed);
     }
-    json negative = good;
-    negative["unit_price"] = -5;
-    EXPECT_THROW(MarketRules::readOfferDetails(negative), Reply::Malformed);
+    // The unit price is 32 bits wide, as the offer panel's reader of the same route reads it.
+    for (const json price : {json(-5), json(4294967296u), json(5'000'000'000u)}) {
+        SCOPED_TRACE(price.dump());
+        json wide = good;
+        wide["unit_price"] = price;
+        EXPECT_THROW(MarketRules::readOfferDetails(wide), Reply::Malformed);
+        wide["is_sold"] = {{"item_type_meta_data", {{"item_enum", "COAL"}, {"meta_data", json::array()}}}, {"nb", 3}};
+        EXPECT_THROW(MarketRules::readOffer(wide), Reply::Malformed);
+    }
 }
 
 TEST_F(TradeRules, SaleChecksGiveTheirTextInOrder) {
@@ -308,7 +314,10 @@ TEST_F(TradeRules, SaleRepliesAreSalesNewPricesRefusalsOrUnusable) {
         {R"({"new_price": 18446744073709551615})", Kind::NewPrice, kMax, ""},
         {R"({"new_price": -3})", Kind::Unusable, 0, "\"new_price\" is no unsigned integer"},
         {R"({"new_price": "12"})", Kind::Unusable, 0, "\"new_price\" is no unsigned integer"},
-        {"[1, 2]", Kind::Unusable, 0, ""},
+        // JSON without "error" and "new_price" is a sale, whatever its type.
+        {"[1, 2]", Kind::Sold, 0, ""},
+        {"null", Kind::Sold, 0, ""},
+        {"7", Kind::Sold, 0, ""},
         {"<html>", Kind::Unusable, 0, ""},
     };
     for (const Case& c : cases) {

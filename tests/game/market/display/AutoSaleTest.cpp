@@ -186,6 +186,8 @@ TEST_F(AutoSale, AGoldVanIsAwayHalfAsLongAndSendsThatTime) {
     EXPECT_EQ(labelText(*page, "labelTravelTime"), "Vehicle back in: 16m 40s");
     client.hold(kSell);
     click(*buttonOf(*page, "Sell"));
+    // Sent as the chain reaches it, on the next pass.
+    settle(1);
     ASSERT_EQ(sentCount(kSell), 1u);
     const json body = sent(kSell).back();
     EXPECT_EQ(body["full_travel_time"], (json{{"us", 1'000'000'000}}));
@@ -276,6 +278,8 @@ TEST_F(AutoSale, ACatalogueWithoutTheHatSellsWithAWarningAndNoOutfit) {
     chooseVehicle(*page, {stackJson("VAN", 1)});
     client.hold(kSell);
     click(*buttonOf(*page, "Sell"));
+    // Sent as the chain reaches it, on the next pass.
+    settle(1);
     ASSERT_EQ(sentCount(kSell), 1u);
     {
         // The reply comes to a catalogue of item types without the hat.
@@ -303,6 +307,8 @@ TEST_F(AutoSale, ThePriceHistoryOpensOnTheFirstListedType) {
     click(*buttonOf(*page, "See price history"));
     const auto history = topLayerOf<HistoryPricePanel>();
     ASSERT_NE(history, nullptr);
+    EXPECT_FALSE(history->onClose.isEnabled());
+    settle(1);
     EXPECT_EQ(sentCount(MarketService::kGetPriceHistory), 1u);
     EXPECT_FALSE(history->onClose.isEnabled());
 }

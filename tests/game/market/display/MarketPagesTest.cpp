@@ -213,21 +213,86 @@ TEST_F(MarketPages, AReplyThatCannotBeReadWholeChangesNothing) {
         client.host().clear();
         const auto market = searchIron(good);
         const MarketPlace::SearchPage& page = *market->getSearchPage();
+        click(*page.btnAdvancedResearch);
+        settle();
         page.slider->setValue(30);
+        const std::size_t searches = sentCount(MarketService::kGetPricesAndOffersFor);
         answer(MarketService::kGetPricesAndOffersFor, body);
-        // Choosing the quality searches again.
+        // Choosing the quality searches again; the plain plates' book goes with the search, so nothing is bought
+        // from it under "Silver".
         click(*page.btnSilver);
         settle();
-        EXPECT_EQ(bookTiles(*market).size(), 9u);
-        EXPECT_EQ(market->getSaleOrders().size(), 9u);
+        EXPECT_EQ(sentCount(MarketService::kGetPricesAndOffersFor), searches + 1);
+        EXPECT_TRUE(bookTiles(*market).empty());
+        EXPECT_TRUE(market->getSaleOrders().empty());
         EXPECT_FLOAT_EQ(page.slider->getValue(), 30.f);
         EXPECT_EQ(page.editBoxAmount->getText().toStdString(), "30");
-        EXPECT_TRUE(page.btnBuy->isEnabled());
+        EXPECT_FALSE(page.btnBuy->isEnabled());
         EXPECT_TRUE(client.host().errors().empty());
         EXPECT_EQ(tabs(*market), "xxooo--");
         expectUsable(*market);
         expectClosesOnEscape(market);
     }
+}
+
+TEST_F(MarketPages, BuyWaitsForTheSearchReplyWithTheOldBookCleared) {
+    const auto market = searchIron(searchBody(9, nineOffers()));
+    ASSERT_TRUE(market->getSearchPage()->btnBuy->isEnabled());
+    const std::size_t before = sentCount(MarketService::kGetPricesAndOffersFor);
+
+    // Another item: its search is pending while the money came.
+    client.hold(MarketService::kGetPricesAndOffersFor);
+    market->seeSpecificMarket(ItemTypeMetaData("COAL"_it));
+    settle();
+    const MarketPlace::SearchPage& page = *market->getSearchPage();
+    ASSERT_EQ(sentCount(MarketService::kGetPricesAndOffersFor), before + 1);
+    EXPECT_EQ(lastSearched(), "COAL");
+    EXPECT_FALSE(page.btnBuy->isEnabled());
+    EXPECT_TRUE(market->getSaleOrders().empty()) << "the plates' book is not COAL's";
+    EXPECT_FALSE(market->onClose.isEnabled()) << "busy until the search's reply";
+    click(*page.btnBuy);
+    EXPECT_EQ(topLayerOf<BuyMultipleOffers>(), nullptr);
+    client.complete(lastIndex(MarketService::kGetPricesAndOffersFor),
+                    client_support::reply(200, searchBody(1, json::array({searchOffer(5, 100, "COAL", 4, 9)}))));
+    settle();
+    ASSERT_EQ(market->getSaleOrders().size(), 1u);
+    EXPECT_TRUE(page.btnBuy->isEnabled());
+    expectUsable(*market);
+    click(*page.btnBuy);
+    EXPECT_NE(topLayerOf<BuyMultipleOffers>(), nullptr);
+}
+
+TEST_F(MarketPages, TheBookShownIsTheLatestSearchsWhateverOrderTheRepliesCome) {
+    client.hold(MarketService::kGetPricesAndOffersFor);
+    const auto market = open();
+    market->seeSpecificMarket(ItemTypeMetaData("IRON_PLATE"_it));
+    settle();
+    const MarketPlace::SearchPage& page = *market->getSearchPage();
+    // Choosing a quality while the search runs asks nothing more; the reply shown is the latest search's.
+    click(*page.btnAdvancedResearch);
+    click(*page.btnSilver);
+    settle();
+    std::vector<std::size_t> searches;
+    const auto all = client.requests();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (client_support::routeOf(all[i]) == MarketService::kGetPricesAndOffersFor && client.pending(i))
+            searches.push_back(i);
+    ASSERT_FALSE(searches.empty());
+    const json latest = searchOffer(77, 100, "IRON_PLATE", 4, 9);
+    client.complete(searches.back(), client_support::reply(200, searchBody(1, json::array({latest}))));
+    settle();
+    for (std::size_t k = searches.size() - 1; k-- > 0;) {
+        client.complete(searches[k], client_support::reply(200, searchBody(9, nineOffers())));
+        settle();
+    }
+    ASSERT_EQ(market->getSaleOrders().size(), 1u);
+    EXPECT_EQ(market->getSaleOrders()[0].idOffer, 77u);
+    EXPECT_EQ(bookTiles(*market).size(), 1u);
+    EXPECT_TRUE(page.btnBuy->isEnabled());
+    expectUsable(*market);
+    click(*page.btnBuy);
+    const auto purchase = topLayerOf<BuyMultipleOffers>();
+    ASSERT_NE(purchase, nullptr);
 }
 
 TEST_F(MarketPages, TheAmountFollowsTheSliderAndTypedNumbersStayWithinIt) {
@@ -327,6 +392,8 @@ TEST_F(MarketPages, APublicDemandIsAnnouncedOnlyWhenTheServerTakesIt) {
         client.hold(MarketService::kSetPublicDemand);
         click(*page.btnWantToBuy);
         EXPECT_FALSE(market->onClose.isEnabled()) << "locked while asking";
+        // Sent as the chain reaches it, on the next pass.
+        settle(1);
         client.complete(lastIndex(MarketService::kSetPublicDemand), client_support::reply(200, c.reply));
         settle();
         ASSERT_EQ(sentCount(MarketService::kSetPublicDemand), demands + 1);

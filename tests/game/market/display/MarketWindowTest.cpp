@@ -222,6 +222,16 @@ TEST_F(MarketWindow, AFailedMoneyOrOffersReplyLeavesTheWindowClosable) {
         EXPECT_EQ(client.host().errors(), c.toasts);
         EXPECT_TRUE(market->getGroupContent()->getWidgets().empty()) << "nothing built";
         expectUsable(*market);
+        // The page can be asked again from its own tabs, which show it marked once it came.
+        EXPECT_TRUE(tab(*market, "Public market")->isEnabled());
+        EXPECT_TRUE(tab(*market, "Market")->isEnabled());
+        answer(MarketService::kGetMoney, moneyBody(1));
+        answer(MarketService::kGetAllOffers, fine);
+        click(*tab(*market, "Market"));
+        settle();
+        EXPECT_TRUE(AllOffersView(*market).shown());
+        EXPECT_FALSE(tab(*market, "Public market")->isEnabled());
+        EXPECT_FALSE(tab(*market, "Market")->isEnabled());
         expectClosesOnEscape(market);
     }
 }
@@ -261,6 +271,7 @@ TEST_F(MarketWindow, AnOfferViewCoversTheWindowAndClosingItShowsTheFirstPageWith
     EXPECT_FALSE(isLayer(second));
     EXPECT_EQ(market->getItmdSought(), iron);
     ASSERT_NE(market->getSearchPage(), nullptr);
+    settle(1);
     EXPECT_EQ(lastSearched(), "IRON_PLATE");
     EXPECT_TRUE(f.worldMap.getDisplayedPath().empty());
 }
@@ -271,6 +282,7 @@ TEST_F(MarketWindow, ARightClickOnATileSearchesItsItemAndSpecificResearchKeepsIt
     click(*AllOffersView(*market).tiles[1], sf::Mouse::Right);
     EXPECT_EQ(market->getItmdSought(), ItemTypeMetaData("COAL"_it));
     ASSERT_NE(market->getSearchPage(), nullptr);
+    settle(1);
     EXPECT_EQ(lastSearched(), "COAL");
     EXPECT_FALSE(tab(*market, "Market")->isEnabled());
     settle();
@@ -283,6 +295,7 @@ TEST_F(MarketWindow, ARightClickOnATileSearchesItsItemAndSpecificResearchKeepsIt
     ASSERT_TRUE(AllOffersView(*market).shown());
     click(*AllOffersView(*market).specific);
     ASSERT_NE(market->getSearchPage(), nullptr);
+    settle(1);
     EXPECT_EQ(sentCount(MarketService::kGetPricesAndOffersFor), searches + 1);
     EXPECT_EQ(lastSearched(), "COAL");
 }

@@ -6,7 +6,8 @@
 //
 // Contract:
 // - Locked from create until the reply, onClose included: neither the close button nor Escape closes it. The
-//   request is owned by the window: a released window handles nothing.
+//   request goes through the window's scope (made in create): a closed or released window handles nothing. Its
+//   help page opens through the scope and closes with it.
 // - A refused or unusable reply closes it (onClose), with its log line and no toast. Reply members naming no item
 //   type, or holding no number, are skipped.
 // - Every setSize refits the chart to its canvas, at least 100 × 100 pixels. The opener sizes, centres and layers
@@ -15,6 +16,7 @@
 #include "Graphics/SFML/Chart.hpp"
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
+#include "Graphics/WindowScope.hpp"
 
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 
@@ -53,7 +55,7 @@ public:
 
 private:
     void requestHistory();
-    bool handleHistory(const std::string& text);
+    void showHistory(MarketRules::PriceHistory& values);
     void drawChart(const std::shared_ptr<const ItemType>& itemType);
     void redraw();
 
@@ -65,4 +67,5 @@ private:
     std::shared_ptr<const ItemType> m_itSelected;
     MyScrollablePanel::Ptr m_itemTypeArea;
     std::optional<MarketRules::PriceChart> m_shown;
+    std::unique_ptr<WindowScope> m_scope;
 };

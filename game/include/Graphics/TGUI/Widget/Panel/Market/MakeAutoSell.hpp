@@ -5,19 +5,21 @@
 // the page shows its answers.
 //
 // Contract:
-// - create asks the first valuation; every change of the list asks another. While a valuation or a sale is pending
-//   the page asks its window to disable itself (onAskEnabled false), and the reply enables it first, whatever it
-//   holds. A refused money step ends the valuation before its reply: the window applies its marking again.
+// - create asks the first valuation, in a chain owned by the page that leaves the window enabled (the window
+//   marks the page after create); every change of the list asks another, which supersedes the one still running,
+//   through the market window's scope: the window is busy until it ends. A refused money step ends the valuation
+//   before its request. The sale is an action: once the server sold, its toast, successes and tutorial action
+//   happen even if the window was closed meanwhile.
 // - The listed items live in the list "itemContainerOffer" only; the vehicle is the user data of
 //   "selectedVehiclePicText". The value is unsigned 64-bit.
-// - Chains are owned by the page (the pickers' storage requests by their picker): a released page runs no further
-//   step. The market window holds the page in its content area. Main thread.
+// - The market window holds the page in its content area; a reply finds the page only while it is shown (the
+//   pickers' storage requests are owned by their picker). The price history opens through the window's scope.
+//   Main thread.
 
 #include "Graphics/TGUI/Widget/CloseableGroup.hpp"
+#include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
 #include "Item/Inventory.hpp"
 #include "Item/ItemStack.hpp"
-
-#include <gui/Signal.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -37,16 +39,12 @@ public:
     ~MakeAutoSell() override;
     static Ptr create(std::reference_wrapper<MarketPlace> market, const Inventory& invAlreadySet);
 
-    gui::Signal& getSignal(gui::String signalName) override;
-
     // Asks the price of the listed items, the window's money first.
     void revalueItems();
     // The Sell button's action.
     void callbackSell();
 
     std::uint64_t getValue() const { return m_value; }
-
-    gui::SignalBool onAskEnabled{"onAskEnabled"};
 
 private:
     Inventory soldItems() const;
@@ -55,12 +53,14 @@ private:
     void showValue(std::uint64_t value);
     void openItemPicker();
     void openVehiclePicker();
-    void chooseVehicle(const std::shared_ptr<ItemPicker>& picker, ItemStack vehicle);
+    // False: the picker stays open for another choice.
+    bool chooseVehicle(ItemStack vehicle);
     void openHistory();
-    bool handleValue(const std::string& text);
-    bool handleSale(const Inventory& sold, const std::string& text);
-    std::weak_ptr<MakeAutoSell> weakSelf();
+    void showSale(const MarketRules::SaleReply& reply);
+    void firstValuation();
 
     std::reference_wrapper<MarketPlace> m_market;
     std::uint64_t m_value = 0;
+    // Valuations asked: the first one's reply is shown only while it is the latest.
+    std::uint64_t m_valuations = 0;
 };

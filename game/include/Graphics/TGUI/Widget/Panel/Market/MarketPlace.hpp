@@ -8,13 +8,15 @@
 // - The opener creates it, calls one page method, then sizes, places and layers it (the base scene and the cloud
 //   storage panel use the layer id "marketPlace", which the tutorial looks for) and removes its layer on onClose.
 //   The constructor sends nothing; the money label reads "fetching" until the first money reply.
-// - A page applies its marking when shown and again once its request is handled: the window enabled, the page
-//   buttons of its tab shown, the buttons of the current tab and page disabled ("marked"). While a page's chain is
-//   pending the window is disabled, onClose included, so it cannot be closed. Every path that ends a chain without
-//   its reply handled (a refused or unusable money, offers or price reply) applies the current page's marking
-//   again, so the window can always be closed afterwards.
-// - Chains are owned by the window, or by the content page whose widgets they touch: a released window or page
-//   runs no further step. Replies are read whole before anything is shown; money and prices stay unsigned 64-bit
+// - A page applies its marking when shown and again once the window is idle: the window enabled, the page buttons
+//   of its tab shown, the buttons of the current tab and page disabled ("marked"). A page whose content request
+//   was refused or unusable is shown unmarked, so it can be asked again. While any request of the window or of its
+//   pages runs, the window is disabled, onClose included, so it cannot be closed (WindowScope, made in create).
+// - Requests go through the window's scope: a page's requests are of the kind "page", the search of the kind
+//   "search", so a superseded reply is dropped. Purchases, sales and removals of own offers are actions owned by
+//   actionOwner() (the scene): their success, tutorial action and toast happen even once the window is gone.
+//   Child windows (offer views, the purchase window, help, encyclopedia, pickers) open through the scope and
+//   close with the window. Replies are read whole before anything is shown; money and prices stay unsigned 64-bit
 //   up to the labels and tiles, which show plain digits.
 // - It holds its scene by reference and never outlives it: the GUI is cleared at every scene switch. Main thread.
 
@@ -23,6 +25,7 @@
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Item/Inventory.hpp"
 #include "Item/ItemStack.hpp"
 #include "Item/ItemTypeMetaData.hpp"
@@ -81,6 +84,10 @@ public:
     // The owner of the actions of the windows opened over this one: they report while the market window lives.
     std::weak_ptr<const void> actionOwner() const;
 
+    // The owner of the actions of this window and of the windows over it (the scene): an action's effects outlive
+    // the window.
+    std::weak_ptr<const void> actionOwner() const;
+
     // Read-only views for the pages and tests.
     std::uint64_t getCacheMoney() const { return m_cacheMoney; }
     const ItemTypeMetaData& getItmdSought() const { return m_itmdSought; }
@@ -98,44 +105,49 @@ private:
     friend class MakePublicOfferPanel;
     friend class ShowOfferPanel;
 
-    // Appends the money request, sent when the chain reaches it.
+    // Appends the money request, sent when the chain reaches it (a content panel's own chain).
     void asyncFetchMoney(LinkedRequests& lr);
-    // Shows `page`'s marking and makes it the one applied again when a chain ends early.
-    void applyMarking(MarketRules::Page page);
-    void redoMarking() { applyMarking(m_pageShown); }
-    // Starts showing a page: its marking, the content emptied.
-    void showPage(MarketRules::Page page);
+    // The money request through the scope, of the kind `kind`; `then` runs once the money is shown.
+    void fetchMoney(const char* kind, std::function<void()> then = {});
+    void showMoney(std::uint64_t money);
+    // Shows `page`'s marking, its tabs marked or not, and makes it the one applied once the window is idle.
+    void applyMarking(MarketRules::Page page, bool marked = true);
+    // The marking of the page shown, unless a request still runs (the scope applies it at its end).
+    void redoMarking();
+    // Starts showing a page: its marking, the content emptied; `filled` false until its content came.
+    void showPage(MarketRules::Page page, bool filled = true);
     // A content panel's request for the window's enabling: false disables it, true applies `page`'s marking.
     void connectAskEnabled(gui::SignalBool& signal, MarketRules::Page page);
-    bool handleAllOffers(unsigned int page, const std::string& text);
     void buildAllOffers(unsigned int page, const MarketRules::AllOffers& reply);
     void openOffer(std::uint64_t idOffer);
     // The offer panel over the window; its close shows what backTo shows, the route taken off the map.
     void openOfferView(std::uint64_t idOffer, std::function<void(MarketPlace&)> backTo);
     void openHelp();
-    std::weak_ptr<MarketPlace> weakSelf();
 
-    // The search page's steps.
+    // The search page's parts and steps.
+    void buildSearchForms(SearchPage& w);
+    void buildChartOrderBook(SearchPage& w);
+    void buildBuySell(SearchPage& w);
+    void connectSearchPage(const std::shared_ptr<SearchPage>& page);
     void itmdSoughtChanged();
-    bool handleSearch(const std::weak_ptr<SearchPage>& page, const std::string& text);
+    void showSearch(SearchPage& page, const MarketRules::SearchReply& reply);
     void updateSfmlCanvas();
     void selectIt();
-    void openChooser(MarketRules::Chooser chooser, const std::shared_ptr<PictureTextWidget>& tile);
-    void chooseQuality(const std::shared_ptr<ComboButton>& button, std::optional<MetaDataItem::Quality> quality);
+    void openChooser(MarketRules::Chooser chooser, PictureTextWidget& tile);
+    void chooseQuality(ComboButton& button, std::optional<MetaDataItem::Quality> quality);
     void onAmountText(const gui::String& text);
     void buySelected();
     void askPublicDemand();
     void openSearchOffer(std::uint64_t idOffer, const ItemTypeMetaData& itmd);
     // The own-offers page's steps.
-    bool handleOwnOffers(const std::string& text);
     void addOwnOfferCard(gui::Container& area, const MarketRules::OwnOffer& offer, gui::Widget::Ptr& last);
     void removeOwnOffer(std::uint64_t idOffer);
     void customOwnOffer(std::uint64_t idOffer);
     void openEncyclopedia(const ItemStack& stack);
-    // The demand page's reply.
-    bool handleDemand(const std::string& text);
+    // The demand page's tiles.
+    void showDemand(gui::Container& area, const std::vector<ItemTypeMetaData>& wanted);
     // The starter page's steps.
-    bool buildStarterOffers();
+    void buildStarterOffers();
     void buyStarterOffer(const MarketRules::StarterOffer& offer);
     ComboButton::Ptr& tabButton(MarketRules::Tab tab);
 
@@ -155,8 +167,11 @@ private:
     std::vector<DataOffer> m_saleOrders;
     Chart m_priceChart;
     std::shared_ptr<SearchPage> m_search;
-    // The page shown, whose marking a chain that ends early applies again.
+    // The page shown, whose marking the window applies once idle, and whether its content came.
     MarketRules::Page m_pageShown = MarketRules::Page::AllOffers;
+    bool m_pageFilled = true;
+    // Made in create; destroyed first, so its children close before the widgets go.
+    std::unique_ptr<WindowScope> m_scope;
 };
 
 class MyScrollablePanel;

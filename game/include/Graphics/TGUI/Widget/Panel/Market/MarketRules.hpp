@@ -9,6 +9,7 @@
 #include "Item/Inventory.hpp"
 #include "Item/ItemStack.hpp"
 #include "Network/MarketService.hpp"
+#include "Network/Reply.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 #include "Item/MetaDataItem.hpp"
 #include "WorldMap/BestLand.hpp"
@@ -315,7 +316,8 @@ struct Purchase {
 // The Buy checks, row by row: a vehicle, of a vehicle kind, carrying the row's stacks, with a route.
 Purchase purchase(const std::vector<BuyOffer>& rows);
 
-// One reply of "/market/get_offer"; throws (Reply::Malformed) on anything missing or mistyped.
+// One reply of "/market/get_offer" without its stack, the reader of readOffer's other keys; throws (Reply::Malformed)
+// on anything missing or mistyped, a unit price above 4294967295 included.
 struct OfferDetails {
     sf::Vector2i sellerLand;
     std::uint64_t sellerId = 0;
@@ -334,10 +336,14 @@ std::optional<std::string> saleFault(const Inventory& soldItems, const std::opti
 // catalogue lacks is not checked (a Warning).
 std::vector<std::string> saleSuccesses(const Inventory& soldItems, std::uint64_t value);
 
+// The reader of a route that only says done, for a window's scope (which keeps refusals and broken JSON): true for
+// an empty body or an object; throws Reply::Malformed for other JSON.
+bool acceptedBody(const Reply::Body& body);
+
 // A reply of "/market/sell_to_npc".
 struct SaleReply {
     enum class Kind {
-        Sold,     // an empty body, or an object without "error" and "new_price"
+        Sold,     // an empty body, or JSON without "error" and "new_price" (null and arrays included)
         NewPrice, // {"new_price": n}: no sale, the price changed
         Refused,  // {"error": id}
         Unusable, // anything else; logged
@@ -347,6 +353,7 @@ struct SaleReply {
     std::string detail;
 };
 SaleReply readSale(const std::string& text);
+SaleReply readSale(const Reply::Body& body);
 
 // The values of "/market/get_price_history" by item type. Keys naming no item type are skipped; so are values
 // that are no number, with a Warning. Throws (Reply::Malformed) unless the body is an object holding the three

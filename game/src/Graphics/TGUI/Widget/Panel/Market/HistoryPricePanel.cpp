@@ -5,10 +5,8 @@
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemTypePicker/ItemTypePicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/PriceExpl.hpp"
-#include "Graphics/WindowOpening.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Item/ItemType.hpp"
-#include "Network/GameClient.hpp"
-#include "Network/LinkedRequests.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
 #include "Utils/common.hpp"
@@ -27,8 +25,7 @@ HistoryPricePanel::HistoryPricePanel(std::shared_ptr<const ItemType> itSelected,
     setRenderer(GuiManager::get().getTheme().getRenderer("Panel"));
     const gui::Layout m("2%");
 
-    auto title = gui::Label::create(tr("Price chart"));
-    title->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
+    auto title = makers::outlinedLabel(tr("Price chart"));
     title->setTextSize(2 * gui::getGlobalTextSize());
     title->setOrigin(0.5f, 0.f);
     title->setPosition({"50%", m});
@@ -37,10 +34,7 @@ HistoryPricePanel::HistoryPricePanel(std::shared_ptr<const ItemType> itSelected,
     auto help = ComboButton::create(true, TextureGUIEnum::HELP, 0.07f, {0, 0});
     help->setPosition({gui::bindRight(title) + m, m});
     help->setSize({gui::bindHeight(*help), gui::bindHeight(title)});
-    help->onClick.connect([] {
-        auto page = PriceExpl::create();
-        openWindow(page, page->onClose, {.size = gui::Layout2d{"50%", "50%"}});
-    });
+    help->onClick.connect([this] { m_scope->open(PriceExpl::create(), WindowKind::SmallHelpPage); });
     add(help, "");
 
     const gui::Layout top = gui::bindBottom(title) + m;
@@ -63,15 +57,14 @@ HistoryPricePanel::HistoryPricePanel(std::shared_ptr<const ItemType> itSelected,
     m_sfmlCanvas->setOrigin(0.5f, 0.f);
     m_sfmlCanvas->setPosition({"75%", top});
     add(m_sfmlCanvas, "");
-
-    setEnabled(false);
 }
 
 HistoryPricePanel::~HistoryPricePanel() = default;
 
 HistoryPricePanel::Ptr HistoryPricePanel::create(std::shared_ptr<const ItemType> itSelected) {
     auto panel = std::make_shared<HistoryPricePanel>(std::move(itSelected));
-    // Its chain is owned by the window, which only exists as a shared pointer from here.
+    // Busy disables onClose with the children (setEnabled).
+    panel->m_scope = std::make_unique<WindowScope>(panel, panel->onClose);
     panel->requestHistory();
     return panel;
 }
@@ -99,35 +92,21 @@ void HistoryPricePanel::redraw() {
 }
 
 void HistoryPricePanel::requestHistory() {
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::getPriceHistory(), [this](const http::Response& r) { return handleHistory(r.text); }, 200);
-    GameClient::get()->request(lr);
+    m_scope->ask<MarketRules::PriceHistory>(
+        {.route = MarketService::kGetPriceHistory,
+         .send = [] { return MarketService::getPriceHistory(); },
+         .read = [](const Reply::Body& body) { return MarketRules::readPriceHistory(Reply::expectObject(body)); },
+         .done = [this](MarketRules::PriceHistory& values) { showHistory(values); },
+         .failure = WindowScope::Failure::LogOnly,
+         // Once idle, so that onClose is enabled again.
+         .failed =
+             [this](const Reply::Body& body) {
+                 LOG_ERROR(logger, "Error while fetching prices: {}", body.detail);
+                 onClose.emit(this);
+             }});
 }
 
-bool HistoryPricePanel::handleHistory(const std::string& text) {
-    setEnabled(true);
-    const Reply::Body body = Reply::classify(text);
-    if (body.kind == Reply::Kind::Refusal) {
-        LOG_ERROR(logger, "Error while fetching prices: {}", body.detail);
-        onClose.emit(this);
-        return false;
-    }
-    MarketRules::PriceHistory values;
-    std::string fault;
-    if (!Reply::guard(MarketService::kGetPriceHistory, [&] {
-            try {
-                values = MarketRules::readPriceHistory(Reply::expectObject(body));
-            } catch (const Reply::Malformed& e) {
-                fault = e.what();
-                throw;
-            }
-        })) {
-        LOG_ERROR(logger, "Error while fetching prices: {}", fault);
-        onClose.emit(this);
-        return false;
-    }
+void HistoryPricePanel::showHistory(MarketRules::PriceHistory& values) {
     m_history = std::move(values.history);
     m_current = std::move(values.current);
     m_base = std::move(values.base);
@@ -138,7 +117,6 @@ bool HistoryPricePanel::handleHistory(const std::string& text) {
     m_itemTypeArea->add(picker, "");
     if (m_itSelected)
         picker->onSelect.emit(picker.get(), m_itSelected);
-    return true;
 }
 
 void HistoryPricePanel::drawChart(const std::shared_ptr<const ItemType>& itemType) {

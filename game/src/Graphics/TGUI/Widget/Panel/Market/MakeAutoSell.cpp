@@ -14,14 +14,17 @@
 #include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/StoragePicker.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
-#include "Graphics/WindowOpening.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Item/ItemType.hpp"
 #include "Network/GameClient.hpp"
+#include "Network/I_ClientHost.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
 #include "Tutorial/Tutorial.hpp"
 #include "Utils/FunctionToString.hpp"
+#include "Utils/TextId.h"
 #include "Utils/common.hpp"
 
 #include <gui/Global.hpp>
@@ -33,10 +36,12 @@
 
 namespace {
 
-ComboButton::Ptr textButton(const std::string& textId, const char* width) {
-    auto button = ComboButton::create(gui::String(tr(textId)));
-    button->setSize({width, static_cast<float>(2 * gui::getGlobalTextSize())});
-    return button;
+using makers::textButton;
+
+const char* const kValueError = QM_TEXT_ID("Error in getting items value");
+
+std::uint64_t readPrice(const Reply::Body& body) {
+    return Reply::u64(Reply::expectObject(body), "price");
 }
 
 } // namespace
@@ -77,7 +82,7 @@ MakeAutoSell::MakeAutoSell(std::reference_wrapper<MarketPlace> market, const Inv
     groupVehicle->setPosition({"50%", gui::bindBottom(labelValue) + m});
     add(groupVehicle, "");
 
-    auto selectVehicleBtn = textButton("Select a vehicle", "25%");
+    auto selectVehicleBtn = textButton(QM_TEXT_ID("Select a vehicle"), "25%");
     selectVehicleBtn->setOrigin(0.5f, 0.f);
     selectVehicleBtn->setPosition({"50%", m});
     selectVehicleBtn->onClick.connect([this] { openVehiclePicker(); });
@@ -89,18 +94,17 @@ MakeAutoSell::MakeAutoSell(std::reference_wrapper<MarketPlace> market, const Inv
     vehicleTile->setSize({gui::bindHeight(*vehicleTile), "50%"});
     groupVehicle->add(vehicleTile, "selectedVehiclePicText");
 
-    auto labelTravelTime = gui::Label::create("");
-    labelTravelTime->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
+    auto labelTravelTime = makers::outlinedLabel("");
     labelTravelTime->setOrigin(0.5f, 0.f);
     labelTravelTime->setPosition({"50%", gui::bindBottom(vehicleTile) + m});
     groupVehicle->add(labelTravelTime, "labelTravelTime");
 
-    auto btnOffDem = textButton("See price history", "20%");
+    auto btnOffDem = textButton(QM_TEXT_ID("See price history"), "20%");
     btnOffDem->setPosition({m, gui::bindBottom(labelValue) + m});
     btnOffDem->onClick.connect([this] { openHistory(); });
     add(btnOffDem, "");
 
-    auto btnConfirm = textButton("Sell", "15%");
+    auto btnConfirm = textButton(QM_TEXT_ID("Sell"), "15%");
     btnConfirm->setOrigin(0.5f, 0.f);
     btnConfirm->setPosition({"50%", gui::bindBottom(groupVehicle) + m * 3});
     btnConfirm->onClick.connect([this] { callbackSell(); });
@@ -111,21 +115,33 @@ MakeAutoSell::~MakeAutoSell() = default;
 
 MakeAutoSell::Ptr MakeAutoSell::create(std::reference_wrapper<MarketPlace> market, const Inventory& invAlreadySet) {
     auto page = std::make_shared<MakeAutoSell>(market, invAlreadySet);
-    // Its chain is owned by the page, which only exists as a shared pointer from here. The window connects
-    // onAskEnabled after this: the first valuation leaves it enabled, so "Sell" may be pressed while the value is
-    // still 0; the server then answers a new price and the page shows it.
-    page->revalueItems();
+    // Its replies find the page through a weak self, which exists from here.
+    page->firstValuation();
     return page;
 }
 
-gui::Signal& MakeAutoSell::getSignal(gui::String signalName) {
-    if (signalName.equalIgnoreCase(onAskEnabled.getName()))
-        return onAskEnabled;
-    return CloseableGroup::getSignal(signalName);
-}
-
-std::weak_ptr<MakeAutoSell> MakeAutoSell::weakSelf() {
-    return std::static_pointer_cast<MakeAutoSell>(shared_from_this());
+void MakeAutoSell::firstValuation() {
+    // The window shows the page before it is marked: the first valuation leaves it enabled, so "Sell" may be
+    // pressed while the value is still 0 (the server then answers a new price). A later valuation supersedes it.
+    LinkedRequests lr;
+    lr.setOwner(weak_from_this());
+    m_market.get().asyncFetchMoney(lr);
+    lr.addAsyncTask([items = soldItems()] { return MarketService::getAutoMarketPrice(items); },
+                    [this, number = ++m_valuations](const http::Response& r) {
+                        if (number != m_valuations)
+                            return false;
+                        const Reply::Body body = Reply::classify(r.text);
+                        std::uint64_t price = 0;
+                        if (body.kind == Reply::Kind::Refusal)
+                            Reply::toastRefusal(body.detail, kValueError);
+                        else if (!Reply::guard(MarketService::kGetAutoMarketPrice, [&] { price = readPrice(body); }))
+                            Reply::toastError(tr(kValueError));
+                        else
+                            showValue(price);
+                        return true;
+                    },
+                    200);
+    GameClient::get()->request(lr);
 }
 
 Inventory MakeAutoSell::soldItems() const {
@@ -150,34 +166,31 @@ void MakeAutoSell::showValue(std::uint64_t value) {
 }
 
 void MakeAutoSell::openItemPicker() {
-    auto picker = StoragePicker::open("Select an item", {.choosingAmount = true}, StoragePicker::isSalable);
-    const std::weak_ptr<ItemPicker> weakPicker = picker;
-    picker->onConfirm.connect([weakPicker, weakPage = weakSelf()](const ItemStack& chosen) {
-        if (const auto page = weakPage.lock()) {
+    auto picker = StoragePicker::open(QM_TEXT_ID("Select an item"), {.choosingAmount = true}, StoragePicker::isSalable);
+    // The picker is a layer of its own, closed by its cancel signal; the page may be gone when it confirms.
+    ItemPicker& p = *picker;
+    picker->onConfirm.connect([&p, weak = std::weak_ptr<MakeAutoSell>(cast<MakeAutoSell>())](const ItemStack& chosen) {
+        if (const auto page = weak.lock()) {
             Inventory items = page->soldItems();
             items.addItem(chosen);
             page->showItems(items);
             page->revalueItems();
         }
-        if (const auto p = weakPicker.lock())
-            GuiManager::get().removeLayer(p);
+        p.onCancel.emit(&p);
     });
 }
 
 void MakeAutoSell::openVehiclePicker() {
-    auto picker = StoragePicker::open("Select a vehicle", {}, StoragePicker::vehicles());
-    const std::weak_ptr<ItemPicker> weakPicker = picker;
-    picker->onConfirm.connect([weakPicker, weakPage = weakSelf()](const ItemStack& chosen) {
-        const auto page = weakPage.lock();
-        const auto p = weakPicker.lock();
-        if (page && p)
-            page->chooseVehicle(p, chosen);
-        else if (p)
-            GuiManager::get().removeLayer(p);
+    auto picker = StoragePicker::open(QM_TEXT_ID("Select a vehicle"), {}, StoragePicker::vehicles());
+    ItemPicker& p = *picker;
+    picker->onConfirm.connect([&p, weak = std::weak_ptr<MakeAutoSell>(cast<MakeAutoSell>())](const ItemStack& chosen) {
+        const auto page = weak.lock();
+        if (!page || page->chooseVehicle(chosen))
+            p.onCancel.emit(&p);
     });
 }
 
-void MakeAutoSell::chooseVehicle(const std::shared_ptr<ItemPicker>& picker, ItemStack vehicle) {
+bool MakeAutoSell::chooseVehicle(ItemStack vehicle) {
     vehicle.setNb(1);
     const auto tile = get<PictureTextWidget>("selectedVehiclePicText");
     tile->setPictureText(PictureText::fromItemTypeMetaData(vehicle.getITMD()));
@@ -186,13 +199,12 @@ void MakeAutoSell::chooseVehicle(const std::shared_ptr<ItemPicker>& picker, Item
     const auto label = get<gui::Label>("labelTravelTime");
     const std::shared_ptr<const VehicleType> kind = DataLoader::tryGetVehicleTypeFromItemType(vehicle.getIT());
     if (!kind) {
-        // The picker stays open for another choice.
         label->setVisible(false);
-        return;
+        return false;
     }
     label->setText(tr("Vehicle back in") + ": " + timeToStringAll(MarketRules::fullTravelTime(*kind, vehicle)));
     label->setVisible(true);
-    GuiManager::get().removeLayer(picker);
+    return true;
 }
 
 void MakeAutoSell::openHistory() {
@@ -200,38 +212,26 @@ void MakeAutoSell::openHistory() {
     std::shared_ptr<const ItemType> first;
     if (!items.getItemsWithConstraint().empty())
         first = items.getItemsWithConstraint().front().getIT();
-    auto panel = HistoryPricePanel::create(first);
-    openWindow(panel, panel->onClose, {.size = gui::Layout2d{"80%", "80%"}});
+    m_market.get().m_scope->open(HistoryPricePanel::create(first), WindowKind::ChartWindow);
 }
 
 void MakeAutoSell::revalueItems() {
-    const Inventory items = soldItems();
-    onAskEnabled.emit(this, false);
-
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    m_market.get().asyncFetchMoney(lr);
-    // Sent once the money step is handled: a refused money ends the chain before it.
-    lr.addAsyncTask([items] { return MarketService::getAutoMarketPrice(items); },
-                    [this](const http::Response& r) { return handleValue(r.text); }, 200);
-    GameClient::get()->request(lr);
-}
-
-bool MakeAutoSell::handleValue(const std::string& text) {
-    onAskEnabled.emit(this, true);
-    const Reply::Body body = Reply::classify(text);
-    if (body.kind == Reply::Kind::Refusal) {
-        Reply::toastRefusal(body.detail, "Error in getting items value");
-        return false;
-    }
-    std::uint64_t price = 0;
-    if (!Reply::guard(MarketService::kGetAutoMarketPrice,
-                      [&] { price = Reply::u64(Reply::expectObject(body), "price"); })) {
-        Reply::toastError(tr("Error in getting items value"));
-        return false;
-    }
-    showValue(price);
-    return true;
+    ++m_valuations;
+    MarketPlace& market = m_market.get();
+    // The valuation is asked once the money came; a newer valuation supersedes both.
+    market.fetchMoney(
+        "value", [&market, items = soldItems(), weak = std::weak_ptr<MakeAutoSell>(cast<MakeAutoSell>())] {
+            market.m_scope->ask<std::uint64_t>({.route = MarketService::kGetAutoMarketPrice,
+                                                .send = [items] { return MarketService::getAutoMarketPrice(items); },
+                                                .read = readPrice,
+                                                .done =
+                                                    [weak](std::uint64_t& price) {
+                                                        if (const auto page = weak.lock())
+                                                            page->showValue(price);
+                                                    },
+                                                .failureText = kValueError,
+                                                .kind = "value"});
+        });
 }
 
 void MakeAutoSell::callbackSell() {
@@ -243,46 +243,49 @@ void MakeAutoSell::callbackSell() {
     }
     const sf::Time fullTravelTime =
         MarketRules::fullTravelTime(*DataLoader::tryGetVehicleTypeFromItemType(vehicle->getIT()), *vehicle);
-    onAskEnabled.emit(this, false);
-
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::sellToNPC(items, *vehicle, m_value, fullTravelTime),
-        [this, items](const http::Response& r) { return handleSale(items, r.text); }, 200);
-    GameClient::get()->request(lr);
+    m_market.get().m_scope->ask<MarketRules::SaleReply>(
+        {.route = MarketService::kSellToNpc,
+         .send = [items, vehicle = *vehicle, value = m_value,
+                  fullTravelTime] { return MarketService::sellToNPC(items, vehicle, value, fullTravelTime); },
+         .read =
+             [](const Reply::Body& body) {
+                 MarketRules::SaleReply reply = MarketRules::readSale(body);
+                 if (reply.kind == MarketRules::SaleReply::Kind::Unusable)
+                     throw Reply::Malformed(reply.detail);
+                 return reply;
+             },
+         .done =
+             [weak = std::weak_ptr<MakeAutoSell>(cast<MakeAutoSell>())](MarketRules::SaleReply& reply) {
+                 if (const auto page = weak.lock())
+                     page->showSale(reply);
+             },
+         .failureText = QM_TEXT_ID("You can't sell these items"),
+         // The sale's reports outlive the window.
+         .effects =
+             [items, value = m_value](MarketRules::SaleReply& reply) {
+                 if (reply.kind != MarketRules::SaleReply::Kind::Sold)
+                     return;
+                 if (I_ClientHost* host = GameClient::get()->getApplication())
+                     host->broadcastAnnounce(tr("Items sold"));
+                 for (const std::string& success : MarketRules::saleSuccesses(items, value))
+                     Success::get().receiveSuccess(success);
+                 Tutorial::get().receiveAction(TutorialAction::ItemsSold);
+             },
+         .action = true});
 }
 
-bool MakeAutoSell::handleSale(const Inventory& sold, const std::string& text) {
-    onAskEnabled.emit(this, true);
-    const MarketRules::SaleReply reply = MarketRules::readSale(text);
-    switch (reply.kind) {
-        case MarketRules::SaleReply::Kind::Refused:
-            Reply::toastRefusal(reply.detail, "You can't sell these items");
-            return false;
-        case MarketRules::SaleReply::Kind::Unusable:
-            Reply::toastError(tr("You can't sell these items"));
-            return false;
-        case MarketRules::SaleReply::Kind::NewPrice: {
-            showValue(reply.newPrice);
-            auto dialog = DialogWindowChoice::create(
-                tr("Warning: the value has changed\nThe new sell price has been updated"), {tr("Ok")});
-            openWindow(dialog, dialog->onChoice, {});
-            return true;
-        }
-        case MarketRules::SaleReply::Kind::Sold:
-            break;
+void MakeAutoSell::showSale(const MarketRules::SaleReply& reply) {
+    if (reply.kind == MarketRules::SaleReply::Kind::NewPrice) {
+        showValue(reply.newPrice);
+        m_market.get().m_scope->open(
+            DialogWindowChoice::create(tr("Warning: the value has changed\nThe new sell price has been updated"),
+                                       {tr("Ok")}),
+            WindowKind::ChoiceDialog);
+        return;
     }
-    if (I_ClientHost* host = GameClient::get()->getApplication())
-        host->broadcastAnnounce(tr("Items sold"));
-    for (const std::string& success : MarketRules::saleSuccesses(sold, m_value))
-        Success::get().receiveSuccess(success);
-    Tutorial::get().receiveAction(TutorialAction::ItemsSold);
-
     showItems(Inventory(std::nullopt));
     showValue(0);
     const auto tile = get<PictureTextWidget>("selectedVehiclePicText");
     tile->setUserData(std::any());
     tile->setPictureText(PictureText());
-    return true;
 }

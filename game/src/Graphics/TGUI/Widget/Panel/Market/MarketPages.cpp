@@ -1,22 +1,20 @@
 // The market window's pages of the player's own offers, of the public demand and of the starter offers.
 
-#include "MarketWidgets.hpp"
-
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/PictureText.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
-#include "Graphics/WindowOpening.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/I_ClientHost.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Tutorial/Tutorial.hpp"
+#include "Utils/TextId.h"
 #include "Utils/common.hpp"
-#include "WorldMap/WorldMap.hpp"
 
 #include <gui/Global.hpp>
 #include <gui/Label.hpp>
@@ -25,18 +23,31 @@
 
 namespace {
 
-using market_widgets::outlineLabel;
-using market_widgets::textSize;
+using makers::outlinedLabel;
+using makers::textSize;
 
 using MarketRules::Page;
 
 // A labelled column of a card: the label at the top, the tile below it, square.
-gui::Group::Ptr tileColumn(const gui::Layout2d& size, const std::string& textId, gui::Label::Ptr& label) {
+gui::Group::Ptr tileColumn(const gui::Layout2d& size, const char* textId, gui::Label::Ptr& label) {
     auto group = gui::Group::create(size);
-    label = outlineLabel(tr(textId));
+    label = outlinedLabel(tr(textId));
     label->setOrigin(0.5f, 0.f);
     label->setPosition({"50%", "2%"});
     group->add(label, "");
+    return group;
+}
+
+// The column of a card's item: its label, then the stack's tile filling the rest, square.
+gui::Group::Ptr itemColumn(const gui::Layout2d& size, const char* textId, const ItemStack& stack,
+                           PictureTextWidget::Ptr& itemVisu) {
+    gui::Label::Ptr label;
+    auto group = tileColumn(size, textId, label);
+    itemVisu = PictureTextWidget::create(PictureText::fromItemStack(stack, false));
+    itemVisu->setOrigin(0.5f, 0.5f);
+    itemVisu->setSize({gui::bindHeight(*itemVisu), gui::Layout("90%") - gui::bindHeight(label)});
+    itemVisu->setPosition({"50%", gui::Layout("95%") - gui::bindHeight(*itemVisu) * 0.5f});
+    group->add(itemVisu, "");
     return group;
 }
 
@@ -44,26 +55,23 @@ gui::Group::Ptr tileColumn(const gui::Layout2d& size, const std::string& textId,
 
 void MarketPlace::seeMyOffers() {
     showPage(Page::MyOffers);
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    asyncFetchMoney(lr);
-    lr.addAsyncTask([] { return MarketService::getOwnedWaitingOffers(); },
-                    [this](const http::Response& r) { return handleOwnOffers(r.text); }, 200);
-    GameClient::get()->request(lr);
-}
-
-bool MarketPlace::handleOwnOffers(const std::string& text) {
+    // The list is shown, empty, also when the reply is refused or unusable.
     auto sp = MyScrollablePanel::create({"100%", "100%"});
     m_groupContent->add(sp, "");
-    std::vector<MarketRules::OwnOffer> offers;
-    const bool read = Reply::guard(MarketService::kGetOwnedWaitingOffers,
-                                   [&] { offers = MarketRules::readOwnOffers(Reply::parseObject(text)); });
-    gui::Widget::Ptr last;
-    for (const MarketRules::OwnOffer& offer : offers)
-        addOwnOfferCard(*sp, offer, last);
-    applyMarking(Page::MyOffers);
-    return read;
+    fetchMoney("page", [this, sp] {
+        m_scope->ask<std::vector<MarketRules::OwnOffer>>(
+            {.route = MarketService::kGetOwnedWaitingOffers,
+             .send = [] { return MarketService::getOwnedWaitingOffers(); },
+             .read = [](const Reply::Body& body) { return MarketRules::readOwnOffers(Reply::expectObject(body)); },
+             .done =
+                 [this, sp](std::vector<MarketRules::OwnOffer>& offers) {
+                     gui::Widget::Ptr last;
+                     for (const MarketRules::OwnOffer& offer : offers)
+                         addOwnOfferCard(*sp, offer, last);
+                 },
+             .failure = WindowScope::Failure::LogOnly,
+             .kind = "page"});
+    });
 }
 
 void MarketPlace::addOwnOfferCard(gui::Container& area, const MarketRules::OwnOffer& offer, gui::Widget::Ptr& last) {
@@ -73,17 +81,12 @@ void MarketPlace::addOwnOfferCard(gui::Container& area, const MarketRules::OwnOf
     panel->setOrigin(0.5f, 0.f);
     panel->setPosition({"50%", last ? gui::bindBottom(last) + m : m});
 
-    gui::Label::Ptr labelOffered;
-    auto groupTrade = tileColumn({"33%", "100%"}, "Sold item", labelOffered);
-    auto itemVisu = PictureTextWidget::create(PictureText::fromItemStack(offer.isSold, false));
-    itemVisu->setOrigin(0.5f, 0.5f);
-    itemVisu->setSize({gui::bindHeight(*itemVisu), gui::Layout("90%") - gui::bindHeight(labelOffered)});
-    itemVisu->setPosition({"50%", gui::Layout("95%") - gui::bindHeight(*itemVisu) * 0.5f});
-    groupTrade->add(itemVisu, "");
+    PictureTextWidget::Ptr itemVisu;
+    auto groupTrade = itemColumn({"33%", "100%"}, QM_TEXT_ID("Sold item"), offer.isSold, itemVisu);
     panel->add(groupTrade, "");
 
     gui::Label::Ptr labelCost;
-    auto groupCost = tileColumn({"33%", "100%"}, "Unit cost", labelCost);
+    auto groupCost = tileColumn({"33%", "100%"}, QM_TEXT_ID("Unit cost"), labelCost);
     groupCost->setPosition({gui::bindRight(groupTrade), 0});
     // The unit price as the server sends it, 64 bits wide.
     auto money = PictureTextWidget::create(PictureText::fromMoney(offer.unitPrice));
@@ -115,24 +118,21 @@ void MarketPlace::addOwnOfferCard(gui::Container& area, const MarketRules::OwnOf
 }
 
 void MarketPlace::removeOwnOffer(std::uint64_t idOffer) {
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::removeFromMarket(idOffer),
-        [this](const http::Response& r) {
-            const Reply::Acceptance done = Reply::accepted(r.text, MarketService::kRemoveFromMarket);
-            if (done.kind == Reply::Acceptance::Kind::Refused) {
-                Reply::toastRefusal(done.detail);
-                applyMarking(Page::MyOffers);
-                return false;
-            }
-            // Done, or a body that says nothing readable: the server's list tells.
-            seeMyOffers();
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
+    m_scope->ask<bool>({.route = MarketService::kRemoveFromMarket,
+                        .send = [idOffer] { return MarketService::removeFromMarket(idOffer); },
+                        // Done, or JSON that says nothing readable: the server's list tells.
+                        .read = [](const Reply::Body&) { return true; },
+                        .done = [this](bool&) { seeMyOffers(); },
+                        .failure = WindowScope::Failure::LogOnly,
+                        .action = true,
+                        // A refusal keeps the cards; a body that is not JSON: the server's list tells.
+                        .failed =
+                            [this](const Reply::Body& body) {
+                                if (body.kind == Reply::Kind::Refusal)
+                                    Reply::toastRefusal(body.detail);
+                                else
+                                    seeMyOffers();
+                            }});
 }
 
 void MarketPlace::customOwnOffer(std::uint64_t idOffer) {
@@ -140,29 +140,24 @@ void MarketPlace::customOwnOffer(std::uint64_t idOffer) {
 }
 
 void MarketPlace::openEncyclopedia(const ItemStack& stack) {
-    auto page = Encyclopedia::create(Encyclopedia::getRouteFor(stack), true);
-    openWindow(page, page->onClose, {.size = gui::Layout2d{"50%", "95%"}});
+    m_scope->open(Encyclopedia::create(Encyclopedia::getRouteFor(stack), true), WindowKind::SideWindow);
 }
 
 void MarketPlace::seeDemand() {
     showPage(Page::Demand);
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::getPublicDemand(), [this](const http::Response& r) { return handleDemand(r.text); }, 200);
-    GameClient::get()->request(lr);
-}
-
-bool MarketPlace::handleDemand(const std::string& text) {
-    applyMarking(Page::Demand);
+    // Shown whole or not at all; a refusal has no list and shows the empty page too.
     auto sp = MyScrollablePanel::create({"100%", "100%"});
     m_groupContent->add(sp, "");
-    // Shown whole or not at all; a refusal has no list and shows the empty page too.
-    std::vector<ItemTypeMetaData> wanted;
-    if (!Reply::guard(MarketService::kGetPublicDemand,
-                      [&] { wanted = MarketRules::readDemand(Reply::parseObject(text)); }))
-        return false;
+    m_scope->ask<std::vector<ItemTypeMetaData>>(
+        {.route = MarketService::kGetPublicDemand,
+         .send = [] { return MarketService::getPublicDemand(); },
+         .read = [](const Reply::Body& body) { return MarketRules::readDemand(Reply::expectObject(body)); },
+         .done = [this, sp](std::vector<ItemTypeMetaData>& wanted) { showDemand(*sp, wanted); },
+         .failure = WindowScope::Failure::LogOnly,
+         .kind = "page"});
+}
+
+void MarketPlace::showDemand(gui::Container& sp, const std::vector<ItemTypeMetaData>& wanted) {
     const gui::Layout m("2%");
     const gui::Layout side = (gui::Layout("100%") - m * static_cast<float>(MarketRules::kDemandTilesPerRow + 1)) /
                              static_cast<float>(MarketRules::kDemandTilesPerRow);
@@ -173,23 +168,16 @@ bool MarketPlace::handleDemand(const std::string& text) {
         const auto row = static_cast<float>(i / MarketRules::kDemandTilesPerRow);
         tile->setPosition({m + (gui::bindWidth(*tile) + m) * column, m + (gui::bindWidth(*tile) + m) * row});
         tile->onClick.connect([this, itmd = wanted[i]] { seeSpecificMarket(itmd); });
-        sp->add(tile, "");
+        sp.add(tile, "");
     }
-    return true;
 }
 
 void MarketPlace::seeAutoOffers() {
     showPage(Page::AutoOffers);
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    asyncFetchMoney(lr);
-    lr.addAsyncTask([this] { return buildStarterOffers(); });
-    GameClient::get()->request(lr);
+    fetchMoney("page", [this] { buildStarterOffers(); });
 }
 
-bool MarketPlace::buildStarterOffers() {
-    applyMarking(Page::AutoOffers);
+void MarketPlace::buildStarterOffers() {
     auto sp = MyScrollablePanel::create({"100%", "100%"});
     m_groupContent->add(sp, "");
     const std::vector<MarketRules::StarterOffer> offers = MarketRules::starterOffers(m_cacheMoney);
@@ -201,18 +189,13 @@ bool MarketPlace::buildStarterOffers() {
             {i % 2 == 0 ? "10%" : "55%",
              gui::Layout("2%") + (gui::bindHeight(*panel) + gui::Layout("2%")) * static_cast<float>(i / 2)});
 
-        gui::Label::Ptr labelOffered;
-        auto left = tileColumn({"41%", "80%"}, "Offered", labelOffered);
+        PictureTextWidget::Ptr itemVisu;
+        auto left = itemColumn({"41%", "80%"}, QM_TEXT_ID("Offered"), offer.stack, itemVisu);
         left->setPosition({"6%", 0});
-        auto itemVisu = PictureTextWidget::create(PictureText::fromItemStack(offer.stack, false));
-        itemVisu->setOrigin(0.5f, 0.5f);
-        itemVisu->setSize({gui::bindHeight(*itemVisu), gui::Layout("90%") - gui::bindHeight(labelOffered)});
-        itemVisu->setPosition({"50%", gui::Layout("95%") - gui::bindHeight(*itemVisu) * 0.5f});
-        left->add(itemVisu, "");
         panel->add(left, "");
 
         gui::Label::Ptr labelCost;
-        auto right = tileColumn({"41%", "80%"}, "Cost", labelCost);
+        auto right = tileColumn({"41%", "80%"}, QM_TEXT_ID("Cost"), labelCost);
         right->setPosition({gui::bindRight(left) + gui::Layout("6%"), 0});
         auto money = PictureTextWidget::create(PictureText::fromMoney(std::uint64_t{offer.price}));
         money->setOrigin(0.5f, 0.5f);
@@ -232,34 +215,23 @@ bool MarketPlace::buildStarterOffers() {
         buy->onClick.connect([this, offer] { buyStarterOffer(offer); });
         sp->add(panel, "");
     }
-    return true;
 }
 
 void MarketPlace::buyStarterOffer(const MarketRules::StarterOffer& offer) {
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask([this, itmd = offer.stack.getITMD()] {
-        // A convenience for the current land only: other lands and the server's own checks are not seen here.
-        if (MarketRules::alreadyOnLand(m_sc.get().getRegistry(), itmd)) {
-            Reply::toastError(tr("You already have this building in your current land"));
-            applyMarking(Page::AutoOffers);
-            return false;
-        }
-        return true;
-    });
-    lr.addAsyncTask([offer] { return MarketService::acceptNPCOffer(offer.stack, offer.price); },
-                    [this](const http::Response& r) {
-                        applyMarking(Page::AutoOffers);
-                        const Reply::Acceptance done = Reply::accepted(r.text, MarketService::kAcceptNpcOffer);
-                        if (!done.ok())
-                            return Reply::failInGame(done);
-                        if (I_ClientHost* host = GameClient::get()->getApplication())
-                            host->broadcastAnnounce(tr("Items bought"));
-                        Tutorial::get().receiveAction(TutorialAction::ItemsBought);
-                        return true;
-                    },
-                    200);
-    asyncFetchMoney(lr);
-    GameClient::get()->request(lr);
+    // A convenience for the current land only: other lands and the server's own checks are not seen here.
+    if (MarketRules::alreadyOnLand(m_sc.get().getRegistry(), offer.stack.getITMD())) {
+        Reply::toastError(tr("You already have this building in your current land"));
+        return;
+    }
+    m_scope->ask<bool>({.route = MarketService::kAcceptNpcOffer,
+                        .send = [offer] { return MarketService::acceptNPCOffer(offer.stack, offer.price); },
+                        .read = MarketRules::acceptedBody,
+                        .done = [this](bool&) { fetchMoney("page"); },
+                        .effects =
+                            [](bool&) {
+                                if (I_ClientHost* host = GameClient::get()->getApplication())
+                                    host->broadcastAnnounce(tr("Items bought"));
+                                Tutorial::get().receiveAction(TutorialAction::ItemsBought);
+                            },
+                        .action = true});
 }

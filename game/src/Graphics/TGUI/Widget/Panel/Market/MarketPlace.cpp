@@ -1,7 +1,5 @@
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
 
-#include "MarketWidgets.hpp"
-
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/PictureText.hpp"
@@ -11,11 +9,13 @@
 #include "Graphics/TGUI/Widget/Panel/Market/MarketExpl.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/ShowOfferPanel.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/SceneBase.hpp"
+#include "Utils/TextId.h"
 #include "Utils/common.hpp"
 #include "WorldMap/WorldMap.hpp"
 
@@ -29,8 +29,8 @@
 
 namespace {
 
-using market_widgets::outlineLabel;
-using market_widgets::textSize;
+using makers::outlinedLabel;
+using makers::textSize;
 
 using MarketRules::Page;
 using MarketRules::Tab;
@@ -46,7 +46,7 @@ gui::Panel::Ptr tabRow(const gui::Layout2d& size) {
     return row;
 }
 
-ComboButton::Ptr addTabButton(gui::Container& row, const std::string& textId, const gui::Layout& width, const char* x,
+ComboButton::Ptr addTabButton(gui::Container& row, const char* textId, const gui::Layout& width, const char* x,
                               const gui::String& name) {
     auto button = ComboButton::create(gui::String(tr(textId)));
     button->setSize({width, textSize() * 2.25f});
@@ -54,6 +54,10 @@ ComboButton::Ptr addTabButton(gui::Container& row, const std::string& textId, co
     button->setPosition({x, "50%"});
     row.add(button, name);
     return button;
+}
+
+std::uint64_t readMoney(const Reply::Body& body) {
+    return Reply::u64(Reply::expectObject(body), "money");
 }
 
 } // namespace
@@ -71,7 +75,7 @@ MarketPlace::MarketPlace(std::reference_wrapper<SceneBase> scene, const char* ty
     help->onClick.connect([this] { openHelp(); });
     add(help, "");
 
-    auto title = outlineLabel(tr("Market place"));
+    auto title = outlinedLabel(tr("Market place"));
     title->setHorizontalAlignment(gui::Label::HorizontalAlignment::Center);
     title->setTextSize(2 * gui::getGlobalTextSize());
     title->setOrigin(0.5f, 0.f);
@@ -82,17 +86,17 @@ MarketPlace::MarketPlace(std::reference_wrapper<SceneBase> scene, const char* ty
     m_groupBtn->setOrigin(0.5f, 0.f);
     m_groupBtn->setPosition({"50%", gui::bindBottom(title)});
     add(m_groupBtn, "");
-    m_btnPublicMarket = addTabButton(*m_groupBtn, "Public market", "23%", "35%", "btnPublicMarket");
-    m_btnAutoMarket = addTabButton(*m_groupBtn, "Auto market", "23%", "65%", "btnAutoMarket");
+    m_btnPublicMarket = addTabButton(*m_groupBtn, QM_TEXT_ID("Public market"), "23%", "35%", "btnPublicMarket");
+    m_btnAutoMarket = addTabButton(*m_groupBtn, QM_TEXT_ID("Auto market"), "23%", "65%", "btnAutoMarket");
 
     m_groupSubBtn = tabRow({"90%", "8%"});
     m_groupSubBtn->setPosition({"5%", gui::bindBottom(m_groupBtn)});
     add(m_groupSubBtn, "");
-    m_btnMarket = addTabButton(*m_groupSubBtn, "Market", "20%", "17%", "");
-    m_btnMyOffers = addTabButton(*m_groupSubBtn, "My offers", "20%", "50%", "");
-    m_btnDemand = addTabButton(*m_groupSubBtn, "Demand", "20%", "83%", "");
-    m_btnAutoOffers = addTabButton(*m_groupSubBtn, "Help me I'm stuck !", "23%", "75%", "");
-    m_btnAutoSale = addTabButton(*m_groupSubBtn, "Auto sale", "23%", "25%", "btnAutoSale");
+    m_btnMarket = addTabButton(*m_groupSubBtn, QM_TEXT_ID("Market"), "20%", "17%", "");
+    m_btnMyOffers = addTabButton(*m_groupSubBtn, QM_TEXT_ID("My offers"), "20%", "50%", "");
+    m_btnDemand = addTabButton(*m_groupSubBtn, QM_TEXT_ID("Demand"), "20%", "83%", "");
+    m_btnAutoOffers = addTabButton(*m_groupSubBtn, QM_TEXT_ID("Help me I'm stuck !"), "23%", "75%", "");
+    m_btnAutoSale = addTabButton(*m_groupSubBtn, QM_TEXT_ID("Auto sale"), "23%", "25%", "btnAutoSale");
 
     m_groupContent = gui::Group::create({"100%", gui::Layout("100%") - gui::bindBottom(m_groupSubBtn)});
     m_groupContent->setPosition({0, gui::bindBottom(m_groupSubBtn)});
@@ -106,7 +110,7 @@ MarketPlace::MarketPlace(std::reference_wrapper<SceneBase> scene, const char* ty
     moneyIcon->setPosition({gui::bindRight(help) + gui::Layout("2%"), "2%"});
     add(moneyIcon, "");
 
-    auto money = outlineLabel(tr("fetching"));
+    auto money = outlinedLabel(tr("fetching"));
     money->setTextSize(gui::getGlobalTextSize());
     money->setPosition({gui::bindRight(moneyIcon) + gui::Layout("2%"), "2%"});
     add(money, "labelMoney");
@@ -123,15 +127,23 @@ MarketPlace::MarketPlace(std::reference_wrapper<SceneBase> scene, const char* ty
 MarketPlace::~MarketPlace() = default;
 
 MarketPlace::Ptr MarketPlace::create(std::reference_wrapper<SceneBase> scene) {
-    return std::make_shared<MarketPlace>(scene);
+    auto market = std::make_shared<MarketPlace>(scene);
+    // Busy disables the window and its tabs; idle applies the page's marking. The marker runs while the window
+    // lives.
+    MarketPlace& m = *market;
+    market->m_scope =
+        std::make_unique<WindowScope>(market, market->onClose, market->actionOwner(),
+                                      WindowScope::BusyStyle{.disable = false, .marker = [&m](bool busy) {
+                                                                 if (busy)
+                                                                     m.setEnabled(false);
+                                                                 else
+                                                                     m.applyMarking(m.m_pageShown, m.m_pageFilled);
+                                                             }});
+    return market;
 }
 
 std::weak_ptr<const void> MarketPlace::actionOwner() const {
-    return weak_from_this();
-}
-
-std::weak_ptr<MarketPlace> MarketPlace::weakSelf() {
-    return std::static_pointer_cast<MarketPlace>(shared_from_this());
+    return m_sc.get().weak_from_this();
 }
 
 ComboButton::Ptr& MarketPlace::tabButton(Tab tab) {
@@ -163,80 +175,92 @@ void MarketPlace::setEnabled(bool enabled) {
             button->setEnabled(enabled);
 }
 
-void MarketPlace::applyMarking(Page page) {
+void MarketPlace::applyMarking(Page page, bool marked) {
     m_pageShown = page;
     setEnabled(true);
     const MarketRules::Marking marking = MarketRules::marking(page);
     for (const Tab tab : kTabs) {
         ComboButton& button = *tabButton(tab);
         button.setVisible(MarketRules::isShown(marking, tab));
-        if (MarketRules::isMarked(marking, tab))
+        if (marked && MarketRules::isMarked(marking, tab))
             button.setEnabled(false);
     }
 }
 
-void MarketPlace::showPage(Page page) {
+void MarketPlace::redoMarking() {
+    if (!m_scope->busy())
+        applyMarking(m_pageShown, m_pageFilled);
+}
+
+void MarketPlace::showPage(Page page, bool filled) {
     m_search.reset();
+    m_pageFilled = filled;
     applyMarking(page);
+    if (m_scope->busy())
+        setEnabled(false);
     m_groupContent->removeAllWidgets();
 }
 
+void MarketPlace::showMoney(std::uint64_t money) {
+    m_cacheMoney = money;
+    if (const auto label = get<gui::Label>("labelMoney"))
+        label->setText(std::to_string(money));
+}
+
 void MarketPlace::asyncFetchMoney(LinkedRequests& lr) {
-    // The chain may belong to a page of this window: the step holds the window weakly.
+    // The chain belongs to a content panel of this window, which the window's content holds.
     lr.addAsyncTask([] { return MarketService::getMoney(); },
-                    [weak = weakSelf()](const http::Response& r) {
-                        const auto market = weak.lock();
-                        if (!market)
-                            return false;
+                    [this](const http::Response& r) {
                         const Reply::Body body = Reply::classify(r.text);
                         if (body.kind == Reply::Kind::Refusal) {
                             LOG_ERROR(logger, "Error asyncFetchMoney: {}", body.detail);
-                            market->redoMarking();
+                            redoMarking();
                             return false;
                         }
                         std::uint64_t money = 0;
-                        if (!Reply::guard(MarketService::kGetMoney,
-                                          [&] { money = Reply::u64(Reply::expectObject(body), "money"); })) {
-                            market->redoMarking();
+                        if (!Reply::guard(MarketService::kGetMoney, [&] { money = readMoney(body); })) {
+                            redoMarking();
                             return false;
                         }
-                        market->m_cacheMoney = money;
-                        if (const auto label = market->get<gui::Label>("labelMoney"))
-                            label->setText(std::to_string(money));
+                        showMoney(money);
                         return true;
                     },
                     200);
 }
 
-void MarketPlace::seeAllMarket(unsigned int page) {
-    showPage(Page::AllOffers);
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    asyncFetchMoney(lr);
-    lr.addAsyncTask(
-        [page] { return MarketService::getAllOffers(page * MarketRules::kOffersPerPage, MarketRules::kOffersPerPage); },
-        [this, page](const http::Response& r) { return handleAllOffers(page, r.text); }, 200);
-    GameClient::get()->request(lr);
+void MarketPlace::fetchMoney(const char* kind, std::function<void()> then) {
+    m_scope->ask<std::uint64_t>({.route = MarketService::kGetMoney,
+                                 .send = [] { return MarketService::getMoney(); },
+                                 .read = readMoney,
+                                 .done =
+                                     [this, then = std::move(then)](std::uint64_t& money) {
+                                         showMoney(money);
+                                         if (then)
+                                             then();
+                                     },
+                                 .failure = WindowScope::Failure::LogOnly,
+                                 .kind = kind});
 }
 
-bool MarketPlace::handleAllOffers(unsigned int page, const std::string& text) {
-    const Reply::Body body = Reply::classify(text);
-    if (body.kind == Reply::Kind::Refusal) {
-        Reply::toastRefusal(body.detail);
-        redoMarking();
-        return false;
-    }
-    MarketRules::AllOffers reply;
-    if (!Reply::guard(MarketService::kGetAllOffers,
-                      [&] { reply = MarketRules::readAllOffers(Reply::expectObject(body)); })) {
-        Reply::failInGame();
-        redoMarking();
-        return false;
-    }
-    buildAllOffers(page, reply);
-    applyMarking(Page::AllOffers);
-    return true;
+void MarketPlace::seeAllMarket(unsigned int page) {
+    showPage(Page::AllOffers, false);
+    // The offers are asked once the money came.
+    fetchMoney("page", [this, page] {
+        m_scope->ask<MarketRules::AllOffers>(
+            {.route = MarketService::kGetAllOffers,
+             .send =
+                 [page] {
+                     return MarketService::getAllOffers(page * MarketRules::kOffersPerPage,
+                                                        MarketRules::kOffersPerPage);
+                 },
+             .read = [](const Reply::Body& body) { return MarketRules::readAllOffers(Reply::expectObject(body)); },
+             .done =
+                 [this, page](MarketRules::AllOffers& reply) {
+                     buildAllOffers(page, reply);
+                     m_pageFilled = true;
+                 },
+             .kind = "page"});
+    });
 }
 
 void MarketPlace::buildAllOffers(unsigned int page, const MarketRules::AllOffers& reply) {
@@ -244,7 +268,7 @@ void MarketPlace::buildAllOffers(unsigned int page, const MarketRules::AllOffers
     const MarketRules::Arrows arrows = MarketRules::arrows(page, count);
     const gui::Layout m("2%");
 
-    auto label = outlineLabel(tr("Page") + ": " + std::to_string(page + 1) + " / " + std::to_string(count));
+    auto label = outlinedLabel(tr("Page") + ": " + std::to_string(page + 1) + " / " + std::to_string(count));
     label->setOrigin(0.5f, 0.f);
     label->setPosition({"50%", m});
     m_groupContent->add(label, "");
@@ -309,44 +333,36 @@ void MarketPlace::openOffer(std::uint64_t idOffer) {
 
 void MarketPlace::openOfferView(std::uint64_t idOffer, std::function<void(MarketPlace&)> backTo) {
     auto view = ShowOfferPanel::create(*this, idOffer);
-    const std::weak_ptr<ShowOfferPanel> weakView = view;
-    view->onRequestSpecificMarket.connect([weakView, weak = weakSelf()](const ItemTypeMetaData& itmd) {
-        if (const auto v = weakView.lock())
-            GuiManager::get().removeLayer(v);
-        if (const auto market = weak.lock()) {
-            market->seeSpecificMarket(itmd);
-            market->m_sc.get().getWorldMap().setDisplayedPath({});
-        }
+    // What the view's close shows: backTo, or the market of the kind the view asked for. The child closes with
+    // this window, so its handlers find the window alive.
+    const auto shown = std::make_shared<std::function<void(MarketPlace&)>>(std::move(backTo));
+    ShowOfferPanel& v = *view;
+    view->onRequestSpecificMarket.connect([&v, shown](const ItemTypeMetaData& itmd) {
+        *shown = [itmd](MarketPlace& market) { market.seeSpecificMarket(itmd); };
+        v.onClose.emit(&v);
     });
-    openWindow(view, view->onClose,
-               {.size = getSizeLayout(), .afterClose = [weak = weakSelf(), backTo = std::move(backTo)] {
-                    if (const auto market = weak.lock()) {
-                        backTo(*market);
-                        market->m_sc.get().getWorldMap().setDisplayedPath({});
-                    }
-                }});
+    m_scope->open(view, WindowKind::OverWindow, [this, shown] {
+        (*shown)(*this);
+        m_sc.get().getWorldMap().setDisplayedPath({});
+    });
 }
 
 void MarketPlace::openBuyMultipleOffers(const std::vector<DataOffer>& offers) {
-    auto window = BuyMultipleOffers::create(m_sc, offers, actionOwner());
-    openWindow(window, window->onClose, {.size = getSizeLayout(), .afterClose = [weak = weakSelf()] {
-                                             if (const auto market = weak.lock())
-                                                 market->seeSpecificMarket(market->m_itmdSought);
-                                         }});
+    m_scope->open(BuyMultipleOffers::create(m_sc, offers, actionOwner()), WindowKind::OverWindow,
+                  [this] { seeSpecificMarket(m_itmdSought); });
 }
 
 void MarketPlace::openHelp() {
-    auto page = MarketExpl::create();
-    openWindow(page, page->onClose, {.size = gui::Layout2d{"85%", "85%"}});
+    m_scope->open(MarketExpl::create(), WindowKind::HelpPage);
 }
 
 void MarketPlace::connectAskEnabled(gui::SignalBool& signal, Page page) {
     // The panel lives in this window's content: its signal finds the window alive.
     signal.connect([this, page](bool enabled) {
-        if (enabled)
-            applyMarking(page);
-        else
+        if (!enabled)
             setEnabled(false);
+        else if (!m_scope->busy())
+            applyMarking(page);
     });
 }
 
@@ -362,7 +378,6 @@ void MarketPlace::seeMakeOffer(const std::optional<ItemStack>& isAlreadySet) {
 void MarketPlace::seeAutoSale(const Inventory& invAlreadySet) {
     showPage(Page::AutoSale);
     auto panel = MakeAutoSell::create(*this, invAlreadySet);
-    connectAskEnabled(panel->onAskEnabled, Page::AutoSale);
     panel->setSize({"100%", "100%"});
     m_groupContent->add(panel, "");
 }

@@ -341,15 +341,11 @@ bool alreadyOnLand(const ecs::registry& reg, const ItemTypeMetaData& offered) {
 // The offer panel.
 
 Offer readOffer(const nlohmann::json& offer) {
-    Offer read;
-    read.sellerLand = Reply::vector2i(offer, "seller_land");
-    read.sellerId = Reply::u64(offer, "seller_id");
-    read.soldIs = Reply::stack(offer, "is_sold");
-    read.unitPrice = Reply::u32(offer, "unit_price");
-    read.serverTime = Reply::time(offer, "server_time");
-    read.lastUpdate = Reply::time(offer, "last_update");
-    read.sellerPseudo = Reply::text(offer, "seller_pseudo");
-    return read;
+    // The keys both readers share are read by readOfferDetails only.
+    const OfferDetails details = readOfferDetails(offer);
+    return {details.sellerLand,  details.sellerId,   Reply::stack(offer, "is_sold"),
+            details.unitPrice,   details.serverTime, details.lastUpdate,
+            details.sellerPseudo};
 }
 
 std::int64_t truncated(float value) {
@@ -489,7 +485,7 @@ Purchase purchase(const std::vector<BuyOffer>& rows) {
 }
 
 OfferDetails readOfferDetails(const nlohmann::json& body) {
-    return {Reply::vector2i(body, "seller_land"), Reply::u64(body, "seller_id"),    Reply::u64(body, "unit_price"),
+    return {Reply::vector2i(body, "seller_land"), Reply::u64(body, "seller_id"),    Reply::u32(body, "unit_price"),
             Reply::text(body, "seller_pseudo"),   Reply::time(body, "server_time"), Reply::time(body, "last_update")};
 }
 
@@ -523,15 +519,27 @@ std::vector<std::string> saleSuccesses(const Inventory& soldItems, std::uint64_t
     return successes;
 }
 
+bool acceptedBody(const Reply::Body& body) {
+    if (body.kind == Reply::Kind::Value)
+        throw Reply::Malformed("not an object");
+    return true;
+}
+
 SaleReply readSale(const std::string& text) {
+    return readSale(Reply::classify(text));
+}
+
+SaleReply readSale(const Reply::Body& body) {
     SaleReply reply;
-    const Reply::Body body = Reply::classify(text);
     switch (body.kind) {
         case Reply::Kind::Empty:
             return reply;
         case Reply::Kind::Refusal:
             reply.kind = SaleReply::Kind::Refused;
             reply.detail = body.detail;
+            return reply;
+        case Reply::Kind::Value:
+            // JSON without "error" and "new_price": the sale took place.
             return reply;
         case Reply::Kind::Object:
             if (!body.value.contains("new_price"))
@@ -543,10 +551,8 @@ SaleReply readSale(const std::string& text) {
             }
             reply.detail = "\"new_price\" is no unsigned integer";
             break;
-        case Reply::Kind::Value:
         case Reply::Kind::Malformed:
-            LOG_ERROR(logger, "Unusable reply to {}: {}", MarketService::kSellToNpc,
-                      body.kind == Reply::Kind::Value ? std::string("not an object") : body.detail);
+            LOG_ERROR(logger, "Unusable reply to {}: {}", MarketService::kSellToNpc, body.detail);
             reply.detail = body.detail;
             break;
     }
@@ -567,22 +573,19 @@ PriceHistory readPriceHistory(const nlohmann::json& body) {
             store(type, value, what);
         }
     };
-    readValues(current, "current_item_values", [&](const auto& type, const nlohmann::json& value, const char* what) {
-        if (!value.is_number()) {
-            LOG_WARNING(logger, "{}: {} of {} is no number", MarketService::kGetPriceHistory, what,
-                        type->getTypeEnum());
-            return;
-        }
-        values.current[type] = value.get<float>();
-    });
-    readValues(base, "base_values", [&](const auto& type, const nlohmann::json& value, const char* what) {
-        if (!value.is_number()) {
-            LOG_WARNING(logger, "{}: {} of {} is no number", MarketService::kGetPriceHistory, what,
-                        type->getTypeEnum());
-            return;
-        }
-        values.base[type] = value.get<float>();
-    });
+    // One number a type, into `into`.
+    const auto number = [](auto& into) {
+        return [&into](const auto& type, const nlohmann::json& value, const char* what) {
+            if (!value.is_number()) {
+                LOG_WARNING(logger, "{}: {} of {} is no number", MarketService::kGetPriceHistory, what,
+                            type->getTypeEnum());
+                return;
+            }
+            into[type] = value.get<float>();
+        };
+    };
+    readValues(current, "current_item_values", number(values.current));
+    readValues(base, "base_values", number(values.base));
     readValues(history, "history_item_values", [&](const auto& type, const nlohmann::json& value, const char* what) {
         if (!value.is_array() ||
             !std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_number(); })) {

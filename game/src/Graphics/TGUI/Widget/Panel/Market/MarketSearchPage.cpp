@@ -2,23 +2,21 @@
 // hundred offers, the amount slider spreading a purchase over several offers, the public demand, and the choosers
 // of the advanced search.
 
-#include "MarketWidgets.hpp"
-
 #include "Core/LanguageManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/PictureText.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemTypePicker/ItemTypePicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
-#include "Graphics/WindowOpening.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Item/ItemType.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/I_ClientHost.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/SceneBase.hpp"
+#include "Utils/TextId.h"
 #include "Utils/common.hpp"
-#include "WorldMap/WorldMap.hpp"
 
 #include <gui/Global.hpp>
 #include <gui/Label.hpp>
@@ -31,26 +29,17 @@
 
 namespace {
 
-using market_widgets::outlineLabel;
-using market_widgets::textSize;
+using makers::outlinedLabel;
+using makers::textButton;
+using makers::textSize;
+using makers::wholePart;
 
 using MarketRules::Page;
-
-ComboButton::Ptr textButton(const std::string& textId, const gui::Layout& width) {
-    auto button = ComboButton::create(gui::String(tr(textId)));
-    button->setSize({width, textSize() * 2.f});
-    return button;
-}
 
 PictureTextWidget::Ptr squareTile(const gui::Layout& height) {
     auto tile = PictureTextWidget::create(PictureText());
     tile->setSize({gui::bindHeight(*tile), height});
     return tile;
-}
-
-// The slider's whole part, never negative.
-std::uint64_t wholePart(float value) {
-    return value <= 0.f ? 0 : static_cast<std::uint64_t>(std::floor(value));
 }
 
 } // namespace
@@ -60,12 +49,28 @@ void MarketPlace::seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected
     auto page = std::make_shared<SearchPage>();
     m_search = page;
     SearchPage& w = *page;
-    const gui::Layout m("2%");
 
-    w.btnViewAll = textButton("View all offers", "20%");
+    w.btnViewAll = textButton(QM_TEXT_ID("View all offers"), "20%");
     w.btnViewAll->setOrigin(0.5f, 0.f);
-    w.btnViewAll->setPosition({"15%", m});
+    w.btnViewAll->setPosition({"15%", "2%"});
     m_groupContent->add(w.btnViewAll, "");
+    buildSearchForms(w);
+    buildChartOrderBook(w);
+    buildBuySell(w);
+    connectSearchPage(page);
+
+    w.btnOrderBook->onClick.emit(w.btnOrderBook.get(), gui::Vector2f{});
+    w.btnBuy->setEnabled(false);
+    if (itmdSelected && itmdSelected->getIT()) {
+        m_itmdSought = *itmdSelected;
+        itmdSoughtChanged();
+    }
+    updateSfmlCanvas();
+    fetchMoney("page");
+}
+
+void MarketPlace::buildSearchForms(SearchPage& w) {
+    const gui::Layout m("2%");
 
     // The simple form: the item alone.
     w.groupFormSimple = gui::Group::create({"30%", "90%"});
@@ -74,10 +79,10 @@ void MarketPlace::seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected
     w.itemVisu = squareTile("50%");
     w.itemVisu->setOrigin(0.5f, 0.5f);
     w.itemVisu->setPosition({"50%", "50%"});
-    auto labelItemSought = outlineLabel(tr("Item type sought"));
+    auto labelItemSought = outlinedLabel(tr("Item type sought"));
     labelItemSought->setOrigin(0.5f, 1.f);
     labelItemSought->setPosition({"50%", gui::bindTop(w.itemVisu) - m});
-    w.btnAdvancedResearch = textButton("Advanced research", "60%");
+    w.btnAdvancedResearch = textButton(QM_TEXT_ID("Advanced research"), "60%");
     w.btnAdvancedResearch->setOrigin(0.5f, 0.f);
     w.btnAdvancedResearch->setPosition({"50%", gui::bindBottom(w.itemVisu) + m});
     w.groupFormSimple->add(labelItemSought, "");
@@ -89,7 +94,7 @@ void MarketPlace::seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected
     w.groupFormDetailed->setPosition({0, "10%"});
     w.groupFormDetailed->setVisible(false);
     m_groupContent->add(w.groupFormDetailed, "");
-    auto labelEntityTarget = outlineLabel(tr("Entity target") + " :");
+    auto labelEntityTarget = outlinedLabel(tr("Entity target") + " :");
     const gui::Layout minAlignX = gui::bindRight(labelEntityTarget);
     w.btnItemType = squareTile("15%");
     w.btnItemType->setPosition({minAlignX, m});
@@ -120,12 +125,12 @@ void MarketPlace::seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected
         label->setPosition({m, gui::bindTop(button) + (gui::bindHeight(button) - gui::bindHeight(label)) * 0.5f});
         w.groupFormDetailed->add(label, "");
     };
-    rowLabel(outlineLabel(tr("Item type") + " :"), w.btnItemType);
-    rowLabel(outlineLabel(tr("Quality") + " :"), w.btnNone);
+    rowLabel(outlinedLabel(tr("Item type") + " :"), w.btnItemType);
+    rowLabel(outlinedLabel(tr("Quality") + " :"), w.btnNone);
     rowLabel(labelEntityTarget, w.btnEntityTarget);
-    rowLabel(outlineLabel(tr("Skin") + " :"), w.btnSkin);
-    rowLabel(outlineLabel(tr("Dye") + " :"), w.btnDye);
-    w.btnSimpleResearch = textButton("Simple research", "50%");
+    rowLabel(outlinedLabel(tr("Skin") + " :"), w.btnSkin);
+    rowLabel(outlinedLabel(tr("Dye") + " :"), w.btnDye);
+    w.btnSimpleResearch = textButton(QM_TEXT_ID("Simple research"), "50%");
     w.btnSimpleResearch->setOrigin(0.5f, 0.f);
     w.btnSimpleResearch->setPosition({"50%", gui::bindBottom(w.btnDye) + m});
     w.groupFormDetailed->add(w.btnSimpleResearch, "");
@@ -137,16 +142,18 @@ void MarketPlace::seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected
     separator->getRenderer()->setBorders({0, 0, 0, 0});
     separator->setPosition({gui::bindRight(w.groupFormDetailed), "5%"});
     m_groupContent->add(separator, "");
+}
 
-    // The chart or the order book.
+void MarketPlace::buildChartOrderBook(SearchPage& w) {
+    const gui::Layout m("2%");
     w.groupChartOrderBook = gui::Group::create({"40%", "100%"});
     w.groupChartOrderBook->setPosition({gui::bindRight(w.groupFormSimple), 0});
     m_groupContent->add(w.groupChartOrderBook, "");
-    w.btnChart = textButton("Chart", "35%");
+    w.btnChart = textButton(QM_TEXT_ID("Chart"), "35%");
     w.btnChart->setPosition({"55%", m});
-    w.btnOrderBook = textButton("Order book", "35%");
+    w.btnOrderBook = textButton(QM_TEXT_ID("Order book"), "35%");
     w.btnOrderBook->setPosition({"10%", m});
-    w.btnWantToBuy = textButton("I want to buy this item", "50%");
+    w.btnWantToBuy = textButton(QM_TEXT_ID("I want to buy this item"), "50%");
     w.btnWantToBuy->setOrigin(0.5f, 1.f);
     w.btnWantToBuy->setPosition({"50%", gui::Layout("100%") - m});
     w.btnWantToBuy->setVisible(false);
@@ -157,21 +164,25 @@ void MarketPlace::seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected
     for (const gui::Widget::Ptr& widget :
          std::initializer_list<gui::Widget::Ptr>{w.btnChart, w.btnOrderBook, w.btnWantToBuy, w.sfmlCanvas, w.orderBook})
         w.groupChartOrderBook->add(widget, "");
+}
 
-    // The amount and the buttons.
+void MarketPlace::buildBuySell(SearchPage& w) {
+    const gui::Layout m("2%");
     w.groupBuySell = gui::Group::create({"30%", "100%"});
     w.groupBuySell->setPosition({gui::bindRight(w.groupChartOrderBook), 0});
     m_groupContent->add(w.groupBuySell, "");
-    w.slider = gui::Slider::create();
-    w.slider->setRenderer(GuiManager::get().getTheme().getRenderer("Slider"));
-    w.slider->setMinimum(0);
-    w.slider->setMaximum(100);
-    w.slider->setStep(1);
-    w.slider->setMinimum(1);
+    w.editBoxAmount = gui::EditBox::create();
+    // The stepper's buttons step the slider's whole part; the box shows it.
+    makers::SliderStepper stepper =
+        makers::sliderStepper(1, 100, textSize() * 2.f, [box = w.editBoxAmount.get()](std::uint64_t amount) {
+            box->setText(std::to_string(amount));
+        });
+    w.slider = stepper.slider;
+    w.btnLess = stepper.less;
+    w.btnMore = stepper.more;
     w.slider->setSize({"85%", textSize() * 2.f});
     w.slider->setOrigin(0.5f, 0.5f);
     w.slider->setPosition({"50%", "50%"});
-    w.editBoxAmount = gui::EditBox::create();
     w.editBoxAmount->setRenderer(GuiManager::get().getTheme().getRenderer("EditBox"));
     w.editBoxAmount->setDefaultText(tr("Number"));
     w.editBoxAmount->setInputValidator(gui::EditBox::Validator::UInt);
@@ -179,109 +190,66 @@ void MarketPlace::seeSpecificMarket(std::optional<ItemTypeMetaData> itmdSelected
     w.editBoxAmount->setText(std::to_string(wholePart(w.slider->getValue())));
     w.editBoxAmount->setSize({"40%", textSize() * 1.5f});
     w.editBoxAmount->setOrigin(0.5f, 0.5f);
-    w.btnLess = ComboButton::create(true, TextureGUIEnum::MINUS, 0.07f, {0, 0});
-    w.btnLess->setSize({gui::bindHeight(*w.btnLess), textSize() * 2.f});
     w.btnLess->setOrigin(1.f, 1.f);
-    w.btnMore = ComboButton::create(true, TextureGUIEnum::PLUS, 0.07f, {0, 0});
-    w.btnMore->setSize({gui::bindHeight(*w.btnMore), textSize() * 2.f});
     w.btnMore->setOrigin(0.f, 1.f);
     w.editBoxAmount->setPosition(
         {gui::bindPosX(w.slider), gui::bindTop(w.btnLess) + gui::bindHeight(w.btnLess) * 0.5f});
     w.btnLess->setPosition({gui::bindLeft(w.editBoxAmount) - m, gui::bindTop(w.slider) - m});
     w.btnMore->setPosition({gui::bindRight(w.editBoxAmount) + m, gui::bindTop(w.slider) - m});
-    w.btnBuy = textButton("Buy", "50%");
+    w.btnBuy = textButton(QM_TEXT_ID("Buy"), "50%");
     w.btnBuy->setOrigin(0.5f, 0.f);
     w.btnBuy->setPosition({"50%", gui::bindBottom(w.slider) + m * 2});
-    w.btnMakeOffer = textButton("Make an offer", "50%");
+    w.btnMakeOffer = textButton(QM_TEXT_ID("Make an offer"), "50%");
     w.btnMakeOffer->setOrigin(0.5f, 0.f);
     w.btnMakeOffer->setPosition({"50%", gui::bindBottom(w.btnBuy) + m * 2});
     for (const gui::Widget::Ptr& widget : std::initializer_list<gui::Widget::Ptr>{w.slider, w.editBoxAmount, w.btnLess,
                                                                                   w.btnMore, w.btnBuy, w.btnMakeOffer})
         w.groupBuySell->add(widget, "");
+}
 
-    // The handlers live in this window's widgets: they reach the window through `this` and the page weakly.
-    const std::weak_ptr<SearchPage> weakPage = page;
+void MarketPlace::connectSearchPage(const std::shared_ptr<SearchPage>& page) {
+    // The handlers live in the page's own widgets: they reach the window through `this` and the page's widgets
+    // through the page, which the window holds while they can be clicked.
+    SearchPage& w = *page;
     w.btnViewAll->onClick.connect([this] { seeAllMarket(0); });
     w.groupChartOrderBook->onSizeChange.connect([this] { updateSfmlCanvas(); });
     w.itemVisu->onClick.connect([this] { selectIt(); });
     w.btnItemType->onClick.connect([this] { selectIt(); });
-    w.btnNone->onClick.connect([this, weakPage] {
-        if (const auto p = weakPage.lock())
-            chooseQuality(p->btnNone, std::nullopt);
-    });
+    w.btnNone->onClick.connect([this, button = w.btnNone.get()] { chooseQuality(*button, std::nullopt); });
     for (auto [button, quality] :
          {std::pair{w.btnBronze, QualityEnum::BRONZE}, std::pair{w.btnSilver, QualityEnum::SILVER},
           std::pair{w.btnGold, QualityEnum::GOLD}})
-        button->onClick.connect([this, weakButton = std::weak_ptr<ComboButton>(button), quality = quality] {
-            if (const auto b = weakButton.lock())
-                chooseQuality(b, MetaDataItem::Quality{quality});
-        });
+        button->onClick.connect(
+            [this, b = button.get(), quality = quality] { chooseQuality(*b, MetaDataItem::Quality{quality}); });
     for (auto [tile, chooser] :
          {std::pair{w.btnEntityTarget, MarketRules::Chooser::EntityTarget},
           std::pair{w.btnSkin, MarketRules::Chooser::Skin}, std::pair{w.btnDye, MarketRules::Chooser::Dye}})
-        tile->onClick.connect([this, weakTile = std::weak_ptr<PictureTextWidget>(tile), chooser = chooser] {
-            if (const auto t = weakTile.lock())
-                openChooser(chooser, t);
-        });
-    w.btnAdvancedResearch->onClick.connect([this, weakPage] {
-        if (const auto p = weakPage.lock()) {
-            p->groupFormSimple->setVisible(false);
-            p->groupFormDetailed->setVisible(true);
-        }
+        tile->onClick.connect([this, t = tile.get(), chooser = chooser] { openChooser(chooser, *t); });
+    const auto showForm = [&w](bool detailed) {
+        w.groupFormSimple->setVisible(!detailed);
+        w.groupFormDetailed->setVisible(detailed);
+    };
+    w.btnAdvancedResearch->onClick.connect([this, showForm] {
+        showForm(true);
         itmdSoughtChanged();
     });
-    w.btnSimpleResearch->onClick.connect([this, weakPage] {
+    w.btnSimpleResearch->onClick.connect([this, showForm] {
         m_itmdSought.m_metaData = MetaDataItem();
-        if (const auto p = weakPage.lock()) {
-            p->groupFormSimple->setVisible(true);
-            p->groupFormDetailed->setVisible(false);
-        }
+        showForm(false);
         itmdSoughtChanged();
-    });
-    w.btnLess->onClick.connect([weakPage] {
-        if (const auto p = weakPage.lock())
-            p->slider->setValue(std::floor(p->slider->getValue()) - 1.f);
-    });
-    w.btnMore->onClick.connect([weakPage] {
-        if (const auto p = weakPage.lock())
-            p->slider->setValue(std::floor(p->slider->getValue()) + 1.f);
-    });
-    w.slider->onValueChange.connect([weakPage](float value) {
-        if (const auto p = weakPage.lock())
-            p->editBoxAmount->setText(std::to_string(wholePart(value)));
     });
     w.editBoxAmount->onTextChange.connect([this](const gui::String& text) { onAmountText(text); });
     w.btnBuy->onClick.connect([this] { buySelected(); });
     w.btnMakeOffer->onClick.connect([this] { seeMakeOffer(std::nullopt); });
-    const auto showView = [weakPage](bool chart) {
-        if (const auto p = weakPage.lock()) {
-            p->sfmlCanvas->setVisible(chart);
-            p->orderBook->setVisible(!chart);
-            p->btnChart->setEnabled(!chart);
-            p->btnOrderBook->setEnabled(chart);
-        }
+    const auto showView = [&w](bool chart) {
+        w.sfmlCanvas->setVisible(chart);
+        w.orderBook->setVisible(!chart);
+        w.btnChart->setEnabled(!chart);
+        w.btnOrderBook->setEnabled(chart);
     };
     w.btnChart->onClick.connect([showView] { showView(true); });
     w.btnOrderBook->onClick.connect([showView] { showView(false); });
     w.btnWantToBuy->onClick.connect([this] { askPublicDemand(); });
-
-    w.btnOrderBook->onClick.emit(w.btnOrderBook.get(), gui::Vector2f{});
-    w.btnBuy->setEnabled(false);
-    if (itmdSelected && itmdSelected->getIT()) {
-        m_itmdSought = *itmdSelected;
-        itmdSoughtChanged();
-    }
-    updateSfmlCanvas();
-
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    asyncFetchMoney(lr);
-    lr.addAsyncTask([this] {
-        applyMarking(Page::Specific);
-        return true;
-    });
-    GameClient::get()->request(lr);
 }
 
 void MarketPlace::itmdSoughtChanged() {
@@ -292,39 +260,29 @@ void MarketPlace::itmdSoughtChanged() {
     const PictureText tile = hasType ? PictureText::fromItemTypeMetaDataWithName(m_itmdSought) : PictureText();
     page->itemVisu->setPictureText(tile);
     page->btnItemType->setPictureText(tile);
-    page->btnBuy->setEnabled(hasType);
+    // The book of the previous search goes: nothing is bought from it until the new one came.
+    page->orderBook->removeAllWidgets();
+    m_saleOrders.clear();
+    page->btnBuy->setEnabled(false);
     if (!hasType)
         return;
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::getPricesAndOffersFor(0, 100, m_itmdSought),
-        [this, weakPage = std::weak_ptr<SearchPage>(page)](const http::Response& r) {
-            return handleSearch(weakPage, r.text);
-        },
-        200);
-    GameClient::get()->request(lr);
+    // Of the kind "search": the reply of an older search is dropped. The page is held weakly: another page may
+    // replace it before the reply.
+    m_scope->ask<MarketRules::SearchReply>(
+        {.route = MarketService::kGetPricesAndOffersFor,
+         .send = [itmd = m_itmdSought] { return MarketService::getPricesAndOffersFor(0, 100, itmd); },
+         .read = [](const Reply::Body& body) { return MarketRules::readSearch(Reply::expectObject(body)); },
+         .done =
+             [this, weakPage = std::weak_ptr<SearchPage>(page)](MarketRules::SearchReply& reply) {
+                 if (const auto shown = weakPage.lock(); shown && shown == m_search)
+                     showSearch(*shown, reply);
+             },
+         .failure = WindowScope::Failure::LogOnly,
+         .kind = "search"});
 }
 
-bool MarketPlace::handleSearch(const std::weak_ptr<SearchPage>& weakPage, const std::string& text) {
-    const auto page = weakPage.lock();
-    // Another page replaced this one meanwhile: it applies its own marking.
-    if (!page || page != m_search)
-        return false;
-    applyMarking(Page::Specific);
-    // Read whole before anything changes: a refused or broken reply leaves the page as it was.
-    const Reply::Body body = Reply::classify(text);
-    if (body.kind == Reply::Kind::Refusal) {
-        LOG_ERROR(logger, "Error: {}", body.detail);
-        return false;
-    }
-    MarketRules::SearchReply reply;
-    if (!Reply::guard(MarketService::kGetPricesAndOffersFor,
-                      [&] { reply = MarketRules::readSearch(Reply::expectObject(body)); }))
-        return false;
-
-    page->btnWantToBuy->setVisible(reply.nbTotal == 0);
+void MarketPlace::showSearch(SearchPage& page, const MarketRules::SearchReply& reply) {
+    page.btnWantToBuy->setVisible(reply.nbTotal == 0);
 
     std::vector<sf::Vector2f> points;
     points.reserve(reply.history.size());
@@ -335,7 +293,7 @@ bool MarketPlace::handleSearch(const std::weak_ptr<SearchPage>& weakPage, const 
     m_priceChart.SetupAxes(axes.xMin, axes.xMax, axes.yMin, axes.yMax, axes.xStep, axes.yStep, sf::Color::Black);
     updateSfmlCanvas();
 
-    page->orderBook->removeAllWidgets();
+    page.orderBook->removeAllWidgets();
     m_saleOrders.clear();
     const gui::Layout m("2%");
     const gui::Layout side = (gui::Layout("100%") - m * static_cast<float>(MarketRules::kBookTilesPerRow + 1)) /
@@ -350,13 +308,12 @@ bool MarketPlace::handleSearch(const std::weak_ptr<SearchPage>& weakPage, const 
         const auto row = static_cast<float>(i / MarketRules::kBookTilesPerRow);
         tile->setPosition({m + (gui::bindWidth(*tile) + m) * column, m + (gui::bindWidth(*tile) + m) * row});
         tile->onClick.connect([this, id = offer.id, itmd = offer.isSold.getITMD()] { openSearchOffer(id, itmd); });
-        page->orderBook->add(tile, "");
+        page.orderBook->add(tile, "");
     }
     const std::uint64_t buyable = MarketRules::buyableCount(reply.offers, playerId);
-    page->btnBuy->setEnabled(buyable != 0);
-    page->slider->setValue(0);
-    page->slider->setMaximum(static_cast<float>(buyable));
-    return true;
+    page.btnBuy->setEnabled(buyable != 0);
+    page.slider->setValue(0);
+    page.slider->setMaximum(static_cast<float>(buyable));
 }
 
 void MarketPlace::updateSfmlCanvas() {
@@ -395,19 +352,18 @@ void MarketPlace::selectIt() {
     m_groupContent->add(panel, "");
 }
 
-void MarketPlace::chooseQuality(const std::shared_ptr<ComboButton>& button,
-                                std::optional<MetaDataItem::Quality> quality) {
+void MarketPlace::chooseQuality(ComboButton& button, std::optional<MetaDataItem::Quality> quality) {
     const auto page = m_search;
     if (!page)
         return;
     for (const ComboButton::Ptr& b : {page->btnNone, page->btnBronze, page->btnSilver, page->btnGold})
         b->setEnabled(true);
-    button->setEnabled(false);
+    button.setEnabled(false);
     m_itmdSought.m_metaData.m_quality = quality;
     itmdSoughtChanged();
 }
 
-void MarketPlace::openChooser(MarketRules::Chooser chooser, const std::shared_ptr<PictureTextWidget>& tile) {
+void MarketPlace::openChooser(MarketRules::Chooser chooser, PictureTextWidget& tile) {
     const auto page = m_search;
     if (!page)
         return;
@@ -415,7 +371,6 @@ void MarketPlace::openChooser(MarketRules::Chooser chooser, const std::shared_pt
     auto panel = MyScrollablePanel::create({"100%", "100%"});
     panel->setRenderer(GuiManager::get().getTheme().getRenderer("ScrollablePanel"));
     const std::weak_ptr<MyScrollablePanel> weakPanel = panel;
-    const std::weak_ptr<PictureTextWidget> weakBtn = tile;
     gui::Widget::Ptr last;
     for (const MarketRules::ChooserRow& row : MarketRules::chooserRows(chooser)) {
         auto line = gui::Panel::create({"100%", 50});
@@ -426,23 +381,22 @@ void MarketPlace::openChooser(MarketRules::Chooser chooser, const std::shared_pt
             visu->setSize({gui::bindHeight(*visu), "100%"});
             visu->setPosition({gui::Layout("100%") - gui::bindWidth(*visu), 0});
             line->add(visu, "");
-            label = outlineLabel(tr(row.it->getTypeEnum()));
+            label = outlinedLabel(tr(row.it->getTypeEnum()));
             label->setSize({gui::Layout("100%") - gui::bindWidth(*visu), "100%"});
         } else {
-            label = outlineLabel(tr("None"));
+            label = outlinedLabel(tr("None"));
             label->setSize({"100%", "100%"});
         }
         label->setVerticalAlignment(gui::VerticalAlignment::Center);
         line->add(label, "");
         line->setPosition({0, last ? gui::bindBottom(last) : gui::Layout(0)});
-        // The form holds the panel, which holds this handler: the form is held weakly.
-        line->onClick.connect([this, weakBtn, weakPanel, weakForm = std::weak_ptr<gui::Group>(form), chooser, row] {
-            if (const auto b = weakBtn.lock())
-                b->setPictureText(row.it ? PictureText::fromItemTypeMetaData(ItemTypeMetaData(row.it)) : PictureText());
+        // The form holds the panel and the tile, and the panel this handler: the panel is kept while it runs.
+        line->onClick.connect([this, button = &tile, weakPanel, f = form.get(), chooser, row] {
+            button->setPictureText(row.it ? PictureText::fromItemTypeMetaData(ItemTypeMetaData(row.it))
+                                          : PictureText());
             MarketRules::applyChoice(m_itmdSought.m_metaData, chooser, row);
-            if (const auto f = weakForm.lock())
-                if (const auto p = weakPanel.lock())
-                    f->remove(p);
+            if (const auto p = weakPanel.lock())
+                f->remove(p);
             itmdSoughtChanged();
         });
         panel->add(line, "");
@@ -489,28 +443,21 @@ void MarketPlace::buySelected() {
 }
 
 void MarketPlace::askPublicDemand() {
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::setPublicDemand(m_itmdSought),
-        [this](const http::Response& r) {
-            applyMarking(Page::Specific);
-            // The reply is read: a refusal is not announced.
-            const Reply::Acceptance done = Reply::accepted(r.text, MarketService::kSetPublicDemand);
-            if (done.kind == Reply::Acceptance::Kind::Unusable)
-                return Reply::failInGame();
-            if (done.ok()) {
-                if (I_ClientHost* host = GameClient::get()->getApplication())
-                    host->broadcastAnnounce(tr("This item is now in the demand panel"));
-            } else {
-                Reply::toastRefusal(done.detail);
-            }
-            itmdSoughtChanged();
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
+    m_scope->ask<bool>({.route = MarketService::kSetPublicDemand,
+                        .send = [itmd = m_itmdSought] { return MarketService::setPublicDemand(itmd); },
+                        .read = MarketRules::acceptedBody,
+                        .done =
+                            [this](bool&) {
+                                if (I_ClientHost* host = GameClient::get()->getApplication())
+                                    host->broadcastAnnounce(tr("This item is now in the demand panel"));
+                                itmdSoughtChanged();
+                            },
+                        // A refusal is toasted, not announced; the search is asked again as after a demand taken.
+                        .failed =
+                            [this](const Reply::Body& body) {
+                                if (body.kind == Reply::Kind::Refusal)
+                                    itmdSoughtChanged();
+                            }});
 }
 
 void MarketPlace::openSearchOffer(std::uint64_t idOffer, const ItemTypeMetaData& itmd) {
