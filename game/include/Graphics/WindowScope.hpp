@@ -101,6 +101,9 @@ public:
 
     // Opens `child` as a layer with the options of `kind`; it closes when the window closes.
     void open(const gui::Widget::Ptr& child, WindowKind kind);
+    // Takes an open child off now, as its kind's close signals do (a choosing picker whose opener accepted the
+    // choice); nothing for a child that is not open.
+    void close(const gui::Widget::Ptr& child);
     std::size_t openChildren() const;
 
     struct State;
