@@ -257,7 +257,8 @@ TEST_F(StoragePanel, DestroyListsTheScaledItemsAndShowsTheReply) {
     EXPECT_TRUE(childrenEnabled(true));
     EXPECT_EQ(title(), "Cloud storage 2/9");
     EXPECT_TRUE(grid()->getSelectedCloudStorage().getStacks().empty());
-    EXPECT_TRUE(child(Destroy)->isVisible()) << "cleared without the selection handler";
+    for (const Child shown : {Slider, Percentage, ToChest, Sell, Destroy, Encyclo})
+        EXPECT_FALSE(child(shown)->isVisible()) << "the bar hides with the spent selection: " << shown;
     EXPECT_EQ(countOf(routeSave), 0u);
     EXPECT_EQ(stacks(chestInv()), (Stacks{{"LOG", 10}}));
 
@@ -604,6 +605,8 @@ TEST_F(StoragePanel, RepliesAfterThePanelWasReleasedTouchNothing) {
             }
             openPanel();
             c.start();
+            // The panel's request goes out while it lives.
+            replies();
             const std::weak_ptr<Systems::CloudStoragePanel> weak = panel;
             f.scene->quitBuildMode();
             panel.reset();
