@@ -49,8 +49,9 @@ void pickContainer(WindowScope& scope, SceneBase& scene, ecs::registry& reg,
                    std::function<void(ecs::entity)> chosen);
 
 // Items the land cannot keep go back to the cloud storage, so that none is lost; `why` heads the Error line that
-// names them. The request has no owner: it goes even once the land is closed. Nothing for an empty inventory.
-void sendBackToCloud(const Inventory& items, std::string_view why);
+// names them (`named`, or the inventory's JSON). The request has no owner: it goes even once the land is closed.
+// Nothing for an empty inventory.
+void sendBackToCloud(const Inventory& items, std::string_view why, const std::string& named = {});
 
 // The largest request body the server takes on its storage routes.
 inline constexpr std::size_t kBodyBound = 64 * 1024;

@@ -69,10 +69,10 @@ void pickContainer(WindowScope& scope, SceneBase& scene, ecs::registry& reg,
     scope.open(picker, WindowKind::EntityPicker);
 }
 
-void sendBackToCloud(const Inventory& items, std::string_view why) {
+void sendBackToCloud(const Inventory& items, std::string_view why, const std::string& named) {
     if (items.getItemsWithConstraint().empty())
         return;
-    LOG_ERROR(logger, "{}: {}", why, text(items));
+    LOG_ERROR(logger, "{}: {}", why, named.empty() ? text(items) : named);
     // No owner: items in flight go back even once the land is closed.
     LinkedRequests lr;
     lr.addAsyncTask(
