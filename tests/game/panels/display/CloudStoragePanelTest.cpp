@@ -134,9 +134,10 @@ TEST_F(StoragePanel, AFailedFetchLeavesTheLoadingTitleAndEnablesThePanel) {
     const std::vector<Case> cases{
         {"refused", R"({"error":"Storage busy"})", {"Error in getting storage"}, "Error: Storage busy"},
         {"not JSON", "<html>", {"Error in getting storage"}, nullptr},
+        // A fill without a readable storage is told as every storage fill tells it.
         {"an unknown item",
          R"({"server_time":{"us":1},"storage":{"nb_slot":3,"stacks":[{"is":{"id":"NOPE"}}]}})",
-         {},
+         {"Error in getting storage"},
          nullptr},
     };
     for (const Case& c : cases) {

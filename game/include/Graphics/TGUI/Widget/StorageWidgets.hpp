@@ -25,7 +25,7 @@ class SceneBase;
 
 namespace StorageWidgets {
 
-// A storage route's reply: the storage and the server's time when the body carries them. An accepted body without
+// A storage change's reply: the storage and the server's time when the body carries them. An accepted body without
 // them (empty, or an object lacking them, logged) leaves `storage` empty: the route still did what it was asked.
 struct Storage {
     std::optional<CloudStorage> storage;
@@ -34,8 +34,8 @@ struct Storage {
 // Throws Reply::Malformed for a body that is JSON but no object.
 Storage readStorage(const Reply::Body& body, std::string_view route);
 
-// Asks the storage, as a panel fill of kind "storage": a refusal or an unusable reply toasts "Error in getting
-// storage".
+// Asks the storage, as a panel fill of kind "storage": a refusal or a reply without the storage toasts "Error in
+// getting storage".
 void askStorage(WindowScope& scope, std::function<void(Storage&)> done);
 
 // An item picker opened as `kind` by `scope`, empty until the storage's reply gives it the stacks available at the
@@ -45,8 +45,7 @@ std::shared_ptr<ItemPicker> openPicker(WindowScope& scope, WindowKind kind, cons
 
 // The entity picker "Select an item container to move items into" over the item containers of the land, opened by
 // `scope`; `chosen` is told the confirmed entity.
-void pickContainer(WindowScope& scope, SceneBase& scene, ecs::registry& reg,
-                   std::function<void(ecs::entity)> chosen);
+void pickContainer(WindowScope& scope, SceneBase& scene, ecs::registry& reg, std::function<void(ecs::entity)> chosen);
 
 // Items the land cannot keep go back to the cloud storage, so that none is lost; `why` heads the Error line that
 // names them (`named`, or the inventory's JSON). The request has no owner: it goes even once the land is closed.

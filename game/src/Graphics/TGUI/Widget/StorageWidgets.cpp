@@ -43,7 +43,12 @@ Storage readStorage(const Reply::Body& body, std::string_view route) {
 void askStorage(WindowScope& scope, std::function<void(Storage&)> done) {
     scope.ask<Storage>({.route = MapService::kGetStorage,
                         .send = [] { return MapService::getStorage(); },
-                        .read = [](const Reply::Body& body) { return readStorage(body, MapService::kGetStorage); },
+                        .read =
+                            [](const Reply::Body& body) {
+                                // The fill needs the storage: a body without it is unusable.
+                                const nlohmann::json& obj = Reply::expectObject(body);
+                                return Storage{Reply::cloudStorage(obj, "storage"), Reply::time(obj, "server_time")};
+                            },
                         .done = std::move(done),
                         .failureText = QM_TEXT_ID("Error in getting storage"),
                         .kind = "storage"});
@@ -60,8 +65,7 @@ std::shared_ptr<ItemPicker> openPicker(WindowScope& scope, WindowKind kind, cons
     return picker;
 }
 
-void pickContainer(WindowScope& scope, SceneBase& scene, ecs::registry& reg,
-                   std::function<void(ecs::entity)> chosen) {
+void pickContainer(WindowScope& scope, SceneBase& scene, ecs::registry& reg, std::function<void(ecs::entity)> chosen) {
     auto picker = EntityPicker::create(
         tr("Select an item container to move items into"), std::ref(scene), std::ref(reg),
         [&scene](ecs::entity target) { return scene.getRegistry().all_of<C_ItemContainer>(target); });

@@ -243,11 +243,11 @@ bool CustomizationPanel::updateTime(gui::Duration elapsed) {
 void CustomizationPanel::launchChange(Slot slot) {
     const SlotRules& rules = rulesOf(slot);
     // A wrong item keeps the picker open: the panel closes it once the change is sent.
-    const auto picker = StorageWidgets::openPicker(
-        *m_scope, WindowKind::ChoosingPicker, rules.pickerText, {},
-        [cate = DataLoader::getCategorieType(rules.category)](const ItemStack& s) {
-            return s.getIT() && s.getIT()->is(cate);
-        });
+    const auto picker =
+        StorageWidgets::openPicker(*m_scope, WindowKind::ChoosingPicker, rules.pickerText, {},
+                                   [cate = DataLoader::getCategorieType(rules.category)](const ItemStack& s) {
+                                       return s.getIT() && s.getIT()->is(cate);
+                                   });
     picker->onConfirm.connect([this, weakPicker = std::weak_ptr<ItemPicker>(picker), slot](const ItemStack& chosen) {
         if (const auto p = weakPicker.lock())
             confirmChange(slot, chosen, p);
