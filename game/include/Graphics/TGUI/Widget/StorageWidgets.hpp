@@ -38,6 +38,9 @@ Storage readStorage(const Reply::Body& body, std::string_view route);
 // getting storage".
 void askStorage(WindowScope& scope, std::function<void(Storage&)> done);
 
+// Fills `picker`, empty until then, through `scope` with the stacks available at the server's time that `keep` keeps.
+void fillPicker(WindowScope& scope, const std::shared_ptr<ItemPicker>& picker,
+                std::function<bool(const ItemStack&)> keep);
 // An item picker opened as `kind` by `scope`, empty until the storage's reply gives it the stacks available at the
 // server's time that `keep` keeps. The caller connects onConfirm.
 std::shared_ptr<ItemPicker> openPicker(WindowScope& scope, WindowKind kind, const char* textId,

@@ -54,14 +54,19 @@ void askStorage(WindowScope& scope, std::function<void(Storage&)> done) {
                         .kind = "storage"});
 }
 
-std::shared_ptr<ItemPicker> openPicker(WindowScope& scope, WindowKind kind, const char* textId,
-                                       ItemPicker::Settings settings, std::function<bool(const ItemStack&)> keep) {
-    auto picker = ItemPicker::create(tr(textId), Inventory(std::nullopt), settings);
-    scope.open(picker, kind);
+void fillPicker(WindowScope& scope, const std::shared_ptr<ItemPicker>& picker,
+                std::function<bool(const ItemStack&)> keep) {
     askStorage(scope, [weak = std::weak_ptr<ItemPicker>(picker), keep = std::move(keep)](Storage& reply) {
         if (const auto p = weak.lock(); p && reply.storage)
             p->setInventory(reply.storage->getValidInventory(reply.serverTime).getFilteredKeep(keep));
     });
+}
+
+std::shared_ptr<ItemPicker> openPicker(WindowScope& scope, WindowKind kind, const char* textId,
+                                       ItemPicker::Settings settings, std::function<bool(const ItemStack&)> keep) {
+    auto picker = ItemPicker::create(tr(textId), Inventory(std::nullopt), settings);
+    scope.open(picker, kind);
+    fillPicker(scope, picker, std::move(keep));
     return picker;
 }
 
