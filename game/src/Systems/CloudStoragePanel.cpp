@@ -240,7 +240,7 @@ void CloudStoragePanel::askStorageChange(const Inventory& amount, const char* fa
 
 void CloudStoragePanel::callbackDestroyItems() {
     const std::optional<Inventory> selected = amountToAct(QM_TEXT_ID("Can't destroy these items"));
-    if (!selected)
+    if (!selected || !StorageWidgets::fitsOneRequest(*selected))
         return;
     const Inventory& amount = *selected;
     auto itemsWidget = InventoryList::create(ListExtensionSide::RIGHT, 1, ListSelectionType::NONE, {"85%", 120});
@@ -263,7 +263,7 @@ void CloudStoragePanel::callbackDestroyItems() {
 
 void CloudStoragePanel::callbackCloudToChest() {
     const std::optional<Inventory> selected = amountToAct(QM_TEXT_ID("Can't move these items"));
-    if (!selected)
+    if (!selected || !StorageWidgets::fitsOneRequest(*selected))
         return;
     StorageWidgets::pickContainer(*m_scope, m_sc, m_reg,
                                   [this, amount = *selected](ecs::entity target) { moveInto(target, amount); });

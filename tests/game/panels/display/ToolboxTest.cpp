@@ -531,6 +531,31 @@ TEST_F(Toolbox, DestroyRefusedKeepsTheDialogThenAcceptedDestroysSavesAndRemovesT
     EXPECT_EQ(bodiesOf(routeSlots).back(), "0");
 }
 
+TEST_F(Toolbox, ADestroyTooLargeForOneRequestIsRefusedBeforeSendingAndNothingIsLost) {
+    // Far more stacks than the server takes in one body.
+    const ecs::entity chest = entityAt(chestA);
+    Inventory many(std::nullopt);
+    many.addItem(ItemStack(land_support::item("LOG"), 500000));
+    reg().get<C_ItemContainer>(chest).m_inv = many;
+    f.scene->selectEntity(chest);
+    ASSERT_EQ(labels().back(), "Destroy");
+    press(toolbox().getButtons().back());
+    const auto dialog = topLayer<DialogWindowChoice>();
+    ASSERT_TRUE(dialog);
+    dialog->onChoice.emit(dialog.get(), 0u);
+    replies();
+    EXPECT_EQ(countOf(routeAdd), 0u) << "nothing the server would refuse is sent";
+    ASSERT_FALSE(toasts().empty());
+    EXPECT_EQ(toasts().back(), "Too many items for one request: select fewer");
+    EXPECT_TRUE(reg().valid(chest));
+    EXPECT_EQ(topLayer<DialogWindowChoice>(), dialog) << "the dialog stays for a smaller selection";
+    EXPECT_TRUE(dialog->getWidgets().front()->isEnabled());
+    dialog->onChoice.emit(dialog.get(), 1u);
+    EXPECT_FALSE(pending());
+    EXPECT_EQ(reg().get<C_ItemContainer>(chest).m_inv.getItemsWithConstraint().size(),
+              many.getItemsWithConstraint().size());
+}
+
 TEST_F(Toolbox, DestroyNoResumesTheLandWithNothingChanged) {
     const ecs::entity chest = entityAt(chestA);
     toolbox().selectEntities({chest}, false);
