@@ -260,10 +260,13 @@ void Toolbox::applyRecipe(const std::weak_ptr<gui::Widget>& picker, const std::s
     if (!canStartRefund())
         return;
     removeLayerOf(picker);
+    // A recipe one selected machine already runs changes no machine; a removal skips the machines without one.
     std::vector<ecs::entity> kept;
     Inventory refund;
     for (const ecs::entity e : m_selectedEntities) {
         const T& c = m_reg.get<T>(e);
+        if (c.m_recipe == recipe && recipe)
+            return;
         if (c.m_recipe == recipe)
             continue;
         kept.push_back(e);
