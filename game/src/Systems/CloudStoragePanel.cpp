@@ -221,21 +221,13 @@ void CloudStoragePanel::askStorageChange(const Inventory& amount, const char* fa
     // The selection is spent: cleared with the bar, whatever the reply.
     m_items->deselectNoCallbacks();
     selectionChanged();
-    m_scope->ask<StorageWidgets::Storage>(
-        {.route = MapService::kRemoveAvailableItemsFromStorage,
-         .send = [amount] { return MapService::removeAvailableItemsFromCloudStorage(amount); },
-         .read =
-             [](const Reply::Body& body) {
-                 return StorageWidgets::readStorage(body, MapService::kRemoveAvailableItemsFromStorage);
-             },
-         .done =
-             [this](StorageWidgets::Storage& reply) {
-                 if (reply.storage)
-                     updateListItems(*reply.storage, reply.serverTime);
-             },
-         .failureText = failureText,
-         .effects = std::move(effects),
-         .action = true});
+    StorageWidgets::askRemoval(
+        *m_scope, amount, failureText,
+        [this](StorageWidgets::Storage& reply) {
+            if (reply.storage)
+                updateListItems(*reply.storage, reply.serverTime);
+        },
+        std::move(effects));
 }
 
 void CloudStoragePanel::callbackDestroyItems() {

@@ -214,32 +214,23 @@ void picked(ChestGroup& group, SceneBase& scene, ecs::entity e, const std::share
     const auto transfer = std::make_shared<TransferInFlight>(scene, e, std::move(critical), grid);
     // An action: what the server took out of the cloud storage reaches the chest even once the popup and the group
     // are gone; the scene is held weakly and the chest by its handle.
-    group.scope->ask<StorageWidgets::Storage>(
-        {.route = MapService::kRemoveAvailableItemsFromStorage,
-         .send = [amount] { return MapService::removeAvailableItemsFromCloudStorage(amount); },
-         .read =
-             [](const Reply::Body& body) {
-                 return StorageWidgets::readStorage(body, MapService::kRemoveAvailableItemsFromStorage);
-             },
-         .done =
-             [weakGrid = std::weak_ptr<InventoryList>(grid)](StorageWidgets::Storage& reply) {
-                 if (const auto g = weakGrid.lock(); g && reply.storage)
-                     fillPopup(*g, *reply.storage, reply.serverTime);
-             },
-         .failureText = QM_TEXT_ID("Can't remove items from storage"),
-         .effects =
-             [weakScene = scene.weak_from_this(), e, amount, transfer](StorageWidgets::Storage&) {
-                 transfer->release();
-                 const std::shared_ptr<SceneBase> sc = weakScene.lock();
-                 if (!sc) {
-                     LOG_ERROR(logger, "{} accepted after the land was closed: {}",
-                               MapService::kRemoveAvailableItemsFromStorage, text(amount));
-                     return;
-                 }
-                 addToChest(*sc, e, amount);
-                 sc->cloudSaveLand();
-             },
-         .action = true});
+    StorageWidgets::askRemoval(
+        *group.scope, amount, QM_TEXT_ID("Can't remove items from storage"),
+        [weakGrid = std::weak_ptr<InventoryList>(grid)](StorageWidgets::Storage& reply) {
+            if (const auto g = weakGrid.lock(); g && reply.storage)
+                fillPopup(*g, *reply.storage, reply.serverTime);
+        },
+        [weakScene = scene.weak_from_this(), e, amount, transfer](StorageWidgets::Storage&) {
+            transfer->release();
+            const std::shared_ptr<SceneBase> sc = weakScene.lock();
+            if (!sc) {
+                LOG_ERROR(logger, "{} accepted after the land was closed: {}",
+                          MapService::kRemoveAvailableItemsFromStorage, text(amount));
+                return;
+            }
+            addToChest(*sc, e, amount);
+            sc->cloudSaveLand();
+        });
 }
 
 // The amount a transfer of the shown chest works on; `c` stays null when there is nothing to do: no shown

@@ -34,6 +34,11 @@ struct Storage {
 // Throws Reply::Malformed for a body that is JSON but no object.
 Storage readStorage(const Reply::Body& body, std::string_view route);
 
+// Takes `amount` out of the cloud storage, an action of `scope`: `effects` on acceptance, also once the window is
+// gone, then `done` while it is open; a refusal or an unusable reply toasts `failureText`.
+void askRemoval(WindowScope& scope, const Inventory& amount, const char* failureText,
+                std::function<void(Storage&)> done, std::function<void(Storage&)> effects);
+
 // Asks the storage, as a panel fill of kind "storage": a refusal or a reply without the storage toasts "Error in
 // getting storage".
 void askStorage(WindowScope& scope, std::function<void(Storage&)> done);

@@ -40,6 +40,19 @@ Storage readStorage(const Reply::Body& body, std::string_view route) {
     return read;
 }
 
+void askRemoval(WindowScope& scope, const Inventory& amount, const char* failureText,
+                std::function<void(Storage&)> done, std::function<void(Storage&)> effects) {
+    scope.ask<Storage>(
+        {.route = MapService::kRemoveAvailableItemsFromStorage,
+         .send = [amount] { return MapService::removeAvailableItemsFromCloudStorage(amount); },
+         .read =
+             [](const Reply::Body& body) { return readStorage(body, MapService::kRemoveAvailableItemsFromStorage); },
+         .done = std::move(done),
+         .failureText = failureText,
+         .effects = std::move(effects),
+         .action = true});
+}
+
 void askStorage(WindowScope& scope, std::function<void(Storage&)> done) {
     scope.ask<Storage>({.route = MapService::kGetStorage,
                         .send = [] { return MapService::getStorage(); },
@@ -72,7 +85,7 @@ std::shared_ptr<ItemPicker> openPicker(WindowScope& scope, WindowKind kind, cons
 
 void pickContainer(WindowScope& scope, SceneBase& scene, ecs::registry& reg, std::function<void(ecs::entity)> chosen) {
     auto picker = EntityPicker::create(
-        tr("Select an item container to move items into"), std::ref(scene), std::ref(reg),
+        "Select an item container to move items into", std::ref(scene), std::ref(reg),
         [&scene](ecs::entity target) { return scene.getRegistry().all_of<C_ItemContainer>(target); });
     picker->onConfirm.connect(std::move(chosen));
     scope.open(picker, WindowKind::EntityPicker);
