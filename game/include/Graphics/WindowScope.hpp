@@ -112,11 +112,14 @@ public:
 
     // Opens `child` as a layer with the options of `kind`; it closes when the window closes.
     void open(const gui::Widget::Ptr& child, WindowKind kind);
+    // The same; `afterClose` runs on the child's own close signal, once its layer is gone.
+    void open(const gui::Widget::Ptr& child, WindowKind kind, std::function<void()> afterClose);
     // Takes `child`, put on the stack by a maker that opens its own window (StoragePicker::open), as a child of
     // `kind`: it closes by that kind's signals too, and with the window.
     void adopt(const gui::Widget::Ptr& child, WindowKind kind);
-    // The same; `afterClose` runs on the child's own close signal, once its layer is gone.
-    void open(const gui::Widget::Ptr& child, WindowKind kind, std::function<void()> afterClose);
+    // Takes an open child off now, as its kind's close signals do (a choosing picker whose opener accepted the
+    // choice); nothing for a child that is not open.
+    void close(const gui::Widget::Ptr& child);
     std::size_t openChildren() const;
 
     struct State;

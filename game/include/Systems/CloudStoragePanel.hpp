@@ -8,15 +8,19 @@
 // closes, and shows the storage each move or destruction reply carries. The amount of every action is the
 // selection's stacks valid now, merged, scaled by the slider; an amount that comes to nothing starts nothing.
 //
-// While a request waits the panel's children and its onClose are disabled. Reply handlers hold the panel and the
-// scene weakly: the panel may be released (the GUI cleared, build mode left, the scene gone) before a reply. A move
-// changes the chest only once the server accepted it, under the scene's critical request; what the chest cannot
-// take then, or everything when the scene or the chest is gone, goes back to the cloud storage.
+// Requests go through the panel's WindowScope: while one waits the panel's children and its onClose are disabled;
+// the help page, the encyclopedia, the entity picker and the destroy dialog are its children and close with it. A
+// move and a destruction are actions: once the panel is gone their reply is still read. A move changes the chest
+// only once the server accepted it, under the scene's critical request; what the chest cannot take then, or
+// everything when the scene or the chest is gone, goes back to the cloud storage. After an accepted move or
+// destruction the selection is cleared and the bar hides with it.
 //
 // The scene sizes, places and layers it (launchCloudStorage) and removes its layer on onClose. Main thread only.
 
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 #include "Graphics/TGUI/Widget/CloudStorageList.hpp"
+#include "Graphics/TGUI/Widget/StorageWidgets.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Item/CloudStorage.hpp"
 #include "Item/Inventory.hpp"
 
@@ -43,6 +47,7 @@ public:
     CloudStoragePanel(SceneBase& sc, ecs::registry& reg, const char* typeName = "CloudStoragePanel",
                       bool initRenderer = true);
     // Builds the panel and sends its first fetch.
+    ~CloudStoragePanel() override;
     static Ptr create(std::reference_wrapper<SceneBase> sc, std::reference_wrapper<ecs::registry> reg);
 
     // The panel's onClose first, then every direct child; the panel itself stays enabled.
@@ -74,7 +79,10 @@ private:
     // The move's confirmation on the chosen entity.
     void moveInto(ecs::entity target, const Inventory& amount);
     void openMarket(const std::function<void(MarketPlace&)>& page);
-    std::weak_ptr<CloudStoragePanel> weakSelf();
+    // A removal from the cloud storage (a move or a destruction), an action; `effects` run on acceptance, also
+    // once the panel is gone.
+    void askStorageChange(const Inventory& amount, const char* failureText,
+                          std::function<void(StorageWidgets::Storage&)> effects);
 
     // The widgets the selection shows and hides; children of the panel, held weakly.
     struct BottomBar {
@@ -88,6 +96,7 @@ private:
     gui::Label::Ptr m_labelName;
     CloudStorageList::Ptr m_items;
     BottomBar m_bar;
+    std::unique_ptr<WindowScope> m_scope;
 };
 
 } // namespace Systems

@@ -5,9 +5,11 @@
 // ("btnCloudToChest"), chest to cloud storage ("btnChestToCloud"), chest to another chest, destroy, and the
 // selected item's encyclopedia page. On a visited land only the grid and the encyclopedia button.
 //
-// Transfers with the cloud storage change the chest only once the server accepted them, under the scene's
-// critical request (the land paused, the transfer controls disabled until the reply), so a refused, unusable or
-// late reply neither loses nor duplicates an item. Chest to chest and destruction change only the land. An
+// The group holds a WindowScope: the popup's storage, the entity picker, the dialog and the encyclopedia close with
+// the group. Transfers with the cloud storage are its actions and change the chest only once the server accepted
+// them, under the scene's critical request (the land paused, the transfer controls disabled until the chain ends,
+// however it ends), so a refused, unusable or late reply neither loses nor duplicates an item. The buttons that
+// act on the selection show only while there is one. Chest to chest and destruction change only the land. An
 // amount that comes to nothing starts nothing. The handlers look the container up again at every call and reply:
 // a handle no longer valid counts as absent.
 
@@ -38,10 +40,6 @@ Inventory getSelectedAmount(const gui::Group& group);
 // After a change of c.m_inv: the grid's selection cleared without signal, its tiles rebuilt. Nothing without
 // a shown group.
 void refreshChestGrid(C_ItemContainer& c);
-
-// Items the land cannot keep go back to the cloud storage, so that none is lost; named in an Error line.
-// Nothing for an empty inventory.
-void sendBackToCloud(const Inventory& rest);
 
 // The button handlers.
 void itemContainerChestToCloud(ecs::entity e, SceneBase& scene, ecs::registry& reg);

@@ -7,6 +7,7 @@
 #include "Utils/Assert.hpp"
 #include "Utils/common.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -201,6 +202,16 @@ void WindowScope::adopt(const gui::Widget::Ptr& child, WindowKind kind) {
                 GuiManager::get().removeLayer(c);
         });
     m_state->children.push_back(weakChild);
+}
+
+void WindowScope::close(const gui::Widget::Ptr& child) {
+    std::vector<std::weak_ptr<gui::Widget>>& children = m_state->children;
+    const auto it = std::find_if(children.begin(), children.end(),
+                                 [&child](const std::weak_ptr<gui::Widget>& c) { return c.lock() == child; });
+    if (it == children.end())
+        return;
+    children.erase(it);
+    GuiManager::get().removeLayer(child);
 }
 
 void WindowScope::start(Chain chain) {

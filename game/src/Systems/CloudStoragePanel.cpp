@@ -10,6 +10,8 @@
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/Panel/EntityPicker/EntityPicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
+#include "Graphics/TGUI/Widget/StorageWidgets.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
@@ -21,6 +23,7 @@
 #include "Systems/CloudStorageSales.hpp"
 #include "Systems/InfoWindowChest.hpp"
 #include "Utils/Assert.hpp"
+#include "Utils/TextId.h"
 #include "Utils/common.hpp"
 
 #include <gui/Global.hpp>
@@ -38,26 +41,12 @@ namespace Systems {
 
 namespace {
 
-using StorageKind = MapService::StorageReply::Kind;
-
 std::string text(const Inventory& inv) {
     return nlohmann::json(inv).dump();
 }
 
 bool isEmpty(const Inventory& inv) {
     return inv.getItemsWithConstraint().empty();
-}
-
-bool isAccepted(const MapService::StorageReply& reply) {
-    return reply.kind == StorageKind::Storage || reply.kind == StorageKind::AcceptedUnreadable;
-}
-
-// A refusal or an unusable reply: the toast (the reader logged what it could not read).
-void toastNotAccepted(const MapService::StorageReply& reply, const char* toastTextId) {
-    if (reply.kind == StorageKind::Refused)
-        Reply::toastRefusal(reply.errorId, toastTextId);
-    else
-        Reply::toastError(tr(toastTextId));
 }
 
 ComboButton::Ptr makeActionButton(TextureGUIEnum picture, float padding, const char* x) {
@@ -69,10 +58,7 @@ ComboButton::Ptr makeActionButton(TextureGUIEnum picture, float padding, const c
     return button;
 }
 
-void openEncyclopedia(const ItemStack& stack) {
-    auto encyclopedia = Encyclopedia::create(Encyclopedia::getRouteFor(stack.getIT()), true);
-    openWindow(encyclopedia, encyclopedia->onClose, {.size = gui::Layout2d{"50%", "95%"}});
-}
+const char* const kSentBack = "Sending back to the cloud storage what the chest cannot take";
 
 // After an accepted move or destruction the build mode's strip shows the new storage.
 void refreshBuildModeStrip(SceneBase& scene) {
@@ -87,7 +73,7 @@ bool addToChest(SceneBase* scene, ecs::entity target, const Inventory& amount) {
     if (scene != nullptr && scene->getRegistry().valid(target))
         c = scene->getRegistry().try_get<C_ItemContainer>(target);
     if (c == nullptr) {
-        InfoWindowChest::sendBackToCloud(amount);
+        StorageWidgets::sendBackToCloud(amount, kSentBack);
         return false;
     }
     // The land is paused meanwhile, so everything should fit; checked all the same.
@@ -95,7 +81,7 @@ bool addToChest(SceneBase* scene, ecs::entity target, const Inventory& amount) {
     Inventory rest = amount;
     rest.removeItems(fits);
     c->m_inv.addItems(fits);
-    InfoWindowChest::sendBackToCloud(rest);
+    StorageWidgets::sendBackToCloud(rest, kSentBack);
     InfoWindowChest::refreshChestGrid(*c);
     return !isEmpty(fits);
 }
@@ -119,31 +105,18 @@ CloudStoragePanel::CloudStoragePanel(SceneBase& sc, ecs::registry& reg, const ch
     auto help = ComboButton::create(true, TextureGUIEnum::HELP, 0.07f, {0.f, 0.f});
     help->setSize({gui::bindHeight(*help), 42.f * GuiManager::get().getScaleFactor()});
     help->setPosition("1%", "1%");
-    help->onClick.connect([] {
-        auto page = CloudStorageExpl::create();
-        openWindow(page, page->onClose, {.size = gui::Layout2d{"85%", "85%"}});
-    });
+    help->onClick.connect([this] { m_scope->open(CloudStorageExpl::create(), WindowKind::HelpPage); });
     add(help, "");
 
-    auto slider = gui::Slider::create(0, 100);
-    slider->setRenderer(theme.getRenderer("Slider"));
-    slider->setStep(1);
-    slider->setValue(100);
+    const auto [slider, labelPercentage] = makers::percentageSlider();
     slider->setSize("20%", "3%");
     slider->setOrigin(0.f, 0.5f);
     slider->setPosition("10%", "90%");
     slider->setVisible(false);
-    auto labelPercentage = gui::Label::create("100%");
-    labelPercentage->setRenderer(theme.getRenderer("LabelOutline"));
-    labelPercentage->setAutoSize(true);
     labelPercentage->setOrigin(1.f, 0.5f);
     labelPercentage->setPosition(gui::bindLeft(slider) - gui::Layout("2%"),
                                  gui::bindTop(slider) + gui::bindHeight(slider) * 0.5f);
     labelPercentage->setVisible(false);
-    slider->onValueChange.connect([weak = std::weak_ptr<gui::Label>(labelPercentage)](float value) {
-        if (const auto label = weak.lock())
-            label->setText(gui::String::fromNumberRounded(value, 0) + "%");
-    });
     add(slider, "sliderPercentage");
     add(labelPercentage, "");
 
@@ -173,14 +146,12 @@ CloudStoragePanel::CloudStoragePanel(SceneBase& sc, ecs::registry& reg, const ch
 CloudStoragePanel::Ptr CloudStoragePanel::create(std::reference_wrapper<SceneBase> sc,
                                                  std::reference_wrapper<ecs::registry> reg) {
     auto panel = std::make_shared<CloudStoragePanel>(sc.get(), reg.get());
-    // Once owned: the fetch's chain takes the panel as its owner.
+    panel->m_scope = std::make_unique<WindowScope>(panel, panel->onClose);
     panel->fetchStorage();
     return panel;
 }
 
-std::weak_ptr<CloudStoragePanel> CloudStoragePanel::weakSelf() {
-    return std::static_pointer_cast<CloudStoragePanel>(shared_from_this());
-}
+CloudStoragePanel::~CloudStoragePanel() = default;
 
 void CloudStoragePanel::setEnabled(bool enabled) {
     onClose.setEnabled(enabled);
@@ -210,33 +181,18 @@ void CloudStoragePanel::selectionChanged() {
     encyclopedia->setVisible(selected.size() == 1);
     if (!selected.empty()) {
         encyclopedia->onClick.disconnectAll();
-        encyclopedia->onClick.connect([stack = selected.front().is] { openEncyclopedia(stack); });
+        encyclopedia->onClick.connect([this, stack = selected.front().is] {
+            m_scope->open(Encyclopedia::create(Encyclopedia::getRouteFor(stack.getIT()), true), WindowKind::SideWindow);
+        });
     }
 }
 
 void CloudStoragePanel::fetchStorage() {
-    setEnabled(false);
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MapService::getStorage(),
-        [weak = weakSelf()](const http::Response& r) {
-            const auto panel = weak.lock();
-            if (!panel)
-                return false;
-            panel->setEnabled(true);
-            const MapService::StorageReply reply = MapService::readStorage(MapService::kGetStorage, r.text);
-            if (!isAccepted(reply)) {
-                toastNotAccepted(reply, "Error in getting storage");
-                return false;
-            }
-            // An accepted reply whose storage cannot be read (logged) leaves the grid as it was.
-            if (reply.kind == StorageKind::Storage)
-                panel->updateListItems(reply.storage, reply.serverTime);
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
+    // An accepted reply whose storage cannot be read (logged) leaves the grid as it was.
+    StorageWidgets::askStorage(*m_scope, [this](StorageWidgets::Storage& reply) {
+        if (reply.storage)
+            updateListItems(*reply.storage, reply.serverTime);
+    });
 }
 
 void CloudStoragePanel::updateListItems(const CloudStorage& cloudStorage, const sf::Time& serverTime) {
@@ -260,72 +216,49 @@ std::optional<Inventory> CloudStoragePanel::amountToAct(const char* invalidTextI
     return amount;
 }
 
+void CloudStoragePanel::askStorageChange(const Inventory& amount, const char* failureText,
+                                         std::function<void(StorageWidgets::Storage&)> effects) {
+    // The selection is spent: cleared with the bar, whatever the reply.
+    m_items->deselectNoCallbacks();
+    selectionChanged();
+    StorageWidgets::askRemoval(
+        *m_scope, amount, failureText,
+        [this](StorageWidgets::Storage& reply) {
+            if (reply.storage)
+                updateListItems(*reply.storage, reply.serverTime);
+        },
+        std::move(effects));
+}
+
 void CloudStoragePanel::callbackDestroyItems() {
-    const std::optional<Inventory> selected = amountToAct("Can't destroy these items");
-    if (!selected)
+    const std::optional<Inventory> selected = amountToAct(QM_TEXT_ID("Can't destroy these items"));
+    if (!selected || !StorageWidgets::fitsOneRequest(*selected))
         return;
     const Inventory& amount = *selected;
     auto itemsWidget = InventoryList::create(ListExtensionSide::RIGHT, 1, ListSelectionType::NONE, {"85%", 120});
     itemsWidget->resynchro(itemsWidget->easyConvertWithoutConstraint(amount, false));
     auto dialog = DialogWindowChoice::create(gui::String(tr("Are you sure to destroy these items ?")),
                                              {gui::String(tr("Yes")), gui::String(tr("No"))}, itemsWidget);
-    // The layer goes on every choice (openWindow); the handler holds the panel and the scene weakly.
-    dialog->onChoice.connect([weakPanel = weakSelf(), weakScene = m_sc.weak_from_this(), amount](unsigned int index) {
-        const auto panel = weakPanel.lock();
-        if (index != 0 || !panel)
+    // The dialog is the panel's child: its choice runs on a living panel.
+    dialog->onChoice.connect([this, amount](unsigned int index) {
+        if (index != 0)
             return;
-        panel->setEnabled(false);
-        // No owner: the reply re-enables the panel and refreshes the build mode's strip while they exist.
-        LinkedRequests lr;
-        lr.addAsyncTask(
-            MapService::removeAvailableItemsFromCloudStorage(amount),
-            [weakPanel, weakScene](const http::Response& r) {
-                const auto scene = weakScene.lock();
-                if (!scene)
-                    return false;
-                const auto panel = weakPanel.lock();
-                if (panel) {
-                    panel->setEnabled(true);
-                    panel->m_items->deselectNoCallbacks();
-                }
-                const MapService::StorageReply reply =
-                    MapService::readStorage(MapService::kRemoveAvailableItemsFromStorage, r.text);
-                if (!isAccepted(reply)) {
-                    toastNotAccepted(reply, "Can't remove items from storage");
-                    return false;
-                }
-                if (panel && reply.kind == StorageKind::Storage)
-                    panel->updateListItems(reply.storage, reply.serverTime);
-                refreshBuildModeStrip(*scene);
-                return true;
-            },
-            200);
-        GameClient::get()->request(lr);
+        // The build mode's strip shows the new storage, also once the panel is gone.
+        askStorageChange(amount, QM_TEXT_ID("Can't remove items from storage"),
+                         [weakScene = m_sc.weak_from_this()](StorageWidgets::Storage&) {
+                             if (const auto scene = weakScene.lock())
+                                 refreshBuildModeStrip(*scene);
+                         });
     });
-    openWindow(dialog, dialog->onChoice, {});
+    m_scope->open(dialog, WindowKind::ChoiceDialog);
 }
 
 void CloudStoragePanel::callbackCloudToChest() {
-    const std::optional<Inventory> selected = amountToAct("Can't move these items");
-    if (!selected)
+    const std::optional<Inventory> selected = amountToAct(QM_TEXT_ID("Can't move these items"));
+    if (!selected || !StorageWidgets::fitsOneRequest(*selected))
         return;
-    const Inventory& amount = *selected;
-    SceneBase& scene = m_sc;
-    auto picker =
-        EntityPicker::create("Select an item container to move items into", std::ref(scene), std::ref(m_reg),
-                             [&scene](ecs::entity e) { return scene.getRegistry().all_of<C_ItemContainer>(e); });
-    const std::weak_ptr<EntityPicker> weakPicker = picker;
-    picker->onConfirm.connect([weakPicker, weakPanel = weakSelf(), amount](ecs::entity target) {
-        if (const auto p = weakPicker.lock())
-            GuiManager::get().removeLayer(p);
-        if (const auto panel = weakPanel.lock())
-            panel->moveInto(target, amount);
-    });
-    picker->onCancel.connect([weakPicker] {
-        if (const auto p = weakPicker.lock())
-            GuiManager::get().removeLayer(p);
-    });
-    openWindow(picker, {.size = gui::Layout2d{"80%", "80%"}});
+    StorageWidgets::pickContainer(*m_scope, m_sc, m_reg,
+                                  [this, amount = *selected](ecs::entity target) { moveInto(target, amount); });
 }
 
 void CloudStoragePanel::moveInto(ecs::entity target, const Inventory& amount) {
@@ -337,48 +270,29 @@ void CloudStoragePanel::moveInto(ecs::entity target, const Inventory& amount) {
     const std::shared_ptr<CriticalRequest> critical = CriticalRequest::take(m_sc);
     if (!critical)
         return;
-    setEnabled(false);
-    // No owner, the panel and the scene held weakly: what the server took out of the cloud storage reaches the
-    // chest even once the panel is gone, and goes back to the cloud storage once the scene is gone.
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        MapService::removeAvailableItemsFromCloudStorage(amount),
-        [weakPanel = weakSelf(), weakScene = m_sc.weak_from_this(), target, amount, critical](const http::Response& r) {
-            const MapService::StorageReply reply =
-                MapService::readStorage(MapService::kRemoveAvailableItemsFromStorage, r.text);
-            critical->release();
-            const auto scene = weakScene.lock();
-            const auto panel = weakPanel.lock();
-            if (panel) {
-                panel->setEnabled(true);
-                panel->m_items->deselectNoCallbacks();
-            }
-            if (!isAccepted(reply)) {
-                if (scene)
-                    toastNotAccepted(reply, "Can't remove items from storage");
-                return false;
-            }
-            if (!scene)
-                LOG_ERROR(logger, "{} accepted after the land was closed: {}",
-                          MapService::kRemoveAvailableItemsFromStorage, text(amount));
-            if (addToChest(scene.get(), target, amount))
-                scene->cloudSaveLand();
-            if (panel && reply.kind == StorageKind::Storage)
-                panel->updateListItems(reply.storage, reply.serverTime);
-            if (scene)
-                refreshBuildModeStrip(*scene);
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
+    // The critical request goes with the chain, however it ends. What the server took out of the cloud storage
+    // reaches the chest even once the panel is gone, and goes back to the cloud storage once the scene is gone.
+    askStorageChange(amount, QM_TEXT_ID("Can't remove items from storage"),
+                     [weakScene = m_sc.weak_from_this(), target, amount, critical](StorageWidgets::Storage&) {
+                         critical->release();
+                         const auto scene = weakScene.lock();
+                         if (!scene)
+                             LOG_ERROR(logger, "{} accepted after the land was closed: {}",
+                                       MapService::kRemoveAvailableItemsFromStorage, text(amount));
+                         if (addToChest(scene.get(), target, amount))
+                             scene->cloudSaveLand();
+                         if (scene)
+                             refreshBuildModeStrip(*scene);
+                     });
 }
 
 void CloudStoragePanel::openMarket(const std::function<void(MarketPlace&)>& page) {
+    const std::weak_ptr<CloudStoragePanel> self = cast<CloudStoragePanel>();
     auto market = MarketPlace::create(std::ref(m_sc));
     page(*market);
     // The HUD market's id, which the tutorial looks for.
     openWindow(market, market->onClose,
-               {.size = getSizeLayout(), .layerId = "marketPlace", .afterClose = [weak = weakSelf()] {
+               {.size = getSizeLayout(), .layerId = "marketPlace", .afterClose = [weak = self] {
                     if (const auto panel = weak.lock())
                         panel->fetchStorage();
                 }});
@@ -427,7 +341,8 @@ void CloudStoragePanel::openSalePopup() {
             remove(p);
         callbackSellAutoMarket();
     });
-    popup->onUnfocus.connect([weakPopup, weakPanel = weakSelf()] {
+    const std::weak_ptr<CloudStoragePanel> weakPanel = cast<CloudStoragePanel>();
+    popup->onUnfocus.connect([weakPopup, weakPanel] {
         gui::Timer::scheduleCallback([weakPopup, weakPanel] {
             const auto p = weakPopup.lock();
             const auto panel = weakPanel.lock();

@@ -8,8 +8,10 @@
 #include "Graphics/TGUI/Widget/InventoryList.hpp"
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
-#include "Graphics/TGUI/Widget/Panel/EntityPicker/EntityPicker.hpp"
+#include "Graphics/TGUI/Widget/StorageWidgets.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Graphics/WindowOpening.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Network/MapService.hpp"
@@ -21,6 +23,7 @@
 #include "Systems/Processing.hpp"
 #include "Tutorial/Tutorial.hpp"
 #include "Utils/MyMaths.hpp"
+#include "Utils/TextId.h"
 #include "Utils/common.hpp"
 
 #include <gui/Group.hpp>
@@ -39,8 +42,7 @@ namespace Systems::InfoWindowChest {
 
 namespace {
 
-// The transfer buttons of a group, kept as the group's user data so that a pending transfer disables them.
-using TransferButtons = std::vector<std::weak_ptr<gui::Widget>>;
+const char* const kSentBack = "Sending back to the cloud storage what the chest cannot take";
 
 std::string text(const Inventory& inv) {
     return nlohmann::json(inv).dump();
@@ -51,24 +53,95 @@ C_ItemContainer* containerOf(ecs::registry& reg, ecs::entity e) {
     return reg.valid(e) ? reg.try_get<C_ItemContainer>(e) : nullptr;
 }
 
-void setTransfersEnabled(C_ItemContainer* c, bool enabled) {
-    if (c == nullptr || !c->m_widgetInfoWindow || !c->m_widgetInfoWindow->hasUserData())
-        return;
-    for (const std::weak_ptr<gui::Widget>& weak : c->m_widgetInfoWindow->getUserData<TransferButtons>())
-        if (const auto button = weak.lock())
-            button->setEnabled(enabled);
+// The chest's group, a window of its own: its scope asks the popup's storage and the transfers, and closes the
+// popup's fill, the entity picker, the dialog and the encyclopedia with the group.
+class ChestGroup : public gui::Group {
+public:
+    using Ptr = std::shared_ptr<ChestGroup>;
+
+    ChestGroup() : gui::Group("Group", true) {}
+
+    gui::Signal onClose{"onClose"};
+    std::unique_ptr<WindowScope> scope;
+    // Disabled while a transfer waits.
+    std::vector<std::weak_ptr<gui::Widget>> transfers;
+    // Shown for a selection: every one of them, and the encyclopedia for one stack.
+    std::vector<std::weak_ptr<gui::Widget>> forSelection;
+    std::weak_ptr<gui::Widget> encyclopedia;
+
+    // The buttons that act on the grid's selection, shown only for one; the encyclopedia on its stack.
+    void showForSelection() {
+        const auto grid = get<InventoryList>("itemContainer");
+        const std::vector<ItemStack> selection =
+            grid ? grid->getSelectedItems().getItemsWithConstraint() : std::vector<ItemStack>{};
+        for (const std::weak_ptr<gui::Widget>& weak : forSelection)
+            if (const auto w = weak.lock())
+                w->setVisible(!selection.empty());
+        const auto book = std::dynamic_pointer_cast<ComboButton>(encyclopedia.lock());
+        if (!book)
+            return;
+        book->setVisible(selection.size() == 1);
+        book->onClick.disconnectAll();
+        if (!selection.empty())
+            book->onClick.connect([this, stack = selection.front()] {
+                scope->open(Encyclopedia::create(Encyclopedia::getRouteFor(stack.getIT()), true),
+                            WindowKind::SideWindow);
+            });
+    }
+};
+
+ChestGroup* chestGroupOf(C_ItemContainer* c) {
+    return c != nullptr ? dynamic_cast<ChestGroup*>(c->m_widgetInfoWindow.get()) : nullptr;
 }
+
+void setTransfersEnabled(C_ItemContainer* c, bool enabled) {
+    if (ChestGroup* group = chestGroupOf(c))
+        for (const std::weak_ptr<gui::Widget>& weak : group->transfers)
+            if (const auto button = weak.lock())
+                button->setEnabled(enabled);
+}
+
+// A transfer in flight: it holds the scene's critical request and keeps the chest's transfers (and the popup's grid)
+// disabled. However its chain ends it goes with the chain, and gives back the flag and the controls of the chest's
+// group shown then.
+class TransferInFlight {
+public:
+    TransferInFlight(SceneBase& scene, ecs::entity e, std::shared_ptr<CriticalRequest> critical,
+                     std::weak_ptr<InventoryList> popupGrid)
+        : m_scene(scene.weak_from_this()), m_entity(e), m_critical(std::move(critical)),
+          m_popupGrid(std::move(popupGrid)) {
+        setTransfersEnabled(containerOf(scene.getRegistry(), e), false);
+        // Disabled, the grid keeps the popup focused: the popup stays open for the next pick.
+        if (const auto grid = m_popupGrid.lock())
+            grid->setEnabled(false);
+    }
+    TransferInFlight(const TransferInFlight&) = delete;
+    TransferInFlight& operator=(const TransferInFlight&) = delete;
+    ~TransferInFlight() {
+        m_critical->release();
+        const std::shared_ptr<SceneBase> scene = m_scene.lock();
+        if (!scene)
+            return;
+        setTransfersEnabled(containerOf(scene->getRegistry(), m_entity), !scene->hasPendingCriticalRequest());
+        if (const auto grid = m_popupGrid.lock())
+            grid->setEnabled(true);
+    }
+
+    // The flag cleared before the land changes.
+    void release() { m_critical->release(); }
+
+private:
+    std::weak_ptr<SceneBase> m_scene;
+    ecs::entity m_entity;
+    std::shared_ptr<CriticalRequest> m_critical;
+    std::weak_ptr<InventoryList> m_popupGrid;
+};
 
 ComboButton::Ptr makeButton(TextureGUIEnum picture, float margin, const char* x) {
     auto button = ComboButton::create(false, picture, margin, {0.f, 0.f});
     button->setSize("17.5%", gui::bindWidth(button));
     button->setPosition(x, "85%");
     return button;
-}
-
-void openEncyclopedia(const ItemStack& stack) {
-    auto encyclopedia = Encyclopedia::create(Encyclopedia::getRouteFor(stack.getIT()), true);
-    openWindow(encyclopedia, encyclopedia->onClose, {.size = gui::Layout2d{"50%", "95%"}});
 }
 
 // One icon per distinct item, from the container on screen to the HUD's cloud storage button, in one second.
@@ -88,91 +161,36 @@ void flyToCloud(SceneBase& scene, ecs::entity e, const Inventory& amount) {
     }
 }
 
-} // namespace
-
-void sendBackToCloud(const Inventory& rest) {
-    if (rest.getItemsWithConstraint().empty())
-        return;
-    LOG_ERROR(logger, "Sending back to the cloud storage what the chest cannot take: {}", text(rest));
-    // No owner: items in flight go back even once the land is closed.
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        MapService::addAvailableItemsInCloudStorage(rest),
-        [rest](const http::Response& r) {
-            const Reply::Acceptance done = Reply::accepted(r.text, MapService::kAddAvailableItemsInStorage);
-            if (!done.ok())
-                LOG_ERROR(logger, "Items not sent back to the cloud storage ({}): {}", done.detail, text(rest));
-            return false;
-        },
-        200);
-    GameClient::get()->request(lr);
-}
-
-namespace {
-
 void fillPopup(InventoryList& grid, const CloudStorage& storage, sf::Time serverTime) {
     grid.resynchro(grid.easyConvertWithoutConstraint(storage.getValidInventory(serverTime), false));
 }
 
-// The reply to a pick: the chest gets what the server took out of the cloud storage.
-bool pickAnswered(const std::weak_ptr<SceneBase>& weakScene, ecs::entity e,
-                  const std::weak_ptr<InventoryList>& weakGrid, const Inventory& amount, CriticalRequest& critical,
-                  const http::Response& r) {
-    const MapService::StorageReply reply =
-        MapService::readStorage(MapService::kRemoveAvailableItemsFromStorage, r.text);
-    const bool accepted = reply.kind == MapService::StorageReply::Kind::Storage ||
-                          reply.kind == MapService::StorageReply::Kind::AcceptedUnreadable;
-    const std::shared_ptr<SceneBase> scene = weakScene.lock();
-    if (!scene) {
-        if (accepted)
-            LOG_ERROR(logger, "{} accepted after the land was closed: {}", MapService::kRemoveAvailableItemsFromStorage,
-                      text(amount));
-        return false;
-    }
-    critical.release();
-    C_ItemContainer* c = containerOf(scene->getRegistry(), e);
-    setTransfersEnabled(c, true);
-    const std::shared_ptr<InventoryList> grid = weakGrid.lock();
-    if (grid)
-        grid->setEnabled(true);
-    if (reply.kind == MapService::StorageReply::Kind::Refused) {
-        Reply::toastRefusal(reply.errorId, "Can't remove items from storage");
-        return false;
-    }
-    if (!accepted) {
-        Reply::toastError(tr("Can't remove items from storage"));
-        return false;
-    }
+// What the cloud storage took out reaches the chest; what it cannot take, or everything once the chest is gone,
+// goes back.
+void addToChest(SceneBase& scene, ecs::entity e, const Inventory& amount) {
+    C_ItemContainer* c = containerOf(scene.getRegistry(), e);
     if (c == nullptr) {
-        sendBackToCloud(amount);
+        StorageWidgets::sendBackToCloud(amount, kSentBack);
     } else if (!c->m_inv.canAddItems(amount)) {
         const Inventory fits = c->m_inv.getMaxCanAdd(amount);
         Inventory rest = amount;
         rest.removeItems(fits);
         c->m_inv.addItems(fits);
-        sendBackToCloud(rest);
+        StorageWidgets::sendBackToCloud(rest, kSentBack);
     } else {
         c->m_inv.addItems(amount);
     }
     if (c != nullptr && c->m_widgetInfoWindow)
         if (const auto chestGrid = c->m_widgetInfoWindow->get<InventoryList>("itemContainer"))
             chestGrid->resynchro(Utils::getListForSynchro(*c));
-    if (grid && reply.kind == MapService::StorageReply::Kind::Storage)
-        fillPopup(*grid, reply.storage, reply.serverTime);
-    scene->cloudSaveLand();
-    return true;
 }
 
 // A pick in the cloud storage popup: the selected tile scaled by the chest's slider, cut to what fits.
-void picked(const std::weak_ptr<SceneBase>& weakScene, ecs::entity e, const std::weak_ptr<InventoryList>& weakGrid) {
-    const std::shared_ptr<InventoryList> grid = weakGrid.lock();
-    const std::shared_ptr<SceneBase> scene = weakScene.lock();
-    if (!grid || !scene)
+void picked(ChestGroup& group, SceneBase& scene, ecs::entity e, const std::shared_ptr<InventoryList>& grid) {
+    C_ItemContainer* c = containerOf(scene.getRegistry(), e);
+    if (c == nullptr || c->m_widgetInfoWindow.get() != &group)
         return;
-    C_ItemContainer* c = containerOf(scene->getRegistry(), e);
-    if (c == nullptr || !c->m_widgetInfoWindow)
-        return;
-    if (scene->hasPendingCriticalRequest()) {
+    if (scene.hasPendingCriticalRequest()) {
         grid->deselectNoCallbacks();
         return;
     }
@@ -180,7 +198,7 @@ void picked(const std::weak_ptr<SceneBase>& weakScene, ecs::entity e, const std:
     // A click on the selected tile deselects it: nothing was asked.
     if (selected.getItemsWithConstraint().empty())
         return;
-    const auto slider = c->m_widgetInfoWindow->get<gui::Slider>("sliderPercentage");
+    const auto slider = group.get<gui::Slider>("sliderPercentage");
     const float percent = slider ? slider->getValue() : 100.f;
     const Inventory pick = selected.getScaled(percent / 100.f);
     const Inventory amount = c->m_inv.getMaxCanAdd(pick);
@@ -189,30 +207,31 @@ void picked(const std::weak_ptr<SceneBase>& weakScene, ecs::entity e, const std:
         Reply::toastError(tr("This item container cannot accept these items"));
         return;
     }
-    const std::shared_ptr<CriticalRequest> critical = CriticalRequest::take(*scene);
+    std::shared_ptr<CriticalRequest> critical = CriticalRequest::take(scene);
     if (!critical)
         return;
     grid->deselectNoCallbacks();
-    // Disabled, the grid keeps the popup focused: the popup stays open for the next pick.
-    grid->setEnabled(false);
-    setTransfersEnabled(c, false);
-    // No owner: what the server took out of the cloud storage reaches the chest even once the popup is closed;
-    // the scene is held weakly and the chest by its handle.
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        MapService::removeAvailableItemsFromCloudStorage(amount),
-        [weakScene, e, weakGrid, amount, critical](const http::Response& r) {
-            return pickAnswered(weakScene, e, weakGrid, amount, *critical, r);
+    const auto transfer = std::make_shared<TransferInFlight>(scene, e, std::move(critical), grid);
+    // An action: what the server took out of the cloud storage reaches the chest even once the popup and the group
+    // are gone; the scene is held weakly and the chest by its handle.
+    StorageWidgets::askRemoval(
+        *group.scope, amount, QM_TEXT_ID("Can't remove items from storage"),
+        [weakGrid = std::weak_ptr<InventoryList>(grid)](StorageWidgets::Storage& reply) {
+            if (const auto g = weakGrid.lock(); g && reply.storage)
+                fillPopup(*g, *reply.storage, reply.serverTime);
         },
-        200);
-    GameClient::get()->request(lr);
+        [weakScene = scene.weak_from_this(), e, amount, transfer](StorageWidgets::Storage&) {
+            transfer->release();
+            const std::shared_ptr<SceneBase> sc = weakScene.lock();
+            if (!sc) {
+                LOG_ERROR(logger, "{} accepted after the land was closed: {}",
+                          MapService::kRemoveAvailableItemsFromStorage, text(amount));
+                return;
+            }
+            addToChest(*sc, e, amount);
+            sc->cloudSaveLand();
+        });
 }
-
-} // namespace
-
-Inventory getSelectedAmount(const gui::Group& group);
-
-namespace {
 
 // The amount a transfer of the shown chest works on; `c` stays null when there is nothing to do: no shown
 // group, a critical request pending, or an amount that comes to nothing.
@@ -229,24 +248,20 @@ Inventory amountToMove(ecs::registry& reg, ecs::entity e, const SceneBase& scene
 } // namespace
 
 std::shared_ptr<gui::Widget> loadInfoWindow(C_ItemContainer& c, ecs::entity e, SceneBase& scene, ecs::registry& reg) {
-    auto group = gui::Group::create({"100%", "100%"});
+    auto group = std::make_shared<ChestGroup>();
     group->setSize("30%", gui::bindWidth(group) * 1.25f);
+    // Busy changes nothing of the group: a transfer disables its own controls.
+    group->scope = std::make_unique<WindowScope>(group, group->onClose, std::weak_ptr<const void>{},
+                                                 WindowScope::BusyStyle{.disable = false});
 
     auto grid = InventoryList::create(ListExtensionSide::BOTTOM, 4, ListSelectionType::MULTIPLE, {"100%", "100%"});
     grid->getRenderer()->setBackgroundColor({0, 0, 0, 0});
     grid->setSize("100%", "75%");
     grid->resynchro(Utils::getListForSynchro(c));
 
-    auto slider = gui::Slider::create(0, 100);
-    slider->setRenderer(GuiManager::get().getTheme().getRenderer("Slider"));
-    slider->setStep(1);
-    slider->setValue(100);
+    const auto [slider, label] = makers::percentageSlider();
     slider->setSize("78%", "5%");
     slider->setPosition("20%", "77.5%");
-
-    auto label = gui::Label::create("100%");
-    label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
-    label->setAutoSize(true);
     label->setOrigin(1.f, 0.5f);
     label->setPosition(gui::bindLeft(slider), gui::bindTop(slider) + gui::bindHeight(slider) * 0.5f);
 
@@ -264,9 +279,11 @@ std::shared_ptr<gui::Widget> loadInfoWindow(C_ItemContainer& c, ecs::entity e, S
         group->add(cloudToChest, "btnCloudToChest");
         group->add(chestToChest, "");
         group->add(destroy, "");
-        group->setUserData(TransferButtons{cloudToChest, chestToCloud, chestToChest, destroy});
+        group->transfers = {cloudToChest, chestToCloud, chestToChest, destroy};
+        group->forSelection = {chestToCloud, chestToChest, destroy};
     }
     group->add(encyclopedia, "");
+    group->encyclopedia = encyclopedia;
 
     chestToCloud->setVisible(false);
     cloudToChest->setVisible(true);
@@ -274,25 +291,8 @@ std::shared_ptr<gui::Widget> loadInfoWindow(C_ItemContainer& c, ecs::entity e, S
     destroy->setVisible(false);
     encyclopedia->setVisible(false);
 
-    slider->onValueChange.connect([weak = std::weak_ptr<gui::Label>(label)](float value) {
-        if (const auto l = weak.lock())
-            l->setText(gui::String::fromNumberRounded(value, 0) + "%");
-    });
-    grid->onSelectionChanged.connect(
-        [weakGrid = std::weak_ptr<InventoryList>(grid), chestToCloud, chestToChest, destroy, encyclopedia] {
-            const auto g = weakGrid.lock();
-            if (!g)
-                return;
-            const std::vector<ItemStack> selection = g->getSelectedItems().getItemsWithConstraint();
-            chestToCloud->setVisible(!selection.empty());
-            chestToChest->setVisible(!selection.empty());
-            destroy->setVisible(!selection.empty());
-            encyclopedia->setVisible(selection.size() == 1);
-            if (!selection.empty()) {
-                encyclopedia->onClick.disconnectAll();
-                encyclopedia->onClick.connect([stack = selection.front()] { openEncyclopedia(stack); });
-            }
-        });
+    // The group owns the grid: its handler runs on a living group.
+    grid->onSelectionChanged.connect([g = group.get()] { g->showForSelection(); });
     cloudToChest->onClick.connect([e, &scene, &reg] { itemContainerCloudToChest(e, scene, reg); });
     chestToCloud->onClick.connect([e, &scene, &reg] { itemContainerChestToCloud(e, scene, reg); });
     chestToChest->onClick.connect([e, &scene, &reg] { itemContainerChestToChest(e, scene, reg); });
@@ -304,6 +304,9 @@ std::shared_ptr<gui::Widget> loadInfoWindow(C_ItemContainer& c, ecs::entity e, S
 }
 
 void unloadInfoWindow(C_ItemContainer& c) {
+    // Its children close with it.
+    if (ChestGroup* group = chestGroupOf(&c))
+        group->onClose.emit(group);
     c.m_widgetInfoWindow.reset();
 }
 
@@ -326,75 +329,74 @@ void refreshChestGrid(C_ItemContainer& c) {
         grid->deselectNoCallbacks();
         grid->resynchro(Utils::getListForSynchro(c));
     }
+    // Nothing selected any more: nothing to act on.
+    if (ChestGroup* group = chestGroupOf(&c))
+        group->showForSelection();
 }
 
 void itemContainerChestToCloud(ecs::entity e, SceneBase& scene, ecs::registry& reg) {
     C_ItemContainer* c = nullptr;
     const Inventory amount = amountToMove(reg, e, scene, c);
-    if (c == nullptr)
+    if (c == nullptr || !StorageWidgets::fitsOneRequest(amount))
         return;
-    const std::shared_ptr<CriticalRequest> critical = CriticalRequest::take(scene);
+    std::shared_ptr<CriticalRequest> critical = CriticalRequest::take(scene);
     if (!critical)
         return;
-    setTransfersEnabled(c, false);
-    // No owner: what the cloud storage accepted leaves the chest even once the group is gone; the scene is held
+    const auto transfer =
+        std::make_shared<TransferInFlight>(scene, e, std::move(critical), std::weak_ptr<InventoryList>{});
+    // An action: what the cloud storage accepted leaves the chest even once the group is gone; the scene is held
     // weakly and the chest by its handle.
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        MapService::addAvailableItemsInCloudStorage(amount),
-        [weakScene = scene.weak_from_this(), e, amount, critical](const http::Response& r) {
-            const Reply::Acceptance done = Reply::accepted(r.text, MapService::kAddAvailableItemsInStorage);
-            const std::shared_ptr<SceneBase> sc = weakScene.lock();
-            if (!sc) {
-                if (done.ok())
-                    LOG_ERROR(logger, "{} accepted after the land was closed: {}",
-                              MapService::kAddAvailableItemsInStorage, text(amount));
-                return false;
-            }
-            critical->release();
-            C_ItemContainer* container = containerOf(sc->getRegistry(), e);
-            setTransfersEnabled(container, true);
-            if (done.kind == Reply::Acceptance::Kind::Refused) {
-                Reply::toastRefusal(done.detail, "Can't add items in storage");
-                return false;
-            }
-            if (!done.ok()) {
-                Reply::toastError(tr("Can't add items in storage"));
-                return false;
-            }
-            if (container == nullptr || !container->m_inv.hasItems(amount)) {
-                LOG_ERROR(logger, "The cloud storage accepted items the chest no longer holds: {}", text(amount));
-                if (container != nullptr)
-                    container->m_inv.removeItems(amount);
-            } else {
-                container->m_inv.removeItems(amount);
-            }
-            if (container != nullptr)
-                refreshChestGrid(*container);
-            flyToCloud(*sc, e, amount);
-            Tutorial::get().receiveAction(TutorialAction::ItemsMovedToCloudStorage);
-            sc->cloudSaveLand();
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
+    chestGroupOf(c)->scope->ask<bool>(
+        {.route = MapService::kAddAvailableItemsInStorage,
+         .send = [amount] { return MapService::addAvailableItemsInCloudStorage(amount); },
+         .read =
+             [](const Reply::Body& body) {
+                 if (body.kind != Reply::Kind::Empty)
+                     Reply::expectObject(body);
+                 return true;
+             },
+         .failureText = QM_TEXT_ID("Can't add items in storage"),
+         .effects =
+             [weakScene = scene.weak_from_this(), e, amount, transfer](bool&) {
+                 transfer->release();
+                 const std::shared_ptr<SceneBase> sc = weakScene.lock();
+                 if (!sc) {
+                     LOG_ERROR(logger, "{} accepted after the land was closed: {}",
+                               MapService::kAddAvailableItemsInStorage, text(amount));
+                     return;
+                 }
+                 C_ItemContainer* container = containerOf(sc->getRegistry(), e);
+                 if (container == nullptr || !container->m_inv.hasItems(amount)) {
+                     LOG_ERROR(logger, "The cloud storage accepted items the chest no longer holds: {}", text(amount));
+                     if (container != nullptr)
+                         container->m_inv.removeItems(amount);
+                 } else {
+                     container->m_inv.removeItems(amount);
+                 }
+                 if (container != nullptr)
+                     refreshChestGrid(*container);
+                 flyToCloud(*sc, e, amount);
+                 Tutorial::get().receiveAction(TutorialAction::ItemsMovedToCloudStorage);
+                 sc->cloudSaveLand();
+             },
+         .action = true});
 }
 
 void itemContainerCloudToChest(ecs::entity e, SceneBase& scene, ecs::registry& reg) {
     C_ItemContainer* c = containerOf(reg, e);
-    if (c == nullptr || !c->m_widgetInfoWindow)
+    ChestGroup* group = chestGroupOf(c);
+    if (group == nullptr)
         return;
-    const std::shared_ptr<gui::Group> group = c->m_widgetInfoWindow;
     const gui::Widget::Ptr button = group->get("btnCloudToChest");
     if (!button)
         return;
     auto popup = gui::Panel::create();
     popup->setRenderer(GuiManager::get().getTheme().getRenderer("Panel"));
-    popup->setSize(gui::bindWidth(group), "25%");
+    popup->setSize(gui::bindWidth(*group), "25%");
     popup->setOrigin(1.f, 0.5f);
     // The button's centre in the window: the group's top plus the button's place inside the group.
-    popup->setPosition(gui::bindLeft(group),
-                       gui::bindTop(group) + gui::bindTop(button) + gui::bindHeight(button) * 0.5f);
+    popup->setPosition(gui::bindLeft(*group),
+                       gui::bindTop(*group) + gui::bindTop(button) + gui::bindHeight(button) * 0.5f);
     openWindow(popup, {.centred = false, .modal = false, .blur = false, .seeOnly = false});
     popup->setFocused(true);
     popup->onUnfocus.connect([weak = std::weak_ptr<gui::Panel>(popup)] {
@@ -407,31 +409,20 @@ void itemContainerCloudToChest(ecs::entity e, SceneBase& scene, ecs::registry& r
     auto grid = InventoryList::create(ListExtensionSide::RIGHT, 2, ListSelectionType::UNIQUE, {"100%", "100%"});
     popup->add(grid, "");
 
-    LinkedRequests lr;
-    lr.setOwner(std::weak_ptr<const void>(popup));
-    lr.addAsyncTask(
-        MapService::getStorage(),
-        [weakGrid = std::weak_ptr<InventoryList>(grid)](const http::Response& r) {
-            const MapService::StorageReply reply = MapService::readStorage(MapService::kGetStorage, r.text);
-            if (reply.kind == MapService::StorageReply::Kind::Refused) {
-                Reply::toastRefusal(reply.errorId, "Error in getting storage");
-                return false;
-            }
-            if (reply.kind != MapService::StorageReply::Kind::Storage) {
-                Reply::toastError(tr("Error in getting storage"));
-                return false;
-            }
-            if (const auto g = weakGrid.lock())
-                fillPopup(*g, reply.storage, reply.serverTime);
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
-
-    grid->onSelectionChanged.connect(
-        [weakScene = scene.weak_from_this(), e, weakGrid = std::weak_ptr<InventoryList>(grid)] {
-            picked(weakScene, e, weakGrid);
-        });
+    const std::weak_ptr<InventoryList> weakGrid = grid;
+    StorageWidgets::askStorage(*group->scope, [weakGrid](StorageWidgets::Storage& reply) {
+        if (const auto g = weakGrid.lock(); g && reply.storage)
+            fillPopup(*g, *reply.storage, reply.serverTime);
+    });
+    // The popup's grid may outlive the group: the group is looked up again at each pick.
+    grid->onSelectionChanged.connect([weakScene = scene.weak_from_this(), e, weakGrid] {
+        const std::shared_ptr<SceneBase> sc = weakScene.lock();
+        const std::shared_ptr<InventoryList> g = weakGrid.lock();
+        if (!sc || !g)
+            return;
+        if (ChestGroup* current = chestGroupOf(containerOf(sc->getRegistry(), e)))
+            picked(*current, *sc, e, g);
+    });
 }
 
 void itemContainerChestToChest(ecs::entity e, SceneBase& scene, ecs::registry& reg) {
@@ -439,22 +430,15 @@ void itemContainerChestToChest(ecs::entity e, SceneBase& scene, ecs::registry& r
     const Inventory amount = amountToMove(reg, e, scene, c);
     if (c == nullptr)
         return;
-    auto picker = EntityPicker::create(
-        "Select an item container to move items into", std::ref(scene), std::ref(reg),
-        [&scene](ecs::entity target) { return scene.getRegistry().all_of<C_ItemContainer>(target); });
-    const std::weak_ptr<EntityPicker> weakPicker = picker;
-    picker->onConfirm.connect([weakPicker, e, weakScene = scene.weak_from_this(), amount](ecs::entity target) {
-        if (const auto p = weakPicker.lock())
-            GuiManager::get().removeLayer(p);
-        const std::shared_ptr<SceneBase> sc = weakScene.lock();
-        if (!sc || target == e)
+    StorageWidgets::pickContainer(*chestGroupOf(c)->scope, scene, reg, [e, &scene, amount](ecs::entity target) {
+        if (target == e)
             return;
-        C_ItemContainer* to = containerOf(sc->getRegistry(), target);
+        C_ItemContainer* to = containerOf(scene.getRegistry(), target);
         if (to == nullptr || !to->m_inv.canAddItems(amount)) {
             Reply::toastError(tr("This item container cannot accept these items"));
             return;
         }
-        C_ItemContainer* from = containerOf(sc->getRegistry(), e);
+        C_ItemContainer* from = containerOf(scene.getRegistry(), e);
         if (from == nullptr || !from->m_inv.hasItems(amount)) {
             Reply::toastError(tr("The container no longer contains the items"));
             return;
@@ -462,13 +446,8 @@ void itemContainerChestToChest(ecs::entity e, SceneBase& scene, ecs::registry& r
         from->m_inv.removeItems(amount);
         refreshChestGrid(*from);
         to->m_inv.addItems(amount);
-        sc->cloudSaveLand();
+        scene.cloudSaveLand();
     });
-    picker->onCancel.connect([weakPicker] {
-        if (const auto p = weakPicker.lock())
-            GuiManager::get().removeLayer(p);
-    });
-    openWindow(picker, {.size = gui::Layout2d{"80%", "80%"}});
 }
 
 void itemContainerDestroyItem(ecs::entity e, SceneBase& scene, ecs::registry& reg) {
@@ -478,12 +457,11 @@ void itemContainerDestroyItem(ecs::entity e, SceneBase& scene, ecs::registry& re
         return;
     auto dialog = DialogWindowChoice::create(gui::String(tr("Are you sure to destroy these items ?")),
                                              {gui::String(tr("Yes")), gui::String(tr("No"))});
-    // The layer goes on every choice (openWindow); the handler holds no dialog.
-    dialog->onChoice.connect([e, weakScene = scene.weak_from_this()](unsigned int index) {
-        const std::shared_ptr<SceneBase> sc = weakScene.lock();
-        if (!sc || index != 0)
+    // The dialog closes with the group; the scene outlives both.
+    dialog->onChoice.connect([e, &scene](unsigned int index) {
+        if (index != 0)
             return;
-        C_ItemContainer* container = containerOf(sc->getRegistry(), e);
+        C_ItemContainer* container = containerOf(scene.getRegistry(), e);
         if (container == nullptr || !container->m_widgetInfoWindow)
             return;
         // Read at the answer: the land ran while the dialog was open.
@@ -492,9 +470,9 @@ void itemContainerDestroyItem(ecs::entity e, SceneBase& scene, ecs::registry& re
             return;
         container->m_inv.removeItems(amount);
         refreshChestGrid(*container);
-        sc->cloudSaveLand();
+        scene.cloudSaveLand();
     });
-    openWindow(dialog, dialog->onChoice, {});
+    chestGroupOf(c)->scope->open(dialog, WindowKind::ChoiceDialog);
 }
 
 } // namespace Systems::InfoWindowChest

@@ -18,6 +18,7 @@
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
 #include "Graphics/TGUI/Widget/Panel/RecipePicker/RecipePicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/SelectItmdInserter/SelectItmdInserter.hpp"
+#include "Graphics/TGUI/Widget/StorageWidgets.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
@@ -223,8 +224,6 @@ void Toolbox::setBuildModeGuiEnabled(bool enabled) {
         buildMode->setGuiEnabled(enabled);
 }
 
-// ---- Recipes ----
-
 template <class T> void Toolbox::openRecipePicker() {
     using R = typename MachineOf<T>::Recipe;
     if (!keepValid<T>())
@@ -261,16 +260,19 @@ void Toolbox::applyRecipe(const std::weak_ptr<gui::Widget>& picker, const std::s
     if (!canStartRefund())
         return;
     removeLayerOf(picker);
+    // A recipe one selected machine already runs changes no machine; a removal skips the machines without one.
     std::vector<ecs::entity> kept;
     Inventory refund;
     for (const ecs::entity e : m_selectedEntities) {
         const T& c = m_reg.get<T>(e);
+        if (c.m_recipe == recipe && recipe)
+            return;
         if (c.m_recipe == recipe)
             continue;
         kept.push_back(e);
         ToolboxRefunds::addContents(refund, c);
     }
-    if (kept.empty())
+    if (kept.empty() || !StorageWidgets::fitsOneRequest(refund))
         return;
     const std::shared_ptr<CriticalRequest> critical = CriticalRequest::take(m_sc);
     if (!critical)
@@ -311,16 +313,12 @@ template void Toolbox::openRecipePicker<C_RecipeProcessing>();
 template void Toolbox::openRecipePicker<C_QualityImprover>();
 template void Toolbox::openRecipePicker<C_Furnace>();
 
-// ---- Customization ----
-
 void Toolbox::openCustoPanel() {
     if (!keepValid<C_Customizable>())
         return;
     auto panel = CustomizationPanel::create(std::ref(m_sc), std::ref(m_reg), m_selectedEntities.front());
     openWindow(panel, panel->onClose, {.size = gui::Layout2d{"80%", "80%"}});
 }
-
-// ---- Inserters ----
 
 void Toolbox::inserterChangeItmd() {
     if (!keepValid<C_Inserter>())
@@ -360,7 +358,7 @@ void Toolbox::applyInserterItem(const std::weak_ptr<gui::Widget>& chooser,
         return;
     }
     // The chooser stays open until a refund can start.
-    if (!canStartRefund())
+    if (!canStartRefund() || !StorageWidgets::fitsOneRequest(carried))
         return;
     removeLayerOf(chooser);
     const std::shared_ptr<CriticalRequest> critical = CriticalRequest::take(m_sc);
@@ -394,8 +392,6 @@ void Toolbox::applyInserterItem(const std::weak_ptr<gui::Widget>& chooser,
         200);
     GameClient::get()->request(lr);
 }
-
-// ---- Destroy ----
 
 void Toolbox::askDestroy() {
     if (!keepValid<C_Destroyable>() || !canStartRefund())
@@ -438,6 +434,9 @@ void Toolbox::askDestroy() {
             return;
         const auto l = weakList.lock();
         const Inventory items = l ? l->getItems() : Inventory();
+        // Too large for one request: the dialog stays for a smaller selection.
+        if (!StorageWidgets::fitsOneRequest(items))
+            return;
         dw->setEnabled(false);
         *waiting = true;
         if (buildMode != nullptr)

@@ -61,6 +61,20 @@ private:
     std::unique_ptr<WindowScope> m_scope;
 };
 
+// A child with a picker's two signals.
+class ChoosingChild : public CloseablePanel {
+public:
+    gui::Signal onCancel{"onCancel"};
+    gui::Signal onConfirm{"onConfirm"};
+    gui::Signal& getSignal(gui::String name) override {
+        if (name.equalIgnoreCase(onCancel.getName()))
+            return onCancel;
+        if (name.equalIgnoreCase(onConfirm.getName()))
+            return onConfirm;
+        return CloseablePanel::getSignal(name);
+    }
+};
+
 bool loggedError(const Logging::Capture& capture, std::string_view start) {
     for (const Logging::Record& r : capture.records())
         if (r.level == Logging::Level::Error && r.message.rfind(start, 0) == 0)
@@ -549,6 +563,29 @@ TEST_F(WindowScopeTest, ClearingTheGuiReleasesAWindowWithItsChildStillOpen) {
     EXPECT_TRUE(onStack(next));
     next->onClose.emit(next.get());
     EXPECT_FALSE(onStack(next));
+}
+
+TEST_F(WindowScopeTest, AChoosingPickerClosesOnCancelOrWhenItsOpenerClosesIt) {
+    ScriptedClient sc;
+    const auto parent = ScopedWindow::create();
+    openWindow(parent, parent->onClose, {});
+    const auto picker = std::make_shared<ChoosingChild>();
+    parent->scope().open(picker, WindowKind::ChoosingPicker);
+    // A confirm alone keeps it: the opener decides.
+    picker->onConfirm.emit(picker.get());
+    EXPECT_TRUE(onStack(picker));
+    parent->scope().close(picker);
+    EXPECT_FALSE(onStack(picker));
+    EXPECT_EQ(parent->scope().openChildren(), 0u);
+    // Closing it again, or a window that is no child, changes nothing.
+    parent->scope().close(picker);
+    parent->scope().close(parent);
+    EXPECT_TRUE(onStack(parent));
+
+    const auto second = std::make_shared<ChoosingChild>();
+    parent->scope().open(second, WindowKind::ChoosingPicker);
+    second->onCancel.emit(second.get());
+    EXPECT_FALSE(onStack(second));
 }
 
 TEST_F(WindowScopeTest, ARequestThatCannotBeSentEndsAndLeavesTheWindowIdle) {

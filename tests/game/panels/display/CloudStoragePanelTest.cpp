@@ -134,9 +134,10 @@ TEST_F(StoragePanel, AFailedFetchLeavesTheLoadingTitleAndEnablesThePanel) {
     const std::vector<Case> cases{
         {"refused", R"({"error":"Storage busy"})", {"Error in getting storage"}, "Error: Storage busy"},
         {"not JSON", "<html>", {"Error in getting storage"}, nullptr},
+        // A fill without a readable storage is told as every storage fill tells it.
         {"an unknown item",
          R"({"server_time":{"us":1},"storage":{"nb_slot":3,"stacks":[{"is":{"id":"NOPE"}}]}})",
-         {},
+         {"Error in getting storage"},
          nullptr},
     };
     for (const Case& c : cases) {
@@ -257,7 +258,8 @@ TEST_F(StoragePanel, DestroyListsTheScaledItemsAndShowsTheReply) {
     EXPECT_TRUE(childrenEnabled(true));
     EXPECT_EQ(title(), "Cloud storage 2/9");
     EXPECT_TRUE(grid()->getSelectedCloudStorage().getStacks().empty());
-    EXPECT_TRUE(child(Destroy)->isVisible()) << "cleared without the selection handler";
+    for (const Child shown : {Slider, Percentage, ToChest, Sell, Destroy, Encyclo})
+        EXPECT_FALSE(child(shown)->isVisible()) << "the bar hides with the spent selection: " << shown;
     EXPECT_EQ(countOf(routeSave), 0u);
     EXPECT_EQ(stacks(chestInv()), (Stacks{{"LOG", 10}}));
 
@@ -604,6 +606,8 @@ TEST_F(StoragePanel, RepliesAfterThePanelWasReleasedTouchNothing) {
             }
             openPanel();
             c.start();
+            // The panel's request goes out while it lives.
+            replies();
             const std::weak_ptr<Systems::CloudStoragePanel> weak = panel;
             f.scene->quitBuildMode();
             panel.reset();

@@ -261,8 +261,8 @@ TEST_F(Customization, ThePickerOffersTheValidStacksOfTheCategoryAndRefusalsLeave
         {"btnChangeDye", storage(stored), {dye(DyeEnum::RED, PresetEntity::CHEST, 2)}, {}, nullptr},
         {"btnChangeSkin", R"({"error":"Not logged in"})", {}, {"Error in getting storage"}, "Error: Not logged in"},
         {"btnChangeSkin", "<html>", {}, {"Error in getting storage"}, nullptr},
-        // Accepted without a readable storage: nothing to show, nothing to say.
-        {"btnChangeDye", "{}", {}, {}, nullptr},
+        // Without a readable storage: nothing to show, told as every storage fill tells it.
+        {"btnChangeDye", "{}", {}, {"Error in getting storage"}, nullptr},
     };
     openPanel();
     for (const Case& c : cases) {

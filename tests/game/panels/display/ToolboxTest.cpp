@@ -318,7 +318,7 @@ TEST_F(Toolbox, RecipePickerOffersTheCommonRecipesInTheFirstMachinesOrder) {
     EXPECT_TRUE(client.requests().empty() || countOf(routeAdd) == 0u);
 }
 
-TEST_F(Toolbox, RecipeChangeRefundsFirstAndChangesOnlyTheMachinesThatNeedIt) {
+TEST_F(Toolbox, RecipeChangeRefundsFirstThenChangesTheMachines) {
     struct Case {
         const char* name;
         std::string reply; // empty: accepted
@@ -332,7 +332,7 @@ TEST_F(Toolbox, RecipeChangeRefundsFirstAndChangesOnlyTheMachinesThatNeedIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // A and B on other recipes with contents, C already on the chosen one.
+        // A and B on other recipes with contents; C, not selected, already on the chosen one.
         giveRecipe(firstAss, 1, 2);
         giveRecipe(secondAss, 2, 3);
         giveRecipe(thirdAss, 0, 4);
@@ -344,7 +344,7 @@ TEST_F(Toolbox, RecipeChangeRefundsFirstAndChangesOnlyTheMachinesThatNeedIt) {
         const std::size_t toastsBefore = toasts().size();
         const std::size_t refundsBefore = countOf(routeAdd);
 
-        toolbox().selectEntities({entityAt(firstAss), entityAt(secondAss), entityAt(thirdAss)}, false);
+        toolbox().selectEntities({entityAt(firstAss), entityAt(secondAss)}, false);
         toolbox().openRecipePicker<C_RecipeProcessing>();
         const auto picker = topLayer<RecipePicker<Recipe>>();
         ASSERT_TRUE(picker);
@@ -363,7 +363,7 @@ TEST_F(Toolbox, RecipeChangeRefundsFirstAndChangesOnlyTheMachinesThatNeedIt) {
         completeLast(routeAdd, c.reply);
         replies();
         EXPECT_FALSE(pending());
-        EXPECT_EQ(counts(thirdAss), beforeC) << "the machine already on the recipe keeps its contents";
+        EXPECT_EQ(counts(thirdAss), beforeC) << "a machine not selected keeps its contents";
         if (c.accepted) {
             for (const sf::Vector2i t : {firstAss, secondAss}) {
                 EXPECT_EQ(machine(t).m_recipe, chosen);
@@ -384,6 +384,33 @@ TEST_F(Toolbox, RecipeChangeRefundsFirstAndChangesOnlyTheMachinesThatNeedIt) {
         }
     }
     EXPECT_TRUE(loggedError("Error: Not enough space in cloud storage"));
+}
+
+TEST_F(Toolbox, ARecipeOneSelectedMachineAlreadyRunsChangesNoMachine) {
+    giveRecipe(firstAss, 1, 2);
+    giveRecipe(secondAss, 2, 3);
+    giveRecipe(thirdAss, 0, 4);
+    const auto chosen = recipesOf(firstAss)[0];
+    const auto beforeA = counts(firstAss);
+    const auto beforeB = counts(secondAss);
+    const auto beforeC = counts(thirdAss);
+    const std::size_t saves = countOf(routeSave);
+    toolbox().selectEntities({entityAt(firstAss), entityAt(secondAss), entityAt(thirdAss)}, false);
+    toolbox().openRecipePicker<C_RecipeProcessing>();
+    const auto picker = topLayer<RecipePicker<Recipe>>();
+    ASSERT_TRUE(picker);
+    picker->onSelect.emit(picker.get(), chosen);
+    replies();
+    frame();
+    EXPECT_FALSE(topLayer<RecipePicker<Recipe>>());
+    EXPECT_EQ(countOf(routeAdd), 0u) << "no refund";
+    EXPECT_FALSE(pending());
+    EXPECT_NE(machine(firstAss).m_recipe, chosen);
+    EXPECT_NE(machine(secondAss).m_recipe, chosen);
+    EXPECT_EQ(counts(firstAss), beforeA);
+    EXPECT_EQ(counts(secondAss), beforeB);
+    EXPECT_EQ(counts(thirdAss), beforeC);
+    EXPECT_EQ(countOf(routeSave), saves);
 }
 
 TEST_F(Toolbox, AShownMachineGroupShowsTheNewRecipesSlotsAfterAcceptance) {
@@ -529,6 +556,31 @@ TEST_F(Toolbox, DestroyRefusedKeepsTheDialogThenAcceptedDestroysSavesAndRemovesT
     replies();
     ASSERT_EQ(countOf(routeSlots), 1u);
     EXPECT_EQ(bodiesOf(routeSlots).back(), "0");
+}
+
+TEST_F(Toolbox, ADestroyTooLargeForOneRequestIsRefusedBeforeSendingAndNothingIsLost) {
+    // Far more stacks than the server takes in one body.
+    const ecs::entity chest = entityAt(chestA);
+    Inventory many(std::nullopt);
+    many.addItem(ItemStack(land_support::item("LOG"), 500000));
+    reg().get<C_ItemContainer>(chest).m_inv = many;
+    f.scene->selectEntity(chest);
+    ASSERT_EQ(labels().back(), "Destroy");
+    press(toolbox().getButtons().back());
+    const auto dialog = topLayer<DialogWindowChoice>();
+    ASSERT_TRUE(dialog);
+    dialog->onChoice.emit(dialog.get(), 0u);
+    replies();
+    EXPECT_EQ(countOf(routeAdd), 0u) << "nothing the server would refuse is sent";
+    ASSERT_FALSE(toasts().empty());
+    EXPECT_EQ(toasts().back(), "Too many items for one request: select fewer");
+    EXPECT_TRUE(reg().valid(chest));
+    EXPECT_EQ(topLayer<DialogWindowChoice>(), dialog) << "the dialog stays for a smaller selection";
+    EXPECT_TRUE(dialog->getWidgets().front()->isEnabled());
+    dialog->onChoice.emit(dialog.get(), 1u);
+    EXPECT_FALSE(pending());
+    EXPECT_EQ(reg().get<C_ItemContainer>(chest).m_inv.getItemsWithConstraint().size(),
+              many.getItemsWithConstraint().size());
 }
 
 TEST_F(Toolbox, DestroyNoResumesTheLandWithNothingChanged) {

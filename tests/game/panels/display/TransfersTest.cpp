@@ -81,6 +81,11 @@ TEST_F(Transfers, ChestToCloudAcceptedMovesTheAmountAtTheReplyAndFliesOneIconPer
     EXPECT_TRUE(transfersEnabled());
     EXPECT_EQ(grid()->getListDisplayed().size(), 2u);
     EXPECT_TRUE(grid()->getSelectedItems().getItemsWithConstraint().empty());
+    // Nothing is selected any more: nothing that acts on a selection is shown.
+    EXPECT_FALSE(button("btnChestToCloud")->isVisible());
+    EXPECT_FALSE(chestToChest()->isVisible());
+    EXPECT_FALSE(destroy()->isVisible());
+    EXPECT_TRUE(button("btnCloudToChest")->isVisible());
     const auto& flying = f.scene->getTransfers().get();
     ASSERT_EQ(flying.size(), 2u);
     for (const auto& t : flying) {

@@ -5,11 +5,11 @@
 // their buttons. Skins and dyes are cloud storage items: putting one on takes one item out of the storage,
 // replacing one swaps the new item for the old in one request, taking one off gives it back.
 //
-// C_Customizable changes only in a step after the server has accepted, followed by a save of the land. That step
-// holds the panel and the scene weakly and the entity by handle: it applies whenever the scene and the entity
-// exist, also once the panel is gone (else the item the server took would be lost), and sends a taken item back
-// when it cannot apply. While a change or removal waits every child is disabled and the panel does not close.
-// A refusal is only logged; the land and the panel's tiles stay as they were.
+// Requests go through the panel's WindowScope; the item picker and the help page are its children. A change or
+// removal is an action: C_Customizable changes only once the server has accepted, followed by a save of the land,
+// whenever the scene and the entity exist, also once the panel is gone (else the item the server took would be
+// lost), and a taken item goes back when it cannot apply. While a request waits every child is disabled and the
+// panel does not close. A refusal is only logged; the land and the panel's tiles stay as they were.
 //
 // The opener sizes, places and layers it and removes its layer on onClose (close button, Escape). The entity
 // carries C_FromPresetEntity and C_Customizable. Main thread only.
@@ -17,6 +17,7 @@
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Item/ItemStack.hpp"
 
 #include <SFML/Graphics/View.hpp>
@@ -36,6 +37,7 @@ public:
 
     CustomizationPanel(std::reference_wrapper<SceneBase> scene, std::reference_wrapper<ecs::registry> reg,
                        ecs::entity entity, const char* typeName = "CustomizationPanel", bool initRenderer = true);
+    ~CustomizationPanel() override;
     static Ptr create(std::reference_wrapper<SceneBase> scene, std::reference_wrapper<ecs::registry> reg,
                       ecs::entity entity);
 
@@ -66,6 +68,9 @@ private:
     void launchChange(Slot slot);
     void launchRemove(Slot slot);
     void confirmChange(Slot slot, ItemStack chosen, const std::shared_ptr<ItemPicker>& picker);
+    // A change or removal; `effects` change the land once the server accepted.
+    void askCustomization(const char* route, std::function<http::PendingResponse()> send,
+                          std::function<void()> effects);
 
     SceneBase& m_sc;
     ecs::registry& m_reg;
@@ -75,4 +80,5 @@ private:
     gui::Label::Ptr m_title;
     PictureTextWidget::Ptr m_skin;
     PictureTextWidget::Ptr m_dye;
+    std::unique_ptr<WindowScope> m_scope;
 };

@@ -7,10 +7,12 @@
 // Contract:
 // - Its state lives in named children: the chosen stack is the user data of "itemVisu", the price the text of
 //   "editBoxPrice", a new preset's name the text of "editBoxPreset", the rows the children of "spPresets".
-// - onAskEnabled(false) goes just before each price or offer request and onAskEnabled(true) when its answer is
-//   handled, refusals included; the owner (MarketPlace::seeMakeOffer) connects it after create, so the first price
-//   requests of a page built with a stack run with the window enabled.
-// - Chains are owned by the page (the storage's by the picker): a replaced page's replies change nothing.
+// - onAskEnabled(false) goes just before the price requests (one chain with the market's money) and the offer, and
+//   onAskEnabled(true) once they were answered; the owner (MarketPlace::seeMakeOffer) connects it after create, so
+//   the first price requests of a page built with a stack run with the window enabled. The picker and the offer go
+//   through the page's WindowScope, which tells its busy state the same way.
+// - The prices and the storage picker are the page's: a replaced page's replies change nothing. The offer is an
+//   action: once the server made it, its success, the tutorial's step and the announce happen without the page.
 // - Prices are unsigned 32-bit as typed: a text beyond 4294967295 reads as 0 and is refused, never narrowed; the
 //   server decides the rest. The client changes no money or storage.
 // - Presets are outside data: an entry that cannot be read is listed under its name (or "?") so that it can be
@@ -19,6 +21,7 @@
 // - Escape emits onClose (the owner shows all offers again), as does an accepted offer. Main thread only.
 
 #include "Graphics/TGUI/Widget/CloseableGroup.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Item/ItemStack.hpp"
 
 #include <gui/Signal.hpp>
@@ -59,7 +62,7 @@ private:
     // Act only while "presets" still holds `copy` at `index`.
     void applyPreset(std::size_t index, const nlohmann::json& copy);
     void removePreset(std::size_t index, const nlohmann::json& copy);
-    std::weak_ptr<MakePublicOfferPanel> weakSelf();
 
     std::reference_wrapper<MarketPlace> m_market;
+    std::unique_ptr<WindowScope> m_scope;
 };

@@ -1,9 +1,10 @@
 #pragma once
 
 // The market's pickers over the cloud storage: an item picker opened as a layer, filled by the storage's reply
-// with the stacks available at the server's time that a filter keeps. The storage request is owned by the picker:
-// once it is closed the reply does nothing. A refused or unusable reply toasts "Error in getting storage" and
-// leaves the picker open and empty. The caller connects onConfirm. Main thread.
+// with the stacks available at the server's time that a filter keeps (StorageWidgets::fillPicker). The storage
+// request is owned by the picker: once it is closed the reply does nothing. A refused or unusable reply toasts
+// "Error in getting storage" and leaves the picker open and empty. The caller connects onConfirm. A window with a
+// WindowScope opens its picker with StorageWidgets::openPicker instead. Main thread.
 
 #include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
 #include "Item/ItemStack.hpp"

@@ -10,6 +10,7 @@
 #include "Graphics/TGUI/PictureText.hpp"
 #include "Graphics/TGUI/Widget/Panel/CustoExpl/CustoExpl.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
+#include "Graphics/TGUI/Widget/StorageWidgets.hpp"
 #include "Graphics/WindowOpening.hpp"
 #include "Item/ItemType.hpp"
 #include "Network/GameClient.hpp"
@@ -72,10 +73,6 @@ Inventory single(const ItemStack& stack) {
     return Inventory({stack}, std::nullopt);
 }
 
-std::string text(const ItemStack& stack) {
-    return nlohmann::json(stack).dump();
-}
-
 ComboButton::Ptr textButton(const gui::String& text, const gui::Layout2d& position) {
     auto button = ComboButton::create(text);
     button->setSize("15%", "10%");
@@ -89,37 +86,9 @@ bool fits(const ItemStack& item, const C_FromPresetEntity& from) {
     return target && from.m_presetEntityType && target->presetEntity == from.m_presetEntityType->getPresetEntity();
 }
 
-// An item the server took for a change that the land could not receive goes back, so that none is lost.
-void sendBack(const ItemStack& item) {
-    LOG_ERROR(logger, "Sending back to the cloud storage a customization the land could not receive: {}", text(item));
-    // No owner: the item goes back even once the land is closed.
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        MapService::addAvailableItemsInCloudStorage(single(item)),
-        [item](const http::Response& r) {
-            const Reply::Acceptance done = Reply::accepted(r.text, MapService::kAddAvailableItemsInStorage);
-            if (!done.ok())
-                LOG_ERROR(logger, "Item not sent back to the cloud storage ({}): {}", done.detail, text(item));
-            return false;
-        },
-        200);
-    GameClient::get()->request(lr);
-}
-
-// The reply to a change or removal: the panel enabled again when it exists; a refusal stops the chain.
-bool answered(const std::weak_ptr<CustomizationPanel>& weakPanel, const http::Response& r, const char* route) {
-    if (const auto panel = weakPanel.lock())
-        panel->setEnabled(true);
-    const Reply::Acceptance done = Reply::accepted(r.text, route);
-    if (done.kind == Reply::Acceptance::Kind::Refused)
-        LOG_ERROR(logger, "Error: {}", done.detail);
-    return done.ok();
-}
-
-// The step after an accepted change or removal: `item` is the new skin or dye, or empty for a removal.
+// The land's side of an accepted change or removal: `item` is the new skin or dye, or empty for a removal.
 // Returns false when the scene or the entity is gone and nothing was applied.
-bool apply(const std::weak_ptr<SceneBase>& weakScene, const std::weak_ptr<CustomizationPanel>& weakPanel, ecs::entity e,
-           Slot slot, const std::optional<ItemStack>& item) {
+bool apply(const std::weak_ptr<SceneBase>& weakScene, ecs::entity e, Slot slot, const std::optional<ItemStack>& item) {
     const std::shared_ptr<SceneBase> scene = weakScene.lock();
     if (!scene)
         return false;
@@ -135,8 +104,6 @@ bool apply(const std::weak_ptr<SceneBase>& weakScene, const std::weak_ptr<Custom
         Systems::Sprite::updateSprites(e, reg);
         Systems::Sprite::updatePos(e, reg);
     }
-    if (const auto panel = weakPanel.lock())
-        panel->updatePictureTextAndBtn();
     scene->cloudSaveLand();
     return true;
 }
@@ -186,10 +153,7 @@ CustomizationPanel::CustomizationPanel(std::reference_wrapper<SceneBase> scene,
     auto help = ComboButton::create(true, TextureGUIEnum::HELP, 0.07f, {0.f, 0.f});
     help->setSize({"3%", gui::bindWidth(*help)});
     help->setPosition("52%", "2%");
-    help->onClick.connect([] {
-        auto page = CustoExpl::create();
-        openWindow(page, page->onClose, {.size = gui::Layout2d{"85%", "85%"}});
-    });
+    help->onClick.connect([this] { m_scope->open(CustoExpl::create(), WindowKind::HelpPage); });
     add(help, "");
 
     updatePictureTextAndBtn();
@@ -197,8 +161,12 @@ CustomizationPanel::CustomizationPanel(std::reference_wrapper<SceneBase> scene,
 
 CustomizationPanel::Ptr CustomizationPanel::create(std::reference_wrapper<SceneBase> scene,
                                                    std::reference_wrapper<ecs::registry> reg, ecs::entity entity) {
-    return std::make_shared<CustomizationPanel>(scene, reg, entity);
+    auto panel = std::make_shared<CustomizationPanel>(scene, reg, entity);
+    panel->m_scope = std::make_unique<WindowScope>(panel, panel->onClose);
+    return panel;
 }
+
+CustomizationPanel::~CustomizationPanel() = default;
 
 void CustomizationPanel::launchChangeSkin() {
     launchChange(Slot::Skin);
@@ -274,44 +242,33 @@ bool CustomizationPanel::updateTime(gui::Duration elapsed) {
 
 void CustomizationPanel::launchChange(Slot slot) {
     const SlotRules& rules = rulesOf(slot);
-    auto picker = ItemPicker::create(tr(rules.pickerText), Inventory(std::nullopt), {});
-    const std::weak_ptr<ItemPicker> weakPicker = picker;
-    picker->onConfirm.connect([weakPanel = std::weak_ptr<CustomizationPanel>(
-                                   std::static_pointer_cast<CustomizationPanel>(shared_from_this())),
-                               weakPicker, slot](const ItemStack& chosen) {
-        const auto panel = weakPanel.lock();
-        const auto p = weakPicker.lock();
-        if (panel && p)
-            panel->confirmChange(slot, chosen, p);
+    // A wrong item keeps the picker open: the panel closes it once the change is sent.
+    const auto picker =
+        StorageWidgets::openPicker(*m_scope, WindowKind::ChoosingPicker, rules.pickerText, {},
+                                   [cate = DataLoader::getCategorieType(rules.category)](const ItemStack& s) {
+                                       return s.getIT() && s.getIT()->is(cate);
+                                   });
+    picker->onConfirm.connect([this, weakPicker = std::weak_ptr<ItemPicker>(picker), slot](const ItemStack& chosen) {
+        if (const auto p = weakPicker.lock())
+            confirmChange(slot, chosen, p);
     });
-    openWindow(picker, picker->onCancel, {.size = gui::Layout2d{"80%", "80%"}});
+}
 
-    LinkedRequests lr;
-    lr.setOwner(weakPicker);
-    lr.addAsyncTask(
-        MapService::getStorage(),
-        [weakPicker, category = rules.category](const http::Response& r) {
-            const MapService::StorageReply reply = MapService::readStorage(MapService::kGetStorage, r.text);
-            if (reply.kind == MapService::StorageReply::Kind::Refused) {
-                Reply::toastRefusal(reply.errorId, "Error in getting storage");
-                return false;
-            }
-            if (reply.kind == MapService::StorageReply::Kind::Unusable) {
-                Reply::toastError(tr("Error in getting storage"));
-                return false;
-            }
-            const auto p = weakPicker.lock();
-            if (!p || reply.kind != MapService::StorageReply::Kind::Storage)
-                return false;
-            const auto cate = DataLoader::getCategorieType(category);
-            p->setInventory(
-                reply.storage.getValidInventory(reply.serverTime).getFilteredKeep([&cate](const ItemStack& s) {
-                    return s.getIT() && s.getIT()->is(cate);
-                }));
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
+void CustomizationPanel::askCustomization(const char* route, std::function<http::PendingResponse()> send,
+                                          std::function<void()> effects) {
+    // A refusal is only logged. The land changes once the server accepted, also once the panel is gone.
+    m_scope->ask<bool>({.route = route,
+                        .send = std::move(send),
+                        .read =
+                            [route](const Reply::Body& body) {
+                                if (body.kind != Reply::Kind::Empty)
+                                    Reply::expectObject(body);
+                                return true;
+                            },
+                        .done = [this](bool&) { updatePictureTextAndBtn(); },
+                        .failure = WindowScope::Failure::LogOnly,
+                        .effects = [effects = std::move(effects)](bool&) { effects(); },
+                        .action = true});
 }
 
 void CustomizationPanel::confirmChange(Slot slot, ItemStack chosen, const std::shared_ptr<ItemPicker>& picker) {
@@ -326,26 +283,21 @@ void CustomizationPanel::confirmChange(Slot slot, ItemStack chosen, const std::s
         return;
     }
     const std::optional<ItemStack> old = (*custo).*rules.applied;
-
-    setEnabled(false);
-    // No owner: the apply step must outlive the panel, or an item the server took would be lost; it holds the
-    // panel and the scene weakly and the entity by handle.
-    const std::weak_ptr<CustomizationPanel> weakPanel =
-        std::static_pointer_cast<CustomizationPanel>(shared_from_this());
     const char* route = old ? MapService::kSwapAvailableItemsFromStorage : MapService::kRemoveAvailableItemsFromStorage;
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        old ? MapService::swapAvailableItemsFromCloudStorage(single(chosen), single(*old))
-            : MapService::removeAvailableItemsFromCloudStorage(single(chosen)),
-        [weakPanel, route](const http::Response& r) { return answered(weakPanel, r, route); }, 200);
-    lr.addAsyncTask([weakScene = m_sc.weak_from_this(), weakPanel, e = m_entity, slot, chosen] {
-        // A swap gave the old item back already: only the chosen one is in flight.
-        if (!apply(weakScene, weakPanel, e, slot, chosen))
-            sendBack(chosen);
-        return true;
-    });
-    GameClient::get()->request(lr);
-    GuiManager::get().removeLayer(picker);
+    askCustomization(
+        route,
+        [chosen, old] {
+            return old ? MapService::swapAvailableItemsFromCloudStorage(single(chosen), single(*old))
+                       : MapService::removeAvailableItemsFromCloudStorage(single(chosen));
+        },
+        [weakScene = m_sc.weak_from_this(), e = m_entity, slot, chosen] {
+            // A swap gave the old item back already: only the chosen one is in flight.
+            if (!apply(weakScene, e, slot, chosen))
+                StorageWidgets::sendBackToCloud(
+                    single(chosen), "Sending back to the cloud storage a customization the land could not receive",
+                    nlohmann::json(chosen).dump());
+        });
+    m_scope->close(picker);
 }
 
 void CustomizationPanel::launchRemove(Slot slot) {
@@ -354,23 +306,12 @@ void CustomizationPanel::launchRemove(Slot slot) {
     if (custo == nullptr || !((*custo).*rules.applied))
         return;
     const ItemStack applied = *((*custo).*rules.applied);
-
-    setEnabled(false);
-    // No owner, as for a change: the accepted removal reaches the land without the panel. Nothing is sent back
-    // when it cannot: the item is in the storage.
-    const std::weak_ptr<CustomizationPanel> weakPanel =
-        std::static_pointer_cast<CustomizationPanel>(shared_from_this());
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        MapService::addAvailableItemsInCloudStorage(single(applied)),
-        [weakPanel](const http::Response& r) {
-            return answered(weakPanel, r, MapService::kAddAvailableItemsInStorage);
-        },
-        200);
-    lr.addAsyncTask([weakScene = m_sc.weak_from_this(), weakPanel, e = m_entity, slot] {
-        if (!apply(weakScene, weakPanel, e, slot, std::nullopt))
-            LOG_ERROR(logger, "A customization removal accepted after the land was closed");
-        return true;
-    });
-    GameClient::get()->request(lr);
+    // Nothing is sent back when the land cannot take the removal: the item is in the storage.
+    askCustomization(
+        MapService::kAddAvailableItemsInStorage,
+        [applied] { return MapService::addAvailableItemsInCloudStorage(single(applied)); },
+        [weakScene = m_sc.weak_from_this(), e = m_entity, slot] {
+            if (!apply(weakScene, e, slot, std::nullopt))
+                LOG_ERROR(logger, "A customization removal accepted after the land was closed");
+        });
 }

@@ -10,15 +10,16 @@
 #include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
+#include "Graphics/TGUI/Widget/Panel/Market/StoragePicker.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
-#include "Graphics/WindowOpening.hpp"
+#include "Graphics/TGUI/Widget/StorageWidgets.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
-#include "Network/MapService.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Tutorial/Tutorial.hpp"
+#include "Utils/TextId.h"
 #include "Utils/common.hpp"
 
 #include <gui/EditBox.hpp>
@@ -142,7 +143,11 @@ MakePublicOfferPanel::~MakePublicOfferPanel() = default;
 MakePublicOfferPanel::Ptr MakePublicOfferPanel::create(std::reference_wrapper<MarketPlace> market,
                                                        const std::optional<ItemStack>& isAlreadySet) {
     auto page = std::make_shared<MakePublicOfferPanel>(market, isAlreadySet);
-    // Its chain is owned by the page, which only exists as a shared pointer from here.
+    // Busy is told the owner, which enables and disables the market window.
+    MakePublicOfferPanel* raw = page.get();
+    page->m_scope = std::make_unique<WindowScope>(
+        page, page->onClose, std::weak_ptr<const void>{},
+        WindowScope::BusyStyle{.disable = false, .marker = [raw](bool busy) { raw->onAskEnabled.emit(raw, !busy); }});
     page->updatePriceLabels();
     return page;
 }
@@ -151,10 +156,6 @@ gui::Signal& MakePublicOfferPanel::getSignal(gui::String signalName) {
     if (signalName.equalIgnoreCase(onAskEnabled.getName()))
         return onAskEnabled;
     return CloseableGroup::getSignal(signalName);
-}
-
-std::weak_ptr<MakePublicOfferPanel> MakePublicOfferPanel::weakSelf() {
-    return std::static_pointer_cast<MakePublicOfferPanel>(shared_from_this());
 }
 
 std::optional<ItemStack> MakePublicOfferPanel::chosenStack() const {
@@ -171,41 +172,13 @@ void MakePublicOfferPanel::showStack(const ItemStack& stack) {
 }
 
 void MakePublicOfferPanel::openPicker() {
-    auto picker = ItemPicker::create(tr("Select an item"), Inventory(std::nullopt), {.choosingAmount = true});
-    const std::weak_ptr<ItemPicker> weakPicker = picker;
-    picker->onConfirm.connect([weakPicker, weakPage = weakSelf()](const ItemStack& chosen) {
-        if (const auto p = weakPicker.lock())
-            GuiManager::get().removeLayer(p);
-        if (const auto page = weakPage.lock()) {
-            page->showStack(chosen);
-            page->updatePriceLabels();
-        }
+    const auto picker = StorageWidgets::openPicker(*m_scope, WindowKind::ItemPicker, QM_TEXT_ID("Select an item"),
+                                                   {.choosingAmount = true}, StoragePicker::isSalable);
+    // The picker is the page's child: its confirm runs on a living page.
+    picker->onConfirm.connect([this](const ItemStack& chosen) {
+        showStack(chosen);
+        updatePriceLabels();
     });
-    openWindow(picker, picker->onCancel, {.size = gui::Layout2d{"80%", "80%"}});
-
-    LinkedRequests lr;
-    lr.setOwner(weakPicker);
-    lr.addAsyncTask(
-        MapService::getStorage(),
-        [weakPicker](const http::Response& r) {
-            const MapService::StorageReply reply = MapService::readStorage(MapService::kGetStorage, r.text);
-            if (reply.kind == MapService::StorageReply::Kind::Refused) {
-                Reply::toastRefusal(reply.errorId, "Error in getting storage");
-                return false;
-            }
-            if (reply.kind != MapService::StorageReply::Kind::Storage) {
-                Reply::toastError(tr("Error in getting storage"));
-                return false;
-            }
-            if (const auto p = weakPicker.lock())
-                p->setInventory(
-                    reply.storage.getValidInventory(reply.serverTime).getFilteredKeep([](const ItemStack& s) {
-                        return !s.getITMD().m_metaData.m_unsalable.has_value();
-                    }));
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
 }
 
 void MakePublicOfferPanel::updatePriceLabels() {
@@ -326,37 +299,34 @@ void MakePublicOfferPanel::callbackPutOnMarket() {
         return;
     }
     const std::uint64_t price = MarketRules::readPrice(priceText);
-    onAskEnabled.emit(this, false);
-
-    LinkedRequests lr;
-    lr.setOwner(weak_from_this());
-    lr.addAsyncTask(
-        MarketService::putOnMarket(*stack, price, m_market.get().m_sc.get().getCooWorldMap()),
-        [this](const http::Response& r) {
-            onAskEnabled.emit(this, true);
-            const Reply::Acceptance done = Reply::accepted(r.text, MarketService::kPutOnMarket);
-            if (done.kind == Reply::Acceptance::Kind::Refused) {
-                Reply::toastRefusal(done.detail, "You can't sell these items");
-                return false;
-            }
-            if (!done.ok()) {
-                Reply::toastError(tr("You can't sell these items"));
-                return false;
-            }
-            const Reply::Body body = Reply::classify(r.text);
-            if (body.kind == Reply::Kind::Object && body.value.contains("success_achieved")) {
-                if (body.value["success_achieved"].is_string())
-                    Success::get().receiveSuccess(body.value["success_achieved"].get<std::string>());
-                else
-                    LOG_WARNING(logger, "{}: \"success_achieved\" is not a text", MarketService::kPutOnMarket);
-            }
-            Tutorial::get().receiveAction(TutorialAction::ItemsSold);
-            if (I_ClientHost* host = GameClient::get()->getApplication())
-                host->broadcastAnnounce(tr("Offer created"));
-            // The owner replaces this page: nothing of it is touched after.
-            onClose.emit(this);
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
+    // An action: the offer the server made reports its success, the tutorial's step and the announce even once the
+    // page is gone.
+    m_scope->ask<nlohmann::json>(
+        {.route = MarketService::kPutOnMarket,
+         .send =
+             [stack = *stack, price, coo = m_market.get().m_sc.get().getCooWorldMap()] {
+                 return MarketService::putOnMarket(stack, price, coo);
+             },
+         .read =
+             [](const Reply::Body& body) {
+                 if (body.kind == Reply::Kind::Empty)
+                     return nlohmann::json::object();
+                 return Reply::expectObject(body);
+             },
+         // The owner replaces this page: nothing of it is touched after.
+         .done = [this](nlohmann::json&) { onClose.emit(this); },
+         .failureText = QM_TEXT_ID("You can't sell these items"),
+         .effects =
+             [](nlohmann::json& reply) {
+                 if (reply.contains("success_achieved")) {
+                     if (reply["success_achieved"].is_string())
+                         Success::get().receiveSuccess(reply["success_achieved"].get<std::string>());
+                     else
+                         LOG_WARNING(logger, "{}: \"success_achieved\" is not a text", MarketService::kPutOnMarket);
+                 }
+                 Tutorial::get().receiveAction(TutorialAction::ItemsSold);
+                 if (I_ClientHost* host = GameClient::get()->getApplication())
+                     host->broadcastAnnounce(tr("Offer created"));
+             },
+         .action = true});
 }
