@@ -43,6 +43,7 @@ enum class WindowKind {
     InputDialog,    // closes on cancel and on confirm
     HelpPage,       // closes itself
     SideWindow,     // closes itself
+    FilterChooser,  // an inserter's item filter chooser: closes itself and on its choice
 };
 
 class WindowScope {

@@ -24,6 +24,7 @@ struct KindRow {
 const gui::Layout2d kSide{"50%", "95%"};
 const gui::Layout2d kPicker{"80%", "80%"};
 const gui::Layout2d kLarge{"85%", "85%"};
+const gui::Layout2d kChooser{"70%", "90%"};
 
 const KindRow kindRows[] = {
     {WindowKind::Encyclopedia, {.size = kLarge}, {"onClose"}},
@@ -34,6 +35,7 @@ const KindRow kindRows[] = {
     {WindowKind::InputDialog, {}, {"onCancel", "onConfirm"}},
     {WindowKind::HelpPage, {.size = kLarge}, {"onClose"}},
     {WindowKind::SideWindow, {.size = kSide}, {"onClose"}},
+    {WindowKind::FilterChooser, {.size = kChooser}, {"onClose", "onSelect"}},
 };
 
 const KindRow& rowOf(WindowKind kind) {
