@@ -168,8 +168,6 @@ GuiManager::GuiManager() : m_themeGUI(std::make_shared<gui::Theme>()) {
 
 GuiManager::~GuiManager() = default;
 
-// ---- Layer stack ----
-
 void GuiManager::setRenderWindow(sf::RenderWindow& window) {
     m_gui.setWindow(window);
 }
@@ -218,8 +216,10 @@ void GuiManager::updateAllVisibility() {
 }
 
 void GuiManager::clear() {
-    m_gui.removeAllWidgets();
+    // Released once the stack is empty: a window going with its layer may take its children's layers off.
+    const std::vector<Layer> layers = std::move(m_layers);
     m_layers.clear();
+    m_gui.removeAllWidgets();
     if (m_broadcastGroup)
         m_gui.add(m_broadcastGroup, "");
 }
@@ -242,8 +242,6 @@ bool GuiManager::event(const sf::Event& event) {
 void GuiManager::draw() {
     m_gui.draw();
 }
-
-// ---- Resources ----
 
 void GuiManager::loadEssentials() {
     try {
@@ -334,8 +332,6 @@ const TextureSheetTGUI& GuiManager::getTextureItemsTGUI() const {
     QM_ASSERT(m_textureSheetItemsTGUI);
     return *m_textureSheetItemsTGUI;
 }
-
-// ---- Scale, toasts, loading icon ----
 
 void GuiManager::callbackChangeDPI() {
     applyScaleForDpi(Settings::get().getDensityDpi());
