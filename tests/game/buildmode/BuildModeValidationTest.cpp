@@ -292,7 +292,18 @@ TEST_F(BuildModeValidation, AReplyAfterLeavingBuildsNothing) {
 
 // The toolbox's bar waits for the mode's own request before a refund (a recipe, a filter, "Destroy"): while the
 // request is pending its buttons are off, so none is pressed for nothing, and they come back with the reply.
-TEST_F(BuildModeValidation, TheToolboxBarIsOffWhileARequestOfTheModeWaits) {
+class BuildModeWithBar : public BuildModeScene {
+protected:
+    BuildModeWithBar() : BuildModeScene(land_support::SelectionWindows::Program) {}
+    void SetUp() override {
+        BuildModeScene::SetUp();
+        open(land);
+    }
+
+    land_support::LandFixture land{32, 32};
+};
+
+TEST_F(BuildModeWithBar, TheToolboxBarIsOffWhileARequestOfTheModeWaits) {
     client.answer(routeTake, client_support::reply(200, storageBody({{"CHEST", 2}})));
     enter({{"CHEST", 3}});
     choose("CHEST");
@@ -311,16 +322,17 @@ TEST_F(BuildModeValidation, TheToolboxBarIsOffWhileARequestOfTheModeWaits) {
     ASSERT_FALSE(on.empty());
     EXPECT_EQ(on, std::vector<bool>(on.size(), true));
 
-    client.hold(routeTake);
-    ASSERT_FALSE(bm().getPreviewEntities().empty());
-    bm().tryValidatePreviewEntity();
+    // The mode asks for the cloud storage again and waits.
+    client.hold(routeStorage);
+    bm().fetchInventory();
+    EXPECT_FALSE(bm().isGuiEnabled());
     EXPECT_EQ(barEnabled(), std::vector<bool>(on.size(), false));
     // A bar rebuilt meanwhile is off too.
     bm().unselectBuilding(built);
     bm().selectBuilding(built);
     EXPECT_EQ(barEnabled(), std::vector<bool>(on.size(), false));
 
-    completeLast(routeTake, storageBody({{"CHEST", 1}}));
+    completeLast(routeStorage, storageBody({{"CHEST", 2}}));
     replies();
     EXPECT_TRUE(bm().isGuiEnabled());
     EXPECT_EQ(barEnabled(), on);
