@@ -6,8 +6,10 @@
 #include "Components/C_FromPresetEntity.hpp"
 #include "Components/C_Outline.hpp"
 #include "Components/C_Sprite.hpp"
+#include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
 #include "DataEntity/PresetEntityType.hpp"
+#include "Item/ItemTypeMetaData.hpp"
 #include "Graphics/TGUI/Widget/Panel/EntityPicker/EntityPicker.hpp"
 
 #include <cmath>
@@ -83,12 +85,16 @@ TEST_F(EntityPickerTest, TintsFollowThePredicateAndAreResetOnClose) {
 TEST_F(EntityPickerTest, ClosingRestoresTheColoursThePickerFound) {
     const sf::Color translucent(255, 255, 255, 125);
     const sf::Color debug(255, 120, 0);
+    // A sprite the predicate refuses: a belt, off the map.
+    const ecs::entity belt = f.scene->createEntity(ItemTypeMetaData(DataLoader::getItemType("BELT")));
+    ASSERT_TRUE(reg().valid(belt));
+    ASSERT_TRUE(reg().all_of<C_Sprite>(belt));
     for (const bool confirm : {false, true}) {
         SCOPED_TRACE(confirm ? "confirm" : "cancel");
-        reg().get<C_Sprite>(inserter).m_sprite.setColor(translucent);
+        reg().get<C_Sprite>(belt).m_sprite.setColor(translucent);
         reg().get<C_Sprite>(target()).m_sprite.setColor(debug);
         auto p = make(true);
-        EXPECT_EQ(tint(inserter), translucent);
+        EXPECT_EQ(tint(belt), translucent);
         EXPECT_EQ(tint(target()), sf::Color::Green);
         if (confirm) {
             p->onViewClicked(clickOnTile({4, 1}));
@@ -96,7 +102,7 @@ TEST_F(EntityPickerTest, ClosingRestoresTheColoursThePickerFound) {
         } else {
             p->callbackCancel();
         }
-        EXPECT_EQ(tint(inserter), translucent);
+        EXPECT_EQ(tint(belt), translucent);
         EXPECT_EQ(tint(target()), debug);
         EXPECT_EQ(tint(source()), sf::Color::White);
     }
