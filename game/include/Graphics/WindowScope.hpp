@@ -49,6 +49,7 @@ enum class WindowKind {
     OverWindow,     // a window over its opener, at the opener's size; closes itself
     ChartWindow,    // a chart over a window; closes itself
     SmallHelpPage,  // a help page of a few lines over a window; closes itself
+    FilterChooser,  // an inserter's item filter chooser: closes itself and on its choice
 };
 
 class WindowScope {

@@ -34,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include <gui/Group.hpp>
+#include <gui/Signal.hpp>
 #include <gui/Timer.hpp>
 
 #include <cstdint>
@@ -43,6 +44,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+class WindowScope;
 
 class Application;
 class WorldMap;
@@ -201,6 +204,8 @@ private:
     void stepOnce() override { updateUPS(); }
 
     void buildHud();
+    // Sends the purchase of the visited land.
+    void buyLand();
     void showOfflineSales(const std::pair<std::uint64_t, Inventory>& offlineSales);
     void showWelcomePanel();
     void draw();
@@ -211,6 +216,9 @@ private:
     sf::RenderWindow& m_renderWindow;
     gui::Timer::Ptr m_timerChat;
     BaseHud m_hud;
+    // The HUD never closes: its scope's windows (dialogs, side windows) close with the scene.
+    gui::Signal m_hudClosed{"onClose"};
+    std::unique_ptr<WindowScope> m_windows;
     std::unique_ptr<Systems::BuildMode> m_buildMode;
     // The build mode the player left, destroyed at the next frame.
     std::unique_ptr<Systems::BuildMode> m_retiredBuildMode;

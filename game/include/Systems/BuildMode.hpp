@@ -31,6 +31,7 @@
 
 class SceneBase;
 class SelectItmdInserter;
+class WindowScope;
 
 namespace Systems {
 
@@ -43,7 +44,7 @@ public:
     // cloud storage.
     BuildMode(SceneBase& scene, ecs::registry& reg);
     // Leaves the GUI alone: cleanUpQuit does that.
-    ~BuildMode() override = default;
+    ~BuildMode() override;
     BuildMode(const BuildMode&) = delete;
     BuildMode& operator=(const BuildMode&) = delete;
 
@@ -51,7 +52,8 @@ public:
     void cleanUpQuit();
     // Fills the strip with the placeable items of the cloud storage; the GUI is off until the reply.
     void fetchInventory();
-    // Off while a request of the mode is pending: the gestures, the strip, the buttons and Escape.
+    // Off while a request of the mode is pending: the gestures, the strip, the buttons, Escape and the toolbox's
+    // bar, whose refunds wait for the mode's request.
     void setGuiEnabled(bool enabled);
     // The strip's selection changed.
     void selectItemGui();
@@ -59,7 +61,6 @@ public:
     // and the button bar over the last preview.
     void updateBuildModeView();
 
-    // ---- Previews ----
     // A preview of the chosen item, centred on the map point's tile; a belt continues the chain.
     void createPreviewEntity(sf::Vector2f cooMap);
     // The last preview follows the map point; within the same tile nothing is recomputed.
@@ -77,19 +78,16 @@ public:
     void unselectBuilding(ecs::entity entity);
     void clearSelectedBuildings();
 
-    // ---- Validation ----
     // Asks the server to take one item per preview; its acceptance builds them.
     void tryValidatePreviewEntity();
     void validatePreviewEntity();
 
-    // ---- Inserters ----
     void updatePreviewInserter(sf::Vector2f cooStart, sf::Vector2f cooEnd);
     // Checks the dragged pair; true when the filter chooser was opened.
     bool tryAskItmd();
     void tryValidateInserter(const std::optional<ItemTypeMetaData>& filter);
     void validateInserter(const std::optional<ItemTypeMetaData>& itmdAccepted);
 
-    // ---- Gestures ----
     bool onClick(const ClickEvent& click) override;
     bool onDragStart(const ClickEvent& click) override;
     bool onDragMoved(const DragEvent& drag) override;
@@ -100,7 +98,7 @@ public:
     // Over the land, through the land view.
     void draw(sf::RenderTarget& target);
 
-    // ---- State, for the scene, the tutorial and tests ----
+    // For the scene, the tutorial and tests.
     const CloseableGroup::Ptr& getGroup() const { return m_groupBuildMode; }
     const InventoryList::Ptr& getItemContainer() const { return m_itemContainer; }
     const std::optional<ItemStack>& getSelectedItem() const { return m_isSelected; }
@@ -132,6 +130,8 @@ private:
     void refreshLastPreview();
     void addButtonsToGroup();
     void removeButtonsFromGroup();
+    // The selected buildings in the toolbox's bar, off while the mode's GUI is.
+    void showSelection();
     void removeInfoWidget();
     void showItemList(const Inventory& content);
     void destroyPreview(ecs::entity entity);
@@ -162,6 +162,8 @@ private:
     bool m_arrowBeltPathDisplayed = false;
     sf::Sprite m_arrowBeltPath;
     std::weak_ptr<SelectItmdInserter> m_chooser;
+    // The mode's windows: they close with the group, or when the mode is left.
+    std::unique_ptr<WindowScope> m_scope;
     // The mode's owner token, released first and by cleanUpQuit: what holds it weakly stops acting on the mode.
     // The storage chains hold it in their handlers rather than as the chain's owner: their toast outlives the mode.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

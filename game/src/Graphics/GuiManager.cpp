@@ -168,8 +168,6 @@ GuiManager::GuiManager() : m_themeGUI(std::make_shared<gui::Theme>()) {
 
 GuiManager::~GuiManager() = default;
 
-// ---- Layer stack ----
-
 void GuiManager::setRenderWindow(sf::RenderWindow& window) {
     m_gui.setWindow(window);
 }
@@ -246,8 +244,6 @@ bool GuiManager::event(const sf::Event& event) {
 void GuiManager::draw() {
     m_gui.draw();
 }
-
-// ---- Resources ----
 
 void GuiManager::loadEssentials() {
     try {
@@ -338,8 +334,6 @@ const TextureSheetTGUI& GuiManager::getTextureItemsTGUI() const {
     QM_ASSERT(m_textureSheetItemsTGUI);
     return *m_textureSheetItemsTGUI;
 }
-
-// ---- Scale, toasts, loading icon ----
 
 void GuiManager::callbackChangeDPI() {
     applyScaleForDpi(Settings::get().getDensityDpi());

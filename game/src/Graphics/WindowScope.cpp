@@ -32,6 +32,7 @@ struct KindRow {
 const gui::Layout2d kSide{"50%", "95%"};
 const gui::Layout2d kPicker{"80%", "80%"};
 const gui::Layout2d kLarge{"85%", "85%"};
+const gui::Layout2d kChooser{"70%", "90%"};
 
 const KindRow kindRows[] = {
     {WindowKind::Encyclopedia, {.size = kLarge}, {"onClose"}},
@@ -46,6 +47,7 @@ const KindRow kindRows[] = {
     {WindowKind::OverWindow, {}, {"onClose"}, false, true},
     {WindowKind::ChartWindow, {.size = kPicker}, {"onClose"}},
     {WindowKind::SmallHelpPage, {.size = gui::Layout2d{"50%", "50%"}}, {"onClose"}},
+    {WindowKind::FilterChooser, {.size = kChooser}, {"onClose", "onSelect"}},
 };
 
 const KindRow& rowOf(WindowKind kind) {

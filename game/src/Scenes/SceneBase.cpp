@@ -17,6 +17,7 @@
 #include "Graphics/TGUI/Widget/Panel/Success/SuccessPanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Welcome/WelcomePanel.hpp"
 #include "Graphics/WindowOpening.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Network/WorldMapService.hpp"
@@ -141,6 +142,10 @@ void SceneBase::load(const std::pair<std::uint64_t, Inventory>& offlineSales) {
     LandCore::setPendingCriticalRequest(false);
 
     buildHud();
+    // The HUD and the toolbox are off while the scene's own request (a purchase) runs.
+    m_windows = std::make_unique<WindowScope>(
+        m_hud.group, m_hudClosed, std::weak_ptr<const void>(),
+        WindowScope::BusyStyle{.disable = false, .marker = [this](bool busy) { setEnabled(!busy); }});
     const std::weak_ptr<SceneBase> weak = weak_from_this();
     m_timerChat = gui::Timer::create(
         [weak] {
@@ -188,19 +193,16 @@ void SceneBase::buildHud() {
         std::vector<ecs::entity> one;
         if (s.getRegistry().valid(selected))
             one.push_back(selected);
-        auto encyclopedia =
-            Encyclopedia::create(Systems::buildModeEncyclopediaRoute(std::nullopt, s.getRegistry(), one), true);
-        openWindow(encyclopedia, encyclopedia->onClose, {.size = gui::Layout2d{"50%", "95%"}});
+        s.m_windows->open(
+            Encyclopedia::create(Systems::buildModeEncyclopediaRoute(std::nullopt, s.getRegistry(), one), true),
+            WindowKind::SideWindow);
     });
     actions.settings = on([](SceneBase& s) {
         auto settings = SettingsPanel::create(s, s.m_appli);
         openWindow(settings, settings->onClose,
                    {.size = gui::Layout2d{"70%", "70%"}, .beforeClose = [] { Settings::get().saveSettings(); }});
     });
-    actions.leaderboards = on([](SceneBase& s) {
-        auto leaderboards = LeaderBoards::create(s);
-        openWindow(leaderboards, leaderboards->onClose, {.size = gui::Layout2d{"50%", "95%"}});
-    });
+    actions.leaderboards = on([](SceneBase& s) { s.m_windows->open(LeaderBoards::create(s), WindowKind::SideWindow); });
     actions.successes = on([](SceneBase& s) {
         auto successes = SuccessPanel::create();
         openWindow(successes, successes->onClose, {.size = gui::Layout2d{"50%", "70%"}});
@@ -396,8 +398,6 @@ void SceneBase::draw() {
     GuiManager::get().draw();
 }
 
-// ---- Side windows and dialogs ----
-
 void SceneBase::showOfflineSales(const std::pair<std::uint64_t, Inventory>& offlineSales) {
     const Inventory& items = offlineSales.second;
     if (items.getItemsWithConstraint().empty())
@@ -408,7 +408,7 @@ void SceneBase::showOfflineSales(const std::pair<std::uint64_t, Inventory>& offl
         DialogWindowChoice::create(tr(QM_TEXT_ID("You sold the following items for {} while you were offline !"),
                                       std::to_string(offlineSales.first)),
                                    {tr("Ok")}, list);
-    openWindow(dialog, dialog->onChoice, {});
+    m_windows->open(dialog, WindowKind::ChoiceDialog);
 }
 
 void SceneBase::showWelcomePanel() {
@@ -434,8 +434,6 @@ void SceneBase::refreshChat() {
     });
     GameClient::get()->request(chain);
 }
-
-// ---- Input ----
 
 bool SceneBase::event(const sf::Event& ev) {
     switch (ev.type) {
@@ -525,8 +523,6 @@ void SceneBase::zoomAt(sf::Vector2i pixel, float factor) {
     viewSizeChanged();
 }
 
-// ---- Camera ----
-
 void SceneBase::setViewMap(const sf::View& view) {
     m_viewMap = view;
     viewSizeChanged();
@@ -551,8 +547,6 @@ void SceneBase::viewSizeChanged() {
     viewPosChanged();
 }
 
-// ---- Selection and modes ----
-
 void SceneBase::handleEntitySelected(sf::Vector2f cooMap) {
     selectEntity(EntityPicking::pickAt(getRegistry(), getTileMap(), cooMap, getEntitySelected(), m_detailedIO));
 }
@@ -571,6 +565,8 @@ void SceneBase::selectEntity(ecs::entity entity) {
         Systems::Outline::recreateOutlines(entity, sf::Color(0, 0, 255, 255), reg, getTileMap(), m_windowSize,
                                            m_viewMap);
     m_toolbox->selectEntities({entity}, false);
+    if (m_buildMode && !m_buildMode->isGuiEnabled())
+        m_toolbox->setEnabled(false);
     m_infoWindow->selectEntity(entity);
 }
 
@@ -584,7 +580,8 @@ void SceneBase::setEnabled(bool enabled) {
     if (m_hud.group)
         for (const gui::Widget::Ptr& widget : m_hud.group->getWidgetsRef())
             widget->setEnabled(enabled);
-    m_toolbox->setEnabled(enabled);
+    // The bar's refunds wait for build mode's own request: it stays off with build mode's GUI.
+    m_toolbox->setEnabled(enabled && (!m_buildMode || m_buildMode->isGuiEnabled()));
 }
 
 void SceneBase::setPendingCriticalRequest(bool pending) {
@@ -632,34 +629,29 @@ void SceneBase::launchBuyLand() {
     auto dialog = DialogWindowChoice::create(tr("Do you really want to buy this land for") + " :\n" +
                                                  std::to_string(*m_visitParam.price),
                                              {tr("Yes"), tr("Cancel")});
-    const std::weak_ptr<SceneBase> weak = weak_from_this();
-    dialog->onChoice.connect([weak](unsigned int choice) {
-        const std::shared_ptr<SceneBase> scene = weak.lock();
-        if (scene && choice == 0) {
-            scene->setEnabled(false);
-            const sf::Vector2i cooLand = scene->getCooLand();
-            // No owner: the purchase's toast is shown even once the scene is gone.
-            LinkedRequests lr;
-            lr.addAsyncTask(
-                WorldMapService::buyLand(cooLand),
-                [weak, cooLand](const http::Response& r) {
-                    const LandReplies::Outcome outcome = LandReplies::readPurchase(r.text);
-                    const std::shared_ptr<SceneBase> s = weak.lock();
-                    if (s)
-                        s->setEnabled(true);
-                    LandReplies::showToast(outcome);
-                    if (!outcome.accepted)
-                        return false;
-                    if (s)
-                        s->m_appli.launchSceneBase({}, cooLand);
-                    return true;
-                },
-                200);
-            GameClient::get()->request(lr);
-        }
+    // The dialog is the scene's child: its handler may use the scene.
+    dialog->onChoice.connect([this](unsigned int choice) {
+        if (choice == 0)
+            buyLand();
     });
     // Either choice closes the dialog, after the handler above.
-    openWindow(dialog, dialog->onChoice, {});
+    m_windows->open(dialog, WindowKind::ChoiceDialog);
+}
+
+void SceneBase::buyLand() {
+    const sf::Vector2i cooLand = getCooLand();
+    // An action: its toast is shown even once the scene is gone; only the open scene goes to the bought land.
+    m_windows->ask<std::uint64_t>(
+        {.route = WorldMapService::kBuyLand,
+         .send = [cooLand] { return WorldMapService::buyLand(cooLand); },
+         .read = [](const Reply::Body& body) { return Reply::u64(Reply::expectObject(body), "new_money"); },
+         .done = [this, cooLand](std::uint64_t&) { m_appli.launchSceneBase({}, cooLand); },
+         .effects =
+             [](std::uint64_t& newMoney) {
+                 LandReplies::showToast(
+                     {true, false, tr("Success! New money") + ": " + std::to_string(newMoney), newMoney});
+             },
+         .action = true});
 }
 
 void SceneBase::saveOnServer() {

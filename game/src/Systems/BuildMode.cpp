@@ -20,6 +20,7 @@
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/Panel/SelectItmdInserter/SelectItmdInserter.hpp"
 #include "Graphics/WindowOpening.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Map/TileSize.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/Reply.hpp"
@@ -36,6 +37,7 @@
 #include "Systems/Processing.hpp"
 #include "Systems/Render.hpp"
 #include "Systems/Sprite.hpp"
+#include "Systems/Toolbox.hpp"
 #include "Tutorial/Tutorial.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/TextId.h"
@@ -94,6 +96,8 @@ BuildMode::BuildMode(SceneBase& scene, ecs::registry& reg)
     : m_sc(scene), m_reg(reg), m_groupBuildMode(CloseableGroup::create({"100%", "100%"})) {
     m_saveDetailedMode = m_sc.isDetailedMode();
     m_sc.setDetailedMode(true);
+    // First on the group's close signal: the mode's windows close before the mode is left.
+    m_scope = std::make_unique<WindowScope>(m_groupBuildMode, m_groupBuildMode->onClose);
 
     if (TextureLoader::get().isHeadless())
         m_arrowBeltPath.setTextureRect({0, 0, headlessArrowPx, headlessArrowPx});
@@ -114,10 +118,7 @@ BuildMode::BuildMode(SceneBase& scene, ecs::registry& reg)
     const gui::Layout helpSide = gui::bindWidth(m_groupBuildMode) * 0.03f;
     help->setSize({helpSide, helpSide});
     help->setPosition({helpSide, gui::bindTop(m_itemContainer) - helpSide});
-    help->onClick.connect(whileAlive([] {
-        auto page = BuildModeExpl::create();
-        openWindow(page, page->onClose, {.size = gui::Layout2d{"85%", "85%"}});
-    }));
+    help->onClick.connect(whileAlive([this] { m_scope->open(BuildModeExpl::create(), WindowKind::HelpPage); }));
     m_groupBuildMode->add(help);
 
     auto back = ComboButton::create(false, TextureGUIEnum::BACK_ARROW, 0.2f, {0.f, 0.f});
@@ -136,8 +137,8 @@ BuildMode::BuildMode(SceneBase& scene, ecs::registry& reg)
     encyclopedia->setSize({bookSide, bookSide});
     encyclopedia->setPosition({"98%", "2%"});
     encyclopedia->onClick.connect(whileAlive([this] {
-        auto window = Encyclopedia::create(buildModeEncyclopediaRoute(m_isSelected, m_reg, m_selectedEntities), true);
-        openWindow(window, window->onClose, {.size = gui::Layout2d{"50%", "95%"}});
+        m_scope->open(Encyclopedia::create(buildModeEncyclopediaRoute(m_isSelected, m_reg, m_selectedEntities), true),
+                      WindowKind::SideWindow);
     }));
     m_groupBuildMode->add(encyclopedia);
 
@@ -145,6 +146,8 @@ BuildMode::BuildMode(SceneBase& scene, ecs::registry& reg)
 
     fetchInventory();
 }
+
+BuildMode::~BuildMode() = default;
 
 std::function<void()> BuildMode::whileAlive(std::function<void()> handler) {
     return [this, token = std::weak_ptr<const void>(m_alive), handler = std::move(handler)] {
@@ -161,8 +164,8 @@ bool BuildMode::alive(const std::weak_ptr<const void>& token) const {
 void BuildMode::cleanUpQuit() {
     m_alive.reset();
     destroyPreviewEntities();
-    if (const auto chooser = m_chooser.lock())
-        GuiManager::get().removeLayer(chooser);
+    // The mode's windows (the filter chooser, the help page, the encyclopedia) go with it.
+    m_scope.reset();
     if (m_groupBuildMode)
         GuiManager::get().removeLayer(m_groupBuildMode);
     m_sc.setDetailedMode(m_saveDetailedMode);
@@ -199,6 +202,8 @@ void BuildMode::setGuiEnabled(bool enabled) {
     m_groupBuildMode->onClose.setEnabled(enabled);
     for (const gui::Widget::Ptr& widget : m_groupBuildMode->getWidgets())
         widget->setEnabled(enabled);
+    // The bar's refunds wait for the mode's request: its buttons are off with the mode's.
+    m_sc.getToolbox().setEnabled(enabled && !m_sc.hasPendingCriticalRequest());
     // A red preview keeps its validate button off.
     if (enabled && m_validate_btn && !m_previewEntities.empty())
         m_validate_btn->setEnabled(m_sc.canBeBuilt(m_previewEntities.back()));
@@ -255,8 +260,6 @@ void BuildMode::updateBuildModeView() {
                 Outline::updatesOutlinesThickness(*outline, m_reg, size, m_sc.getViewMap());
     updatePosButtons();
 }
-
-// ---- Previews ----
 
 void BuildMode::createPreviewEntity(sf::Vector2f cooMap) {
     QM_ASSERT(m_isSelected);
@@ -516,22 +519,27 @@ void BuildMode::selectBuilding(ecs::entity entity) {
         Outline::recreateOutlines(entity, sf::Color::Blue, m_reg, m_sc.getTileMap(), m_sc.getWindowSize(),
                                   m_sc.getViewMap());
     m_selectedEntities.push_back(entity);
-    m_sc.getToolbox().selectEntities(m_selectedEntities, true);
+    showSelection();
 }
 
 void BuildMode::unselectBuilding(ecs::entity entity) {
     if (const auto it = std::find(m_selectedEntities.begin(), m_selectedEntities.end(), entity);
         it != m_selectedEntities.end())
         m_selectedEntities.erase(it);
-    m_sc.getToolbox().selectEntities(m_selectedEntities, true);
+    showSelection();
+}
+
+void BuildMode::showSelection() {
+    Toolbox& toolbox = m_sc.getToolbox();
+    toolbox.selectEntities(m_selectedEntities, true);
+    if (!m_guiEnabled)
+        toolbox.setEnabled(false);
 }
 
 void BuildMode::clearSelectedBuildings() {
     m_selectedEntities.clear();
-    m_sc.getToolbox().selectEntities(m_selectedEntities, true);
+    showSelection();
 }
-
-// ---- Validation ----
 
 void BuildMode::tryValidatePreviewEntity() {
     if (m_previewEntities.empty() || !m_guiEnabled)
@@ -596,8 +604,6 @@ void BuildMode::validatePreviewEntity() {
     GameClient::get()->request(BuildModeRequests::addSlots(slots));
 }
 
-// ---- Inserters ----
-
 void BuildMode::updatePreviewInserter(sf::Vector2f, sf::Vector2f cooEnd) {
     const bool entityAtEnd = m_reg.valid(m_sc.getTileMap().getEntityAt(tileOf(cooEnd)));
     m_previewInserter.update(m_saveCooTileStartInserter, cooEnd, entityAtEnd);
@@ -627,19 +633,16 @@ bool BuildMode::tryAskItmd() {
 
     const ecs::entity start = m_sc.getTileMap().getEntityAt(m_saveCooTileStartInserter);
     auto chooser = SelectItmdInserter::create(Processing::getPossibleITMDOutput(m_reg, start));
-    // A choice takes the chooser off first, as its close does, then builds with the filter.
+    // A choice builds with the filter, and the chooser goes (its kind closes on its choice).
     chooser->onSelect.connect(
-        [this, weak = std::weak_ptr<SelectItmdInserter>(chooser),
-         token = std::weak_ptr<const void>(m_alive)](const std::optional<ItemTypeMetaData>& filter) {
-            if (const auto c = weak.lock())
-                GuiManager::get().removeLayer(c);
+        [this, token = std::weak_ptr<const void>(m_alive)](const std::optional<ItemTypeMetaData>& filter) {
             if (alive(token))
                 tryValidateInserter(filter);
         });
-    m_chooser = chooser;
     // Nothing was paid for the preview.
-    openWindow(chooser, chooser->onClose,
-               {.size = gui::Layout2d{"70%", "90%"}, .afterClose = whileAlive([this] { destroyPreviewEntities(); })});
+    chooser->onClose.connect(whileAlive([this] { destroyPreviewEntities(); }));
+    m_chooser = chooser;
+    m_scope->open(chooser, WindowKind::FilterChooser);
     return true;
 }
 
@@ -672,8 +675,6 @@ void BuildMode::validateInserter(const std::optional<ItemTypeMetaData>& itmdAcce
     if (m_isSelected && m_itemContainer && !m_itemContainer->getItems().hasItem(ItemStack(m_isSelected->getITMD(), 1)))
         m_isSelected.reset();
 }
-
-// ---- Gestures ----
 
 bool BuildMode::onClick(const ClickEvent& click) {
     if (!m_guiEnabled)

@@ -245,42 +245,43 @@ void updateUPS(C_ResourceCollector& c, C_Sprite& c_sprite) {
     c.updateGUI();
 }
 
-void updateUPS(C_RecipeProcessing& c, C_Sprite& c_sprite, std::optional<QualityEnum> quality, InfoWindowHooks& hooks) {
+// Runs the batch in progress of a machine with a recipe; the speed when the machine is idle and holds every input
+// of its recipe, so it may start the next batch.
+template <class Machine>
+std::optional<float> readyForNextBatch(Machine& c, C_Sprite& c_sprite, std::optional<QualityEnum> quality,
+                                       InfoWindowHooks& hooks) {
     if (!c.m_recipe)
-        return;
+        return std::nullopt;
     const float speed = c.m_info->getFactorSpeed(quality);
-    const std::uint32_t batchLength = c.m_recipe->getNbFrame(speed);
     if (c.m_producing)
-        countDownAndEmit(c, c_sprite, batchLength, hooks);
-    if (c.m_producing)
+        countDownAndEmit(c, c_sprite, c.m_recipe->getNbFrame(speed), hooks);
+    if (c.m_producing || !hasAllInputs(c, c.m_recipe->getInputs()))
+        return std::nullopt;
+    return speed;
+}
+
+void updateUPS(C_RecipeProcessing& c, C_Sprite& c_sprite, std::optional<QualityEnum> quality, InfoWindowHooks& hooks) {
+    const std::optional<float> speed = readyForNextBatch(c, c_sprite, quality, hooks);
+    if (!speed)
         return;
-    const Inventory& recipeInputs = c.m_recipe->getInputs();
-    if (!hasAllInputs(c, recipeInputs))
-        return;
-    consumeInputs(c, recipeInputs, hooks, false);
+    consumeInputs(c, c.m_recipe->getInputs(), hooks, false);
     c.m_producing = true;
-    startDistortion(c_sprite, 150.f, speed, 0.05f);
+    startDistortion(c_sprite, 150.f, *speed, 0.05f);
 }
 
 void updateUPS(C_Furnace& c, C_Sprite& c_sprite, std::optional<QualityEnum> quality, InfoWindowHooks& hooks) {
-    if (!c.m_recipe)
+    const std::optional<float> speed = readyForNextBatch(c, c_sprite, quality, hooks);
+    if (!speed)
         return;
-    const float speed = c.m_info->getFactorSpeed(quality);
-    const std::uint32_t batchLength = c.m_recipe->getNbFrame(speed);
-    if (c.m_producing)
-        countDownAndEmit(c, c_sprite, batchLength, hooks);
-    if (c.m_producing)
-        return;
-    const Inventory& recipeInputs = c.m_recipe->getInputs();
     const std::uint32_t consumed = c.m_recipe->getConsumedEnergy();
-    if (!hasAllInputs(c, recipeInputs) || c.m_energy < consumed)
+    if (c.m_energy < consumed)
         return;
     c.m_energy -= consumed;
     if (c.m_widgetInfoWindow)
         hooks.setEnergy(*c.m_widgetInfoWindow, c.m_energy, consumed);
-    consumeInputs(c, recipeInputs, hooks, false);
+    consumeInputs(c, c.m_recipe->getInputs(), hooks, false);
     c.m_producing = true;
-    startDistortion(c_sprite, 200.f, speed, 0.025f);
+    startDistortion(c_sprite, 200.f, *speed, 0.025f);
 }
 
 void updateUPS(C_QualityImprover& c, C_Sprite& c_sprite, std::optional<QualityEnum> quality,

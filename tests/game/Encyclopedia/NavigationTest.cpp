@@ -229,6 +229,18 @@ TEST_F(Nav, BreadcrumbNamesEveryComponent) {
     }
 }
 
+// A recipe's number is shown as it is, never looked up in the language table; the words around it are.
+TEST_F(Nav, ARecipeNumberInTheBreadcrumbIsNotTranslated) {
+    for (const char* kind : {"ass_mach", "furnace", "quality"}) {
+        SCOPED_TRACE(kind);
+        Logging::Capture capture;
+        open({"recipes", kind, "1"});
+        EXPECT_EQ(crumbTexts(), (std::vector<std::string>{"/" + tr("recipes"), "/" + tr(kind), "/1"}));
+        for (const Logging::Record& record : capture.records())
+            EXPECT_EQ(record.message.find("\"1\" not translated"), std::string::npos) << record.message;
+    }
+}
+
 TEST_F(Nav, HoveringACrumbUnderlinesItAndLeavingRestoresIt) {
     open({"items", "<u>&"});
     const std::vector<std::string> before = crumbTexts();

@@ -588,6 +588,32 @@ TEST_F(WindowScopeTest, AChoosingPickerClosesOnCancelOrWhenItsOpenerClosesIt) {
     EXPECT_FALSE(onStack(second));
 }
 
+// A filter chooser goes on its choice as on its close, at its kind's size.
+TEST_F(WindowScopeTest, AFilterChooserClosesOnItsChoiceAndItsClose) {
+    ScriptedClient sc;
+    const auto parent = ScopedWindow::create();
+    openWindow(parent, parent->onClose, {});
+    struct Chooser : CloseablePanel {
+        gui::SignalUInt onSelect{"onSelect"};
+        gui::Signal& getSignal(gui::String name) override {
+            return name == onSelect.getName() ? onSelect : CloseablePanel::getSignal(std::move(name));
+        }
+    };
+    for (const bool choice : {true, false}) {
+        SCOPED_TRACE(choice ? "choice" : "close");
+        const auto chooser = std::make_shared<Chooser>();
+        parent->scope().open(chooser, WindowKind::FilterChooser);
+        EXPECT_TRUE(onStack(chooser));
+        EXPECT_EQ(chooser->getSize(), gui::Vector2f(1280 * 0.7f, 720 * 0.9f));
+        if (choice)
+            chooser->onSelect.emit(chooser.get(), 0u);
+        else
+            chooser->onClose.emit(chooser.get());
+        EXPECT_FALSE(onStack(chooser));
+    }
+    EXPECT_EQ(parent->scope().openChildren(), 0u);
+}
+
 TEST_F(WindowScopeTest, ARequestThatCannotBeSentEndsAndLeavesTheWindowIdle) {
     ScriptedClient sc;
     std::vector<std::string> trace;

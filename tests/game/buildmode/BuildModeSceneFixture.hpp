@@ -50,7 +50,9 @@ inline ClickEvent onTile(sf::Vector2i tile) {
 
 class BuildModeScene : public panels_support::ScriptedScene {
 protected:
-    BuildModeScene() : ScriptedScene(m_fixture) {}
+    // With the program's own selection windows (the toolbox's bar), which need the X display.
+    explicit BuildModeScene(land_support::SelectionWindows windows = land_support::SelectionWindows::Recorded)
+        : ScriptedScene(m_fixture), m_fixture(VisitParam{}, {3, -2}, windows) {}
 
     void TearDown() override {
         if (f.scene && f.scene->getBuildMode()) {

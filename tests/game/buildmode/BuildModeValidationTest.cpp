@@ -15,6 +15,7 @@
 #include "Item/Inventory.hpp"
 #include "Item/ItemType.hpp"
 #include "Systems/BuildModeStorage.hpp"
+#include "Systems/Toolbox.hpp"
 #include "Utils/MyMaths.hpp"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,54 @@ TEST_F(BuildModeValidation, AReplyAfterLeavingBuildsNothing) {
     EXPECT_EQ(count(routeSave), 0u);
     EXPECT_EQ(count(routeSlots), 0u);
     expectNoPreviewLeft();
+}
+
+// The toolbox's bar waits for the mode's own request before a refund (a recipe, a filter, "Destroy"): while the
+// request is pending its buttons are off, so none is pressed for nothing, and they come back with the reply.
+class BuildModeWithBar : public BuildModeScene {
+protected:
+    BuildModeWithBar() : BuildModeScene(land_support::SelectionWindows::Program) {}
+    void SetUp() override {
+        BuildModeScene::SetUp();
+        open(land);
+    }
+
+    land_support::LandFixture land{32, 32};
+};
+
+TEST_F(BuildModeWithBar, TheToolboxBarIsOffWhileARequestOfTheModeWaits) {
+    client.answer(routeTake, client_support::reply(200, storageBody({{"CHEST", 2}})));
+    enter({{"CHEST", 3}});
+    choose("CHEST");
+    bm().tryValidatePreviewEntity();
+    replies();
+    const ecs::entity built = bm().getLastPlacedEntity();
+    ASSERT_TRUE(reg().valid(built));
+    const auto barEnabled = [this] {
+        std::vector<bool> out;
+        for (const gui::Widget::Ptr& button : f.scene->getToolbox().getButtons())
+            out.push_back(button->isEnabled());
+        return out;
+    };
+    bm().selectBuilding(built);
+    const std::vector<bool> on = barEnabled();
+    ASSERT_FALSE(on.empty());
+    EXPECT_EQ(on, std::vector<bool>(on.size(), true));
+
+    // The mode asks for the cloud storage again and waits.
+    client.hold(routeStorage);
+    bm().fetchInventory();
+    EXPECT_FALSE(bm().isGuiEnabled());
+    EXPECT_EQ(barEnabled(), std::vector<bool>(on.size(), false));
+    // A bar rebuilt meanwhile is off too.
+    bm().unselectBuilding(built);
+    bm().selectBuilding(built);
+    EXPECT_EQ(barEnabled(), std::vector<bool>(on.size(), false));
+
+    completeLast(routeStorage, storageBody({{"CHEST", 2}}));
+    replies();
+    EXPECT_TRUE(bm().isGuiEnabled());
+    EXPECT_EQ(barEnabled(), on);
 }
 
 } // namespace

@@ -1,13 +1,13 @@
 // The titled bases: title and scroll area geometry at two sizes, the title's fixed text size, the page counter.
 #include "gui/GuiTestSupport.hpp"
 #include "Graphics/TGUI/Widget/Panel/TitleScrollPanel.hpp"
-#include "Graphics/TGUI/Widget/Panel/TitledPanel.hpp"
 #include "gui/TestWidgets.hpp"
 
 #include <gui/Global.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -36,11 +36,12 @@ public:
     std::vector<unsigned int> loads;
 };
 
-class ProbeTitled : public TitledPanel {
+// A titled window of its own type, as the game's windows make it.
+class ProbeTitled : public TitleScrollPanel {
 public:
-    ProbeTitled() : TitledPanel("ChatPanel", "Chat") {}
-    using TitledPanel::m_sp;
-    using TitledPanel::m_title;
+    ProbeTitled() : TitleScrollPanel("Chat", "ChatPanel") {}
+    using TitleScrollPanel::m_sp;
+    using TitleScrollPanel::m_title;
 };
 
 class BasePanelsTest : public ::testing::Test {
@@ -222,19 +223,17 @@ TEST_F(BasePanelsTest, PageCounterTable) {
     }
 }
 
-// The stand-in keeps its type name and title and adds nothing to the base.
-TEST_F(BasePanelsTest, TitledPanelIsTheBaseWithItsTitle) {
-    const auto stand = make<ProbeTitled>();
-    EXPECT_EQ(stand->getWidgetType(), "ChatPanel");
-    EXPECT_EQ(stand->getTitle(), "Chat");
-    EXPECT_EQ(stand->m_title->getText(), "Chat");
-    EXPECT_EQ(stand->m_title->getTextSize(), 2 * gui::getGlobalTextSize());
-    EXPECT_EQ(stand->get("title"), nullptr);
-    // Close button, title, scroll area.
-    ASSERT_EQ(stand->getWidgets().size(), 3u);
-    EXPECT_EQ(stand->getWidgets()[1], stand->m_title);
-    EXPECT_EQ(stand->getWidgets()[2], stand->m_sp);
-    EXPECT_FLOAT_EQ(bottom(*stand->m_sp), 600);
+// A derived window keeps its type name and title, with the base's title and scroll area.
+TEST_F(BasePanelsTest, ATitledWindowKeepsItsTypeAndTitle) {
+    const auto titled = make<ProbeTitled>();
+    EXPECT_EQ(titled->getWidgetType(), "ChatPanel");
+    EXPECT_EQ(titled->m_title->getText(), "Chat");
+    EXPECT_EQ(titled->m_title->getTextSize(), 2 * gui::getGlobalTextSize());
+    EXPECT_EQ(titled->get("title"), nullptr);
+    const std::vector<gui::Widget::Ptr>& children = titled->getWidgets();
+    EXPECT_NE(std::find(children.begin(), children.end(), titled->m_title), children.end());
+    EXPECT_NE(std::find(children.begin(), children.end(), titled->m_sp), children.end());
+    EXPECT_FLOAT_EQ(bottom(*titled->m_sp), 600);
 }
 
 } // namespace

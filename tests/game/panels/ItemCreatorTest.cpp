@@ -76,9 +76,9 @@ public:
         return creator;
     }
 
-    // The open choice list or picker, the form's last child.
+    // The open choice list or picker over the form.
     static std::shared_ptr<MyScrollablePanel> overlay(const Parts& parts) {
-        return std::dynamic_pointer_cast<MyScrollablePanel>(parts.form->getWidgets().back());
+        return parts.form->get<MyScrollablePanel>("overlay");
     }
 
     void chooseType(const Parts& parts, const std::string& id) {
@@ -422,6 +422,23 @@ TEST_F(ItemCreatorTest, CloneAndCopyGiveAFreshCreator) {
     EXPECT_FALSE(ItemCreator::copy(nullptr));
     EXPECT_EQ(&creator->getSignal("onConfirm"), &creator->onConfirm);
     EXPECT_EQ(&creator->getSignal("onCancel"), &creator->onCancel);
+}
+
+// Escape closes the innermost thing open: the item type picker or a value list first, then the creator, as Cancel.
+TEST_F(ItemCreatorTest, EscapeClosesTheOpenListThenCancels) {
+    const auto creator = open();
+    const Parts parts(*creator);
+    int cancelled = 0;
+    creator->onCancel.connect([&] { ++cancelled; });
+    for (const PictureTextWidget::Ptr& tile : {parts.itemType, parts.skin}) {
+        clickCentre(root(), *tile);
+        ASSERT_TRUE(overlay(parts));
+        root().handleEvent(gui_support::key(sf::Keyboard::Escape));
+        EXPECT_FALSE(overlay(parts)) << "the list goes first";
+        EXPECT_EQ(cancelled, 0);
+    }
+    root().handleEvent(gui_support::key(sf::Keyboard::Escape));
+    EXPECT_EQ(cancelled, 1);
 }
 
 TEST_F(ItemCreatorTest, NoCreatorLeaksThroughItsHandlers) {

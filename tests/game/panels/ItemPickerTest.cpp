@@ -203,6 +203,22 @@ TEST_F(ItemPickerTest, MinusAndPlusStepTheSliderAndStopAtItsEnds) {
     }
 }
 
+// Escape cancels as "Cancel" does, with or without a choice; it confirms nothing.
+TEST_F(ItemPickerTest, EscapeCancels) {
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "with a choice" : "without a choice");
+        cancels = 0;
+        open(inventoryOf({pickerStack("COAL", 5)}), true);
+        picker->setFocused(true);
+        if (chosen)
+            clickInside(*tiles().at(0));
+        root().handleEvent(gui_support::key(sf::Keyboard::Escape));
+        EXPECT_EQ(cancels, 1);
+        EXPECT_TRUE(confirmed.empty());
+        root().remove(picker);
+    }
+}
+
 TEST_F(ItemPickerTest, ASecondChoiceMovesTheFrameReloadsThePageAndResetsTheSlider) {
     open(inventoryOf({pickerStack("COAL", 50), pickerStack("IRON_PLATE", 20)}), true);
     const auto& ency = picker->getEncyclopedia();

@@ -71,8 +71,6 @@ gui::Texture PictureText::itemTexture(const std::shared_ptr<const ItemType>& it)
     }
 }
 
-// ---- Layers ----
-
 void PictureText::insertLayer(std::size_t indexLayer, const std::string& id, Layer layer) {
     if (indexLayer > m_layers.size())
         throw std::out_of_range("PictureText: layer index " + std::to_string(indexLayer) + " past " +
@@ -153,8 +151,6 @@ void PictureText::setImageOpacity(std::size_t indexLayer, float opacity) {
         layer->m_sprite.setOpacity(opacity);
 }
 
-// ---- Layout and drawing ----
-
 void PictureText::setSize(sf::Vector2f size) {
     m_size = size;
     updateSizePos();
@@ -231,8 +227,6 @@ void PictureText::draw(gui::BackendRenderTarget& target, gui::RenderStates state
             target.drawText(states, std::get<Text>(layer).m_text);
     }
 }
-
-// ---- Factories ----
 
 void PictureText::putItmd(const ItemTypeMetaData& itmd, Position pos, sf::Vector2f size) {
     addPicture(0, "", itemTexture(itmd.getIT()), pos, size, true, 1);

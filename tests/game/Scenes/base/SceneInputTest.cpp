@@ -577,6 +577,8 @@ protected:
         const std::size_t index = client.count();
         if (dialog)
             dialog->onChoice.emit(dialog.get(), 0);
+        // The scene's request goes out when its chain is reached, at the next pass.
+        GameClient::get()->handleReplies();
         return index;
     }
     bool reopened() const { return capture.contains(Logging::Level::Info, "Opening the land (3, -2)"); }

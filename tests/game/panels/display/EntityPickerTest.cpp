@@ -1,13 +1,18 @@
 // The entity picker on a live view of the land: tints, the pick's outline, the bottom bar, its two signals, and a
 // pick that leaves the land while it is open.
 #include "ChestFixture.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "Components/C_FromPresetEntity.hpp"
 #include "Components/C_Outline.hpp"
 #include "Components/C_Sprite.hpp"
+#include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
 #include "DataEntity/PresetEntityType.hpp"
+#include "Item/ItemTypeMetaData.hpp"
 #include "Graphics/TGUI/Widget/Panel/EntityPicker/EntityPicker.hpp"
+
+#include <cmath>
 
 namespace {
 
@@ -75,6 +80,34 @@ TEST_F(EntityPickerTest, TintsFollowThePredicateAndAreResetOnClose) {
     EXPECT_FALSE(outline(target()).m_highlighted);
 }
 
+// Closing gives back only what the picker tinted, at its own colour: a translucent sprite the predicate refuses (a
+// resource under a drill) and a coloured one it accepts keep their colours, whichever button closes.
+TEST_F(EntityPickerTest, ClosingRestoresTheColoursThePickerFound) {
+    const sf::Color translucent(255, 255, 255, 125);
+    const sf::Color debug(255, 120, 0);
+    // A sprite the predicate refuses: a belt, off the map.
+    const ecs::entity belt = f.scene->createEntity(ItemTypeMetaData(DataLoader::getItemType("BELT")));
+    ASSERT_TRUE(reg().valid(belt));
+    ASSERT_TRUE(reg().all_of<C_Sprite>(belt));
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirm" : "cancel");
+        reg().get<C_Sprite>(belt).m_sprite.setColor(translucent);
+        reg().get<C_Sprite>(target()).m_sprite.setColor(debug);
+        auto p = make(true);
+        EXPECT_EQ(tint(belt), translucent);
+        EXPECT_EQ(tint(target()), sf::Color::Green);
+        if (confirm) {
+            p->onViewClicked(clickOnTile({4, 1}));
+            p->callbackConfirm();
+        } else {
+            p->callbackCancel();
+        }
+        EXPECT_EQ(tint(belt), translucent);
+        EXPECT_EQ(tint(target()), debug);
+        EXPECT_EQ(tint(source()), sf::Color::White);
+    }
+}
+
 TEST_F(EntityPickerTest, PicksMoveTheOutlineAndRefusedClicksKeepThePick) {
     auto p = make(true);
     ASSERT_FALSE(outline(source()).m_lines.empty()) << "the selected chest has its outline";
@@ -130,6 +163,33 @@ TEST_F(EntityPickerTest, ADragPicksNothingAndAPickThatLeftTheLandIsNone) {
     EXPECT_EQ(p->getLabelSelected()->getText().toStdString(), "Entity selected: None");
     p->callbackCancel();
     EXPECT_EQ(tint(source()), sf::Color::White);
+}
+
+// The view opens on the whole land: centred on it, as wide as it.
+TEST_F(EntityPickerTest, TheViewOpensCentredOnTheLand) {
+    auto p = make(false);
+    p->setSize({1024.f, 576.f});
+    GuiManager::get().getGui().add(p);
+    const sf::Vector2f land = f.scene->getTileMap().getFullSize();
+    const sf::View view = p->getNavigationCanvas()->getCanvasNavigation()->getView();
+    GuiManager::get().getGui().remove(p);
+    EXPECT_EQ(view.getCenter(), sf::Vector2f(std::round(land.x / 2.f), std::round(land.y / 2.f)));
+    EXPECT_GE(view.getSize().x, land.x);
+    p->callbackCancel();
+}
+
+// Escape cancels as "Cancel" does: no pick reported, the tints restored.
+TEST_F(EntityPickerTest, EscapeCancels) {
+    auto p = make(true);
+    p->setSize({1024.f, 576.f});
+    GuiManager::get().getGui().add(p);
+    p->setFocused(true);
+    p->onViewClicked(clickOnTile({4, 1}));
+    GuiManager::get().getGui().handleEvent(gui_support::key(sf::Keyboard::Escape));
+    GuiManager::get().getGui().remove(p);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_TRUE(confirmed.empty());
+    EXPECT_EQ(tint(target()), sf::Color::White);
 }
 
 TEST_F(EntityPickerTest, SignalsByNameAndAClone) {

@@ -7,11 +7,13 @@
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/Panel/RecipePicker/RecipePicker.hpp"
 #include "Graphics/WindowOpening.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include <gui/Exception.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -127,6 +129,17 @@ TEST_F(RecipePickerTest, EmptyListStillRemovesAndCancels) {
     picker->onCancel.connect([this] { picker.reset(); });
     press(picker->getButtonCancel());
     EXPECT_EQ(cancels, 1);
+}
+
+// Escape cancels as "Cancel" does: the opener takes the picker off; nothing is selected.
+TEST_F(RecipePickerTest, EscapeCancels) {
+    open(assemblingRecipes(3));
+    press(picker->getTiles().at(0));
+    GuiManager::get().event(gui_support::key(sf::Keyboard::Escape));
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(selected.empty());
+    const auto& layers = GuiManager::get().getGui().getWidgets();
+    EXPECT_EQ(std::find(layers.begin(), layers.end(), picker), layers.end());
 }
 
 TEST_F(RecipePickerTest, SignalsByExactNameAndACleanClone) {

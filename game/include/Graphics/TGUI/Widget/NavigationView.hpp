@@ -20,6 +20,9 @@ float zoomFactor(float delta);
 // A width or target of 0 or less leaves the size at the target's.
 void resetToWidth(sf::View& view, sf::Vector2u targetSize, float width);
 
+// resetToWidth to the land's width, centred on the land: the whole width is in view.
+void resetToLand(sf::View& view, sf::Vector2u targetSize, sf::Vector2f landSize);
+
 // Zoom between one eighth of the land's width and 1.25 times its limiting side; centre within the land,
 // rounded to whole pixels. A land with a side of 0 or less gets the closest zoom and a farthest one of
 // 1.25 times 8192 map pixels, the centre left as it is.

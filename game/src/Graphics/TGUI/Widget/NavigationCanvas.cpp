@@ -148,7 +148,7 @@ gui::Widget::Ptr SceneBaseNavigationCanvas::clone() const {
 
 void SceneBaseNavigationCanvas::resetView() {
     const gui::Vector2u textureSize = m_canvas->getTextureSize();
-    NavigationView::resetToWidth(m_view, {textureSize.x, textureSize.y}, m_sc.get().getNavigationLandSize().x);
+    NavigationView::resetToLand(m_view, {textureSize.x, textureSize.y}, m_sc.get().getNavigationLandSize());
 }
 
 void SceneBaseNavigationCanvas::updateCanvas() {

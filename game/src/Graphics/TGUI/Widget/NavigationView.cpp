@@ -21,6 +21,11 @@ void resetToWidth(sf::View& view, sf::Vector2u targetSize, float width) {
         view.zoom(width / static_cast<float>(targetSize.x));
 }
 
+void resetToLand(sf::View& view, sf::Vector2u targetSize, sf::Vector2f landSize) {
+    resetToWidth(view, targetSize, landSize.x);
+    view.setCenter(landSize / 2.f);
+}
+
 namespace {
 
 void closestZoom(sf::View& view, float minWidth, float r) {

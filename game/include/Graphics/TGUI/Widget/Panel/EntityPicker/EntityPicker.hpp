@@ -12,6 +12,7 @@
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/NavigationCanvas.hpp"
 
+#include <SFML/Graphics/Color.hpp>
 #include <ecs/registry.hpp>
 #include <gui/Label.hpp>
 #include <gui/Panel.hpp>
@@ -21,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class SceneBase;
 
@@ -41,6 +44,8 @@ public:
     gui::SignalTyped<ecs::entity> onConfirm{"onConfirm"};
 
     gui::Signal& getSignal(gui::String signalName) override;
+    // Escape cancels, as "Cancel" does.
+    void keyPressed(const gui::Event::KeyEvent& event) override;
     // Redraws the live view while it is visible.
     bool updateTime(gui::Duration elapsed) override;
     gui::Widget::Ptr clone() const override;
@@ -49,7 +54,7 @@ public:
     void onViewClicked(const ClickEvent& click);
     void callbackConfirm();
     void callbackCancel();
-    // Restores the pick's outline (blue, not highlighted) and, with a predicate, every sprite's white tint.
+    // Restores the pick's outline (blue, not highlighted) and the colour each tinted sprite had before.
     void cleanVisuOnMap();
 
     std::optional<ecs::entity> getSelection() const { return m_selection; }
@@ -66,6 +71,8 @@ private:
     ecs::registry& m_reg;
     Predicate m_predicate;
     std::optional<ecs::entity> m_selection;
+    // The sprites tinted green, with the colour each had.
+    std::vector<std::pair<ecs::entity, sf::Color>> m_tinted;
     SceneBaseNavigationCanvasWrapper::Ptr m_navigationCanvas;
     gui::Panel::Ptr m_panel_bottom;
     gui::Label::Ptr m_label_selected;

@@ -12,7 +12,7 @@
 // empty means 1, a number beyond 32 bits the largest count a stack holds.
 //
 // The opener sizes, places and layers the window and removes it on onConfirm and onCancel; it has no close
-// button and ignores Escape. Main thread only.
+// button. Escape closes the open list, else cancels as Cancel does. Main thread only.
 
 #include "Item/ItemStack.hpp"
 #include "Item/MetaDataItem.hpp"
@@ -42,6 +42,7 @@ public:
     // A new creator in its initial state, not a copy of the choices.
     gui::Widget::Ptr clone() const override;
     gui::Signal& getSignal(gui::String signalName) override;
+    void keyPressed(const gui::Event::KeyEvent& event) override;
 
     gui::Signal onCancel{"onCancel"};
     gui::SignalTyped<ItemStack> onConfirm{"onConfirm"};

@@ -49,6 +49,8 @@ public:
     void loadItems();
 
     gui::Signal& getSignal(gui::String signalName) override;
+    // Escape cancels, as "Cancel" does.
+    void keyPressed(const gui::Event::KeyEvent& event) override;
     // A picker is not copied: an empty pointer.
     gui::Widget::Ptr clone() const override;
 

@@ -16,6 +16,7 @@
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 #include "Graphics/TGUI/Widget/Selector.hpp"
+#include "Graphics/TGUI/Widget/TileGrid.hpp"
 
 #include <gui/Layout.hpp>
 #include <gui/Panel.hpp>
@@ -81,6 +82,15 @@ public:
             return onCancel;
         return gui::SubwidgetContainer::getSignal(std::move(signalName));
     }
+    // Escape cancels, as "Cancel" does.
+    void keyPressed(const gui::Event::KeyEvent& event) override {
+        const auto keepAlive = this->shared_from_this();
+        if (event.code == sf::Keyboard::Escape && this->isFocused()) {
+            callbackCancel();
+            return;
+        }
+        gui::SubwidgetContainer::keyPressed(event);
+    }
 
     gui::Widget::Ptr clone() const override { return create(m_recipes); }
 
@@ -126,10 +136,7 @@ private:
             auto tile = PictureTextWidget::create(PictureText::fromRecipe(recipe));
             tile->setOrigin(0.5f, 0.5f);
             tile->setSize(side, side);
-            const float col = static_cast<float>(i % nbPerRow);
-            const float row = static_cast<float>(i / nbPerRow);
-            tile->setPosition(padding + (side + padding) * col + side / 2.f,
-                              padding + (side + padding) * row + side / 2.f);
+            makers::placeInGrid(*tile, i, nbPerRow, padding, padding, padding);
             tile->onClick.connect([this, recipe, weakTile = std::weak_ptr<PictureTextWidget>(tile)] {
                 const auto t = weakTile.lock();
                 if (!t)

@@ -8,16 +8,19 @@
 // onSelect carries the choice, again at every click for as long as the chooser is open: an empty optional for
 // "All", a candidate unchanged, a picked item type with empty metadata, or a composed item without its count.
 // onClose comes from the close button and Escape. The chooser sends nothing and never removes itself: the
-// opener sizes, places and layers it and removes its layer in both handlers. An item creator it opened goes
-// when it is cancelled, or right after the emission of its confirmed item, whether the chooser is still there
-// or not. Main thread only.
+// opener sizes, places and layers it and removes its layer in both handlers. An item creator it opened is its
+// child (WindowScope): it goes when it is cancelled, right after the emission of its confirmed item, or with the
+// chooser. Main thread only.
 
 #include "Graphics/TGUI/Widget/Panel/TitleScrollPanel.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 
+class WindowScope;
+
 #include <gui/Signal.hpp>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -27,6 +30,7 @@ public:
 
     explicit SelectItmdInserter(const std::vector<ItemTypeMetaData>& candidates,
                                 const char* typeName = "SelectItmdInserter", bool initRenderer = true);
+    ~SelectItmdInserter() override;
     static Ptr create(const std::vector<ItemTypeMetaData>& candidates);
 
     // The list as given, for the opener's tests.
@@ -39,7 +43,9 @@ public:
 
 private:
     void openCreator();
+    void select(const std::optional<ItemTypeMetaData>& choice);
 
     std::vector<ItemTypeMetaData> m_candidates;
     std::vector<PictureTextWidget::Ptr> m_tiles;
+    std::unique_ptr<WindowScope> m_scope;
 };

@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -42,6 +43,12 @@ std::optional<ItemStack> readItemLink(const std::string& link) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// A recipe's place in its list, as a route names it.
+bool isNumber(const std::string& component) {
+    return !component.empty() &&
+           std::all_of(component.begin(), component.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 constexpr encyclopedia::MenuChoice homeButtons[] = {
@@ -209,25 +216,23 @@ void Encyclopedia::udpateGroupRoute() {
     gui::Theme& theme = GuiManager::get().getTheme();
     for (const std::string& componentStr : m_currentRoute) {
         routeLink.push_back(componentStr);
-        std::string visuStr = componentStr;
+        // A recipe's number is shown as it is: only text ids go through the translator.
+        std::string shown = componentStr;
         if (componentStr.size() > 24 && readItemLink(componentStr))
-            visuStr = QM_TEXT_ID("custom item");
+            shown = tr(QM_TEXT_ID("custom item"));
+        else if (!isNumber(componentStr))
+            shown = tr(componentStr);
 
         // A component may be any text a link or an opener passed: it never becomes markup.
-        auto label = gui::RichTextLabel::create("/" + gui::RichTextLabel::escape(gui::String(tr(visuStr))));
+        auto label = gui::RichTextLabel::create("/" + gui::RichTextLabel::escape(gui::String(shown)));
         label->setRenderer(theme.getRenderer("LabelBlack"));
         label->setOrigin(0.f, 0.5f);
         label->setPosition(gui::bindRight(lastWidget), "50%");
         label->onClick.connect([this, routeLink] { loadRoute(routeLink); });
-        std::weak_ptr<gui::RichTextLabel> weakLabel = label;
-        label->onMouseEnter.connect([weakLabel] {
-            if (auto l = weakLabel.lock())
-                l->setText("<u>" + l->getText() + "</u>");
-        });
-        label->onMouseLeave.connect([weakLabel] {
-            auto l = weakLabel.lock();
-            if (!l)
-                return;
+        // The label runs its own handlers: it is there while they run.
+        gui::RichTextLabel* const l = label.get();
+        label->onMouseEnter.connect([l] { l->setText("<u>" + l->getText() + "</u>"); });
+        label->onMouseLeave.connect([l] {
             const gui::String& text = l->getText();
             if (text.size() >= 7 && text.startsWith("<u>") && text.endsWith("</u>"))
                 l->setText(text.substr(3, text.size() - 7));

@@ -9,6 +9,7 @@
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
+#include "Graphics/TGUI/Widget/TileGrid.hpp"
 
 #include <gui/Group.hpp>
 #include <gui/Label.hpp>
@@ -41,9 +42,7 @@ inline gui::Label::Ptr blackLabel(const std::string& text) {
 // Tile i of a grid four a row under anchor: square, 5 % gaps across, 2 % gaps down.
 inline void placeUnder(gui::Widget& tile, const gui::Widget::Ptr& anchor, unsigned int i) {
     tile.setSize(tileSide(), gui::bindWidth(tile));
-    tile.setPosition(gui::Layout("5%") + (gui::bindWidth(tile) + gui::Layout("5%")) * (i % btnPerRow),
-                     gui::bindBottom(anchor) + gui::Layout("2%") +
-                         (gui::bindWidth(tile) + gui::Layout("2%")) * (i / btnPerRow));
+    makers::placeInGrid(tile, i, btnPerRow, "5%", gui::bindBottom(anchor) + gui::Layout("2%"), "2%");
 }
 
 // A natural resource's picture alone: its cell of the item sheet over the whole tile, no text.
@@ -82,10 +81,7 @@ public:
 
     void add(const gui::Widget::Ptr& tile) {
         tile->setSize(tileSide(), gui::bindWidth(tile));
-        const unsigned int column = m_count % btnPerRow;
-        const unsigned int row = m_count / btnPerRow;
-        tile->setPosition(gui::Layout("5%") + (gui::bindWidth(tile) + gui::Layout("5%")) * column,
-                          gui::Layout("5%") + (gui::bindWidth(tile) + gui::Layout(m_rowGap)) * row);
+        makers::placeInGrid(*tile, m_count, btnPerRow, "5%", "5%", m_rowGap);
         m_panel.add(tile);
         m_lastWidget = tile;
         ++m_count;

@@ -22,6 +22,8 @@
 #include "Utils/Assert.hpp"
 #include "Utils/TextId.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -43,22 +45,47 @@ template <typename E> std::string numberText(E enumValue) {
     return std::to_string(static_cast<unsigned int>(enumValue));
 }
 
-// A recipe kind's tile grid, or the page of the recipe that `next` names.
-template <typename Enums, typename Get, typename Open, typename Click>
-void recipeList(MyScrollablePanel& panel, const std::string& next, const Enums& all, Get get, Open open, Click click) {
-    TileGrid grid(panel, "5%");
-    for (const auto recipeEnum : all) {
-        const auto recipe = get(recipeEnum);
-        QM_ASSERT(recipe);
-        if (numberText(recipeEnum) == next) {
-            open(recipe);
+// One value of a list page: the route component naming it, its tile's picture, its page and the tile's click.
+struct Entry {
+    std::string name;
+    std::function<PictureText()> picture;
+    std::function<void()> open;
+    std::function<void()> click;
+};
+
+// The tile grid of the values `entry` keeps (it gives nothing for a value the page leaves out), or the page of the
+// one that `next` names. The tiles before it are built first: its page clears them.
+template <typename Values, typename MakeEntry>
+void listPage(MyScrollablePanel& panel, const std::string& next, const char* rowGap, const Values& all,
+              MakeEntry entry) {
+    panel.removeAllWidgets();
+    TileGrid grid(panel, rowGap);
+    for (const auto& value : all) {
+        const std::optional<Entry> e = entry(value);
+        if (!e)
+            continue;
+        if (e->name == next) {
+            e->open();
             return;
         }
-        auto tile = PictureTextWidget::create(PictureText::fromRecipe(recipe));
-        tile->onClick.connect([click, recipe] { click(recipe); });
+        auto tile = PictureTextWidget::create(e->picture());
+        tile->onClick.connect(e->click);
         grid.add(tile);
     }
     grid.finish();
+}
+
+// A recipe kind's list: a recipe is named by its number.
+template <typename Enums, typename Get, typename Open>
+void recipeList(Encyclopedia& ency, MyScrollablePanel& panel, const std::string& next, const Enums& all, Get get,
+                Open open) {
+    listPage(panel, next, "5%", all, [&ency, get, open](auto recipeEnum) {
+        const auto recipe = get(recipeEnum);
+        QM_ASSERT(recipe);
+        return std::optional<Entry>(Entry{numberText(recipeEnum), [recipe] { return PictureText::fromRecipe(recipe); },
+                                          [open, recipe] { open(recipe); },
+                                          [e = &ency, recipe] { e->loadRoute(Encyclopedia::getRouteFor(recipe)); }});
+    });
 }
 
 } // namespace
@@ -80,19 +107,12 @@ void Encyclopedia::loadCategories(Route remainingRoute) {
 }
 
 void Encyclopedia::loadCategorie(std::shared_ptr<const CategorieType> cate, Route remainingRoute) {
-    m_panel->removeAllWidgets();
-    const std::string next = takeNext(remainingRoute);
-    TileGrid grid(*m_panel, "5%");
-    for (const std::shared_ptr<const ItemType>& it : cate->getChildrenItems()) {
-        if (it->getTypeEnum() == next) {
-            loadItemType(it);
-            return;
-        }
-        auto tile = PictureTextWidget::create(PictureText::fromItemTypeName(it));
-        tile->onClick.connect([this, it] { loadRoute(getRouteFor(it)); });
-        grid.add(tile);
-    }
-    grid.finish();
+    listPage(*m_panel, takeNext(remainingRoute), "5%", cate->getChildrenItems(),
+             [this](const std::shared_ptr<const ItemType>& it) {
+                 return std::optional<Entry>(
+                     Entry{it->getTypeEnum(), [it] { return PictureText::fromItemTypeName(it); },
+                           [this, it] { loadItemType(it); }, [this, it] { loadRoute(getRouteFor(it)); }});
+             });
 }
 
 void Encyclopedia::loadRecipes(Route remainingRoute) {
@@ -113,74 +133,55 @@ void Encyclopedia::loadRecipes(Route remainingRoute) {
 }
 
 void Encyclopedia::loadAssMachRecipes(Route remainingRoute) {
-    m_panel->removeAllWidgets();
     recipeList(
-        *m_panel, takeNext(remainingRoute), allRecipes,
+        *this, *m_panel, takeNext(remainingRoute), allRecipes,
         [](auto recipeEnum) { return DataLoader::getRecipe(recipeEnum); },
-        [this](const auto& recipe) { loadAssMachRecipe(recipe); },
-        [this](const auto& recipe) { loadRoute(getRouteFor(recipe)); });
+        [this](const auto& recipe) { loadAssMachRecipe(recipe); });
 }
 
 void Encyclopedia::loadFurnaceRecipes(Route remainingRoute) {
-    m_panel->removeAllWidgets();
     recipeList(
-        *m_panel, takeNext(remainingRoute), allFurnaceRecipes,
+        *this, *m_panel, takeNext(remainingRoute), allFurnaceRecipes,
         [](auto recipeEnum) { return DataLoader::getFurnaceRecipe(recipeEnum); },
-        [this](const auto& recipe) { loadFurnaceRecipe(recipe); },
-        [this](const auto& recipe) { loadRoute(getRouteFor(recipe)); });
+        [this](const auto& recipe) { loadFurnaceRecipe(recipe); });
 }
 
 void Encyclopedia::loadQualityRecipes(Route remainingRoute) {
-    m_panel->removeAllWidgets();
     recipeList(
-        *m_panel, takeNext(remainingRoute), allQualityRecipes,
+        *this, *m_panel, takeNext(remainingRoute), allQualityRecipes,
         [](auto recipeEnum) { return DataLoader::getQualityRecipe(recipeEnum); },
-        [this](const auto& recipe) { loadQualityRecipe(recipe); },
-        [this](const auto& recipe) { loadRoute(getRouteFor(recipe)); });
+        [this](const auto& recipe) { loadQualityRecipe(recipe); });
 }
 
 void Encyclopedia::loadBuildings(Route remainingRoute) {
-    m_panel->removeAllWidgets();
-    const std::string next = takeNext(remainingRoute);
-    TileGrid grid(*m_panel, "2%");
-    for (const PresetEntity pe : allPresetEntities) {
+    listPage(*m_panel, takeNext(remainingRoute), "2%", allPresetEntities, [this](PresetEntity pe) {
         const std::shared_ptr<const PresetEntityType> pet = DataLoader::getPresetEntityType(pe);
         QM_ASSERT(pet);
         if (pet->isResource())
-            continue;
+            return std::optional<Entry>();
         const std::shared_ptr<const ItemType> it = DataLoader::tryGetItemTypeFromPresetEntity(pe);
-        if (it && gui::String(pet->getName()).toStdString() == next) {
-            loadItemType(it);
-            return;
-        }
         QM_ASSERT(it);
-        auto tile = PictureTextWidget::create(PictureText::fromItemTypeName(it));
-        tile->onClick.connect([this, pet] { loadRoute(getRouteFor(pet)); });
-        grid.add(tile);
-    }
-    grid.finish();
+        return std::optional<Entry>(
+            Entry{gui::String(pet->getName()).toStdString(), [it] { return PictureText::fromItemTypeName(it); },
+                  [this, it] { loadItemType(it); }, [this, pet] { loadRoute(getRouteFor(pet)); }});
+    });
 }
 
 void Encyclopedia::loadResources(Route remainingRoute) {
-    m_panel->removeAllWidgets();
-    const std::string next = takeNext(remainingRoute);
-    TileGrid grid(*m_panel, "2%");
-    for (const PresetEntity pe : allPresetEntities) {
+    listPage(*m_panel, takeNext(remainingRoute), "2%", allPresetEntities, [this](PresetEntity pe) {
         const std::shared_ptr<const PresetEntityType> pet = DataLoader::getPresetEntityType(pe);
         QM_ASSERT(pet);
         if (!pet->isResource())
-            continue;
-        if (gui::String(pet->getName()).toStdString() == next) {
-            loadResource(pet);
-            return;
-        }
-        const std::optional<unsigned int> index = pet->getResourceIndexTextureGui();
-        QM_ASSERT(index);
-        auto tile = PictureTextWidget::create(encyclopedia::resourcePicture(*index));
-        tile->onClick.connect([this, pet] { loadRoute(getRouteFor(pet)); });
-        grid.add(tile);
-    }
-    grid.finish();
+            return std::optional<Entry>();
+        return std::optional<Entry>(
+            Entry{gui::String(pet->getName()).toStdString(),
+                  [pet] {
+                      const std::optional<unsigned int> index = pet->getResourceIndexTextureGui();
+                      QM_ASSERT(index);
+                      return encyclopedia::resourcePicture(*index);
+                  },
+                  [this, pet] { loadResource(pet); }, [this, pet] { loadRoute(getRouteFor(pet)); }});
+    });
 }
 
 void Encyclopedia::loadVehicles(Route remainingRoute) {
@@ -201,23 +202,15 @@ void Encyclopedia::loadVehicles(Route remainingRoute) {
 }
 
 void Encyclopedia::loadVehicles(Route remainingRoute, VehicleBaseEnum base) {
-    m_panel->removeAllWidgets();
-    const std::string next = takeNext(remainingRoute);
-    TileGrid grid(*m_panel, "2%");
-    for (const VehicleEnum ve : allVehicles) {
+    listPage(*m_panel, takeNext(remainingRoute), "2%", allVehicles, [this, base](VehicleEnum ve) {
         const std::shared_ptr<const VehicleType> vt = DataLoader::getVehicleType(ve);
         QM_ASSERT(vt);
         if (vt->getBaseEnum() != base)
-            continue;
+            return std::optional<Entry>();
         const std::shared_ptr<const ItemType> it = DataLoader::tryGetItemTypeFromVehicleType(vt);
-        if (it && gui::String(vt->getName()).toStdString() == next) {
-            loadItemType(it);
-            return;
-        }
         QM_ASSERT(it);
-        auto tile = PictureTextWidget::create(PictureText::fromItemTypeName(it));
-        tile->onClick.connect([this, vt] { loadRoute(getRouteFor(vt)); });
-        grid.add(tile);
-    }
-    grid.finish();
+        return std::optional<Entry>(
+            Entry{gui::String(vt->getName()).toStdString(), [it] { return PictureText::fromItemTypeName(it); },
+                  [this, it] { loadItemType(it); }, [this, vt] { loadRoute(getRouteFor(vt)); }});
+    });
 }

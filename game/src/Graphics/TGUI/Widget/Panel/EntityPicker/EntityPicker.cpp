@@ -6,6 +6,7 @@
 #include "Core/LanguageManager.hpp"
 #include "DataEntity/PresetEntityType.hpp"
 #include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Map/TileMapTerrain.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Systems/Outline.hpp"
@@ -15,9 +16,8 @@
 
 namespace {
 
-gui::Label::Ptr outlinedLabel(const gui::String& text) {
-    auto label = gui::Label::create(text);
-    label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
+gui::Label::Ptr centredLabel(const gui::String& text) {
+    auto label = makers::outlinedLabel(text);
     label->setHorizontalAlignment(gui::HorizontalAlignment::Center);
     label->setVerticalAlignment(gui::VerticalAlignment::Center);
     return label;
@@ -32,7 +32,7 @@ EntityPicker::EntityPicker(const gui::String& description, std::reference_wrappe
       m_predicate(std::move(predicate)) {
     auto descriptionBar = gui::Panel::create({"100%", "10%"});
     descriptionBar->setRenderer(GuiManager::get().getTheme().getRenderer("PanelDark"));
-    auto descriptionLabel = outlinedLabel(description);
+    auto descriptionLabel = centredLabel(description);
     descriptionLabel->setSize("100%", "100%");
     descriptionBar->add(descriptionLabel, "label_description");
     m_container->add(descriptionBar);
@@ -45,7 +45,7 @@ EntityPicker::EntityPicker(const gui::String& description, std::reference_wrappe
     m_panel_bottom = gui::Panel::create({"100%", "10%"});
     m_panel_bottom->setRenderer(GuiManager::get().getTheme().getRenderer("Panel"));
     m_panel_bottom->setPosition(0, "90%");
-    m_label_selected = outlinedLabel("Entity selected: None");
+    m_label_selected = centredLabel("Entity selected: None");
     m_label_selected->setSize("26%", "96%");
     m_panel_bottom->add(m_label_selected);
     m_btn_cancel = ComboButton::create(gui::String("Cancel"));
@@ -68,8 +68,11 @@ EntityPicker::EntityPicker(const gui::String& description, std::reference_wrappe
 
     if (m_predicate)
         for (const ecs::entity e : m_reg.view<C_Sprite>())
-            if ((*m_predicate)(e))
-                m_reg.get<C_Sprite>(e).m_sprite.setColor(sf::Color::Green);
+            if ((*m_predicate)(e)) {
+                sf::Sprite& sprite = m_reg.get<C_Sprite>(e).m_sprite;
+                m_tinted.emplace_back(e, sprite.getColor());
+                sprite.setColor(sf::Color::Green);
+            }
 }
 
 EntityPicker::Ptr EntityPicker::create(const gui::String& description, std::reference_wrapper<SceneBase> scene,
@@ -96,6 +99,15 @@ gui::Signal& EntityPicker::getSignal(gui::String signalName) {
     if (signalName == onConfirm.getName())
         return onConfirm;
     return gui::SubwidgetContainer::getSignal(std::move(signalName));
+}
+
+void EntityPicker::keyPressed(const gui::Event::KeyEvent& event) {
+    const auto keepAlive = shared_from_this();
+    if (event.code == sf::Keyboard::Escape && isFocused()) {
+        callbackCancel();
+        return;
+    }
+    gui::SubwidgetContainer::keyPressed(event);
 }
 
 bool EntityPicker::updateTime(gui::Duration elapsed) {
@@ -156,7 +168,9 @@ void EntityPicker::cleanVisuOnMap() {
     if (const auto picked = validSelection())
         if (auto* outline = m_reg.try_get<C_Outline>(*picked))
             Systems::Outline::setHighlightedOutline(*outline, false, sf::Color::Blue);
-    if (m_predicate)
-        for (const ecs::entity e : m_reg.view<C_Sprite>())
-            m_reg.get<C_Sprite>(e).m_sprite.setColor(sf::Color::White);
+    // Only the sprites the picker tinted, each back to its own colour (a translucent resource under a drill).
+    for (const auto& [e, colour] : m_tinted)
+        if (auto* sprite = m_reg.valid(e) ? m_reg.try_get<C_Sprite>(e) : nullptr)
+            sprite->m_sprite.setColor(colour);
+    m_tinted.clear();
 }

@@ -25,6 +25,9 @@
 
 namespace {
 
+// The open choice list or item type picker over the form.
+const char* const kOverlay = "overlay";
+
 // Empty is 1; the edit box holds digits only, so a text that does not parse is too large for 32 bits.
 std::uint32_t countOf(const gui::String& text) {
     if (text.empty())
@@ -83,6 +86,19 @@ ItemCreator::Ptr ItemCreator::copy(const ConstPtr& creator) {
 
 gui::Widget::Ptr ItemCreator::clone() const {
     return std::make_shared<ItemCreator>();
+}
+
+void ItemCreator::keyPressed(const gui::Event::KeyEvent& event) {
+    const auto keepAlive = shared_from_this();
+    if (event.code == sf::Keyboard::Escape && isFocused()) {
+        // The open list first, then the creator.
+        if (const gui::Widget::Ptr overlay = m_form->get(kOverlay))
+            m_form->remove(overlay);
+        else
+            onCancel.emit(this);
+        return;
+    }
+    gui::Panel::keyPressed(event);
 }
 
 gui::Signal& ItemCreator::getSignal(gui::String signalName) {
@@ -238,7 +254,7 @@ void ItemCreator::chooseItemType() {
                 m_form->remove(o);
             refreshPreview();
         });
-    m_form->add(overlay);
+    m_form->add(overlay, kOverlay);
 }
 
 void ItemCreator::chooseFrom(const std::shared_ptr<PictureTextWidget>& tile, const std::vector<Choice>& choices,
@@ -283,5 +299,5 @@ void ItemCreator::chooseFrom(const std::shared_ptr<PictureTextWidget>& tile, con
         overlay->add(row);
         previous = row;
     }
-    m_form->add(overlay);
+    m_form->add(overlay, kOverlay);
 }

@@ -4,12 +4,13 @@
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/PictureText.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Graphics/TGUI/Widget/TileGrid.hpp"
+#include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Utils/Assert.hpp"
 
 #include <gui/Label.hpp>
 #include <gui/Slider.hpp>
 
-#include <cmath>
 #include <string>
 #include <utility>
 
@@ -38,8 +39,7 @@ ItemPicker::ItemPicker(const gui::String& description, const Inventory& inventor
     : gui::SubwidgetContainer(typeName, initRenderer), m_settings(settings) {
     auto descriptionBar = themedPanel({"65%", "9%"}, "PanelDark");
     descriptionBar->setPosition("35%", 0);
-    auto descriptionLabel = gui::Label::create(description);
-    descriptionLabel->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
+    auto descriptionLabel = makers::outlinedLabel(description);
     descriptionLabel->setSize("100%", "100%");
     descriptionLabel->setHorizontalAlignment(gui::HorizontalAlignment::Center);
     descriptionLabel->setVerticalAlignment(gui::VerticalAlignment::Center);
@@ -104,6 +104,15 @@ gui::Signal& ItemPicker::getSignal(gui::String signalName) {
     return gui::SubwidgetContainer::getSignal(std::move(signalName));
 }
 
+void ItemPicker::keyPressed(const gui::Event::KeyEvent& event) {
+    const auto keepAlive = shared_from_this();
+    if (event.code == sf::Keyboard::Escape && isFocused()) {
+        callbackCancel();
+        return;
+    }
+    gui::SubwidgetContainer::keyPressed(event);
+}
+
 void ItemPicker::setInventory(const Inventory& inventory) {
     m_inv = inventory;
     loadItems();
@@ -124,9 +133,7 @@ void ItemPicker::loadItems() {
         auto tile = PictureTextWidget::create(PictureText::fromItemStack(stacks[i], false));
         tile->setOrigin(0.5f, 0.5f);
         tile->setSize({side, side});
-        const auto column = static_cast<float>(i % tilesPerRow);
-        const auto row = static_cast<float>(i / tilesPerRow);
-        tile->setPosition({gap + (side + gap) * column + side / 2.f, gap + (side + gap) * row + side / 2.f});
+        makers::placeInGrid(*tile, i, tilesPerRow, gap, gap, gap);
         // The grid holds the tile and the tile its handler: the tile is held weakly.
         tile->onClick.connect([this, stack = stacks[i], weakTile = std::weak_ptr<PictureTextWidget>(tile)] {
             const auto clicked = weakTile.lock();
@@ -155,49 +162,32 @@ void ItemPicker::buildAmountPanel(std::uint32_t count) {
     m_panel_amount->setVisible(true);
     m_panel_amount->removeAllWidgets();
 
-    auto slider = gui::Slider::create();
-    slider->setRenderer(GuiManager::get().getTheme().getRenderer("Slider"));
+    // The panel holds the value label; the slider's handler finds it there.
+    makers::SliderStepper stepper =
+        makers::sliderStepper(1.f, static_cast<float>(count), "50%", [this](std::uint64_t v) {
+            if (const auto label = m_panel_amount->get<gui::Label>("value"))
+                label->setText(std::to_string(v));
+        });
+    const gui::Slider::Ptr& slider = stepper.slider;
     slider->setSize("80%", "30%");
     slider->setPosition("10%", "60%");
-    slider->setMinimum(1);
-    slider->setMaximum(static_cast<float>(count));
-    slider->setStep(1);
     slider->setValue(1);
 
-    auto minus = ComboButton::create(true, TextureGUIEnum::MINUS, 0.07f, {0.f, 0.f});
-    minus->setSize({gui::bindHeight(*minus), "50%"});
+    const ComboButton::Ptr& minus = stepper.less;
     minus->setOrigin(0.5f, 0.f);
     minus->setPosition("35%", 0);
-    auto plus = ComboButton::create(true, TextureGUIEnum::PLUS, 0.07f, {0.f, 0.f});
-    plus->setSize({gui::bindHeight(*plus), "50%"});
+    const ComboButton::Ptr& plus = stepper.more;
     plus->setOrigin(0.5f, 0.f);
     plus->setPosition("65%", 0);
 
-    auto value = gui::Label::create("1");
-    value->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
+    auto value = makers::outlinedLabel("1");
     value->setAutoSize(true);
     value->setOrigin(0.5f, 0.5f);
     value->setHorizontalAlignment(gui::HorizontalAlignment::Center);
     value->setPosition({"50%", gui::bindTop(minus) + gui::bindHeight(minus) / 2.f});
 
-    // The amount panel holds the slider and the buttons; their handlers hold the slider weakly. The slider
-    // keeps its value within its range, so the buttons stop at the ends.
-    const std::weak_ptr<gui::Slider> weakSlider = slider;
-    minus->onClick.connect([weakSlider] {
-        if (const auto s = weakSlider.lock())
-            s->setValue(std::trunc(s->getValue()) - 1);
-    });
-    plus->onClick.connect([weakSlider] {
-        if (const auto s = weakSlider.lock())
-            s->setValue(std::trunc(s->getValue()) + 1);
-    });
-    slider->onValueChange.connect([weakValue = std::weak_ptr<gui::Label>(value)](float v) {
-        if (const auto label = weakValue.lock())
-            label->setText(std::to_string(static_cast<std::uint32_t>(v)));
-    });
-
     m_panel_amount->add(minus);
-    m_panel_amount->add(value);
+    m_panel_amount->add(value, "value");
     m_panel_amount->add(plus);
     m_panel_amount->add(slider, "slider");
 }

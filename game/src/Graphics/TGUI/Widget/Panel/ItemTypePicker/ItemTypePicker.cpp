@@ -5,6 +5,7 @@
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/PictureText.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Graphics/TGUI/Widget/TileGrid.hpp"
 #include "Item/CategorieType.hpp"
 #include "Item/ItemType.hpp"
 #include "Utils/Assert.hpp"
@@ -88,8 +89,7 @@ void ItemTypePicker::addCategory(const std::shared_ptr<const CategorieType>& cat
         for (std::size_t i = 0; i < types.size(); ++i) {
             auto tile = PictureTextWidget::create(PictureText::fromItemTypeName(types[i]));
             tile->setSize({side, side});
-            tile->setPosition({gap + (side + gap) * static_cast<float>(i % btnPerRow),
-                               gap + (side + gap) * static_cast<float>(i / btnPerRow)});
+            makers::placeInGrid(*tile, i, btnPerRow, gap, gap, gap);
             tile->onClick.connect([this, type = types[i]] { onSelect.emit(this, type); });
             items->add(tile);
         }

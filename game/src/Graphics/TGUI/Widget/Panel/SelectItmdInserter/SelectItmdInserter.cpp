@@ -6,7 +6,8 @@
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemCreator/ItemCreator.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemTypePicker/ItemTypePicker.hpp"
-#include "Graphics/WindowOpening.hpp"
+#include "Graphics/TGUI/Widget/TileGrid.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Item/ItemType.hpp"
 
 #include <gui/Global.hpp>
@@ -42,15 +43,12 @@ SelectItmdInserter::SelectItmdInserter(const std::vector<ItemTypeMetaData>& cand
     for (std::size_t i = 0; i < m_tiles.size(); ++i) {
         const PictureTextWidget::Ptr& tile = m_tiles[i];
         tile->setSize({btnX, gui::bindWidth(*tile)});
-        const float column = static_cast<float>(i % btnPerRow);
-        const float row = static_cast<float>(i / btnPerRow);
-        tile->setPosition(
-            {m + (btnX + m) * column, row == 0 ? m : m + (gui::bindWidth(first) + gui::bindLeft(first)) * row});
+        makers::placeInGrid(*tile, i, btnPerRow, m, m, gui::bindLeft(first));
         m_sp->add(tile, "");
     }
-    m_tiles.front()->onClick.connect([this] { onSelect.emit(this, std::nullopt); });
+    m_tiles.front()->onClick.connect([this] { select(std::nullopt); });
     for (std::size_t i = 0; i < m_candidates.size(); ++i)
-        m_tiles[i + 1]->onClick.connect([this, candidate = m_candidates[i]] { onSelect.emit(this, candidate); });
+        m_tiles[i + 1]->onClick.connect([this, candidate = m_candidates[i]] { select(candidate); });
     const PictureTextWidget::Ptr& lastWidget = m_tiles.back();
 
     auto moreBtn = ComboButton::create(gui::String(tr("More")));
@@ -58,20 +56,14 @@ SelectItmdInserter::SelectItmdInserter(const std::vector<ItemTypeMetaData>& cand
     moreBtn->setOrigin(0.5f, 0.f);
     moreBtn->setPosition({"50%", gui::bindBottom(lastWidget) + m});
     m_sp->add(moreBtn, "");
-    // The button runs its handler, and the scroll area holds it: both are reached without owning them.
-    moreBtn->onClick.connect([this, weakMore = std::weak_ptr<ComboButton>(moreBtn)] {
-        const auto more = weakMore.lock();
-        if (!more)
-            return;
+    // The button runs its own handler, and the picker is the chooser's child: both reach the chooser freely.
+    moreBtn->onClick.connect([this, more = moreBtn.get()] {
         more->setEnabled(false);
         auto picker = ItemTypePicker::create(btnPerRow);
         picker->setSize({"100%", "100%"});
-        picker->setPosition({0, gui::bindBottom(more) + m_margin});
-        picker->onSelect.connect([weak = std::weak_ptr<SelectItmdInserter>(cast<SelectItmdInserter>())](
-                                     const std::shared_ptr<const ItemType>& type) {
-            if (const auto chooser = weak.lock())
-                chooser->onSelect.emit(chooser.get(), ItemTypeMetaData(type));
-        });
+        picker->setPosition({0, gui::bindBottom(*more) + m_margin});
+        picker->onSelect.connect(
+            [this](const std::shared_ptr<const ItemType>& type) { select(ItemTypeMetaData(type)); });
         m_sp->add(picker, "");
     });
 
@@ -83,8 +75,16 @@ SelectItmdInserter::SelectItmdInserter(const std::vector<ItemTypeMetaData>& cand
     m_sp->add(itemBtn, "");
 }
 
+SelectItmdInserter::~SelectItmdInserter() = default;
+
 SelectItmdInserter::Ptr SelectItmdInserter::create(const std::vector<ItemTypeMetaData>& candidates) {
     return std::make_shared<SelectItmdInserter>(candidates);
+}
+
+void SelectItmdInserter::select(const std::optional<ItemTypeMetaData>& choice) {
+    // The opener may release the chooser in its handler: it lives until the emission ends.
+    const Ptr keep = cast<SelectItmdInserter>();
+    onSelect.emit(this, choice);
 }
 
 gui::Signal& SelectItmdInserter::getSignal(gui::String signalName) {
@@ -95,13 +95,10 @@ gui::Signal& SelectItmdInserter::getSignal(gui::String signalName) {
 
 void SelectItmdInserter::openCreator() {
     auto creator = ItemCreator::create();
-    // Its layer alone owns the creator; the chooser's opener may release the chooser while it is open.
-    creator->onConfirm.connect([chooser = std::weak_ptr<SelectItmdInserter>(cast<SelectItmdInserter>()),
-                                weakCreator = std::weak_ptr<ItemCreator>(creator)](const ItemStack& stack) {
-        if (const auto c = chooser.lock())
-            c->onSelect.emit(c.get(), stack.getITMD());
-        if (const auto created = weakCreator.lock())
-            GuiManager::get().removeLayer(created);
-    });
-    openWindow(creator, creator->onCancel, {.size = gui::Layout2d{"80%", "80%"}});
+    // A child of the chooser: it closes with it, and after the emission of its item.
+    creator->onConfirm.connect([this](const ItemStack& stack) { select(stack.getITMD()); });
+    // Made with the first child: the constructor cannot share the chooser yet.
+    if (!m_scope)
+        m_scope = std::make_unique<WindowScope>(cast<SelectItmdInserter>(), onClose);
+    m_scope->open(creator, WindowKind::ItemPicker);
 }
