@@ -81,9 +81,6 @@ public:
     // The purchase window over these offers, at this window's size; closing it shows the market of the item sought
     // again.
     void openBuyMultipleOffers(const std::vector<DataOffer>& offers);
-    // The owner of the actions of the windows opened over this one: they report while the market window lives.
-    std::weak_ptr<const void> actionOwner() const;
-
     // The owner of the actions of this window and of the windows over it (the scene): an action's effects outlive
     // the window.
     std::weak_ptr<const void> actionOwner() const;
