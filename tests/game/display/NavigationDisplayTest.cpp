@@ -148,12 +148,13 @@ TEST_F(NavigationDisplayTest, LandShownAsMappedThroughZoomDragAndShrink) {
     m_gui.add(canvas);
     EXPECT_NEAR(canvas->getView().getSize().x, 1920, 1e-2f);
     EXPECT_NEAR(canvas->getView().getSize().y, 1440, 1e-2f);
-    EXPECT_EQ(canvas->getView().getCenter(), sf::Vector2f(500, 500));
+    // Centred on the land, whose full width shows.
+    EXPECT_EQ(canvas->getView().getCenter(), sf::Vector2f(960, 960));
     // Every size setting redraws, the one of the parent's layout pass included.
     const int draws = land.draws;
     EXPECT_GE(draws, 1);
-    // Map (500, 500), the middle of tile (5, 5), at the widget's pixel (200, 150).
-    EXPECT_EQ(draw().getPixel(220, 180), even);
+    // The land's middle at the widget's pixel (200, 150), 4.8 map pixels a pixel: (1008, 1008) at (210, 160).
+    EXPECT_EQ(draw().getPixel(230, 190), CheckerLand::colourAt({1008, 1008}).value());
     expectShownAsMapped(*canvas, {20, 30});
 
     m_gui.handleEvent(wheel(1, 120, 80));

@@ -108,7 +108,7 @@ TEST_F(Hardening, KeptConnectionsServeAThousandRequests) {
     RawConnection conn(srv.gamePort(), true);
     conn.send(post("/game/get_chat", token, "Content-Length: 0\r\n", ""));
     const std::string reply = conn.readUntilClosed(2s);
-    EXPECT_NE(reply.find("Keep-Alive: timeout=3, max=1000"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("Keep-Alive: timeout=5, max=1000"), std::string::npos) << reply;
 }
 
 TEST_F(Hardening, ARealRequestIsAnsweredWhileIdleSocketsAreOpen) {
