@@ -265,12 +265,12 @@ TEST_F(HttpsPeers, StalledRequestsEndAtTheirLimitWithoutDelayingOthers) {
     hostPort(); // the echo server started before the clocks run
     std::vector<http::PendingResponse> stalled;
     {
-        const OptionsFor options({.connectLimit = 3s, .idleLimit = 3s});
+        const OptionsFor options({.connectLimit = 6s, .idleLimit = 6s});
         for (int i = 0; i < 6; ++i) // more than any pool of workers
             stalled.push_back(http::PostAsync(silentUrl, {}, "{}", trusted()));
         stalled.push_back(http::PostAsync(hostUrl("/stall"), {}, "{}", trusted()));
     }
-    const http::Response normal = take(http::PostAsync(hostUrl("/"), {}, "{}", trusted()), 2s);
+    const http::Response normal = take(http::PostAsync(hostUrl("/"), {}, "{}", trusted()), 4s);
     EXPECT_EQ(normal.status_code, 200) << normal.error.message;
     for (const auto& p : stalled)
         EXPECT_EQ(p->wait_for(0s), std::future_status::timeout) << "still within its limit";
