@@ -58,6 +58,19 @@ const KindRow& rowOf(WindowKind kind) {
     return kindRows[0];
 }
 
+// Takes the child's layer off; nothing once the child is gone.
+std::function<void()> takingOff(const std::weak_ptr<gui::Widget>& child) {
+    return [child] {
+        if (const gui::Widget::Ptr c = child.lock())
+            GuiManager::get().removeLayer(c);
+    };
+}
+
+void closeOnSignals(const gui::Widget::Ptr& child, const KindRow& row) {
+    for (const char* name : row.closeSignals)
+        child->getSignal(name).connect(takingOff(child));
+}
+
 } // namespace
 
 struct WindowScope::State {
@@ -166,20 +179,15 @@ void WindowScope::open(const gui::Widget::Ptr& child, WindowKind kind) {
         };
         for (const char* name : row.closeSignals) {
             gui::Signal& signal = child->getSignal(name);
-            connections->emplace_back(&signal, signal.connect([weakChild, forget] {
+            connections->emplace_back(&signal, signal.connect([forget, takeOff = takingOff(weakChild)] {
                 forget();
-                if (const gui::Widget::Ptr c = weakChild.lock())
-                    GuiManager::get().removeLayer(c);
+                takeOff();
             }));
         }
         std::erase_if(m_state->keptHandlers, [](const auto& entry) { return entry.first.expired(); });
         m_state->keptHandlers.emplace_back(weakChild, forget);
     } else {
-        for (const char* name : row.closeSignals)
-            child->getSignal(name).connect([weakChild] {
-                if (const gui::Widget::Ptr c = weakChild.lock())
-                    GuiManager::get().removeLayer(c);
-            });
+        closeOnSignals(child, row);
     }
     WindowOptions options = row.options;
     if (const gui::Widget::Ptr w = m_state->window.lock(); w && row.openerSize)
@@ -196,14 +204,9 @@ void WindowScope::open(const gui::Widget::Ptr& child, WindowKind kind, std::func
 
 void WindowScope::adopt(const gui::Widget::Ptr& child, WindowKind kind) {
     QM_ASSERT(child);
-    const std::weak_ptr<gui::Widget> weakChild = child;
     // Taking off a layer that is gone already does nothing: a signal the maker connected too is harmless.
-    for (const char* name : rowOf(kind).closeSignals)
-        child->getSignal(name).connect([weakChild] {
-            if (const gui::Widget::Ptr c = weakChild.lock())
-                GuiManager::get().removeLayer(c);
-        });
-    m_state->children.push_back(weakChild);
+    closeOnSignals(child, rowOf(kind));
+    m_state->children.push_back(child);
 }
 
 void WindowScope::close(const gui::Widget::Ptr& child) {
