@@ -139,7 +139,8 @@ public:
     void clear();
     bool acceptEventBackground() const;
     bool needBlurBackground() const;
-    // True when the scene must ignore the event.
+    // True when the scene must ignore the event. Escape goes to the topmost layer not kept on top, wherever the
+    // focus was.
     bool event(const sf::Event& event);
     void draw();
     template <typename T> std::shared_ptr<T> getWidget(const gui::String& name) const { return m_gui.get<T>(name); }
@@ -177,6 +178,7 @@ public:
     void updateRPS(sf::Time runningTime, sf::Time elapsed);
 
 private:
+    void focusInnermostWindow();
     void updateAllVisibility();
     void addBroadcastMsg(MessageType type, const gui::String& text);
     void rearrangeBroadcastPosition();

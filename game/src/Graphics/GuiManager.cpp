@@ -226,6 +226,16 @@ void GuiManager::clear() {
         m_gui.add(m_broadcastGroup, "");
 }
 
+void GuiManager::focusInnermostWindow() {
+    // A click beside a window that lets the background take input moves the focus to a layer below it (or to
+    // nothing); Escape still belongs to the topmost window. Layers kept on top (the tutorial panel) are no window
+    // Escape closes.
+    const auto top = std::find_if(m_layers.rbegin(), m_layers.rend(), [](const Layer& l) { return !l.stayOnTop; });
+    if (top == m_layers.rend() || top->widget->isFocused() || !top->widget->isVisible())
+        return;
+    top->widget->setFocused(true);
+}
+
 bool GuiManager::acceptEventBackground() const {
     return m_layers.empty() || m_layers.back().acceptEventBackground;
 }
@@ -235,6 +245,8 @@ bool GuiManager::needBlurBackground() const {
 }
 
 bool GuiManager::event(const sf::Event& event) {
+    if (event.type == sf::Event::KeyPressed && event.key.code == sf::Keyboard::Escape)
+        focusInnermostWindow();
     const bool used = m_gui.handleEvent(event);
     if (!acceptEventBackground())
         return true;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -200,6 +201,44 @@ TEST_F(GuiLayersTest, EscapeReachesTheModalWindowUnderTheTutorialPanel) {
     ASSERT_TRUE(modal->isFocused());
     m_manager.event(gui_support::key(sf::Keyboard::Escape));
     EXPECT_EQ(closed, 1);
+}
+
+// A click beside a window that lets the background take input leaves the focus below it, or on nothing; Escape
+// still closes the topmost window, never the panel kept on top.
+TEST_F(GuiLayersTest, EscapeClosesTheTopmostWindowWhereverTheFocusIs) {
+    GAME_REQUIRE_RUN_FOLDER();
+    gui_support::sharedManager();
+    auto hud = widget("hud");
+    m_manager.addLayer(hud, false, true, false);
+    auto side = std::make_shared<CloseablePanel>();
+    side->setSize({500, 300});
+    int closed = 0;
+    side->onClose.connect([&] { ++closed; });
+    m_manager.addLayer(side, false, true, false);
+    auto tutorial = std::make_shared<CloseablePanel>();
+    tutorial->onClose.connect([&] { closed += 100; });
+    m_manager.addLayer(tutorial, false, true, false, "", true);
+
+    struct Case {
+        const char* focus;
+        std::function<void()> move;
+    };
+    const std::vector<Case> cases{
+        {"the layer below", [&] { hud->setFocused(true); }},
+        {"nothing",
+         [&] {
+             for (const auto& w : m_manager.getGui().getWidgets())
+                 w->setFocused(false);
+         }},
+        {"the panel kept on top", [&] { tutorial->setFocused(true); }},
+        {"the window itself", [&] { side->setFocused(true); }},
+    };
+    for (const Case& c : cases) {
+        closed = 0;
+        c.move();
+        m_manager.event(gui_support::key(sf::Keyboard::Escape));
+        EXPECT_EQ(closed, 1) << "focus on " << c.focus;
+    }
 }
 
 // A popup that closes when it loses the focus schedules its removal; the rebuild during which it

@@ -85,7 +85,8 @@ TEST_F(WindowBasesTest, CloseEventsTable) {
     const Case cases[] = {
         {"close button", ClickButton, true, 1, {SoundEnum::BUTTON_RETURN}},
         {"Escape with the focus", Escape, true, 1, {}},
-        {"Escape without the focus", EscapeUnfocused, true, 0, {}},
+        // A click beside the window took its focus: Escape still closes the topmost window.
+        {"Escape without the focus", EscapeUnfocused, true, 1, {}},
         {"another key", OtherKey, true, 0, {}},
         {"close button, onClose disabled", ClickButton, false, 0, {SoundEnum::BUTTON_RETURN}},
         {"Escape, onClose disabled", Escape, false, 0, {}},
