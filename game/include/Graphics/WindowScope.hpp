@@ -10,7 +10,8 @@
 // - actions: a request whose effect the server keeps (a purchase, a sale, a change of an own offer) outlives the
 //   window. Closed while it runs, the window's `done` is skipped but the reply is still read and `effects` still
 //   run, owned by the scope's owner (the scene or the market window). A window whose busy style is not closable
-//   refuses to close while an action runs (openWindow's mayClose).
+//   refuses to close while an action runs (openWindow's mayClose). `orphaned` stands in for `done` once the window
+//   is closed, for an effect only the window would have made (a building paid for and no longer placed).
 // - children: open(child, kind) opens a child window with the size, options and close signals of its kind
 //   (the table of WindowKind); children close with the window, before it. A kept window (made once, opened
 //   again and again) keeps no handler of an opening once that opening ends.
@@ -50,6 +51,8 @@ enum class WindowKind {
     ChartWindow,    // a chart over a window; closes itself
     SmallHelpPage,  // a help page of a few lines over a window; closes itself
     FilterChooser,  // an inserter's item filter chooser: closes itself and on its choice
+    WelcomePage,    // the first game's welcome page over the land; closes itself
+    StoragePanel,   // the cloud storage panel over the land; closes itself
 };
 
 class WindowScope {
@@ -89,6 +92,9 @@ public:
         std::string kind{};
         // An action: run with the value even once the window is closed, owned by the scope's owner.
         std::function<void(T&)> effects{};
+        // An action's stand-in for `done` once the window has closed: what the window would have made of the
+        // value, made another way (build mode, left, gives back what it paid for a building it no longer places).
+        std::function<void(T&)> orphaned{};
         bool action = false;
         long expectedStatus = 200;
         // After the failure policy, once the window is idle again and while it is open, with the refused or unusable
@@ -148,7 +154,8 @@ template <class T> void WindowScope::ask(Ask<T> request) {
                 request.failure, std::move(request.failureText), request.kind,
                 request.action,  request.expectedStatus,         std::move(request.failed)};
     chain.read = [route = request.route, read = std::move(request.read), done = std::move(request.done),
-                  effects = std::move(request.effects)](const Reply::Body& body, bool windowOpen) {
+                  effects = std::move(request.effects),
+                  orphaned = std::move(request.orphaned)](const Reply::Body& body, bool windowOpen) {
         T value{};
         if (!Reply::guard(route, [&] { value = read(body); }))
             return false;
@@ -156,6 +163,8 @@ template <class T> void WindowScope::ask(Ask<T> request) {
             effects(value);
         if (windowOpen && done)
             done(value);
+        else if (!windowOpen && orphaned)
+            orphaned(value);
         return true;
     };
     start(std::move(chain));

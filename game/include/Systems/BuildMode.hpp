@@ -4,9 +4,10 @@
 // lasts. The scene routes clicks and drags here first; a gesture the mode does not use falls through to the land.
 //
 // Buildings are shown as previews (entities with C_Preview, all listed in the preview list) until the server has
-// taken their items out of the cloud storage; only then are they built and the land saved. Request replies and
-// widget closures hold the mode's liveness token weakly: once the mode is left they do nothing but their toast
-// and log.
+// taken their items out of the cloud storage; only then are they built and the land saved. The mode's requests and
+// windows go through its window scope (BuildModeRequests.hpp): busy until the reply, and a reply once the mode is
+// left touches nothing of it (items taken then go back to the cloud storage). Widget closures hold the mode's
+// liveness token weakly.
 
 #include "Graphics/TGUI/Widget/CloseableGroup.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
@@ -14,7 +15,6 @@
 #include "Item/ItemStack.hpp"
 #include "Item/ItemTypeMetaData.hpp"
 #include "Scenes/PointerGestures.hpp"
-#include "Systems/BuildModeRequests.hpp"
 #include "Systems/InserterDragPreview.hpp"
 
 #include <SFML/Graphics/RenderTarget.hpp>
@@ -124,8 +124,6 @@ private:
     // Wraps a handler so that it runs only while the mode and its scene live.
     std::function<void()> whileAlive(std::function<void()> handler);
     bool alive(const std::weak_ptr<const void>& token) const;
-    // The GUI off until the reply; `onStorage` runs on an accepted reply while the mode lives.
-    BuildModeRequests::StorageHandlers startRequest(std::function<void(const Inventory&)> onStorage);
     // Colours, blockers and the button bar of the last preview.
     void refreshLastPreview();
     void addButtonsToGroup();
@@ -162,10 +160,10 @@ private:
     bool m_arrowBeltPathDisplayed = false;
     sf::Sprite m_arrowBeltPath;
     std::weak_ptr<SelectItmdInserter> m_chooser;
-    // The mode's windows: they close with the group, or when the mode is left.
+    // The mode's requests and windows: the windows close with the group, or when the mode is left; the GUI is off
+    // while a request runs.
     std::unique_ptr<WindowScope> m_scope;
-    // The mode's owner token, released first and by cleanUpQuit: what holds it weakly stops acting on the mode.
-    // The storage chains hold it in their handlers rather than as the chain's owner: their toast outlives the mode.
+    // The mode's owner token, released first and by cleanUpQuit: the widget handlers holding it weakly stop acting.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 

@@ -15,7 +15,10 @@
 // everything when the scene or the chest is gone, goes back to the cloud storage. After an accepted move or
 // destruction the selection is cleared and the bar hides with it.
 //
-// The scene sizes, places and layers it (launchCloudStorage) and removes its layer on onClose. Main thread only.
+// The scene opens it as a child of its window scope (launchCloudStorage, WindowKind::StoragePanel), which takes its
+// layer off on onClose. Its children are named: "labelName", "btnHelp", "sliderPercentage", "labelPercentage",
+// "btnCloudToChest", "btnSellItems", "btnDestroyItems", "btnEncyclopedia", "gridItems", and while open the sale
+// popup "popupSell" with "btnPublicMarket" and "btnAutoMarket". Main thread only.
 
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 #include "Graphics/TGUI/Widget/CloudStorageList.hpp"

@@ -48,6 +48,8 @@ const KindRow kindRows[] = {
     {WindowKind::ChartWindow, {.size = kPicker}, {"onClose"}},
     {WindowKind::SmallHelpPage, {.size = gui::Layout2d{"50%", "50%"}}, {"onClose"}},
     {WindowKind::FilterChooser, {.size = kChooser}, {"onClose", "onSelect"}},
+    {WindowKind::WelcomePage, {.size = kPicker}, {"onClose"}},
+    {WindowKind::StoragePanel, {.size = kLarge}, {"onClose"}},
 };
 
 const KindRow& rowOf(WindowKind kind) {

@@ -81,11 +81,11 @@ SceneBase::SceneBase(Application& appli, WorldMap& worldMap, sf::RenderWindow& w
 SceneBase::~SceneBase() {
     if (m_timerChat)
         m_timerChat->setEnabled(false);
-    // The scene's windows leave the GUI with it.
+    // The scene's windows leave the GUI with it: build mode's, then the children of its scope (dialogs, side
+    // windows, the cloud storage panel), then the HUD.
     if (m_buildMode)
         m_buildMode->cleanUpQuit();
-    if (m_cloudStoragePanel)
-        GuiManager::get().removeLayer(m_cloudStoragePanel);
+    m_windows.reset();
     if (m_hud.group)
         GuiManager::get().removeLayer(m_hud.group);
     if (!getPendingRefund().getItemsWithConstraint().empty())
@@ -421,7 +421,7 @@ void SceneBase::showWelcomePanel() {
         if (const std::shared_ptr<WelcomePanel> w = weakWelcome.lock(); w && w->getTutorialBox()->isChecked())
             Tutorial::get().restart();
     };
-    openWindow(welcome, welcome->onClose, {.size = gui::Layout2d{"80%", "80%"}, .afterClose = restartTutorial});
+    m_windows->open(welcome, WindowKind::WelcomePage, restartTutorial);
 }
 
 void SceneBase::refreshChat() {
@@ -605,7 +605,7 @@ void SceneBase::quitBuildMode() {
     if (!m_buildMode)
         return;
     if (m_cloudStoragePanel) {
-        GuiManager::get().removeLayer(m_cloudStoragePanel);
+        m_windows->close(m_cloudStoragePanel);
         m_cloudStoragePanel.reset();
     }
     deselectEntity();
@@ -616,11 +616,10 @@ void SceneBase::quitBuildMode() {
 
 void SceneBase::launchCloudStorage() {
     m_cloudStoragePanel = Systems::CloudStoragePanel::create(*this, getRegistry());
-    openWindow(m_cloudStoragePanel, m_cloudStoragePanel->onClose,
-               {.size = gui::Layout2d{"85%", "85%"}, .afterClose = [weak = weak_from_this()] {
-                    if (const std::shared_ptr<SceneBase> scene = weak.lock())
-                        scene->m_cloudStoragePanel.reset();
-                }});
+    m_windows->open(m_cloudStoragePanel, WindowKind::StoragePanel, [weak = weak_from_this()] {
+        if (const std::shared_ptr<SceneBase> scene = weak.lock())
+            scene->m_cloudStoragePanel.reset();
+    });
 }
 
 void SceneBase::launchBuyLand() {

@@ -96,8 +96,11 @@ BuildMode::BuildMode(SceneBase& scene, ecs::registry& reg)
     : m_sc(scene), m_reg(reg), m_groupBuildMode(CloseableGroup::create({"100%", "100%"})) {
     m_saveDetailedMode = m_sc.isDetailedMode();
     m_sc.setDetailedMode(true);
-    // First on the group's close signal: the mode's windows close before the mode is left.
-    m_scope = std::make_unique<WindowScope>(m_groupBuildMode, m_groupBuildMode->onClose);
+    // First on the group's close signal: the mode's windows close before the mode is left. Its takes have no owner:
+    // what the server took once the mode is left goes back to the cloud storage, even from a closed land.
+    m_scope = std::make_unique<WindowScope>(
+        m_groupBuildMode, m_groupBuildMode->onClose, std::weak_ptr<const void>(),
+        WindowScope::BusyStyle{.disable = false, .marker = [this](bool busy) { setGuiEnabled(!busy); }});
 
     if (TextureLoader::get().isHeadless())
         m_arrowBeltPath.setTextureRect({0, 0, headlessArrowPx, headlessArrowPx});
@@ -172,24 +175,12 @@ void BuildMode::cleanUpQuit() {
 }
 
 void BuildMode::fetchInventory() {
-    if (!m_alive)
+    if (!m_scope)
         return;
-    GameClient::get()->request(BuildModeRequests::fetchStorage(m_alive, startRequest([this](const Inventory& content) {
-                                                                   showItemList(content);
-                                                                   Tutorial::get().updatePanel();
-                                                               })));
-}
-
-BuildModeRequests::StorageHandlers BuildMode::startRequest(std::function<void(const Inventory&)> onStorage) {
-    setGuiEnabled(false);
-    BuildModeRequests::StorageHandlers handlers;
-    handlers.enableGui = whileAlive([this] { setGuiEnabled(true); });
-    handlers.onStorage = [this, token = std::weak_ptr<const void>(m_alive),
-                          onStorage = std::move(onStorage)](const Inventory& content) {
-        if (alive(token))
-            onStorage(content);
-    };
-    return handlers;
+    BuildModeRequests::fetchStorage(*m_scope, [this](Inventory& content) {
+        showItemList(content);
+        Tutorial::get().updatePanel();
+    });
 }
 
 void BuildMode::showItemList(const Inventory& content) {
@@ -550,13 +541,11 @@ void BuildMode::tryValidatePreviewEntity() {
         QM_ASSERT(itmd);
         builtFrom.push_back(*itmd);
     }
-    auto handlers = startRequest([this](const Inventory& content) {
+    BuildModeRequests::takeItems(*m_scope, BuildModeStorage::itemsToTake(builtFrom), [this](Inventory& content) {
         showItemList(content);
         validatePreviewEntity();
         m_sc.cloudSaveLand();
     });
-    GameClient::get()->request(
-        BuildModeRequests::takeItems(BuildModeStorage::itemsToTake(builtFrom), m_alive, std::move(handlers)));
 }
 
 void BuildMode::validatePreviewEntity() {
@@ -651,14 +640,15 @@ void BuildMode::tryValidateInserter(const std::optional<ItemTypeMetaData>& filte
         return;
     Inventory items(std::nullopt);
     items.addItem(ItemStack(m_isSelected->getITMD(), 1));
-    auto handlers = startRequest([this, filter](const Inventory& content) {
-        validateInserter(filter);
-        showItemList(content);
-        m_sc.cloudSaveLand();
-    });
-    // The refused inserter's preview goes at once.
-    handlers.onRefused = whileAlive([this] { destroyPreviewEntities(); });
-    GameClient::get()->request(BuildModeRequests::takeItems(items, m_alive, std::move(handlers)));
+    BuildModeRequests::takeItems(
+        *m_scope, items,
+        [this, filter](Inventory& content) {
+            validateInserter(filter);
+            showItemList(content);
+            m_sc.cloudSaveLand();
+        },
+        // The refused inserter's preview goes at once.
+        [this] { destroyPreviewEntities(); });
 }
 
 void BuildMode::validateInserter(const std::optional<ItemTypeMetaData>& itmdAccepted) {

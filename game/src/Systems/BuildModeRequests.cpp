@@ -1,14 +1,13 @@
 #include "Systems/BuildModeRequests.hpp"
 
-#include "Core/LanguageManager.hpp"
+#include "Graphics/TGUI/Widget/StorageWidgets.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/MapService.hpp"
-#include "Network/Reply.hpp"
 #include "Systems/BuildModeStorage.hpp"
 #include "Utils/TextId.h"
-#include "Utils/common.hpp"
 
-#include <string>
+#include <nlohmann/json.hpp>
+
 #include <utility>
 
 namespace Systems::BuildModeRequests {
@@ -17,46 +16,38 @@ namespace {
 
 constexpr long statusOk = 200;
 
-ReplyCallback storageCallback(const char* route, const char* failureText, std::weak_ptr<const void> token,
-                              StorageHandlers handlers) {
-    return [route, failureText, token = std::move(token), handlers = std::move(handlers)](const http::Response& r) {
-        const MapService::StorageReply reply = MapService::readStorage(route, r.text);
-        const bool alive = !token.expired();
-        if (alive && handlers.enableGui)
-            handlers.enableGui();
-        if (reply.kind == MapService::StorageReply::Kind::Storage) {
-            if (alive && handlers.onStorage)
-                handlers.onStorage(BuildModeStorage::buildableContent(reply.storage, reply.serverTime));
-            return true;
-        }
-        if (reply.kind == MapService::StorageReply::Kind::Refused)
-            Reply::toastRefusal(reply.errorId, failureText);
-        else
-            Reply::toastError(tr(failureText));
-        if (alive && handlers.onRefused)
-            handlers.onRefused();
-        return false;
-    };
-}
-
 } // namespace
 
-LinkedRequests fetchStorage(std::weak_ptr<const void> token, StorageHandlers handlers) {
-    LinkedRequests lr;
-    lr.addAsyncTask([] { return MapService::getStorage(); },
-                    storageCallback(MapService::kGetStorage, QM_TEXT_ID("Error in getting storage"), std::move(token),
-                                    std::move(handlers)),
-                    statusOk);
-    return lr;
+Inventory readBuildable(const Reply::Body& body) {
+    const nlohmann::json& obj = Reply::expectObject(body);
+    const sf::Time serverTime = Reply::time(obj, "server_time");
+    return BuildModeStorage::buildableContent(Reply::cloudStorage(obj, "storage"), serverTime);
 }
 
-LinkedRequests takeItems(const Inventory& items, std::weak_ptr<const void> token, StorageHandlers handlers) {
-    LinkedRequests lr;
-    lr.addAsyncTask([items] { return MapService::removeAvailableItemsFromCloudStorage(items); },
-                    storageCallback(MapService::kRemoveAvailableItemsFromStorage,
-                                    QM_TEXT_ID("Item not available anymore"), std::move(token), std::move(handlers)),
-                    statusOk);
-    return lr;
+void fetchStorage(WindowScope& scope, std::function<void(Inventory&)> done) {
+    scope.ask<Inventory>({.route = MapService::kGetStorage,
+                          .send = [] { return MapService::getStorage(); },
+                          .read = readBuildable,
+                          .done = std::move(done),
+                          .failureText = QM_TEXT_ID("Error in getting storage"),
+                          .kind = "storage"});
+}
+
+void takeItems(WindowScope& scope, const Inventory& items, std::function<void(Inventory&)> done,
+               std::function<void()> refused) {
+    scope.ask<Inventory>(
+        {.route = MapService::kRemoveAvailableItemsFromStorage,
+         .send = [items] { return MapService::removeAvailableItemsFromCloudStorage(items); },
+         .read = readBuildable,
+         .done = std::move(done),
+         .failureText = QM_TEXT_ID("Item not available anymore"),
+         .orphaned =
+             [items](Inventory&) {
+                 StorageWidgets::sendBackToCloud(items, "Items taken once build mode was left, sent back");
+             },
+         .action = true,
+         .failed = refused ? std::function<void(const Reply::Body&)>([refused](const Reply::Body&) { refused(); })
+                           : std::function<void(const Reply::Body&)>{}});
 }
 
 LinkedRequests addSlots(std::uint32_t slots) {

@@ -100,13 +100,13 @@ CloudStoragePanel::CloudStoragePanel(SceneBase& sc, ecs::registry& reg, const ch
     m_labelName->setHorizontalAlignment(gui::Label::HorizontalAlignment::Center);
     m_labelName->setOrigin(0.5f, 0.f);
     m_labelName->setPosition("50%", "1%");
-    add(m_labelName, "");
+    add(m_labelName, "labelName");
 
     auto help = ComboButton::create(true, TextureGUIEnum::HELP, 0.07f, {0.f, 0.f});
     help->setSize({gui::bindHeight(*help), 42.f * GuiManager::get().getScaleFactor()});
     help->setPosition("1%", "1%");
     help->onClick.connect([this] { m_scope->open(CloudStorageExpl::create(), WindowKind::HelpPage); });
-    add(help, "");
+    add(help, "btnHelp");
 
     const auto [slider, labelPercentage] = makers::percentageSlider();
     slider->setSize("20%", "3%");
@@ -118,7 +118,7 @@ CloudStoragePanel::CloudStoragePanel(SceneBase& sc, ecs::registry& reg, const ch
                                  gui::bindTop(slider) + gui::bindHeight(slider) * 0.5f);
     labelPercentage->setVisible(false);
     add(slider, "sliderPercentage");
-    add(labelPercentage, "");
+    add(labelPercentage, "labelPercentage");
 
     auto cloudToChest = makeActionButton(TextureGUIEnum::CLOUD_TO_CHEST, 0.1f, "33%");
     auto sell = makeActionButton(TextureGUIEnum::SELL_ITEMS, 0.1f, "49%");
@@ -128,10 +128,10 @@ CloudStoragePanel::CloudStoragePanel(SceneBase& sc, ecs::registry& reg, const ch
     cloudToChest->onClick.connect([this] { callbackCloudToChest(); });
     sell->onClick.connect([this] { openSalePopup(); });
     destroy->onClick.connect([this] { callbackDestroyItems(); });
-    add(cloudToChest, "");
-    add(sell, "");
-    add(destroy, "");
-    add(encyclopedia, "");
+    add(cloudToChest, "btnCloudToChest");
+    add(sell, "btnSellItems");
+    add(destroy, "btnDestroyItems");
+    add(encyclopedia, "btnEncyclopedia");
 
     m_items = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE,
                                        {"96%", gui::Layout("78%") - gui::bindHeight(m_labelName)});
@@ -140,7 +140,7 @@ CloudStoragePanel::CloudStoragePanel(SceneBase& sc, ecs::registry& reg, const ch
     m_items->setPosition("50%", gui::bindBottom(m_labelName) + gui::Layout("1%"));
     m_bar = {{slider, labelPercentage, cloudToChest, sell, destroy}, sell, encyclopedia};
     m_items->onSelectionChanged.connect([this] { selectionChanged(); });
-    add(m_items, "");
+    add(m_items, "gridItems");
 }
 
 CloudStoragePanel::Ptr CloudStoragePanel::create(std::reference_wrapper<SceneBase> sc,
@@ -237,6 +237,7 @@ void CloudStoragePanel::callbackDestroyItems() {
     const Inventory& amount = *selected;
     auto itemsWidget = InventoryList::create(ListExtensionSide::RIGHT, 1, ListSelectionType::NONE, {"85%", 120});
     itemsWidget->resynchro(itemsWidget->easyConvertWithoutConstraint(amount, false));
+    itemsWidget->setWidgetName("listDestroyed");
     auto dialog = DialogWindowChoice::create(gui::String(tr("Are you sure to destroy these items ?")),
                                              {gui::String(tr("Yes")), gui::String(tr("No"))}, itemsWidget);
     // The dialog is the panel's child: its choice runs on a living panel.
@@ -326,8 +327,8 @@ void CloudStoragePanel::openSalePopup() {
     auto autoMarket = ComboButton::create(gui::String(tr("Auto market")));
     autoMarket->setSize("96%", "44%");
     autoMarket->setPosition("2%", "52%");
-    popup->add(publicMarket, "");
-    popup->add(autoMarket, "");
+    popup->add(publicMarket, "btnPublicMarket");
+    popup->add(autoMarket, "btnAutoMarket");
 
     const std::weak_ptr<gui::Panel> weakPopup = popup;
     // The panel owns the popup: its handlers run on a living panel.
@@ -350,7 +351,7 @@ void CloudStoragePanel::openSalePopup() {
                 panel->remove(p);
         });
     });
-    add(popup, "");
+    add(popup, "popupSell");
     popup->setFocused(true);
 }
 

@@ -42,7 +42,7 @@ public:
 
     // Asks for the chat; the reply's "n" is the value.
     void askNumber(std::vector<std::string>& trace, WindowScope::Failure failure = WindowScope::Failure::InGame,
-                   std::string kind = {}, bool action = false, std::string failureText = {}) {
+                   std::string kind = {}, bool action = false, std::string failureText = {}, bool orphaned = false) {
         m_scope->ask<int>({.route = "/game/get_chat",
                            .send = [] { return GameService::getChat(); },
                            .read = [](const Reply::Body& body) { return Reply::i32(Reply::expectObject(body), "n"); },
@@ -54,6 +54,10 @@ public:
                                trace.push_back("effects " + std::to_string(n));
                            })
                                              : std::function<void(int&)>{},
+                           .orphaned = orphaned ? std::function<void(int&)>([&trace](int& n) {
+                               trace.push_back("orphaned " + std::to_string(n));
+                           })
+                                                : std::function<void(int&)>{},
                            .action = action});
     }
 
@@ -228,16 +232,21 @@ TEST_F(WindowScopeTest, AClosedOrReleasedWindowIsNeverTouchedButAnActionStillRep
     struct Case {
         const char* name;
         bool action;
+        bool close;
         bool release; // the window released, not only closed
         bool withOwner;
+        bool orphaned; // the action has a stand-in for done
         std::vector<std::string> trace;
     };
     const Case cases[] = {
-        {"closed: a plain reply is dropped", false, false, false, {}},
-        {"released: a plain reply is dropped", false, true, false, {}},
-        {"closed: an action reports its effects only", true, false, true, {"effects 3"}},
-        {"released: an action reports its effects only", true, true, true, {"effects 3"}},
-        {"released, no owner: the action still reports", true, true, false, {"effects 3"}},
+        {"closed: a plain reply is dropped", false, true, false, false, false, {}},
+        {"released: a plain reply is dropped", false, true, true, false, false, {}},
+        {"closed: an action reports its effects only", true, true, false, true, false, {"effects 3"}},
+        {"released: an action reports its effects only", true, true, true, true, false, {"effects 3"}},
+        {"released, no owner: the action still reports", true, true, true, false, false, {"effects 3"}},
+        {"open: an action's done, not its stand-in", true, false, false, false, true, {"effects 3", "done 3"}},
+        {"closed: the stand-in in place of done", true, true, false, false, true, {"effects 3", "orphaned 3"}},
+        {"released: the stand-in in place of done", true, true, true, false, true, {"effects 3", "orphaned 3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,11 +256,13 @@ TEST_F(WindowScopeTest, AClosedOrReleasedWindowIsNeverTouchedButAnActionStillRep
         auto window =
             ScopedWindow::create({}, c.withOwner ? std::weak_ptr<const void>(owner) : std::weak_ptr<const void>{});
         openWindow(window, window->onClose, {});
-        window->askNumber(trace, WindowScope::Failure::InGame, {}, c.action);
+        window->askNumber(trace, WindowScope::Failure::InGame, {}, c.action, {}, c.orphaned);
         pass();
-        window->onClose.emit(window.get());
-        EXPECT_FALSE(onStack(window));
-        EXPECT_TRUE(window->scope().closed());
+        if (c.close) {
+            window->onClose.emit(window.get());
+            EXPECT_FALSE(onStack(window));
+            EXPECT_TRUE(window->scope().closed());
+        }
         if (c.release)
             window.reset();
         sc.complete(0, 200, R"({"n": 3})");
@@ -260,11 +271,12 @@ TEST_F(WindowScopeTest, AClosedOrReleasedWindowIsNeverTouchedButAnActionStillRep
         EXPECT_TRUE(sc.host().notices().empty());
         EXPECT_FALSE(GameClient::get()->hasPendingRequest());
         // A window asked after its close sends nothing.
-        if (window) {
+        if (window && c.close) {
             window->askNumber(trace);
             pass();
             EXPECT_EQ(sc.count(), 1u);
         }
+        GuiManager::get().clear();
     }
 }
 

@@ -200,7 +200,13 @@ TEST_F(BuildModeFrame, TheEncyclopediaOpensOnTheChosenItemOrTheSelectedBuildingA
 
 TEST_F(BuildModeFrame, RepliesAfterLeavingTouchNothing) {
     client.hold(routeStorage);
+    // Left before its fetch went out: the fetch is dropped unsent.
     f.scene->launchBuildMode();
+    f.scene->quitBuildMode();
+    f.frame(sf::milliseconds(20));
+    EXPECT_EQ(countOf(routeStorage), 0u);
+    f.scene->launchBuildMode();
+    replies();
     f.scene->quitBuildMode();
     // The mode is destroyed at the next frame; its reply comes later still.
     f.frame(sf::milliseconds(20));

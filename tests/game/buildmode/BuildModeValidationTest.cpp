@@ -274,12 +274,15 @@ TEST_F(BuildModeValidation, ARefusedSlotRequestIsShown) {
     EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr("Not enough warehouses")});
 }
 
-TEST_F(BuildModeValidation, AReplyAfterLeavingBuildsNothing) {
+// The server took the items of a building the player no longer places: they go back to the cloud storage.
+TEST_F(BuildModeValidation, AReplyAfterLeavingBuildsNothingAndGivesTheItemsBack) {
     client.hold(routeTake);
+    client.answer(panels_support::routeAdd, client_support::reply(200, ""));
     enter({{"CHEST", 3}});
     choose("CHEST");
     const ecs::entity preview = bm().getPreviewEntities().front();
     bm().tryValidatePreviewEntity();
+    replies();
     f.scene->quitBuildMode();
     f.frame(sf::milliseconds(20));
     completeLast(routeTake, storageBody({{"CHEST", 2}}));
@@ -288,6 +291,10 @@ TEST_F(BuildModeValidation, AReplyAfterLeavingBuildsNothing) {
     EXPECT_EQ(count(routeSave), 0u);
     EXPECT_EQ(count(routeSlots), 0u);
     expectNoPreviewLeft();
+    const std::vector<std::string> back = bodiesOf(panels_support::routeAdd);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(json::parse(back[0]),
+              json({{"inv", Inventory({ItemStack(land_support::item("CHEST"), 1)}, std::nullopt)}}));
 }
 
 // The toolbox's bar waits for the mode's own request before a refund (a recipe, a filter, "Destroy"): while the

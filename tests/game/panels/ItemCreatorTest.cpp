@@ -46,24 +46,22 @@ struct Parts {
     std::vector<gui::Label::Ptr> labels;
 
     explicit Parts(const ItemCreator& creator) {
-        const auto top = creator.getWidgets();
-        title = std::dynamic_pointer_cast<gui::Label>(top.at(0));
-        preview = std::dynamic_pointer_cast<gui::Group>(top.at(1));
-        form = std::dynamic_pointer_cast<gui::Panel>(top.at(2));
-        const auto p = preview->getWidgets();
-        itemVisu = std::dynamic_pointer_cast<PictureTextWidget>(p.at(0));
-        cancel = std::dynamic_pointer_cast<ComboButton>(p.at(1));
-        confirm = std::dynamic_pointer_cast<ComboButton>(p.at(2));
-        const auto f = form->getWidgets();
-        itemType = std::dynamic_pointer_cast<PictureTextWidget>(f.at(0));
-        number = std::dynamic_pointer_cast<gui::EditBox>(f.at(1));
-        for (std::size_t i = 2; i < 6; ++i)
-            quality.push_back(std::dynamic_pointer_cast<ComboButton>(f.at(i)));
-        entity = std::dynamic_pointer_cast<PictureTextWidget>(f.at(6));
-        skin = std::dynamic_pointer_cast<PictureTextWidget>(f.at(7));
-        dye = std::dynamic_pointer_cast<PictureTextWidget>(f.at(8));
-        for (std::size_t i = 9; i < 15; ++i)
-            labels.push_back(std::dynamic_pointer_cast<gui::Label>(f.at(i)));
+        title = creator.get<gui::Label>("labelTitle");
+        preview = creator.get<gui::Group>("groupPreview");
+        form = creator.get<gui::Panel>("panelForm");
+        itemVisu = preview->get<PictureTextWidget>("itemVisu");
+        cancel = preview->get<ComboButton>("btnCancel");
+        confirm = preview->get<ComboButton>("btnConfirm");
+        itemType = form->get<PictureTextWidget>("tileItemType");
+        number = form->get<gui::EditBox>("editBoxNumber");
+        for (const char* name : {"btnQualityNone", "btnQualityBronze", "btnQualitySilver", "btnQualityGold"})
+            quality.push_back(form->get<ComboButton>(name));
+        entity = form->get<PictureTextWidget>("tileEntityTarget");
+        skin = form->get<PictureTextWidget>("tileSkin");
+        dye = form->get<PictureTextWidget>("tileDye");
+        for (const char* name :
+             {"labelItemType", "labelNumber", "labelQuality", "labelEntityTarget", "labelSkin", "labelDye"})
+            labels.push_back(form->get<gui::Label>(name));
     }
 };
 
@@ -85,30 +83,22 @@ public:
         clickCentre(root(), *parts.itemType);
         const auto list = overlay(parts);
         ASSERT_TRUE(list);
-        const auto picker = std::dynamic_pointer_cast<ItemTypePicker>(list->getWidgets().at(0));
+        const auto picker = list->get<ItemTypePicker>("itemTypePicker");
         ASSERT_TRUE(picker);
         const auto type = DataLoader::getItemType(id);
-        std::size_t category = 0;
-        for (const auto& [name, c] : DataLoader::getCategories()) {
+        gui::Group::Ptr group;
+        for (const auto& [name, c] : DataLoader::getCategories())
             if (type->is(c))
-                break;
-            ++category;
-        }
-        const auto group = std::dynamic_pointer_cast<gui::Group>(picker->getWidgets().at(category));
-        clickCentre(root(), *group->getWidgets().at(0));
-        const auto& types = DataLoader::getCategories().at(categoryName(category))->getChildrenItems();
-        const std::size_t index = static_cast<std::size_t>(std::find(types.begin(), types.end(), type) - types.begin());
-        const auto items = std::dynamic_pointer_cast<gui::Group>(group->getWidgets().at(1));
-        const auto tile = items->getWidgets().at(index);
+                group = picker->get<gui::Group>(c->getId());
+        ASSERT_TRUE(group);
+        clickCentre(root(), *group->get("rowCategory"));
+        const auto items = group->get<gui::Group>("gridItemTypes");
+        ASSERT_TRUE(items);
+        const auto tile = items->get(id);
+        ASSERT_TRUE(tile);
         list->setVerticalScrollbarValue(
             static_cast<unsigned int>(tile->getAbsolutePosition().y - list->getAbsolutePosition().y));
         clickCentre(root(), *tile);
-    }
-
-    static std::string categoryName(std::size_t index) {
-        auto it = DataLoader::getCategories().begin();
-        std::advance(it, static_cast<long>(index));
-        return it->first;
     }
 
     // Opens the tile's list and clicks the row whose label reads the text.
@@ -117,7 +107,7 @@ public:
         const auto list = overlay(parts);
         ASSERT_TRUE(list);
         for (const auto& row : list->getWidgets()) {
-            const auto label = std::dynamic_pointer_cast<gui::Label>(row->cast<gui::Panel>()->getWidgets().back());
+            const auto label = row->cast<gui::Panel>()->get<gui::Label>("rowLabel");
             if (label->getText() == text) {
                 list->setVerticalScrollbarValue(static_cast<unsigned int>(row->getPosition().y));
                 clickCentre(root(), *row);
@@ -130,9 +120,7 @@ public:
     static std::vector<std::string> rowTexts(const MyScrollablePanel& list) {
         std::vector<std::string> out;
         for (const auto& row : list.getWidgets())
-            out.push_back(std::dynamic_pointer_cast<gui::Label>(row->cast<gui::Panel>()->getWidgets().back())
-                              ->getText()
-                              .toStdString());
+            out.push_back(row->cast<gui::Panel>()->get<gui::Label>("rowLabel")->getText().toStdString());
         return out;
     }
 };
@@ -283,7 +271,7 @@ TEST_F(ItemCreatorTest, CompositionAsASequenceOfChoices) {
         SCOPED_TRACE(s.what);
         confirmed.clear();
         s.act(*this, parts);
-        EXPECT_EQ(parts.form->getWidgets().size(), 15u) << "the choice closes its overlay";
+        EXPECT_FALSE(overlay(parts)) << "the choice closes its overlay";
         EXPECT_EQ(parts.confirm->isEnabled(), s.shown.has_value());
         for (std::size_t b = 0; b < 4; ++b)
             EXPECT_EQ(parts.quality[b]->isEnabled(), b != s.currentQuality) << b;
@@ -381,13 +369,13 @@ TEST_F(ItemCreatorTest, ListsHoldNoneThenTheValuesThatHaveAnItemTypeInArrayOrder
             EXPECT_FLOAT_EQ(rows[i]->getSize().y, 50.f);
         }
         if (rows.size() > 1) {
-            const auto picture = rows[1]->cast<gui::Panel>()->getWidgets().at(0);
+            const auto picture = rows[1]->cast<gui::Panel>()->get("rowPicture");
             EXPECT_FLOAT_EQ(picture->getSize().x, picture->getSize().y);
             EXPECT_FLOAT_EQ(picture->getPosition().x + picture->getSize().x,
                             rows[1]->cast<gui::Panel>()->getInnerSize().x);
         }
         // The None row closes the list.
-        clickCentre(root(), *rows[0]);
+        clickCentre(root(), *list->get("rowNone"));
         EXPECT_FALSE(overlay(parts));
     }
 }
@@ -403,7 +391,7 @@ TEST_F(ItemCreatorTest, ACatalogueWithoutLinkedItemsGivesListsOfNoneAlone) {
         const auto list = overlay(parts);
         ASSERT_TRUE(list);
         EXPECT_EQ(rowTexts(*list), std::vector<std::string>{tr("None")});
-        clickCentre(root(), *list->getWidgets().at(0));
+        clickCentre(root(), *list->get("rowNone"));
     }
 }
 

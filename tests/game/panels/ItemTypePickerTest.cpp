@@ -52,21 +52,24 @@ protected:
         return picker;
     }
 
+    // The small list's categories in the fixed order.
+    static constexpr const char* kCategories[] = {"Raw materials", "Industry", "Dyes"};
     static gui::Group::Ptr category(const ItemTypePicker& picker, std::size_t i) {
-        return std::dynamic_pointer_cast<gui::Group>(picker.getWidgets().at(i));
+        return picker.get<gui::Group>(kCategories[i]);
     }
     static gui::Panel::Ptr row(const ItemTypePicker& picker, std::size_t i) {
-        return std::dynamic_pointer_cast<gui::Panel>(category(picker, i)->getWidgets().at(0));
+        return category(picker, i)->get<gui::Panel>("rowCategory");
     }
     static std::string arrow(const ItemTypePicker& picker, std::size_t i) {
-        return std::dynamic_pointer_cast<gui::Label>(row(picker, i)->getWidgets().at(0))->getText().toStdString();
+        return row(picker, i)->get<gui::Label>("labelArrow")->getText().toStdString();
     }
-    // The unfolded grid's tiles, null when folded.
+    static gui::Group::Ptr gridOf(const ItemTypePicker& picker, std::size_t i) {
+        return category(picker, i)->get<gui::Group>("gridItemTypes");
+    }
+    // The unfolded grid's tiles in their order, none when folded.
     static std::vector<gui::Widget::Ptr> tiles(const ItemTypePicker& picker, std::size_t i) {
-        const auto group = category(picker, i);
-        if (group->getWidgets().size() < 2)
-            return {};
-        return std::dynamic_pointer_cast<gui::Group>(group->getWidgets()[1])->getWidgets();
+        const auto items = gridOf(picker, i);
+        return items ? items->getWidgets() : std::vector<gui::Widget::Ptr>{};
     }
 
     void toggle(const ItemTypePicker& picker, std::size_t i) { panels_test::clickCentre(root(), *row(picker, i)); }
@@ -94,7 +97,7 @@ TEST_F(ItemTypePickerTest, GridGeometryFollowsTheOwnersWidth) {
         const auto grid = tiles(*picker, 0);
         ASSERT_EQ(grid.size(), 9u);
         const float height = c.gap + 3 * (c.side + c.gap);
-        EXPECT_FLOAT_EQ(category(*picker, 0)->getWidgets()[1]->getSize().y, height);
+        EXPECT_FLOAT_EQ(gridOf(*picker, 0)->getSize().y, height);
         EXPECT_FLOAT_EQ(category(*picker, 1)->getPosition().y, rowHeight + height);
         EXPECT_FLOAT_EQ(picker->getSize().y, 3 * rowHeight + height);
         for (std::size_t i : {0u, 3u, 5u, 8u}) {
@@ -152,9 +155,9 @@ TEST_F(ItemTypePickerTest, UnfoldingPushesTheRowsBelowAndFoldingBringsThemBack) 
 TEST_F(ItemTypePickerTest, CategoriesKeepTheFixedOrderWhateverTheListOrder) {
     auto picker = addPicker(6, 600);
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < picker->getWidgets().size(); ++i)
-        names.push_back(
-            std::dynamic_pointer_cast<gui::Label>(row(*picker, i)->getWidgets().at(1))->getText().toStdString());
+    // The categories as they stand from top to bottom.
+    for (const gui::Widget::Ptr& group : picker->getWidgets())
+        names.push_back(group->cast<gui::Group>()->get<gui::Label>("labelCategory")->getText().toStdString());
     EXPECT_EQ(names, (std::vector<std::string>{tr("Raw materials"), tr("Industry"), tr("Dyes")}));
     toggle(*picker, 1);
     const auto grid = tiles(*picker, 1);

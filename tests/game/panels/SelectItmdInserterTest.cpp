@@ -32,18 +32,10 @@ public:
     using SelectItmdInserter::m_sp;
     using SelectItmdInserter::SelectItmdInserter;
 
-    // Under the tiles, in this order.
-    ComboButton::Ptr more() const {
-        return std::dynamic_pointer_cast<ComboButton>(m_sp->getWidgets().at(getTiles().size()));
-    }
-    ComboButton::Ptr creatorButton() const {
-        return std::dynamic_pointer_cast<ComboButton>(m_sp->getWidgets().at(getTiles().size() + 1));
-    }
-    ItemTypePicker::Ptr picker() const {
-        const auto widgets = m_sp->getWidgets();
-        return widgets.size() > getTiles().size() + 2 ? std::dynamic_pointer_cast<ItemTypePicker>(widgets.back())
-                                                      : nullptr;
-    }
+    // Under the tiles.
+    ComboButton::Ptr more() const { return m_sp->get<ComboButton>("btnMore"); }
+    ComboButton::Ptr creatorButton() const { return m_sp->get<ComboButton>("btnItemCreator"); }
+    ItemTypePicker::Ptr picker() const { return m_sp->get<ItemTypePicker>("itemTypePicker"); }
     std::size_t pickers() const {
         std::size_t n = 0;
         for (const auto& w : m_sp->getWidgets())
@@ -92,17 +84,16 @@ public:
     static void composeAndConfirm(const char* id) {
         const auto creator = topCreator();
         ASSERT_TRUE(creator);
-        const auto form = std::dynamic_pointer_cast<gui::Container>(creator->getWidgets().at(2));
-        clickCentre(root(), *form->getWidgets().at(0));
-        const auto overlay = std::dynamic_pointer_cast<gui::Container>(form->getWidgets().back());
+        const auto form = creator->get<gui::Container>("panelForm");
+        clickCentre(root(), *form->get("tileItemType"));
+        const auto overlay = form->get<gui::Container>("overlay");
         ASSERT_TRUE(overlay);
-        const auto picker = std::dynamic_pointer_cast<ItemTypePicker>(overlay->getWidgets().at(0));
+        const auto picker = overlay->get<ItemTypePicker>("itemTypePicker");
         ASSERT_TRUE(picker);
         picker->onSelect.emit(picker.get(), DataLoader::getItemType(id));
-        std::dynamic_pointer_cast<gui::EditBox>(form->getWidgets().at(1))->setText("5");
-        clickCentre(root(), *form->getWidgets().at(5));
-        const auto preview = std::dynamic_pointer_cast<gui::Container>(creator->getWidgets().at(1));
-        clickCentre(root(), *preview->getWidgets().at(2));
+        form->get<gui::EditBox>("editBoxNumber")->setText("5");
+        clickCentre(root(), *form->get("btnQualityGold"));
+        clickCentre(root(), *creator->get("btnConfirm"));
     }
 };
 

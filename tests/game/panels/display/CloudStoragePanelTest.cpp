@@ -28,8 +28,12 @@ using panels_test::layers;
 using panels_test::stacks;
 using Stacks = std::vector<std::pair<std::string, std::uint32_t>>;
 
-// The panel's children in the order it adds them, after the close button of its base.
-enum Child : std::size_t { Close, Title, Help, Slider, Percentage, ToChest, Sell, Destroy, Encyclo, Grid, Count };
+// The panel's children, by name.
+using Child = const char*;
+constexpr Child Close = "btnClose", Title = "labelName", Help = "btnHelp", Slider = "sliderPercentage",
+                Percentage = "labelPercentage", ToChest = "btnCloudToChest", Sell = "btnSellItems",
+                Destroy = "btnDestroyItems", Encyclo = "btnEncyclopedia", Grid = "gridItems";
+constexpr Child kChildren[] = {Close, Title, Help, Slider, Percentage, ToChest, Sell, Destroy, Encyclo, Grid};
 
 template <class T> std::shared_ptr<T> topLayerOf() {
     const auto all = layers();
@@ -58,8 +62,8 @@ protected:
             replies();
         }
     }
-    // The sale popup, when open, comes after them.
-    gui::Widget::Ptr child(Child c) const { return panel->getWidgets().at(c); }
+    gui::Widget::Ptr child(Child c) const { return panel->get(c); }
+    std::shared_ptr<gui::Panel> popup() const { return panel->get<gui::Panel>("popupSell"); }
     std::shared_ptr<CloudStorageList> grid() const { return std::dynamic_pointer_cast<CloudStorageList>(child(Grid)); }
     std::shared_ptr<gui::Slider> slider() const { return panel->get<gui::Slider>("sliderPercentage"); }
     std::string title() const { return panel->getTitle()->getText().toStdString(); }
@@ -93,7 +97,8 @@ protected:
 
 TEST_F(StoragePanel, LoadsDisabledAndUnclosableThenShowsItsCount) {
     openPanel();
-    ASSERT_EQ(panel->getWidgets().size(), std::size_t{Count});
+    for (Child c : kChildren)
+        ASSERT_TRUE(child(c)) << c;
     EXPECT_EQ(panel->getSize(), gui::Vector2f(1088.f, 612.f));
     EXPECT_EQ(title(), "Cloud storage (loading)");
     EXPECT_TRUE(panel->isEnabled());
@@ -242,7 +247,7 @@ TEST_F(StoragePanel, DestroyListsTheScaledItemsAndShowsTheReply) {
     press(child(Destroy));
     const auto dialog = topLayerOf<DialogWindowChoice>();
     ASSERT_TRUE(dialog);
-    const auto list = std::dynamic_pointer_cast<InventoryList>(dialog->getWidgets().at(1));
+    const auto list = dialog->get<InventoryList>("listDestroyed");
     ASSERT_TRUE(list);
     ASSERT_EQ(list->getListDisplayed().size(), 1u);
     EXPECT_EQ(list->getListDisplayed()[0].data.getNb(), 15u);
@@ -520,7 +525,7 @@ TEST_F(StoragePanel, TheSalePopupSitsAboveItsButtonAndGoesWhenUnfocused) {
     openPanel(std::vector<Stack>{Stack("COAL", 20)});
     toggle(0);
     press(child(Sell));
-    auto popup = std::dynamic_pointer_cast<gui::Panel>(panel->getWidgets().back());
+    auto popup = this->popup();
     ASSERT_TRUE(popup);
     const auto sell = child(Sell);
     // Origins: the popup's bottom centre, the button's left middle.
@@ -531,19 +536,18 @@ TEST_F(StoragePanel, TheSalePopupSitsAboveItsButtonAndGoesWhenUnfocused) {
     EXPECT_NEAR(popup->getSize().y, 0.15f * 610.f, 1e-3f);
     EXPECT_TRUE(popup->isFocused());
     popup->setFocused(false);
-    EXPECT_EQ(panel->getWidgets().back(), popup) << "still there until the next GUI update";
+    EXPECT_EQ(this->popup(), popup) << "still there until the next GUI update";
     GuiManager::get().getGui().updateTime(gui::Duration(sf::milliseconds(1)));
-    EXPECT_EQ(panel->getWidgets().size(), std::size_t{Count});
+    EXPECT_FALSE(this->popup());
 
     // A new popup at each click; either button removes it at once and opens the market window.
-    for (std::size_t button : {0u, 1u}) {
+    for (const char* button : {"btnPublicMarket", "btnAutoMarket"}) {
         SCOPED_TRACE(button);
         press(child(Sell));
-        popup = std::dynamic_pointer_cast<gui::Panel>(panel->getWidgets().back());
+        popup = this->popup();
         ASSERT_TRUE(popup);
-        ASSERT_EQ(popup->getWidgets().size(), 2u);
-        press(popup->getWidgets()[button]);
-        EXPECT_EQ(panel->getWidgets().size(), std::size_t{Count});
+        press(popup->get(button));
+        EXPECT_FALSE(this->popup());
         const auto market = GuiManager::get().getWidget<MarketPlace>("marketPlace");
         ASSERT_TRUE(market);
         EXPECT_EQ(topLayerOf<MarketPlace>(), market);

@@ -21,10 +21,10 @@ using panels_support::routeStorage;
 using panels_support::Stack;
 using panels_support::storageBody;
 
-// The bottom bar's sell button and the grid, in the panel's order of children.
-constexpr std::size_t sellChild = 6;
-constexpr std::size_t destroyChild = 7;
-constexpr std::size_t gridChild = 9;
+// The bottom bar's sell and destroy buttons and the grid, by name.
+constexpr const char* sellChild = "btnSellItems";
+constexpr const char* destroyChild = "btnDestroyItems";
+constexpr const char* gridChild = "gridItems";
 // The storage's plain and dyed chests.
 constexpr std::size_t plainChest = 6;
 constexpr std::size_t dyedChest = 20;
@@ -66,16 +66,14 @@ protected:
         completeLast(routeStorage, storageBody(stacks, 60));
         replies();
     }
-    std::shared_ptr<CloudStorageList> grid() const {
-        return std::dynamic_pointer_cast<CloudStorageList>(panel->getWidgets().at(gridChild));
-    }
+    std::shared_ptr<CloudStorageList> grid() const { return panel->get<CloudStorageList>(gridChild); }
     void toggle(std::size_t index) {
         const auto g = grid();
         const auto& tile = g->getListDisplayed().at(index).picText;
         g->onClick.emit(g.get(), gui::Vector2f(tile.getPosition().x + 2.f, tile.getPosition().y + 2.f));
     }
-    void pressChild(std::size_t index) {
-        const auto b = std::dynamic_pointer_cast<ComboButton>(panel->getWidgets().at(index));
+    void pressChild(const char* name) {
+        const auto b = panel->get<ComboButton>(name);
         ASSERT_TRUE(b);
         b->onClick.emit(b.get(), gui::Vector2f(1.f, 1.f));
     }
@@ -109,7 +107,7 @@ TEST_F(StoragePictures, Loading) {
     EXPECT_EQ(panel->getTitle()->getText(), "Cloud storage (loading)");
     const sf::Image image = picture("panels_cloud_storage_loading.png");
     expectEmptyAreaOfThePanel(image);
-    EXPECT_FALSE(panel->getWidgets().at(sellChild)->isVisible());
+    EXPECT_FALSE(panel->get(sellChild)->isVisible());
 }
 
 TEST_F(StoragePictures, StorageWithTwoSelected) {
@@ -136,10 +134,10 @@ TEST_F(StoragePictures, SalePopup) {
     answerStorage();
     toggle(0);
     pressChild(sellChild);
-    const auto popup = std::dynamic_pointer_cast<gui::Panel>(panel->getWidgets().back());
+    const auto popup = panel->get<gui::Panel>("popupSell");
     ASSERT_TRUE(popup);
     const sf::Image image = picture("panels_cloud_sale_popup.png");
-    ASSERT_EQ(panel->getWidgets().back(), popup) << "the popup stays while focused";
+    ASSERT_EQ(panel->get("popupSell"), popup) << "the popup stays while focused";
     expectEmptyAreaOfThePanel(image);
     // Between its two buttons the popup's own panel colour lies over the panel's.
     const sf::FloatRect r = rectOf(*popup);

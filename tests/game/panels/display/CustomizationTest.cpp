@@ -354,7 +354,7 @@ TEST_F(Customization, ChangesAndRemovalsApplyAfterTheServerAccepted) {
 
         // Waiting: Escape and the close button do nothing, the land is unchanged.
         GuiManager::get().event(gui_support::key(sf::Keyboard::Escape));
-        press(panel->getWidgets().front()); // the close button
+        press(panel->get("btnClose"));
         step();
         EXPECT_TRUE(panelOpen());
         EXPECT_TRUE(same(custo().m_skin, c.skinBefore));

@@ -12,7 +12,7 @@ CloseablePanel::CloseablePanel(const char* typeName, bool initRenderer) : gui::P
     // The panel outlives the call: the toolkit holds it while the click is delivered, and the
     // destructor disconnects the handler.
     m_idCloseHandler = m_btnClose->onClick.connect([this] { onClose.emit(this); });
-    add(m_btnClose, "");
+    add(m_btnClose, "btnClose");
 }
 
 CloseablePanel::~CloseablePanel() {

@@ -9,7 +9,10 @@
 // a list with "None" first and then the values of the catalogue that have an item type; the disabled quality
 // button is the current quality. Right half, the preview "itemVisu" with Cancel and Confirm; Confirm is
 // enabled once an item type is chosen. The count is read from "editBoxNumber" (digits only, at most 100):
-// empty means 1, a number beyond 32 bits the largest count a stack holds.
+// empty means 1, a number beyond 32 bits the largest count a stack holds. The other parts are named too:
+// "labelTitle", "groupPreview" ("btnCancel", "btnConfirm"), "panelForm" ("tileItemType", "btnQualityNone" to
+// "btnQualityGold", "tileEntityTarget", "tileSkin", "tileDye", a "label..." per line); the open list "overlay"
+// holds "itemTypePicker", or "rowNone" and rows of "rowPicture" and "rowLabel".
 //
 // The opener sizes, places and layers the window and removes it on onConfirm and onCancel; it has no close
 // button. Escape closes the open list, else cancels as Cancel does. Main thread only.

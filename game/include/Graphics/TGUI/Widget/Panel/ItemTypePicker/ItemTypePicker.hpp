@@ -4,7 +4,8 @@
 // row unfolds a grid of that category's item types under it (btnPerRow square tiles a row), or folds it away;
 // a click on a tile emits onSelect with the catalogue's own item type. Any number of rows may be unfolded;
 // each unfolding builds its grid anew. The picker keeps no selection and closes nothing; anyone may emit
-// onSelect, the picker does not care who did.
+// onSelect, the picker does not care who did. A category's group is named by its id and holds "rowCategory"
+// ("labelArrow", "labelCategory") and, unfolded, "gridItemTypes", whose tiles are named by their item type's id.
 //
 // An embeddable widget: the owner puts it in a scroll area, gives it a width through setSize and handles
 // onSelect. Its height is always that of its rows and grids (0 for a catalogue without categories), whatever

@@ -3,7 +3,8 @@
 // Asks which item an inserter lets through. The scroll area holds the "All" tile (every item), then one tile
 // per candidate in the given order (duplicates kept), six square tiles a row with equal gaps across and down;
 // under them "More", which adds one item type picker of the whole catalogue below everything (once), and the
-// item creator button, which opens an item creator on a layer of its own for an item with metadata.
+// item creator button, which opens an item creator on a layer of its own for an item with metadata. The scroll
+// area names "btnMore", the picker "itemTypePicker" and "btnItemCreator".
 //
 // onSelect carries the choice, again at every click for as long as the chooser is open: an empty optional for
 // "All", a candidate unchanged, a picked item type with empty metadata, or a composed item without its count.

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <type_traits>
 #include <string>
 
@@ -27,6 +28,8 @@ namespace {
 
 // The open choice list or item type picker over the form.
 const char* const kOverlay = "overlay";
+// The quality buttons: none, bronze, silver, gold.
+const char* const kQualityButtons[] = {"btnQualityNone", "btnQualityBronze", "btnQualitySilver", "btnQualityGold"};
 
 // Empty is 1; the edit box holds digits only, so a text that does not parse is too large for 32 bits.
 std::uint32_t countOf(const gui::String& text) {
@@ -117,11 +120,11 @@ void ItemCreator::build() {
     title->setTextSize(static_cast<unsigned int>(1.5f * static_cast<float>(gui::getGlobalTextSize())));
     title->setOrigin(0.5f, 0.f);
     title->setPosition({"50%", "2%"});
-    add(title);
+    add(title, "labelTitle");
 
     auto preview = gui::Group::create({"50%", "100%"});
     preview->setPosition({"50%", 0});
-    add(preview);
+    add(preview, "groupPreview");
     m_itemVisu = PictureTextWidget::create(PictureText());
     m_itemVisu->setSize({"50%", gui::bindWidth(*m_itemVisu)});
     m_itemVisu->setOrigin(0.5f, 0.5f);
@@ -132,7 +135,7 @@ void ItemCreator::build() {
     cancel->setOrigin(0.5f, 0.f);
     cancel->setPosition({"30%", gui::bindBottom(m_itemVisu) + gui::Layout("5%")});
     cancel->onClick.connect([this] { onCancel.emit(this); });
-    preview->add(cancel);
+    preview->add(cancel, "btnCancel");
     m_confirm = ComboButton::create(gui::String(tr("Confirm")));
     m_confirm->setSize({"30%", "8%"});
     m_confirm->setOrigin(0.5f, 0.f);
@@ -143,18 +146,18 @@ void ItemCreator::build() {
         const auto type = m_itemTypeTile->getUserData<std::shared_ptr<const ItemType>>();
         onConfirm.emit(this, ItemStack(ItemTypeMetaData(type, m_metaData), countOf(m_editBoxNumber->getText())));
     });
-    preview->add(m_confirm);
+    preview->add(m_confirm, "btnConfirm");
 
     m_form = gui::Panel::create({"50%", gui::Layout("100%") - gui::bindBottom(title)});
     m_form->getRenderer()->setBorders({0, 0, 1, 0});
     m_form->getRenderer()->setBorderColor({50, 50, 50, 255});
     m_form->getRenderer()->setBackgroundColor({0, 0, 0, 0});
     m_form->setPosition({0, gui::bindBottom(title)});
-    add(m_form);
+    add(m_form, "panelForm");
 
     m_itemTypeTile = squareTile("2%");
     m_itemTypeTile->onClick.connect([this] { chooseItemType(); });
-    m_form->add(m_itemTypeTile);
+    m_form->add(m_itemTypeTile, "tileItemType");
 
     m_editBoxNumber = gui::EditBox::create();
     m_editBoxNumber->setRenderer(theme.getRenderer("EditBox"));
@@ -179,7 +182,7 @@ void ItemCreator::build() {
     m_qualityButtons.front()->setEnabled(false);
     for (std::size_t i = 0; i < m_qualityButtons.size(); ++i) {
         m_qualityButtons[i]->onClick.connect([this, i] { chooseQuality(i); });
-        m_form->add(m_qualityButtons[i]);
+        m_form->add(m_qualityButtons[i], kQualityButtons[i]);
     }
 
     auto entityTile = squareTile(gui::bindBottom(m_qualityButtons.back()) + gui::Layout("2%"));
@@ -200,19 +203,23 @@ void ItemCreator::build() {
                 &MetaDataItem::m_entityTarget);
     connectList(skinTile, allSkins, &DataLoader::tryGetItemTypeFromSkinEnum, &MetaDataItem::m_skinInside);
     connectList(dyeTile, allDyes, &DataLoader::tryGetItemTypeFromDyeEnum, &MetaDataItem::m_dyeInside);
-    m_form->add(entityTile);
-    m_form->add(skinTile);
-    m_form->add(dyeTile);
+    m_form->add(entityTile, "tileEntityTarget");
+    m_form->add(skinTile, "tileSkin");
+    m_form->add(dyeTile, "tileDye");
 
-    const std::pair<const char*, gui::Widget::Ptr> labels[] = {
-        {"Item type", m_itemTypeTile}, {"Number", m_editBoxNumber}, {"Quality", m_qualityButtons.front()},
-        {"Entity target", entityTile}, {"Skin", skinTile},          {"Dye", dyeTile},
+    const std::tuple<const char*, gui::Widget::Ptr, const char*> labels[] = {
+        {"Item type", m_itemTypeTile, "labelItemType"},
+        {"Number", m_editBoxNumber, "labelNumber"},
+        {"Quality", m_qualityButtons.front(), "labelQuality"},
+        {"Entity target", entityTile, "labelEntityTarget"},
+        {"Skin", skinTile, "labelSkin"},
+        {"Dye", dyeTile, "labelDye"},
     };
-    for (const auto& [id, control] : labels) {
+    for (const auto& [id, control, name] : labels) {
         auto label = gui::Label::create(tr(id) + " :");
         label->setRenderer(theme.getRenderer("LabelOutline"));
         label->setPosition({"2%", gui::bindTop(control) + (gui::bindHeight(control) - gui::bindHeight(*label)) * 0.5f});
-        m_form->add(label);
+        m_form->add(label, name);
     }
 }
 
@@ -244,7 +251,7 @@ void ItemCreator::chooseItemType() {
     overlay->setRenderer(GuiManager::get().getTheme().getRenderer("ScrollablePanel"));
     auto picker = ItemTypePicker::create(4);
     picker->setSize({"100%", "100%"});
-    overlay->add(picker);
+    overlay->add(picker, "itemTypePicker");
     // The overlay holds the picker, which holds this handler.
     picker->onSelect.connect(
         [this, weak = std::weak_ptr<MyScrollablePanel>(overlay)](const std::shared_ptr<const ItemType>& type) {
@@ -278,9 +285,9 @@ void ItemCreator::chooseFrom(const std::shared_ptr<PictureTextWidget>& tile, con
     auto none = listRow(0);
     auto noneLabel = rowLabel(tr("None"));
     noneLabel->setSize({"100%", "100%"});
-    none->add(noneLabel);
+    none->add(noneLabel, "rowLabel");
     none->onClick.connect([choose, clear] { choose(PictureText(), clear); });
-    overlay->add(none);
+    overlay->add(none, "rowNone");
 
     gui::Widget::Ptr previous = none;
     for (const Choice& choice : choices) {
@@ -290,10 +297,10 @@ void ItemCreator::chooseFrom(const std::shared_ptr<PictureTextWidget>& tile, con
         auto picture = gui::Picture::create(PictureText::itemTexture(choice.type));
         picture->setSize({gui::bindHeight(*picture), "100%"});
         picture->setPosition({gui::Layout("100%") - gui::bindWidth(*picture), 0});
-        row->add(picture);
+        row->add(picture, "rowPicture");
         auto label = rowLabel(tr(choice.type->getTypeEnum()));
         label->setSize({gui::Layout("100%") - gui::bindWidth(picture), "100%"});
-        row->add(label);
+        row->add(label, "rowLabel");
         row->onClick.connect([choose, shown = PictureText::fromItemTypeMetaData(ItemTypeMetaData(choice.type)),
                               apply = choice.apply] { choose(shown, apply); });
         overlay->add(row);

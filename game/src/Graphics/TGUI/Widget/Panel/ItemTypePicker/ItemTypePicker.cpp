@@ -55,12 +55,12 @@ void ItemTypePicker::addCategory(const std::shared_ptr<const CategorieType>& cat
     auto arrow = gui::Label::create(arrowFolded);
     arrow->setOrigin(0.f, 0.5f);
     arrow->setPosition({"2%", "50%"});
-    row->add(arrow);
+    row->add(arrow, "labelArrow");
     auto name = gui::Label::create(tr(category->getId()));
     name->setRenderer(theme.getRenderer("LabelOutline"));
     name->setOrigin(0.5f, 0.5f);
     name->setPosition({"50%", "50%"});
-    row->add(name);
+    row->add(name, "labelCategory");
 
     // The row holds its own handler, and the group holds the row: both are held weakly here.
     row->onClick.connect([this, btnPerRow, arrow, category, weakGroup = std::weak_ptr<gui::Group>(group),
@@ -91,15 +91,15 @@ void ItemTypePicker::addCategory(const std::shared_ptr<const CategorieType>& cat
             tile->setSize({side, side});
             makers::placeInGrid(*tile, i, btnPerRow, gap, gap, gap);
             tile->onClick.connect([this, type = types[i]] { onSelect.emit(this, type); });
-            items->add(tile);
+            items->add(tile, types[i]->getTypeEnum());
         }
         group->setSize({"100%", gui::bindBottom(items)});
-        group->add(items);
+        group->add(items, "gridItemTypes");
     });
 
-    group->add(row);
+    group->add(row, "rowCategory");
     group->setSize({"100%", gui::bindBottom(row)});
     group->setPosition({0, m_lastWidget ? gui::bindBottom(m_lastWidget) : gui::Layout(0)});
-    add(group);
+    add(group, category->getId());
     m_lastWidget = group;
 }

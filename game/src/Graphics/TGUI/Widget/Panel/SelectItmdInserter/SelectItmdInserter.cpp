@@ -55,7 +55,7 @@ SelectItmdInserter::SelectItmdInserter(const std::vector<ItemTypeMetaData>& cand
     moreBtn->setSize({"30%", static_cast<float>(2 * gui::getGlobalTextSize())});
     moreBtn->setOrigin(0.5f, 0.f);
     moreBtn->setPosition({"50%", gui::bindBottom(lastWidget) + m});
-    m_sp->add(moreBtn, "");
+    m_sp->add(moreBtn, "btnMore");
     // The button runs its own handler, and the picker is the chooser's child: both reach the chooser freely.
     moreBtn->onClick.connect([this, more = moreBtn.get()] {
         more->setEnabled(false);
@@ -64,7 +64,7 @@ SelectItmdInserter::SelectItmdInserter(const std::vector<ItemTypeMetaData>& cand
         picker->setPosition({0, gui::bindBottom(*more) + m_margin});
         picker->onSelect.connect(
             [this](const std::shared_ptr<const ItemType>& type) { select(ItemTypeMetaData(type)); });
-        m_sp->add(picker, "");
+        m_sp->add(picker, "itemTypePicker");
     });
 
     auto itemBtn = ComboButton::create(false, TextureGUIEnum::EDIT_ITEM, 0.07f, {0.f, 0.f});
@@ -72,7 +72,7 @@ SelectItmdInserter::SelectItmdInserter(const std::vector<ItemTypeMetaData>& cand
     itemBtn->setOrigin(0.f, 0.5f);
     itemBtn->setPosition({gui::bindRight(moreBtn) + m, gui::bindTop(moreBtn) + gui::bindHeight(moreBtn) * 0.5f});
     itemBtn->onClick.connect([this] { openCreator(); });
-    m_sp->add(itemBtn, "");
+    m_sp->add(itemBtn, "btnItemCreator");
 }
 
 SelectItmdInserter::~SelectItmdInserter() = default;
