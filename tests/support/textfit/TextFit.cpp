@@ -212,6 +212,8 @@ std::string widgetPath(const gui::Widget* widget, const std::u32string& text) {
     std::string path;
     for (auto it = parts.rbegin(); it != parts.rend(); ++it)
         path += (path.empty() ? "" : "/") + *it;
+    if (text.empty())
+        return path;
     std::u32string start = text.substr(0, 24);
     for (char32_t& c : start)
         if (c == U'\n' || c == U'|')
@@ -224,6 +226,11 @@ bool insideScrollingParent(const gui::Widget* widget) {
         if (dynamic_cast<const gui::ScrollablePanel*>(w))
             return true;
     return false;
+}
+
+// Whether the widget drew a text itself.
+bool drewText(const std::vector<Drawn>& texts, const gui::Widget* widget) {
+    return std::any_of(texts.begin(), texts.end(), [&](const Drawn& d) { return d.widget == widget; });
 }
 
 Rect widgetRect(const gui::Widget& w) {
@@ -386,6 +393,18 @@ std::vector<Finding> measure(gui::Gui& gui, const std::filesystem::path& picture
                 findings.push_back({path, "overlaps " + widgetPath(e.widget, e.text), figure});
             }
         }
+        // A sibling that is not a text of its own, such as a picture or a tile, laid over the text.
+        if (const gui::Container* parent = d.widget->getParent())
+            for (const gui::Widget::Ptr& sibling : parent->getWidgets()) {
+                if (sibling.get() == d.widget || !sibling->isVisible() || drewText(texts, sibling.get()))
+                    continue;
+                const Rect both = intersect(visible, widgetRect(*sibling));
+                if (both.width() > 2 && both.height() > 2) {
+                    char figure[64];
+                    std::snprintf(figure, sizeof figure, "by %.1f x %.1f px", both.width(), both.height());
+                    findings.push_back({path, "runs into " + widgetPath(sibling.get(), U""), figure});
+                }
+            }
         checkContrast(d, findings, path);
     }
     return findings;

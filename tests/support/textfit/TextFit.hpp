@@ -6,7 +6,8 @@
 // - bounds: within its widget (unless the widget is sized by its text: an auto-sized label, a radio button) and
 //   within its parents' clip, 2 px allowed for a descender's edge (free up and down inside a scrolling parent or a
 //   label with a scroll bar, sideways for an edit box's typed text, both ways in a list of item tiles);
-// - overlap: no text of a sibling widget over it;
+// - overlap: no text of a sibling widget over it, and no sibling that draws no text (a picture, a button's frame)
+//   over more than 2 px of it;
 // - contrast: its colour against the pixels behind it (or against its outline, when it has one of 1 px or more)
 //   at least 4.5 : 1, or 3 : 1 from 24 px on, as WCAG asks of body and large text;
 // - glyphs: every character drawn exists in its font, a blank (U+00A0...) has no ink, and no character but the
