@@ -11,8 +11,13 @@ std::vector<Page>& pages() {
     return all;
 }
 
-PageRegistration::PageRegistration(const char* name, std::function<void(PageContext&)> build) {
+PageRegistration::PageRegistration(const char* name, std::function<void(PageContext&)> build, bool frenchTwin) {
     auto& all = pages();
+    if (frenchTwin)
+        all.push_back({std::string(name) + "-fr", [build](PageContext& context) {
+                           context.language = "french";
+                           build(context);
+                       }});
     all.push_back({name, std::move(build)});
     std::sort(all.begin(), all.end(), [](const Page& a, const Page& b) { return a.name < b.name; });
 }

@@ -33,6 +33,8 @@ struct PageContext {
     std::vector<Probe> probes;
     // SFML drawing of the page's own, after the GUI.
     std::function<void(sf::RenderTarget&)> drawAfterGui;
+    // The texts' language, as LanguageManager loads it: "french" for a page's French twin.
+    std::string language = "english";
 };
 
 struct Page {
@@ -44,7 +46,8 @@ struct Page {
 std::vector<Page>& pages();
 
 struct PageRegistration {
-    PageRegistration(const char* name, std::function<void(PageContext&)> build);
+    // With `frenchTwin`, the page is also registered as "<name>-fr", built with the French texts.
+    PageRegistration(const char* name, std::function<void(PageContext&)> build, bool frenchTwin = false);
 };
 
 // Small helpers shared by the pages.
@@ -61,3 +64,6 @@ sf::Event mouseButton(bool pressed, int x, int y);
 #define QM_GALLERY_CONCAT(a, b) QM_GALLERY_CONCAT2(a, b)
 #define QM_GALLERY_PAGE(name, function)                                                                                \
     static const ::gallery::PageRegistration QM_GALLERY_CONCAT(galleryPage_, __COUNTER__)(name, function)
+// A page whose texts are among the longest: drawn in English and, as "<name>-fr", in French.
+#define QM_GALLERY_PAGE_AND_FRENCH(name, function)                                                                     \
+    static const ::gallery::PageRegistration QM_GALLERY_CONCAT(galleryPage_, __COUNTER__)(name, function, true)

@@ -9,6 +9,7 @@
 
 #include "Gallery.hpp"
 
+#include "Core/LanguageManager.hpp"
 #include "Core/SoundManager.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Utils/Logging.hpp"
@@ -285,6 +286,8 @@ int run(const Options& options) {
         manager.applyScaleForDpi(options.dpi);
         sounds.clear();
 
+        // English unless the page is a French twin, whichever page ran before.
+        LanguageManager::loadLanguage("english");
         gallery::PageContext context{manager, size, options.dpi, sounds, {}, {}};
         page.build(context);
 

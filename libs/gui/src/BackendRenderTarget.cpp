@@ -22,7 +22,9 @@ void BackendRenderTarget::drawWidget(const RenderStates& states, const std::shar
     const std::shared_ptr<Widget> keep = widget;
     RenderStates widgetStates = states;
     widgetStates.transform.combine(keep->getTransform());
+    m_drawn.push_back(keep.get());
     keep->draw(*this, widgetStates);
+    m_drawn.pop_back();
 }
 
 void BackendRenderTarget::addClippingLayer(const RenderStates& states, const FloatRect& rect) {
@@ -77,6 +79,7 @@ RecordingRenderTarget::Primitive& RecordingRenderTarget::record(Kind kind, const
     p.kind = kind;
     p.bounds = states.transform.transformRect(local);
     p.clip = getClip();
+    p.widget = getDrawnWidget();
     m_primitives.push_back(p);
     return m_primitives.back();
 }

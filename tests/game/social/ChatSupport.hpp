@@ -4,8 +4,13 @@
 
 #include "gui/TestWidgets.hpp"
 
+#include "world/WorldFixtures.hpp"
+
+#include "Chat/ChatMarkup.hpp"
+#include "Core/DataLoader/DataLoader.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/LinkTextLabel.hpp"
+#include "Item/ItemStack.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +44,27 @@ inline nlohmann::json chatReply(std::int64_t serverTimeUs, const std::vector<Cha
     for (const ChatLine& line : newestFirst)
         messages.push_back(chatMessage(line));
     return {{"server_time", {{"us", serverTimeUs}}}, {"chat", {{"messages", std::move(messages)}}}};
+}
+
+inline constexpr std::int64_t kOneSecondUs = 1'000'000;
+
+// A card of each kind, newest first, the newest posted at `now`: the player's own, another player's with outside
+// markup written out, one with every link kind and a broken item link, a deleted message, and plain ones.
+inline std::vector<ChatLine> cardsOfEveryKind(std::int64_t now) {
+    MetaDataItem gold;
+    gold.m_quality = MetaDataItem::Quality{QualityEnum::GOLD};
+    const std::string drill = chatItemLink(ItemStack(ItemTypeMetaData("MINERAL_DRILL"_it, gold), 1));
+    const std::uint64_t own = world_support::kFixturePlayerId;
+    return {
+        {own, world_support::kFixturePlayerPseudo, "Thanks!", now - 30 * kOneSecondUs},
+        {9, "Trader_B", "<b>not bold</b> <img=data/ui/lock.png> &amp; <color=red>x</color>",
+         now - 30 * kOneSecondUs - 1},
+        {8, "Trader_A", "**Trader_A** played on [3,-4] with " + drill + " and {@@@}", now - 60 * kOneSecondUs},
+        {7, world_support::kMerchantPseudo, "", now - 60 * kOneSecondUs - 1, true},
+        {9, "Trader_B", "Who sells copper?", now - 61 * kOneSecondUs},
+        {own, world_support::kFixturePlayerPseudo, "Hello everyone, my drills are on the market",
+         now - 90 * kOneSecondUs},
+    };
 }
 
 inline bool clickAt(gui::Vector2f pos) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared by the pages of the item windows: the catalogue in English on one see-only layer, and clicks at a
+// Shared by the pages of the item windows: the catalogue in the page's language on one see-only layer, and clicks at a
 // widget's centre.
 
 #include "../Gallery.hpp"
@@ -12,10 +12,10 @@
 
 namespace gallery {
 
-// The page's layer, with the project's catalogue and the English texts loaded.
+// The page's layer, with the project's catalogue and the page's texts loaded.
 inline gui::Group::Ptr itemPage(PageContext& context) {
     loadCatalogue();
-    LanguageManager::loadLanguage("english");
+    LanguageManager::loadLanguage(context.language);
     auto page = gui::Group::create();
     context.manager.addLayer(page, true, false, false);
     return page;

@@ -1,8 +1,8 @@
 // The choice and input dialogs side by side, each centred in a transparent cell of its own whose width is the base
 // of the dialog's 40 % or 35 % (the input dialogs' cells are 1000 pixels wide, reaching past the right edge, so
-// that they have about the width they have in the game): one button; "Yes"/"No" over an item list; three choices under
-// a text wider than 40 % of its cell, the third alone on the left; an input dialog showing its placeholder, and one
-// with typed text.
+// that they have about the width they have in the game): one button; "Yes"/"No" over an item list; three choices
+// under the longest question (abandoning a land), wider than 40 % of its cell, the third alone on the left; an input
+// dialog showing its placeholder, and one with typed text. Drawn in English and in French.
 #include "../Gallery.hpp"
 #include "ThemeColours.hpp"
 #include "ItemCatalogue.hpp"
@@ -15,6 +15,8 @@
 
 #include <gui/EditBox.hpp>
 #include <gui/Group.hpp>
+
+#include <cmath>
 
 namespace {
 
@@ -32,7 +34,7 @@ gui::Group::Ptr cell(const gui::Group::Ptr& page, gui::Vector2f position, gui::V
 
 void buildPanelsDialogs(gallery::PageContext& context) {
     gallery::loadCatalogue();
-    LanguageManager::loadLanguage("english");
+    LanguageManager::loadLanguage(context.language);
     GuiManager& manager = context.manager;
     auto page = gui::Group::create();
     manager.addLayer(page, true, false, false);
@@ -59,9 +61,11 @@ void buildPanelsDialogs(gallery::PageContext& context) {
     const float inputCell = 1000, inputLeft = 2.5f * third - inputCell / 2;
     cell(page, {inputLeft, rowTop}, {inputCell, rowHeight}, placeholder);
 
-    gallery::addCaption(context, "three choices, text wider than 40 %", {10, rowTop + rowHeight + 6});
-    const auto three = DialogWindowChoice::create(
-        "Three answers under a text that is wider than forty percent of its cell", {tr("Yes"), tr("No"), tr("Cancel")});
+    gallery::addCaption(context, "three choices, the longest question, wider than 40 %", {10, rowTop + rowHeight + 6});
+    const auto three =
+        DialogWindowChoice::create(tr("Are you sure ?\nBy abandoning your land, you will lose every items inside it, "
+                                      "cloud storage included !"),
+                                   {tr("Yes"), tr("No"), tr("Cancel")});
     cell(page, {0, 2 * rowTop + rowHeight}, {2 * third, rowHeight}, three);
 
     gallery::addCaption(context, "input: typed text", {2 * third + 10, rowTop + rowHeight + 6});
@@ -83,19 +87,22 @@ void buildPanelsDialogs(gallery::PageContext& context) {
         gallery::send(context, e);
     }
 
-    // Beside the first dialog, and inside it above its text (a spacing high, free of any child).
+    // Beside the first dialog, and inside it above its text (a spacing high, free of any child), where the page
+    // shows them: the French texts make wider dialogs, the longest reaching past the page's edge.
+    const auto probe = [&](float x, float y, sf::Color colour) {
+        if (x >= 0 && y >= 0 && x < context.size.x && y < context.size.y)
+            context.probes.push_back({static_cast<int>(x), static_cast<int>(y), colour});
+    };
     const sf::Color background(40, 44, 52);
     const gui::Vector2f pos = one->getAbsolutePosition();
-    context.probes.push_back(
-        {static_cast<int>(pos.x) - 20, static_cast<int>(pos.y + one->getSize().y / 2), background});
+    probe(std::floor(pos.x) - 20, pos.y + one->getSize().y / 2, background);
     const sf::Color panel = gallery::backgroundOver(manager, "Panel", background);
     for (const auto& dialog : {gui::Widget::Ptr(one), gui::Widget::Ptr(three), gui::Widget::Ptr(typed)}) {
         const gui::Vector2f p = dialog->getAbsolutePosition();
-        context.probes.push_back({static_cast<int>(p.x + 0.08f * dialog->getSize().x),
-                                  static_cast<int>(p.y + 0.025f * dialog->getSize().x), panel});
+        probe(p.x + 0.08f * dialog->getSize().x, p.y + 0.025f * dialog->getSize().x, panel);
     }
 }
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-dialogs", buildPanelsDialogs);
+QM_GALLERY_PAGE_AND_FRENCH("panels-dialogs", buildPanelsDialogs);

@@ -91,4 +91,4 @@ void buildPanelsItemCreator(gallery::PageContext& context) {
 
 } // namespace
 
-QM_GALLERY_PAGE("panels-item-creator", buildPanelsItemCreator);
+QM_GALLERY_PAGE_AND_FRENCH("panels-item-creator", buildPanelsItemCreator);

@@ -33,6 +33,8 @@ public:
     void removeClippingLayer();
     // The clip in force, in root coordinates (the GUI area when none).
     FloatRect getClip() const;
+    // The innermost widget whose draw is running (null outside drawWidget), so that a recording names what drew.
+    const Widget* getDrawnWidget() const { return m_drawn.empty() ? nullptr : m_drawn.back(); }
 
     virtual void drawFilledRect(const RenderStates& states, Vector2f size, Color color) = 0;
     // The border band inside the rectangle.
@@ -55,5 +57,6 @@ protected:
 
     Vector2f m_guiSize;
     std::vector<FloatRect> m_clips;
+    std::vector<const Widget*> m_drawn;
 };
 } // namespace gui

@@ -21,7 +21,8 @@ public:
         String textureId;
         Vector2u textureSize;
         float opacity = 1;
-        FloatRect clip; // the clip in force
+        FloatRect clip;                 // the clip in force
+        const Widget* widget = nullptr; // the widget that drew it
     };
 
     void clear() { m_primitives.clear(); }

@@ -1,7 +1,6 @@
 // The toolbox's bar and windows drawn with the real pictures over the sample land, kept in build/snapshots/ for a
 // person to look at; a few pixels of each are checked where the answer is certain.
-#include "panels/PanelsScene.hpp"
-#include "panels/SampleLand.hpp"
+#include "ToolboxFixture.hpp"
 
 #include "Components/C_Inserter.hpp"
 #include "Graphics/GuiManager.hpp"
@@ -19,11 +18,9 @@
 
 namespace {
 
-using panels_support::PanelsWindowScene;
-
-sf::Color pixelAt(const sf::Image& image, float x, float y) {
-    return image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
-}
+using panels_test::pixelAt;
+using panels_test::ToolboxPictures;
+using panels_test::topWidget;
 
 // The theme's "Panel" background: its alpha of 225 leaves at most 12 % of what lies under it.
 bool panelColoured(sf::Color c) {
@@ -36,46 +33,6 @@ bool panelColoured(sf::Color c) {
 std::string show(sf::Color c) {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
-
-template <class W> std::shared_ptr<W> topWidget() {
-    for (const gui::Widget::Ptr& w : GuiManager::get().getGui().getWidgets())
-        if (auto found = std::dynamic_pointer_cast<W>(w))
-            return found;
-    return nullptr;
-}
-
-class ToolboxPictures : public PanelsWindowScene {
-protected:
-    void SetUp() override {
-        PanelsWindowScene::SetUp();
-        tiles = panels_support::buildSampleLand(land);
-        panels_support::answerSampleStorage(client);
-        open(land);
-        frame();
-        // The welcome panel of a first run goes: only the land's own layers stay.
-        const auto widgets = GuiManager::get().getGui().getWidgets();
-        bool above = false;
-        for (const auto& w : widgets) {
-            if (above)
-                GuiManager::get().removeLayer(w);
-            above = above || w == f.scene->getInfoWindow().getLayer();
-        }
-        f.scene->setViewMap(sf::View(sf::FloatRect(0.f, 0.f, 960.f * 16.f / 9.f, 960.f)));
-    }
-    Systems::Toolbox& toolbox() { return f.scene->getToolbox(); }
-    // Each button's centre shows the button, not the land drawn there without the bar.
-    void expectButtonsDrawn(const sf::Image& without, const sf::Image& with) {
-        ASSERT_FALSE(toolbox().getButtons().empty());
-        for (const gui::Widget::Ptr& b : toolbox().getButtons()) {
-            const sf::FloatRect r = rectOf(*b);
-            EXPECT_NE(pixelAt(with, r.left + 4.f, r.top + r.height / 2.f),
-                      pixelAt(without, r.left + 4.f, r.top + r.height / 2.f));
-        }
-    }
-
-    land_support::LandFixture land{panels_support::sampleWidth, panels_support::sampleHeight};
-    panels_support::SampleTiles tiles;
-};
 
 TEST_F(ToolboxPictures, Row) {
     const sf::Image without = picture("panels_toolbox_row_without.png");

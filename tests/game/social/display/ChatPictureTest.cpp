@@ -37,8 +37,6 @@ namespace {
 
 using social_test::ChatLine;
 
-constexpr std::int64_t kOneSecondUs = 1'000'000;
-
 std::string str(sf::Color c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
@@ -66,20 +64,9 @@ TEST(ChatPicture, ShowsCardsLinksAndOutsideMarkupAsTyped) {
     const std::uint64_t own = world_support::kFixturePlayerId;
     GameClient::get()->setAuthData(own, "jwt");
 
-    MetaDataItem gold;
-    gold.m_quality = MetaDataItem::Quality{QualityEnum::GOLD};
-    const std::string drill = chatItemLink(ItemStack(ItemTypeMetaData("MINERAL_DRILL"_it, gold), 1));
-    const std::string outside = "<b>not bold</b> <img=data/ui/lock.png> &amp; <color=red>x</color>";
-    const std::int64_t now = 1000 * kOneSecondUs;
-    const std::vector<ChatLine> newestFirst{
-        {own, world_support::kFixturePlayerPseudo, "Thanks!", now - 30 * kOneSecondUs},
-        {9, "Trader_B", outside, now - 30 * kOneSecondUs - 1},
-        {8, "Trader_A", "**Trader_A** played on [3,-4] with " + drill + " and {@@@}", now - 60 * kOneSecondUs},
-        {7, world_support::kMerchantPseudo, "", now - 60 * kOneSecondUs - 1, true},
-        {9, "Trader_B", "Who sells copper?", now - 61 * kOneSecondUs},
-        {own, world_support::kFixturePlayerPseudo, "Hello everyone, my drills are on the market",
-         now - 90 * kOneSecondUs},
-    };
+    const std::int64_t now = 1000 * social_test::kOneSecondUs;
+    const std::vector<ChatLine> newestFirst = social_test::cardsOfEveryKind(now);
+    const std::string outside = newestFirst[1].message;
     client.answer("/game/get_chat", client_support::reply(200, social_test::chatReply(now, newestFirst).dump()));
     client.answer(WorldMapService::kGetAllMapCooForUser,
                   client_support::reply(200, R"({"main_land": [3, -2], "lands": [{"coo": [3, -2], "name": null}]})"));

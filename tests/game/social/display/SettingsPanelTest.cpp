@@ -1,6 +1,8 @@
 // The settings panel over a land's scene in a window the test opens: building it changes nothing, each control
 // hands its value to the settings, "Launch tutorial", "Quit game", "Log out" and "Local save", clicked through the
 // GUI root, do what they say, and the panel is drawn with the real pictures into build/snapshots/settings.png.
+#include "SettingsFixture.hpp"
+
 #include "../SettingsSupport.hpp"
 
 #include "client/ScriptedClient.hpp"
@@ -49,6 +51,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using settings_test::clickRow;
 using settings_test::Row;
+using settings_test::SettingsPanelTest;
 
 std::tm localTime(int day, int month, int year, int hour, int minute, int second) {
     std::tm t{};
@@ -72,55 +75,6 @@ struct Stored {
         return {s.isDetailedMode(), s.isDebugMode(),    s.isFullScreen(),     s.getRPS(),
                 s.getLanguage(),    s.getMusicVolume(), s.getAmbientVolume(), s.getFxVolume()};
     }
-};
-
-class SettingsPanelTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
-        LanguageManager::loadLanguage("english");
-        GuiManager::get().clear();
-        client.setBackground(land_support::sceneStartupRoutes());
-        client.answer("/map/save_map", client_support::reply(200));
-        window.create(sf::VideoMode(1280, 720), "settings", sf::Style::Titlebar);
-        fixture.emplace(window);
-        GuiManager::get().getGui().setSize({1280, 720});
-        Settings::get().setFirstTimeGame(false);
-        land_support::LandFixture land(20, 20);
-        land.place(PresetEntity::CHEST, {3, 3});
-        fixture->open(land_support::savedDocument(land.land));
-        fixture->scene->resizedEventHandler({1280, 720});
-        Settings::get().setLanguageChangedNotifier([this] { ++languageNotices; });
-        Tutorial::get().resetForTests();
-    }
-    void TearDown() override {
-        Settings::get().setLanguageChangedNotifier({});
-        SettingsPanel::setExportClock({});
-        Tutorial::get().resetForTests();
-        GuiManager::get().clear();
-        GuiManager::get().setRenderWindow(land_support::testWindow());
-    }
-
-    // As the HUD opens it: the settings are written on close.
-    SettingsPanel::Ptr openPanel() {
-        auto panel = SettingsPanel::create(*fixture->scene, land_support::testApplication());
-        openWindow(panel, panel->onClose,
-                   {.size = gui::Layout2d{"70%", "70%"}, .beforeClose = [] { Settings::get().saveSettings(); }});
-        return panel;
-    }
-
-    template <class W> static std::shared_ptr<W> named(const SettingsPanel& panel, const char* name) {
-        auto w = panel.get<W>(name);
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
-    fs::path settingsFile() const { return land_support::testApplication().getCacheDirectory() / "settings.json"; }
-
-    client_support::ScriptedClient client;
-    sf::RenderWindow window;
-    std::optional<land_support::SceneFixture> fixture;
-    int languageNotices = 0;
 };
 
 TEST_F(SettingsPanelTest, BuildingThePanelShowsTheSettingsAndChangesNothing) {

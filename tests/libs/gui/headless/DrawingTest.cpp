@@ -51,6 +51,10 @@ TEST(Drawing, PanelFrameThenChildrenClippedToInnerArea) {
     EXPECT_EQ(p[1].color, gui::Color::White);
     EXPECT_EQ(p[2].bounds, gui::FloatRect(65, 50, 500, 10));
     EXPECT_EQ(p[2].clip, gui::FloatRect(55, 45, 190, 90)); // inside borders and padding
+    // Each primitive names the widget whose draw made it.
+    EXPECT_EQ(p[0].widget, panel.get());
+    EXPECT_EQ(p[1].widget, panel.get());
+    EXPECT_EQ(p[2].widget, panel->getWidgets().front().get());
 }
 
 TEST(Drawing, RoundedPanelAndRotationAndNestedClips) {
