@@ -232,6 +232,43 @@ float Text::getLineWidth(const String& text, const Font& font, unsigned int char
     return t.getSize().x;
 }
 
+String Text::elide(const String& text, float maxWidth, const Font& font, unsigned int characterSize, TextStyles style,
+                   float outlineThickness) {
+    if (maxWidth <= 0)
+        return text;
+    Text measure;
+    measure.setFont(font);
+    measure.setCharacterSize(characterSize);
+    measure.setStyle(style);
+    measure.setOutlineThickness(outlineThickness);
+    const auto width = [&](const String& s) {
+        measure.setString(s);
+        return measure.getSize().x;
+    };
+    std::vector<String> lines;
+    for (const String& line : text.split(U'\n')) {
+        if (width(line) <= maxWidth) {
+            lines.push_back(line);
+            continue;
+        }
+        // The widths of the starts grow with their length: the longest that fits is found by halving.
+        std::size_t fits = 0;
+        std::size_t tooLong = line.length();
+        while (tooLong - fits > 1) {
+            const std::size_t middle = (fits + tooLong) / 2;
+            if (width(line.substr(0, middle) + U'\u2026') <= maxWidth)
+                fits = middle;
+            else
+                tooLong = middle;
+        }
+        String cut = line.substr(0, fits);
+        while (!cut.empty() && (cut.back() == U' ' || cut.back() == U'\u00A0'))
+            cut.erase(cut.length() - 1);
+        lines.push_back(cut + U'\u2026');
+    }
+    return String::join(lines, "\n");
+}
+
 unsigned int Text::findBestTextSize(const Font& font, float height) {
     if (!font.isSet() || height <= 0)
         return 1;

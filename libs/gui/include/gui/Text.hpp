@@ -64,6 +64,10 @@ public:
     static float getLineHeight(const Font& font, unsigned int characterSize);
     static float getLineWidth(const String& text, const Font& font, unsigned int characterSize,
                               TextStyles style = TextStyle::Regular);
+    // Each line of text wider than maxWidth cut to its longest start that fits with "…" after it (one "…" when
+    // nothing more fits); lines that fit, and any text for maxWidth <= 0, unchanged. For names of any length.
+    static String elide(const String& text, float maxWidth, const Font& font, unsigned int characterSize,
+                        TextStyles style = TextStyle::Regular, float outlineThickness = 0);
     // The largest size whose line spacing fits in height (at least 1).
     static unsigned int findBestTextSize(const Font& font, float height);
 

@@ -127,4 +127,27 @@ TEST_F(TextMeasure, NoBreakSpacesAndFallbackGlyphsMeasureAsDrawn) {
     gui::Font::setFallbackFonts({});
     EXPECT_LT(gui::Text::getLineWidth(U"ab中", font, 20), alone + cjk.getGlyphAdvance(U'中', 20));
 }
+// A name of any length fits its room: cut with "…" to the longest start that fits, each line on its own.
+TEST_F(TextMeasure, ElideCutsEachLineToItsRoom) {
+    const gui::String name(20, U'W');
+    const float room = gui::Text::getLineWidth("WWWWWWWW", font, 18);
+    const gui::String cut = gui::Text::elide(name, room, font, 18);
+    EXPECT_LE(gui::Text::getLineWidth(cut, font, 18), room);
+    EXPECT_EQ(cut.back(), U'\u2026');
+    // The longest: one more character would not fit.
+    const gui::String start = cut.substr(0, cut.length() - 1);
+    EXPECT_GT(gui::Text::getLineWidth(start + U'W' + U'\u2026', font, 18), room);
+    EXPECT_EQ(gui::Text::elide("short", room, font, 18), "short");
+    EXPECT_EQ(gui::Text::elide(name, 0, font, 18), name);
+    EXPECT_EQ(gui::Text::elide(name, 1, font, 18), gui::String(U"\u2026"));
+    // A blank before the cut goes: "Mon …" would read as a word missing.
+    EXPECT_EQ(gui::Text::elide("ab cdefgh", gui::Text::getLineWidth(U"ab \u2026", font, 18), font, 18),
+              gui::String(U"ab\u2026"));
+    const gui::String two = gui::Text::elide("Map: " + name + "\nOwner", room, font, 18);
+    ASSERT_EQ(two.split(U'\n').size(), 2u);
+    EXPECT_EQ(two.split(U'\n')[1], "Owner");
+    // Bold and outlined glyphs are wider: measured as they are drawn.
+    const gui::String bold = gui::Text::elide(name, room, font, 18, gui::TextStyle::Bold, 2);
+    EXPECT_LT(bold.length(), cut.length());
+}
 } // namespace
