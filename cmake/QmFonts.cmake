@@ -18,3 +18,6 @@ endfunction()
 
 # The text font of the run folder, the GUI demo, the GUI tests and benchmarks.
 qm_package_file(fonts-dejavu-core DejaVuSans.ttf QM_FONT_DEJAVU)
+# The fallback fonts for the characters DejaVu lacks: CJK, and monochrome emoji and symbols.
+qm_package_file(fonts-droid-fallback DroidSansFallback.ttf QM_FONT_CJK)
+qm_package_file(fonts-symbola Symbola_hint.ttf QM_FONT_SYMBOLS)

@@ -15,9 +15,10 @@
 
 namespace {
 
-const gui::String openBoldTag = "<clickable><color=green><b>";
+// Green, magenta and blue links, dark enough to read at 4.5 : 1 on the light message card.
+const gui::String openBoldTag = "<clickable><color=#006400><b>";
 const gui::String closeBoldTag = "</b></color></clickable>";
-const gui::String openBracketTag = "<clickable><color=magenta><b>[";
+const gui::String openBracketTag = "<clickable><color=#a000a0><b>[";
 const gui::String closeBracketTag = "]</b></color></clickable>";
 const gui::String openBraceTag = "<clickable><color=blue><b>{";
 const gui::String closeBraceTag = "}</b></color></clickable>";

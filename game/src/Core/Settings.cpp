@@ -199,9 +199,15 @@ void Settings::loadSettingsPreScene(sf::RenderWindow& window) {
     }
     if (fullScreen)
         window.create(modes.front(), "Quellmark", sf::Style::Fullscreen);
-    else
+    else {
         window.create(sf::VideoMode(1280, 720, 32), "Quellmark",
                       sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close);
+        // SFML 2.5 centres a new window with the desktop's width in place of its height, so on a 1280 x 720
+        // screen it opens 280 px low; a window manager may still place it as it likes.
+        const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+        window.setPosition(
+            {(static_cast<int>(desktop.width) - 1280) / 2, (static_cast<int>(desktop.height) - 720) / 2});
+    }
     applyFrameRate(window, frameRateFor(getRPS()));
 }
 

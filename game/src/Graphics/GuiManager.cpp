@@ -131,6 +131,8 @@ const AnimationRow animationRows[] = {
 
 const char* const fontDejaVu = "data/fonts/DejaVuSans.ttf";
 const char* const fontKomigo = "data/fonts/Komigo.ttf";
+// Asked in this order for what DejaVu lacks: CJK, then emoji and symbols.
+const char* const fallbackFonts[] = {"data/fonts/DroidSansFallback.ttf", "data/fonts/Symbola.ttf"};
 
 std::runtime_error couldNotLoad(const std::string& path) {
     return std::runtime_error("Couldn't load " + path);
@@ -277,6 +279,10 @@ void GuiManager::loadEssentials() {
     m_mapFontSFML[FontEnum::DEJA_VU_NO_SMOOTH] = noSmooth;
     m_mapFontSFML[FontEnum::KOMIGO] = loadFontSFML(fontKomigo);
     m_mapFontTGUI[FontEnum::KOMIGO] = std::make_shared<gui::Font>(fontKomigo);
+    std::vector<gui::Font> fallbacks;
+    for (const char* path : fallbackFonts)
+        fallbacks.emplace_back(path);
+    gui::Font::setFallbackFonts(std::move(fallbacks));
 
     m_mapTextureTGUI[TextureGUIEnum::LOADING_BG] =
         std::make_shared<gui::Texture>("data/ui/loading_bg.png", gui::UIntRect{}, gui::UIntRect{}, true);

@@ -378,7 +378,16 @@ void SceneBase::drawMapOnTarget(sf::RenderTarget& target, const sf::View& view) 
 
 void SceneBase::draw() {
     if (m_worldMap.isEnabled()) {
-        m_worldMap.drawOnTarget(m_renderWindow);
+        // A window that asks for a blurred background blurs the world map too, through the land's surfaces.
+        if (m_surfaces.isCreated() && GuiManager::get().needBlurBackground()) {
+            sf::RenderTexture& map = m_surfaces.beginMap();
+            m_worldMap.drawOnTarget(map);
+            map.display();
+            m_renderWindow.setView(m_renderWindow.getDefaultView());
+            m_surfaces.present(m_renderWindow, true);
+        } else {
+            m_worldMap.drawOnTarget(m_renderWindow);
+        }
         m_renderWindow.setView(m_renderWindow.getDefaultView());
         GuiManager::get().draw();
         return;

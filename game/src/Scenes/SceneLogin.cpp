@@ -203,6 +203,8 @@ void SceneLogin::loadFormSigning() {
     m_panelForm->add(account);
 
     m_panelForm->setSize({"40%", gui::bindBottom(account) + margin});
+    // A longer translation wraps inside the form instead of running past its sides.
+    account->setMaximumTextWidth(0.96f * m_panelForm->getInnerSize().x);
 
     m_buttonSignIn->onClick.connect([this] { trySignIn(); });
     m_editBoxPasswordSignIn->onReturnKeyPress.connect([this] { trySignIn(); });

@@ -249,7 +249,10 @@ Inventory amountToMove(ecs::registry& reg, ecs::entity e, const SceneBase& scene
 
 std::shared_ptr<gui::Widget> loadInfoWindow(C_ItemContainer& c, ecs::entity e, SceneBase& scene, ecs::registry& reg) {
     auto group = std::make_shared<ChestGroup>();
-    group->setSize("30%", gui::bindWidth(group) * 1.25f);
+    // 30 % of the window's width, but narrower on a short, wide window, so that the group (placed at 7 % of the
+    // height, 1.25 times as high as wide) ends above the window's bottom.
+    group->setSize(gui::bindMin("30%", gui::bindHeight(GuiManager::get().getGui()) * 0.7f),
+                   gui::bindWidth(group) * 1.25f);
     // Busy changes nothing of the group: a transfer disables its own controls.
     group->scope = std::make_unique<WindowScope>(group, group->onClose, std::weak_ptr<const void>{},
                                                  WindowScope::BusyStyle{.disable = false});

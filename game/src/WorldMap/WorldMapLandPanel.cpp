@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -97,8 +99,10 @@ void WorldMap::fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::s
     const gui::Layout width = gui::bindWidth(panel);
     gui::Widget::Ptr previous;
     const auto below = [&](float gap) { return previous ? gui::bindBottom(previous) + width * gap : width * 0.02f; };
+    std::vector<std::pair<gui::Label::Ptr, gui::String>> labels;
     const auto addLabel = [&](const gui::String& text, float gap) {
         const gui::Label::Ptr label = makers::outlinedLabel(text);
+        labels.emplace_back(label, text);
         label->setPosition({"2%", below(gap)});
         panel.add(label);
         previous = label;
@@ -155,6 +159,9 @@ void WorldMap::fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::s
         });
     }
     panel.setSize({"20%", gui::bindBottom(previous) + width * 0.05f});
+    // A land name or a pseudo of any length stays inside the panel, cut with "…".
+    for (const auto& [label, text] : labels)
+        label->setTextElided(text, 0.96f * panel.getInnerSize().x);
     // The rows take the screen's lock as it stands; the leaving buttons stay off on the current land.
     enablePanelInfoMap(m_guiEnabled);
 }

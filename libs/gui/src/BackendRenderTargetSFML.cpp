@@ -167,15 +167,16 @@ void BackendRenderTargetSFML::drawSprite(const RenderStates& states, const Sprit
 void BackendRenderTargetSFML::drawText(const RenderStates& states, const Text& text) {
     if (isClippedAway())
         return;
-    const sf::Text* sfText = text.getSfmlText();
-    if (!sfText)
+    const std::vector<sf::Text>& runs = text.getSfmlTexts();
+    if (runs.empty())
         return;
     // Whole-pixel placement after the translation keeps the glyphs sharp.
     Transform t = states.transform;
     t.translate(text.getPosition());
     const float* m = t.getMatrix();
     const sf::Transform rounded(m[0], m[4], std::round(m[12]), m[1], m[5], std::round(m[13]), 0, 0, 1);
-    m_target.draw(*sfText, sf::RenderStates(rounded));
+    for (const sf::Text& run : runs)
+        m_target.draw(run, sf::RenderStates(rounded));
 }
 
 void BackendRenderTargetSFML::drawSfmlTexture(const RenderStates& states, const sf::Texture& texture,

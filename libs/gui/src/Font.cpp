@@ -27,6 +27,7 @@ struct FontData {
     std::unordered_map<std::uint64_t, float> kernings;
     std::unordered_map<unsigned int, float> lineSpacings;
     std::unordered_map<unsigned int, float> heights;
+    std::unordered_map<char32_t, bool> glyphs;
     std::unique_ptr<sf::Font> sfml;
 
     ~FontData() {
@@ -51,6 +52,7 @@ namespace {
 std::mutex globalFontMutex;
 Font globalFont;
 std::atomic<std::size_t> globalFontGeneration{0};
+std::vector<Font> fallbackFonts;
 
 std::shared_ptr<detail::FontData> openFont(std::vector<unsigned char> bytes) {
     auto data = std::make_shared<detail::FontData>();
@@ -169,6 +171,28 @@ float Font::getGlyphAdvance(char32_t codePoint, unsigned int characterSize, bool
     return value;
 }
 
+bool Font::hasGlyph(char32_t codePoint) const {
+    if (!m_data)
+        return false;
+    std::lock_guard lock(m_data->mutex);
+    auto it = m_data->glyphs.find(codePoint);
+    if (it != m_data->glyphs.end())
+        return it->second;
+    const bool has = FT_Get_Char_Index(m_data->face, codePoint) != 0;
+    m_data->glyphs.emplace(codePoint, has);
+    return has;
+}
+
+const Font& Font::fontFor(char32_t codePoint) const {
+    // Control characters and blanks are laid out by the text itself, whatever a font holds for them.
+    if (codePoint < 0x20 || fallbackFonts.empty() || hasGlyph(codePoint))
+        return *this;
+    for (const Font& fallback : fallbackFonts)
+        if (fallback.hasGlyph(codePoint))
+            return fallback;
+    return *this;
+}
+
 const sf::Font* Font::getSfmlFont() const {
     if (!m_data)
         return nullptr;
@@ -197,5 +221,15 @@ Font Font::getGlobalFont() {
 
 std::size_t Font::getGlobalFontGeneration() {
     return globalFontGeneration;
+}
+
+void Font::setFallbackFonts(std::vector<Font> fonts) {
+    fallbackFonts = std::move(fonts);
+    // Texts measured before are measured again, as after a change of the global font.
+    ++globalFontGeneration;
+}
+
+const std::vector<Font>& Font::getFallbackFonts() {
+    return fallbackFonts;
 }
 } // namespace gui

@@ -91,6 +91,19 @@ void Label::setText(const String& text) {
     rearrangeText();
 }
 
+void Label::setTextElided(const String& text, float width) {
+    if (width <= 0) {
+        setText(text);
+        return;
+    }
+    const Outline out = outline();
+    const Font& font = getEffectiveFont();
+    const float room =
+        width - out.getLeft() - out.getRight() - 2 * Text::getExtraHorizontalPadding(font, m_textSizeCached);
+    setText(Text::elide(text, std::max(room, 1.f), font, m_textSizeCached, m_textStyleCached,
+                        m_textOutlineThicknessCached));
+}
+
 void Label::setTextSize(unsigned int size) {
     m_textSizeCached = size;
     rearrangeText();

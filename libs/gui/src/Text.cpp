@@ -9,15 +9,24 @@
 
 namespace gui {
 namespace {
-// Advance of c after prev at a size, as SFML lays out a line.
+// A no-break space is laid out and drawn as a blank: fonts draw a dot or a box for its own glyph.
+char32_t drawnAs(char32_t c) {
+    return c == U'\u00A0' || c == U'\u202F' ? U' ' : c;
+}
+
+// Advance of c after prev at a size, as SFML lays out a line; each character in the font that has it, kerning
+// only between two characters of the same font.
 float advanceOf(const Font& font, char32_t prev, char32_t c, unsigned int size, bool bold, float outline) {
-    float x = font.getKerning(prev, c, size, bold);
+    c = drawnAs(c);
+    prev = drawnAs(prev);
+    const Font& own = font.fontFor(c);
+    float x = prev != 0 && font.fontFor(prev) == own ? own.getKerning(prev, c, size, bold) : 0;
     if (c == U' ')
         x += font.getGlyphAdvance(U' ', size, bold, outline);
     else if (c == U'\t')
         x += font.getGlyphAdvance(U' ', size, bold, outline) * 4;
     else
-        x += font.getGlyphAdvance(c, size, bold, outline);
+        x += own.getGlyphAdvance(c, size, bold, outline);
     return x;
 }
 } // namespace
@@ -141,27 +150,69 @@ Vector2f Text::findCharacterPos(std::size_t index) const {
         prev = c;
     }
     if (end < m_string.length() && m_string[end] != U'\n')
-        pos.x += m_font.getKerning(prev, m_string[end], m_characterSize, bold);
+        pos.x += advanceOf(m_font, prev, m_string[end], m_characterSize, bold, m_outlineThickness) -
+                 advanceOf(m_font, 0, m_string[end], m_characterSize, bold, m_outlineThickness);
     return pos;
 }
 
-const sf::Text* Text::getSfmlText() const {
-    const sf::Font* font = m_font.getSfmlFont();
-    if (!font)
-        return nullptr;
-    if (!m_sfml)
-        m_sfml = std::make_unique<sf::Text>();
-    if (!m_sfmlValid) {
-        m_sfml->setFont(*font);
-        m_sfml->setString(m_string);
-        m_sfml->setCharacterSize(m_characterSize);
-        m_sfml->setStyle(static_cast<unsigned int>(m_style));
-        m_sfml->setFillColor(m_color.applyOpacity(m_opacity));
-        m_sfml->setOutlineColor(m_outlineColor.applyOpacity(m_opacity));
-        m_sfml->setOutlineThickness(m_outlineThickness);
-        m_sfmlValid = true;
+const std::vector<sf::Text>& Text::getSfmlTexts() const {
+    if (m_sfmlValid)
+        return m_sfml;
+    m_sfml.clear();
+    m_sfmlValid = true;
+    if (!m_font.getSfmlFont())
+        return m_sfml;
+    const auto add = [this](const Font& font, const String& text, Vector2f offset) {
+        const sf::Font* sfmlFont = font.getSfmlFont();
+        if (!sfmlFont || text.empty())
+            return;
+        sf::String drawn;
+        for (char32_t c : text)
+            drawn += static_cast<sf::Uint32>(drawnAs(c));
+        sf::Text& t = m_sfml.emplace_back(drawn, *sfmlFont, m_characterSize);
+        t.setStyle(static_cast<unsigned int>(m_style));
+        t.setFillColor(m_color.applyOpacity(m_opacity));
+        t.setOutlineColor(m_outlineColor.applyOpacity(m_opacity));
+        t.setOutlineThickness(m_outlineThickness);
+        t.setPosition(std::round(offset.x), std::round(offset.y));
+    };
+    const bool oneFont = std::all_of(m_string.begin(), m_string.end(),
+                                     [this](char32_t c) { return m_font.fontFor(drawnAs(c)) == m_font; });
+    if (oneFont) {
+        add(m_font, m_string, {0, 0});
+        return m_sfml;
     }
-    return m_sfml.get();
+    // Runs of one font within one line, each placed where the line's layout puts its first character.
+    const bool bold = m_style.has(TextStyle::Bold);
+    const float lineSpacing = m_font.getLineSpacing(m_characterSize);
+    Vector2f pen;
+    Vector2f runStart;
+    String run;
+    const Font* runFont = &m_font;
+    char32_t prev = 0;
+    for (char32_t c : m_string) {
+        if (c == U'\n') {
+            add(*runFont, run, runStart);
+            run.clear();
+            pen = {0, pen.y + lineSpacing};
+            runStart = pen;
+            prev = 0;
+            continue;
+        }
+        const Font& font = m_font.fontFor(drawnAs(c));
+        // Kerning joins only characters of one font, so a run starts where the pen stands.
+        if (font != *runFont || run.empty()) {
+            add(*runFont, run, runStart);
+            run.clear();
+            runStart = pen;
+        }
+        runFont = &font;
+        run += c;
+        pen.x += advanceOf(m_font, prev, c, m_characterSize, bold, m_outlineThickness);
+        prev = c;
+    }
+    add(*runFont, run, runStart);
+    return m_sfml;
 }
 
 float Text::getExtraHorizontalPadding(const Font& font, unsigned int characterSize) {
@@ -179,6 +230,43 @@ float Text::getLineWidth(const String& text, const Font& font, unsigned int char
     t.setStyle(style);
     t.setString(text);
     return t.getSize().x;
+}
+
+String Text::elide(const String& text, float maxWidth, const Font& font, unsigned int characterSize, TextStyles style,
+                   float outlineThickness) {
+    if (maxWidth <= 0)
+        return text;
+    Text measure;
+    measure.setFont(font);
+    measure.setCharacterSize(characterSize);
+    measure.setStyle(style);
+    measure.setOutlineThickness(outlineThickness);
+    const auto width = [&](const String& s) {
+        measure.setString(s);
+        return measure.getSize().x;
+    };
+    std::vector<String> lines;
+    for (const String& line : text.split(U'\n')) {
+        if (width(line) <= maxWidth) {
+            lines.push_back(line);
+            continue;
+        }
+        // The widths of the starts grow with their length: the longest that fits is found by halving.
+        std::size_t fits = 0;
+        std::size_t tooLong = line.length();
+        while (tooLong - fits > 1) {
+            const std::size_t middle = (fits + tooLong) / 2;
+            if (width(line.substr(0, middle) + U'\u2026') <= maxWidth)
+                fits = middle;
+            else
+                tooLong = middle;
+        }
+        String cut = line.substr(0, fits);
+        while (!cut.empty() && (cut.back() == U' ' || cut.back() == U'\u00A0'))
+            cut.erase(cut.length() - 1);
+        lines.push_back(cut + U'\u2026');
+    }
+    return String::join(lines, "\n");
 }
 
 unsigned int Text::findBestTextSize(const Font& font, float height) {

@@ -178,10 +178,10 @@ protected:
         ASSERT_EQ(out.status, 0) << "xdotool " << arguments << ": " << out.text;
     }
 
-    // Puts the window in the screen's corner, clicks into the e-mail box (the middle of the 1280x720
-    // window, at the height of the form's first field) and types the account.
+    // Clicks into the e-mail box (the middle of the 1280x720 window, which fills the screen it opens centred
+    // on, at the height of the form's first field) and types the account.
     void typeSignIn() {
-        xdotool("search --sync --name '^Quellmark$' windowmove 0 0 windowfocus --sync");
+        xdotool("search --sync --name '^Quellmark$' windowfocus --sync");
         xdotool("mousemove 640 288 click 1");
         xdotool("type --delay 20 -- " + shellQuoted(email));
         xdotool("key Tab");

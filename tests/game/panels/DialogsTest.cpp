@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ std::pair<int, int> centreOf(const gui::Widget& w) {
 const char* const shortText = "Sure?";
 const char* const longText = "A question long enough to make this dialog clearly wider than forty percent of the "
                              "root, at any of the sizes used here";
+// The French question of abandoning a land, once wider than the window at every size.
+const char* const wideText = "Êtes-vous sûr\u00A0?\nEn abandonnant votre terrain, vous perdrez tous les objets qu'il "
+                             "contient, stockage cloud compris\u00A0!";
 
 TEST_F(DialogsTest, ChoiceGeometryAtTwoRootSizes) {
     struct Case {
@@ -89,6 +93,7 @@ TEST_F(DialogsTest, ChoiceGeometryAtTwoRootSizes) {
         {"four choices", shortText, {"A", "B", "C", "D"}, false},
         {"middle widget", shortText, {"Yes", "No"}, true},
         {"long text", longText, {"Yes", "No"}, false},
+        {"text wider than the root", wideText, {"Yes", "No"}, false},
     };
     for (const gui::Vector2f rootSize : {gui::Vector2f{1280, 720}, gui::Vector2f{800, 600}}) {
         root().setSize(rootSize);
@@ -101,7 +106,7 @@ TEST_F(DialogsTest, ChoiceGeometryAtTwoRootSizes) {
             const auto dialog = DialogWindowChoice::create(c.text, c.choices, mid);
             openWindow(dialog, dialog->onChoice, {});
 
-            const float width = std::max(0.4f * rootSize.x, 1.15f * textWidth);
+            const float width = std::min(std::max(0.4f * rootSize.x, 1.15f * textWidth), 0.9f * rootSize.x);
             EXPECT_FLOAT_EQ(dialog->getSize().x, width);
             const float spacing = 0.05f * width;
             // Percentages resolve inside the theme's borders; the spacing follows the outer width.
@@ -112,6 +117,9 @@ TEST_F(DialogsTest, ChoiceGeometryAtTwoRootSizes) {
             const auto label = std::dynamic_pointer_cast<gui::Label>(dialog->getWidgets().front());
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->getText(), c.text);
+            // The text wraps inside the dialog: a line only when it would not fit.
+            EXPECT_LE(label->getSize().x, 0.9f * width + 1e-3f);
+            EXPECT_EQ(label->getSize().x<textWidth, 1.15f * textWidth> 0.9f * rootSize.x);
             EXPECT_FLOAT_EQ(label->getPosition().x, inner / 2);
             EXPECT_FLOAT_EQ(label->getPosition().y, spacing);
             float above = bottomEdge(*label);

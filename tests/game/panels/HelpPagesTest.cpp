@@ -112,6 +112,36 @@ protected:
     GifDecodeLatch latch;
 };
 
+// The build-mode help names the controls the mode has (a preview dragged, then turned and validated with the
+// buttons of its bar, inserters dragged, Ctrl to select several) and none it lacks: no R key, no right-click menu,
+// no placing at the mouse pointer with a click.
+TEST_F(HelpPages, TheBuildModeTextsDescribeTheModesControls) {
+    struct Case {
+        const char* language;
+        std::vector<std::string> named;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"english",
+         {"Drag the preview", "rotate button", "validate button", "drag from the source", "Ctrl"},
+         {"Press R", "right click", "move the mouse", "Click to place"}},
+        {"Français",
+         {"Faites glisser l'aperçu", "bouton de rotation", "bouton de validation", "glissez du bâtiment source",
+          "Ctrl"},
+         {"sur R", "clic droit", "déplacez la souris", "Cliquez pour le poser"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageManager::loadLanguage(c.language);
+        const std::string text = tr("_explanation_build_mode_0") + "\n" + tr("_explanation_build_mode_1");
+        for (const std::string& phrase : c.named)
+            EXPECT_NE(text.find(phrase), std::string::npos) << phrase;
+        for (const std::string& phrase : c.absent)
+            EXPECT_EQ(text.find(phrase), std::string::npos) << phrase;
+    }
+    LanguageManager::loadLanguage("english");
+}
+
 TEST_F(HelpPages, TheFirstBuildModePageLoadsThenInstallsOneGifPerFrameAndMovesWhatFollows) {
     const auto help = page<BuildModeExpl>();
     PageView view(*help);

@@ -22,10 +22,10 @@ namespace {
 using nlohmann::json;
 
 std::string green(const std::string& shown) {
-    return "<clickable><color=green><b>" + shown + "</b></color></clickable>";
+    return "<clickable><color=#006400><b>" + shown + "</b></color></clickable>";
 }
 std::string magenta(const std::string& shown) {
-    return "<clickable><color=magenta><b>[" + shown + "]</b></color></clickable>";
+    return "<clickable><color=#a000a0><b>[" + shown + "]</b></color></clickable>";
 }
 std::string blue(const std::string& shown) {
     return "<clickable><color=blue><b>{" + shown + "}</b></color></clickable>";

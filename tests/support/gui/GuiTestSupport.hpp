@@ -35,10 +35,11 @@ public:
     // The shared manager is built first, so that its theme is the one restored.
     GlobalGuiState()
         : m_theme((GuiManager::get(), gui::Theme::getDefault())), m_font(gui::Font::getGlobalFont()),
-          m_textSize(gui::getGlobalTextSize()) {}
+          m_fallbacks(gui::Font::getFallbackFonts()), m_textSize(gui::getGlobalTextSize()) {}
     ~GlobalGuiState() {
         gui::Theme::setDefault(m_theme);
         gui::Font::setGlobalFont(m_font);
+        gui::Font::setFallbackFonts(m_fallbacks);
         gui::setGlobalTextSize(m_textSize);
         gui::setWarningHandler([](const gui::String& message) { LOG_WARNING(logger, "{}", message.toStdString()); });
     }
@@ -48,6 +49,7 @@ public:
 private:
     std::shared_ptr<gui::Theme> m_theme;
     gui::Font m_font;
+    std::vector<gui::Font> m_fallbacks;
     unsigned int m_textSize;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace sf {
 class Font;
@@ -18,6 +19,8 @@ struct FontData;
 // settings SFML uses, so they equal what sf::Font reports, and need no GL context.
 // There is no built-in font: until one is set (setGlobalFont), texts measure (0, 0) and draw nothing;
 // widgets laid out before that are laid out again when it is set.
+// A character a font lacks is measured and drawn with the first fallback font that has it (setFallbackFonts),
+// so a CJK name or an emoji in a chat message is not a row of empty boxes.
 class Font {
 public:
     Font() = default;
@@ -37,6 +40,10 @@ public:
                           float outlineThickness = 0) const;
     // Ascender minus descender at that size.
     float getFontHeight(unsigned int characterSize) const;
+    // Whether the font has its own glyph for the character (false when unset).
+    bool hasGlyph(char32_t codePoint) const;
+    // The font that draws the character: this one, else the first fallback that has it, else this one.
+    const Font& fontFor(char32_t codePoint) const;
 
     // Main thread: the SFML font opened from the same bytes, made at first use; null when unset.
     const sf::Font* getSfmlFont() const;
@@ -48,6 +55,9 @@ public:
     static Font getGlobalFont();
     // Counts the changes of the global font, so that widgets can notice one.
     static std::size_t getGlobalFontGeneration();
+    // Main thread, before texts are laid out: the fonts asked, in order, for the characters a font lacks.
+    static void setFallbackFonts(std::vector<Font> fonts);
+    static const std::vector<Font>& getFallbackFonts();
 
 private:
     std::shared_ptr<detail::FontData> m_data;

@@ -61,6 +61,9 @@ public:
 
     void setText(const String& text);
     const String& getText() const { return m_string; }
+    // Sets the text elided (Text::elide) so that the label, padding and borders included, is at most width wide
+    // (the whole text for a width <= 0, a room not laid out yet).
+    void setTextElided(const String& text, float width);
     void setTextSize(unsigned int size);
     unsigned int getTextSize() const { return m_textSizeCached; }
     void setAutoSize(bool autoSize);

@@ -56,13 +56,18 @@ public:
     // Top-left of the character at index (the end of the text for index >= length).
     Vector2f findCharacterPos(std::size_t index) const;
 
-    // Main thread: the SFML text to draw, rebuilt only after a change; null without a font.
-    const sf::Text* getSfmlText() const;
+    // Main thread: the SFML texts to draw, rebuilt only after a change; empty without a font. One text, unless
+    // some characters come from a fallback font: then one per run of a font within a line, each at its offset.
+    const std::vector<sf::Text>& getSfmlTexts() const;
 
     static float getExtraHorizontalPadding(const Font& font, unsigned int characterSize);
     static float getLineHeight(const Font& font, unsigned int characterSize);
     static float getLineWidth(const String& text, const Font& font, unsigned int characterSize,
                               TextStyles style = TextStyle::Regular);
+    // Each line of text wider than maxWidth cut to its longest start that fits with "…" after it (one "…" when
+    // nothing more fits); lines that fit, and any text for maxWidth <= 0, unchanged. For names of any length.
+    static String elide(const String& text, float maxWidth, const Font& font, unsigned int characterSize,
+                        TextStyles style = TextStyle::Regular, float outlineThickness = 0);
     // The largest size whose line spacing fits in height (at least 1).
     static unsigned int findBestTextSize(const Font& font, float height);
 
@@ -87,6 +92,6 @@ private:
     mutable bool m_sizeValid = false;
     mutable Vector2f m_size;
     mutable bool m_sfmlValid = false;
-    mutable std::unique_ptr<sf::Text> m_sfml;
+    mutable std::vector<sf::Text> m_sfml;
 };
 } // namespace gui

@@ -79,6 +79,13 @@ TEST_F(SettingsWindowTest, PreSceneMakesTheWindowAndAppliesLanguageAndVolumes) {
     const auto found = runCommand("xdotool getwindowname " + std::to_string(window.getSystemHandle()));
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(found.text, "Quellmark\n");
+    // In the middle of the screen, whatever its proportions.
+    const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+    const auto geometry = runCommand("xdotool getwindowgeometry " + std::to_string(window.getSystemHandle()));
+    EXPECT_NE(geometry.text.find("Position: " + std::to_string((static_cast<int>(desktop.width) - 1280) / 2) + "," +
+                                 std::to_string((static_cast<int>(desktop.height) - 720) / 2) + " "),
+              std::string::npos)
+        << geometry.text << " on a screen of " << desktop.width << " x " << desktop.height;
 }
 
 TEST_F(SettingsWindowTest, MissingLanguageFileStopsTheStartBeforeTheWindow) {

@@ -378,4 +378,21 @@ TEST_F(SignIn, FormsAreLaidOutInACentredPanel) {
     EXPECT_NEAR(top(*account), bottom(*button) + 2 * margin, 0.5f);
 }
 
+// The French account text, longer than the English one, wraps inside the form of a 1024 x 768 window.
+TEST_F(SignIn, TheAccountTextStaysInsideTheFormInFrenchAt1024) {
+    start(false, std::nullopt);
+    ASSERT_FALSE(HasFatalFailure());
+    LanguageManager::loadLanguage("Français");
+    GuiManager::get().getGui().setSize({1024, 768});
+    scene()->loadFormSigning();
+    const gui::Container* panel = widget<gui::EditBox>(SceneLogin::emailName)->getParent();
+    ASSERT_TRUE(panel);
+    const gui::Widget& account = *panel->getWidgetsRef().back();
+    const float left = account.getAbsolutePosition().x;
+    EXPECT_GE(left, panel->getAbsolutePosition().x);
+    EXPECT_LE(left + account.getSize().x, panel->getAbsolutePosition().x + panel->getSize().x);
+    LanguageManager::loadLanguage("English");
+    GuiManager::get().getGui().setSize({1280, 720});
+}
+
 } // namespace

@@ -78,6 +78,28 @@ TEST_F(ChestGroup, ASelectionSurvivesACountChangeAndIsLostWhenTheStacksShift) {
     EXPECT_FALSE(grid()->getListDisplayed()[1].selected);
 }
 
+// On a short, wide window the group is narrowed so that it and its buttons stay inside the window; where it fits,
+// it keeps its 30 % of the width.
+TEST_F(ChestGroup, StaysWithinShortWideWindows) {
+    gui::Gui& root = GuiManager::get().getGui();
+    for (const gui::Vector2f size :
+         {gui::Vector2f{1280, 720}, gui::Vector2f{1280, 480}, gui::Vector2f{1920, 600}, gui::Vector2f{1024, 768}}) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        root.setSize(size);
+        const auto group = shown();
+        ASSERT_TRUE(group);
+        const float bottom = group->getAbsolutePosition().y + group->getSize().y;
+        EXPECT_LE(bottom, size.y);
+        EXPECT_GE(group->getAbsolutePosition().x, 0.f);
+        for (const auto& child : group->getWidgets())
+            if (std::dynamic_pointer_cast<ComboButton>(child))
+                EXPECT_LE(child->getAbsolutePosition().y + child->getSize().y, size.y);
+        if (0.3f * size.x * 1.25f + 0.07f * size.y <= 0.9f * size.y)
+            EXPECT_FLOAT_EQ(group->getSize().x, 0.3f * size.x);
+    }
+    root.setSize({1280, 720});
+}
+
 TEST_F(ChestGroup, TheEncyclopediaOpensOnTheItemTypesPage) {
     toggle(*grid(), 0);
     const std::size_t before = panels_test::layers().size();

@@ -27,11 +27,17 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <gtest/gtest.h>
+#include <gui/Deserializer.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -47,6 +53,20 @@ sf::Color over(sf::Color top, sf::Color under) {
         return static_cast<sf::Uint8>(std::lround((t * top.a + u * (255 - top.a)) / 255.0));
     };
     return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b)};
+}
+
+// WCAG's contrast ratio of two opaque colours.
+double contrast(sf::Color a, sf::Color b) {
+    const auto luminance = [](sf::Color c) {
+        const auto linear = [](sf::Uint8 v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 bool near(sf::Color a, sf::Color b, int tolerance = 3) {
@@ -129,6 +149,35 @@ TEST(ChatPicture, ShowsCardsLinksAndOutsideMarkupAsTyped) {
         };
         const sf::Color expected = over(themeColour("BackgroundColor"), themeColour("BorderColor"));
         EXPECT_TRUE(near(pixel(inside), expected)) << str(pixel(inside)) << " instead of " << str(expected);
+
+        // Every text of a card reads on the card as drawn: pseudo, age, message (a deleted one's too) and every
+        // link colour of the markup, at WCAG's 4.5 : 1 for body text.
+        const sf::Color card = pixel(inside);
+        std::vector<std::pair<std::string, gui::Color>> colours;
+        for (const gui::Widget::Ptr& w : chat->getWidgets())
+            if (auto column = std::dynamic_pointer_cast<MyScrollablePanel>(w))
+                for (const gui::Widget::Ptr& c : column->getWidgets()) {
+                    const auto panel = std::dynamic_pointer_cast<gui::Panel>(c);
+                    colours.emplace_back(
+                        "pseudo", panel->get<gui::Label>(ChatPanel::cardPseudoName)->getRenderer()->getTextColor());
+                    colours.emplace_back("age",
+                                         panel->get<gui::Label>(ChatPanel::cardAgeName)->getRenderer()->getTextColor());
+                    colours.emplace_back(
+                        "message", panel->get<LinkTextLabel>(ChatPanel::cardTextName)->getRenderer()->getTextColor());
+                }
+        const std::string links = texts[3]->getText().toStdString();
+        static const std::regex colourTag("<color=([^>]+)>");
+        for (auto it = std::sregex_iterator(links.begin(), links.end(), colourTag); it != std::sregex_iterator();
+             ++it) {
+            const std::optional<gui::Color> parsed = gui::Deserializer::parseColor((*it)[1].str());
+            ASSERT_TRUE(parsed) << (*it)[1].str();
+            colours.emplace_back("link " + (*it)[1].str(), *parsed);
+        }
+        ASSERT_GE(colours.size(), 6u * 3u + 3u);
+        for (const auto& [what, colour] : colours)
+            EXPECT_GE(contrast(sf::Color(colour.getRed(), colour.getGreen(), colour.getBlue()), card), 4.5)
+                << what << " " << str(sf::Color(colour.getRed(), colour.getGreen(), colour.getBlue())) << " on "
+                << str(card);
         // Beside the window, the land shows through, not the window.
         const gui::Vector2f chatPos = chat->getAbsolutePosition();
         const gui::Vector2f left(chatPos.x / 2.f, chatPos.y + chat->getSize().y / 2.f);

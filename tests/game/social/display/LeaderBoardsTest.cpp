@@ -163,6 +163,27 @@ TEST_F(LeaderBoardsWindow, RowsShowPseudoAndValueInOrderWithOnlyThePodiumColoure
     }
 }
 
+// The longest pseudo the server allows never runs into its value: it is cut with "…" short of it.
+TEST_F(LeaderBoardsWindow, ALongPseudoStopsShortOfItsValue) {
+    const auto window = open();
+    replies();
+    const std::string longest(20, 'W');
+    answerLast(routeProfit, leadersBody({{longest, 999999999999}, {"Short", 1}}));
+    const auto list = rows(window);
+    ASSERT_EQ(list.size(), 2u);
+    for (const gui::Widget::Ptr& w : list) {
+        const auto row = std::dynamic_pointer_cast<gui::Panel>(w);
+        ASSERT_TRUE(row);
+        const auto name = row->get<gui::Label>("name");
+        const auto value = row->get<gui::Label>("value");
+        EXPECT_LT(name->getAbsolutePosition().x + name->getSize().x, value->getAbsolutePosition().x);
+    }
+    const auto first = std::dynamic_pointer_cast<gui::Panel>(list[0]);
+    const std::string shown = labelText(*first, "name");
+    EXPECT_TRUE(shown.ends_with("\u2026")) << shown;
+    EXPECT_EQ(labelText(*std::dynamic_pointer_cast<gui::Panel>(list[1]), "name"), "Short");
+}
+
 TEST_F(LeaderBoardsWindow, EachTabSelectionAsksAgainAndRebuildsTheList) {
     const auto window = open();
     replies();

@@ -174,6 +174,58 @@ TEST_F(SettingsPanelTest, LaunchTutorialRestartsItAndTheBeginningOpens) {
     EXPECT_TRUE(panel->getParent()) << "the settings panel stays open";
 }
 
+// The tutorial's panel, kept open over the options, follows a change of language at once.
+TEST_F(SettingsPanelTest, TheTutorialPanelFollowsALanguageSwitch) {
+    const auto panel = openPanel();
+    ASSERT_TRUE(clickRow(*panel, Row::LaunchTutorial));
+    const auto texts = [] {
+        std::vector<std::string> out;
+        const auto tutorial = Tutorial::get().getPanel();
+        if (tutorial)
+            for (const gui::Widget::Ptr& w : tutorial->getWidgets())
+                if (const auto label = std::dynamic_pointer_cast<gui::Label>(w))
+                    out.push_back(label->getText().toStdString());
+        return out;
+    };
+    const std::vector<std::string> english = texts();
+    ASSERT_FALSE(english.empty());
+    named<gui::ComboBox>(*panel, "cbLanguage")->setSelectedItem("Français");
+    const std::vector<std::string> french = texts();
+    ASSERT_EQ(french.size(), english.size());
+    std::size_t translated = 0;
+    for (std::size_t i = 0; i < french.size(); ++i)
+        translated += french[i] != english[i];
+    EXPECT_EQ(translated, french.size()) << "title, step and instruction all in French";
+    named<gui::ComboBox>(*panel, "cbLanguage")->setSelectedItem("English");
+    EXPECT_EQ(texts(), english);
+}
+
+// The title row's buttons stand above the scroll area, not across its top edge, at the program's sizes.
+TEST_F(SettingsPanelTest, TheTitleRowEndsAboveTheScrollArea) {
+    for (const gui::Vector2f size : {gui::Vector2f{1280, 720}, gui::Vector2f{1024, 768}, gui::Vector2f{1920, 1080}}) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        GuiManager::get().getGui().setSize(size);
+        const auto panel = openPanel();
+        std::shared_ptr<MyScrollablePanel> area;
+        std::vector<ComboButton::Ptr> titleRow;
+        for (const gui::Widget::Ptr& w : panel->getWidgets()) {
+            if (auto sp = std::dynamic_pointer_cast<MyScrollablePanel>(w))
+                area = sp;
+            else if (auto button = std::dynamic_pointer_cast<ComboButton>(w); button && button->getOrigin().y == 0.5f)
+                titleRow.push_back(button); // centred on the title's middle, unlike the corner's close button
+        }
+        ASSERT_TRUE(area);
+        ASSERT_EQ(titleRow.size(), 2u);
+        for (const ComboButton::Ptr& button : titleRow) {
+            const float bottom = button->getPosition().y + 0.5f * button->getSize().y;
+            EXPECT_LE(bottom, area->getPosition().y + 1e-3f);
+        }
+        EXPECT_NEAR(area->getPosition().y + area->getSize().y, panel->getInnerSize().y, 1e-3f);
+        GuiManager::get().clear();
+    }
+    GuiManager::get().getGui().setSize({1280, 720});
+}
+
 TEST_F(SettingsPanelTest, QuitGameWritesTheSettingsAndClosesTheWindow) {
     const auto panel = openPanel();
     fs::remove(settingsFile());

@@ -241,6 +241,27 @@ TEST_F(WorldPanels, TheLandPanelShowsWhatTheServerSaysAndOffersWhatThePlayerMayD
     }
 }
 
+// A land name and an owner's pseudo of the longest the server allows stay inside the land panel, cut with "…".
+TEST_F(WorldPanels, LongNamesStayInsideTheLandPanel) {
+    const std::string name(40, 'W');
+    const std::string pseudo(20, 'W');
+    openScreen();
+    showLand(kGalleryOwn[2], info(kGalleryOwn[2], name, true, pseudo));
+    const gui::Panel& panel = infoPanel();
+    std::size_t labels = 0;
+    for (const auto& widget : panel.getWidgets())
+        if (const auto label = std::dynamic_pointer_cast<gui::Label>(widget)) {
+            ++labels;
+            SCOPED_TRACE(label->getText().toStdString());
+            EXPECT_LE(label->getPosition().x + label->getSize().x, panel.getInnerSize().x);
+        }
+    EXPECT_EQ(labels, 2u);
+    const std::vector<std::string> rows = textsOf(panel);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].starts_with("Coordinate: [3,-1]\nMap name: WWW")) << rows[0];
+    EXPECT_TRUE(rows[0].ends_with("\u2026")) << rows[0];
+}
+
 TEST_F(WorldPanels, ALandForSaleListsEveryResourceAndItsPriceFollowsTheLandsHeld) {
     struct Case {
         std::string lands;

@@ -4,13 +4,21 @@
 #include "land/SceneFixture.hpp"
 
 #include "Graphics/GuiManager.hpp"
+#include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
+#include "Utils/BuildPaths.hpp"
 #include "Utils/Logging.hpp"
 #include "WorldMap/Hex.hpp"
 
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Texture.hpp>
 #include <gtest/gtest.h>
+#include <gui/Panel.hpp>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 // The screen over a base scene, whose window (even never opened) needs the display.
 namespace {
@@ -233,6 +241,52 @@ TEST_F(WorldScreen, AnotherAccountReChoosesTheOwnerIconsAtOpening) {
     EXPECT_EQ(iconOf(world_support::kGalleryMerchant[0]), Tile::OwnerIcon::SignedInPlayer);
     EXPECT_EQ(iconOf({5, 1}), Tile::OwnerIcon::ForSale);
     f.worldMap.setEnabled(false, nullptr);
+}
+
+// A window asking for a blurred background blurs the world map as it blurs a land.
+TEST(WorldScreenPicture, AWindowThatAsksForBlurBlursTheWorldMap) {
+    GuiManager::get().clear();
+    client_support::ScriptedClient client;
+    client.setBackground(land_support::sceneStartupRoutes());
+    world_support::FakeWorldMapHost host;
+    sf::RenderWindow window(sf::VideoMode(640, 480), "world map blur", sf::Style::Titlebar);
+    {
+        land_support::SceneFixture f(window, VisitParam{}, {3, -2}, &host);
+        ASSERT_TRUE(world_support::loadWorldMap(f.worldMap, wideWorld()));
+        f.worldMap.setEnabled(true, f.scene.get());
+        const auto capture = [&] {
+            for (int i = 0; i < 3; ++i) {
+                GameClient::get()->handleReplies();
+                f.frame(sf::seconds(1.f / 60.f));
+            }
+            sf::Texture texture;
+            EXPECT_TRUE(texture.create(window.getSize().x, window.getSize().y));
+            texture.update(window);
+            return texture.copyToImage();
+        };
+        // How sharp the map is: the sum of the steps between neighbours along the rows of the lower left
+        // quarter, away from the screen's panels and the window opened below.
+        const auto steps = [](const sf::Image& image) {
+            long total = 0;
+            for (unsigned int y = 300; y < 460; ++y)
+                for (unsigned int x = 60; x < 260; ++x) {
+                    const sf::Color a = image.getPixel(x, y);
+                    const sf::Color b = image.getPixel(x + 1, y);
+                    total += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+                }
+            return total;
+        };
+        const long sharp = steps(capture());
+        ASSERT_GT(sharp, 0) << "nothing drawn to compare";
+        auto dialog = gui::Panel::create({100, 60});
+        openWindow(dialog, dialog->onClick, {.centred = false});
+        const sf::Image blurred = capture();
+        std::filesystem::create_directories(build_paths::binaryDir() / "snapshots");
+        blurred.saveToFile((build_paths::binaryDir() / "snapshots" / "world_map_blurred.png").string());
+        EXPECT_LT(steps(blurred), sharp * 3 / 4) << "sharp " << sharp;
+    }
+    GuiManager::get().clear();
+    GuiManager::get().setRenderWindow(land_support::testWindow());
 }
 
 } // namespace

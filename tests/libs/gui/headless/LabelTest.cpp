@@ -54,6 +54,22 @@ TEST_F(LabelTest, WrapsAtTheMaximumTextWidth) {
             EXPECT_LE(text.getPosition().x + text.getSize().x, 100);
 }
 
+TEST_F(LabelTest, ElidedTextKeepsTheWholeLabelWithinItsWidth) {
+    auto label = gui::Label::create();
+    label->setTextSize(18);
+    label->getRenderer()->setPadding({3});
+    label->getRenderer()->setTextOutlineThickness(2);
+    label->getRenderer()->setTextStyle(gui::TextStyle::Bold);
+    for (const float width : {60.f, 150.f, 400.f}) {
+        SCOPED_TRACE(width);
+        label->setTextElided(gui::String(40, U'W'), width);
+        EXPECT_LE(label->getSize().x, width);
+        EXPECT_EQ(label->getText().back(), U'\u2026');
+    }
+    label->setTextElided("Short", 400);
+    EXPECT_EQ(label->getText(), "Short");
+}
+
 TEST_F(LabelTest, AlignmentInAFixedSize) {
     auto label = gui::Label::create("ab ");
     label->setSize(200, 100);

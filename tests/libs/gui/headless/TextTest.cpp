@@ -97,4 +97,57 @@ TEST_F(TextMeasure, WordWrapKeepsPieceLooksAndImageGaps) {
     const auto narrow = gui::Text::wordWrap(10, {{image, plain}}, font);
     EXPECT_EQ(flatten(narrow).front(), "[img]");
 }
+// A no-break space measures as a space and never ends a line; a character the font lacks is measured in the
+// fallback font that draws it, without kerning across the change of font.
+TEST_F(TextMeasure, NoBreakSpacesAndFallbackGlyphsMeasureAsDrawn) {
+    const float space = gui::Text::getLineWidth("Oui !", font, 20);
+    EXPECT_FLOAT_EQ(gui::Text::getLineWidth(U"Oui\u00A0!", font, 20), space);
+    EXPECT_FLOAT_EQ(gui::Text::getLineWidth(U"Oui\u202F!", font, 20), space);
+    const float two = gui::Text::getLineWidth("Oui Oui", font, 20);
+    EXPECT_EQ(gui::Text::wordWrap(two, U"Oui Oui\u00A0!", font, 20, false), gui::String(U"Oui \nOui\u00A0!"));
+
+    const gui::Font cjk(QM_FONT_CJK);
+    const gui::Font symbols(QM_FONT_SYMBOLS);
+    ASSERT_FALSE(font.hasGlyph(U'中'));
+    ASSERT_TRUE(cjk.hasGlyph(U'中'));
+    const float alone = gui::Text::getLineWidth(U"ab", font, 20);
+    gui::Font::setFallbackFonts({cjk, symbols});
+    EXPECT_EQ(&font.fontFor(U'a'), &font);
+    EXPECT_EQ(font.fontFor(U'中'), cjk);
+    EXPECT_EQ(font.fontFor(U'\U0001F44D'), symbols);
+    EXPECT_EQ(&font.fontFor(U'\U000F0000'), &font); // in no font: the font's own box
+    EXPECT_FLOAT_EQ(gui::Text::getLineWidth(U"ab中", font, 20), alone + cjk.getGlyphAdvance(U'中', 20));
+    EXPECT_FLOAT_EQ(gui::Text::getLineWidth(U"中\U0001F44D", font, 20),
+                    cjk.getGlyphAdvance(U'中', 20) + symbols.getGlyphAdvance(U'\U0001F44D', 20));
+    gui::Text text;
+    text.setFont(font);
+    text.setCharacterSize(20);
+    text.setString(U"ab中c");
+    EXPECT_FLOAT_EQ(text.findCharacterPos(3).x, alone + cjk.getGlyphAdvance(U'中', 20));
+    gui::Font::setFallbackFonts({});
+    EXPECT_LT(gui::Text::getLineWidth(U"ab中", font, 20), alone + cjk.getGlyphAdvance(U'中', 20));
+}
+// A name of any length fits its room: cut with "…" to the longest start that fits, each line on its own.
+TEST_F(TextMeasure, ElideCutsEachLineToItsRoom) {
+    const gui::String name(20, U'W');
+    const float room = gui::Text::getLineWidth("WWWWWWWW", font, 18);
+    const gui::String cut = gui::Text::elide(name, room, font, 18);
+    EXPECT_LE(gui::Text::getLineWidth(cut, font, 18), room);
+    EXPECT_EQ(cut.back(), U'\u2026');
+    // The longest: one more character would not fit.
+    const gui::String start = cut.substr(0, cut.length() - 1);
+    EXPECT_GT(gui::Text::getLineWidth(start + U'W' + U'\u2026', font, 18), room);
+    EXPECT_EQ(gui::Text::elide("short", room, font, 18), "short");
+    EXPECT_EQ(gui::Text::elide(name, 0, font, 18), name);
+    EXPECT_EQ(gui::Text::elide(name, 1, font, 18), gui::String(U"\u2026"));
+    // A blank before the cut goes: "Mon …" would read as a word missing.
+    EXPECT_EQ(gui::Text::elide("ab cdefgh", gui::Text::getLineWidth(U"ab \u2026", font, 18), font, 18),
+              gui::String(U"ab\u2026"));
+    const gui::String two = gui::Text::elide("Map: " + name + "\nOwner", room, font, 18);
+    ASSERT_EQ(two.split(U'\n').size(), 2u);
+    EXPECT_EQ(two.split(U'\n')[1], "Owner");
+    // Bold and outlined glyphs are wider: measured as they are drawn.
+    const gui::String bold = gui::Text::elide(name, room, font, 18, gui::TextStyle::Bold, 2);
+    EXPECT_LT(bold.length(), cut.length());
+}
 } // namespace

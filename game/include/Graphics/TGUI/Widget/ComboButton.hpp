@@ -4,6 +4,10 @@
 // icon, or a label with one of them. It shrinks while pressed, plays its sound on each click, fades
 // when disabled and reports a click through "Clicked" (the panel's onClick), relative to its top-left.
 //
+// Its label fits the button: at the global text size when it fits 90 % of the width, else smaller down to
+// three quarters of that size, then wrapped (smaller still if the lines are higher than the room the label
+// has, and at last one line cut with "…"). The button's size never follows its text.
+//
 // Its look lives in its own renderer (disabled opacity 0.5, background picture, no borders, no
 // padding): the type name is "Panel", whose theme section is the windows' one.
 
@@ -11,6 +15,7 @@
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/SpriteSheetTGUI.hpp"
 
+#include <gui/Label.hpp>
 #include <gui/Panel.hpp>
 #include <gui/Texture.hpp>
 
@@ -44,6 +49,10 @@ public:
     static Ptr create(bool isBackground, const gui::Texture& texture, float padding, gui::Vector2f offsetImg);
     static Ptr create(bool isBackground, TextureGUIEnum textureEnum, float padding, gui::Vector2f offsetImg);
 
+    // The label, null for a button of pictures only. Its text is changed through setText, which fits it.
+    gui::Label::Ptr getLabel() const;
+    void setText(const gui::String& text);
+
     void setSound(SoundEnum sound) { m_sound = sound; }
     SoundEnum getSound() const { return m_sound; }
 
@@ -61,6 +70,8 @@ public:
 
 private:
     static Ptr makeButton();
+    void connectFitting();
+    void fitLabel();
     void addLabel(const gui::String& text, bool alone);
     void addIcon(std::shared_ptr<const SpriteSheetTGUI> spriteSheet, float padding, gui::Vector2f offsetImg,
                  const std::shared_ptr<gui::Widget>& label);
@@ -69,4 +80,5 @@ private:
     gui::Vector2f unscaled(gui::Vector2f pos) const;
 
     SoundEnum m_sound = SoundEnum::BUTTON_NEXT;
+    gui::String m_text; // the label's whole text, which fitting may elide
 };

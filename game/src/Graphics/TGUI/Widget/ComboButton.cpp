@@ -3,17 +3,80 @@
 #include "Graphics/TGUI/Widget/SpriteSheetWidget.hpp"
 #include "Utils/Assert.hpp"
 
+#include <gui/Global.hpp>
 #include <gui/Label.hpp>
 #include <gui/Layout.hpp>
 #include <gui/Picture.hpp>
+
+#include <algorithm>
 
 namespace {
 float ratioOf(gui::Vector2u size) {
     return size.y == 0 ? 1.f : static_cast<float>(size.x) / static_cast<float>(size.y);
 }
+
+// The share of the button's width and height a label may take; what a label shrinks to before it wraps.
+constexpr float labelWidthShare = 0.9f;
+constexpr float aloneLabelHeightShare = 0.9f;
+constexpr float labelUnderPictureHeightShare = 0.5f;
+constexpr float smallestTextShare = 0.75f;
+constexpr unsigned int smallestTextSize = 8;
 } // namespace
 
-ComboButton::ComboButton(const char* typeName, bool initRenderer) : gui::Panel(typeName, initRenderer) {}
+ComboButton::ComboButton(const char* typeName, bool initRenderer) : gui::Panel(typeName, initRenderer) {
+    connectFitting();
+}
+
+void ComboButton::connectFitting() {
+    onSizeChange.connect([this] { fitLabel(); });
+}
+
+gui::Label::Ptr ComboButton::getLabel() const {
+    for (const auto& child : getWidgets())
+        if (auto label = std::dynamic_pointer_cast<gui::Label>(child))
+            return label;
+    return nullptr;
+}
+
+void ComboButton::setText(const gui::String& text) {
+    m_text = text;
+    if (const auto label = getLabel()) {
+        label->setText(text);
+        fitLabel();
+    }
+}
+
+void ComboButton::fitLabel() {
+    const auto label = getLabel();
+    const gui::Vector2f size = getSize();
+    if (!label || size.x <= 0 || size.y <= 0)
+        return;
+    const bool alone = label->getWidgetName() == "label";
+    const float maxWidth = labelWidthShare * size.x;
+    const float maxHeight = (alone ? aloneLabelHeightShare : labelUnderPictureHeightShare) * size.y;
+    const unsigned int full = gui::getGlobalTextSize();
+    const unsigned int floor = std::min(
+        full, std::max(smallestTextSize, static_cast<unsigned int>(smallestTextShare * static_cast<float>(full))));
+    // The global size when it fits; else smaller, down to the floor; then two lines, smaller again only as the
+    // height asks.
+    label->setMaximumTextWidth(0);
+    label->setText(m_text);
+    unsigned int textSize = full;
+    label->setTextSize(textSize);
+    while (label->getSize().x > maxWidth && textSize > floor)
+        label->setTextSize(--textSize);
+    if (label->getSize().x <= maxWidth)
+        return;
+    label->setMaximumTextWidth(maxWidth);
+    while (label->getSize().y > maxHeight && textSize > smallestTextSize)
+        label->setTextSize(--textSize);
+    if (label->getSize().y <= maxHeight)
+        return;
+    // Longer than the lines the button holds (a name from the server): one line at the floor, cut with "…".
+    label->setMaximumTextWidth(0);
+    label->setTextSize(floor);
+    label->setTextElided(m_text, maxWidth);
+}
 
 ComboButton::~ComboButton() = default;
 
@@ -35,6 +98,7 @@ void ComboButton::addLabel(const gui::String& text, bool alone) {
     label->setHorizontalAlignment(gui::HorizontalAlignment::Center);
     label->setVerticalAlignment(gui::VerticalAlignment::Center);
     label->setText(text);
+    m_text = text;
     if (alone) {
         label->setOrigin(0.5f, 0.5f);
         label->setPosition({"50%", "50%"});
@@ -234,6 +298,7 @@ void ComboButton::leftMouseButtonNoLongerDown() {
 gui::Widget::Ptr ComboButton::clone() const {
     auto copy = std::make_shared<ComboButton>(*this);
     copy->getRenderer();
+    copy->connectFitting();
     for (const auto& child : copy->getWidgets())
         if (auto icon = std::dynamic_pointer_cast<SpriteSheetWidget>(child))
             copy->connectIcon(icon);

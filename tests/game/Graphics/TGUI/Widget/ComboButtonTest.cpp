@@ -155,6 +155,66 @@ TEST_F(ComboButtonTest, LabelNamedLabelFollowsItsText) {
     EXPECT_EQ(label->getOrigin(), gui::Vector2f(0.5f, 0.5f));
 }
 
+// A text fits its button: the global size when it fits, smaller down to a floor, then on two lines, and a name
+// of any length at last on one line cut with "…"; the button keeps its size. French texts of the game's
+// buttons at the sizes they have at 1280 x 720.
+TEST_F(ComboButtonTest, TextsShrinkThenWrapToFitTheirButton) {
+    const unsigned int full = gui::getGlobalTextSize();
+    struct Case {
+        const char* text;
+        gui::Vector2f size;
+        bool whole; // shown whole, not elided
+    };
+    const Case cases[] = {
+        {"Ok", {200, 40}, true},
+        {"Choisir la recette", {129.6f, 36}, true},
+        {"Personnaliser", {129.6f, 36}, true},
+        {"Ajouter une apparence", {154, 36}, true},
+        {"Aidez-moi, je suis bloqué\u00A0!", {225, 36}, true},
+        {"Aucun", {58.5f, 58.5f}, true},
+        {"Choisir\nle type d'objet", {129.6f, 54}, true},
+        // A land name of 40 characters in its "My lands" row: smaller, on two lines.
+        {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", {173.6f, 40}, true},
+        // Too long for the lines the button can hold.
+        {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", {100, 20}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto button = ComboButton::create(gui::String(c.text));
+        button->setSize({c.size.x, c.size.y});
+        m_gui.add(button);
+        const auto label = button->getLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(button->getSize(), c.size);
+        EXPECT_LE(label->getSize().x, 0.9f * c.size.x + 1e-3f);
+        EXPECT_LE(label->getSize().y, c.size.y);
+        EXPECT_GE(label->getTextSize(), 8u);
+        EXPECT_EQ(label->getText() == gui::String(c.text), c.whole) << label->getText().toStdString();
+        if (c.size.x >= 200 && c.whole && gui::String(c.text).length() < 5)
+            EXPECT_EQ(label->getTextSize(), full);
+        m_gui.remove(button);
+    }
+    // Made wider, or given a shorter text, a button shows its text at the global size again.
+    auto button = ComboButton::create(gui::String("Choisir la recette"));
+    button->setSize({129.6f, 36});
+    m_gui.add(button);
+    EXPECT_LT(button->getLabel()->getTextSize(), full);
+    button->setSize({400, 36});
+    EXPECT_EQ(button->getLabel()->getTextSize(), full);
+    button->setSize({129.6f, 36});
+    button->setText("Ok");
+    EXPECT_EQ(button->getLabel()->getTextSize(), full);
+    EXPECT_EQ(button->getLabel()->getText(), "Ok");
+    // A copy fits its own text too.
+    button->setText("Choisir la recette");
+    const auto copy = std::dynamic_pointer_cast<ComboButton>(button->clone());
+    m_gui.add(copy);
+    copy->setSize({400, 36});
+    EXPECT_EQ(copy->getLabel()->getTextSize(), full);
+    copy->setSize({100, 36});
+    EXPECT_LE(copy->getLabel()->getSize().x, 90.f + 1e-3f);
+}
+
 TEST_F(ComboButtonTest, EventSequencesClickOnceOrNever) {
     enum Kind { Press, Release, Move };
     struct Step {

@@ -5,8 +5,10 @@
 // with its index among the choices, each time it is pressed.
 //
 // The spacing between widgets is 0.05 times the dialog's width. The dialog sizes itself: as wide as
-// the larger of 40 % of its parent and 1.15 times the text's width when built, as high as the bottom
-// of its last widget plus one spacing. The text is shown as written (the caller translates it).
+// the larger of 40 % of its parent and 1.15 times the text's width when built, but at most 90 % of its
+// parent, as high as the bottom of its last widget plus one spacing. The text wraps at 90 % of the
+// dialog's width, so a long one grows the dialog down, never off the window. The text is shown as
+// written (the caller translates it).
 //
 // It never removes itself: the opener centres it on a layer of its own (openWindow) and removes the
 // layer in its onChoice handler, where it may also release the dialog. With no choice at all only the

@@ -243,7 +243,8 @@ gui::Widget::Ptr ChatPanel::buildCard(const Chat::Message& message, const ChatLi
 
     // Plain text: a pseudo is never markup.
     auto pseudoLabel = gui::Label::create(message.pseudo);
-    pseudoLabel->getRenderer()->setTextColor({0, 150, 0, 255});
+    // A dark green, as the player links: (0, 150, 0) reads at 3 : 1 only on the light card.
+    pseudoLabel->getRenderer()->setTextColor({0, 100, 0, 255});
     pseudoLabel->getRenderer()->setTextStyle(gui::TextStyle::Bold);
     pseudoLabel->setPosition({margin, margin});
     pseudoLabel->onClick.connect([click = actions.pseudoClick, pseudo = message.pseudo] { click(pseudo); });

@@ -207,8 +207,7 @@ void CustomizationPanel::updatePictureTextAndBtn() {
         const SlotRules& rules = rulesOf(slot);
         const bool applied = ((*custo).*rules.applied).has_value();
         if (const auto change = get<ComboButton>(rules.changeName))
-            if (const auto label = change->get<gui::Label>("label"))
-                label->setText(tr(applied ? rules.changeText : rules.addText));
+            change->setText(tr(applied ? rules.changeText : rules.addText));
         if (const auto remove = get<ComboButton>(rules.removeName))
             remove->setVisible(applied);
     }

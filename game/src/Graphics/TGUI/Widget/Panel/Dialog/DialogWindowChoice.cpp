@@ -54,7 +54,10 @@ DialogWindowChoice::DialogWindowChoice(const gui::String& text, const std::vecto
         }
     }
 
-    setSize({gui::bindMax("40%", 1.15f * textWidth), gui::bindBottom(last) + spacing});
+    // Never wider than the window less a margin on each side: a longer text wraps inside the dialog instead.
+    setSize({gui::bindMin(gui::bindMax("40%", 1.15f * textWidth), "90%"), gui::bindBottom(last) + spacing});
+    onSizeChange.connect([l = label.get()](gui::Vector2f size) { l->setMaximumTextWidth(0.9f * size.x); });
+    label->setMaximumTextWidth(0.9f * getSize().x);
 }
 
 DialogWindowChoice::Ptr DialogWindowChoice::create(const gui::String& text, const std::vector<gui::String>& choices,

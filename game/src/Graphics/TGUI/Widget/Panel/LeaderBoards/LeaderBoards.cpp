@@ -162,6 +162,11 @@ void LeaderBoards::showLeaders(const std::vector<Leader>& leaders) {
         value->setOrigin(1.f, 0.5f);
         value->setPosition({"98%", "50%"});
 
+        // A pseudo of any length stops short of its value: cut with "…" to the room left of it.
+        row->onSizeChange.connect([n = name.get(), v = value.get(), pseudo = leader.pseudo](gui::Vector2f size) {
+            n->setTextElided(pseudo, 0.94f * size.x - v->getSize().x);
+        });
+
         row->add(name, "name");
         row->add(value, "value");
         list->add(row, "");

@@ -77,8 +77,10 @@ SettingsPanel::SettingsPanel(std::reference_wrapper<SceneBase> scene, std::refer
     twitter->setPosition({gui::bindLeft(label) - gui::Layout("2%"), gui::bindTop(label) + gui::bindHeight(label) / 2});
     add(twitter, "");
 
-    auto sp = MyScrollablePanel::create({"100%", gui::Layout("100%") - gui::bindBottom(label)});
-    sp->setPosition({0, gui::bindBottom(label)});
+    // Below the title row: its buttons are higher than the title and would reach into the scroll area.
+    const gui::Layout titleRowBottom = gui::bindMax(gui::bindBottom(label), gui::bindBottom(*discord));
+    auto sp = MyScrollablePanel::create({"100%", gui::Layout("100%") - titleRowBottom});
+    sp->setPosition({0, titleRowBottom});
     add(sp, "");
 
     gui::Widget::Ptr last;
@@ -166,8 +168,12 @@ SettingsPanel::SettingsPanel(std::reference_wrapper<SceneBase> scene, std::refer
     btnDebugMode->onChange.connect([this](bool on) { Settings::get().setDebugMode(on, m_sc.get()); });
     btnFullScreen->onChange.connect([](bool on) { Settings::get().setFullScreen(on); });
     cbRPSLimit->onItemSelect.connect([this](const gui::String& item) { Settings::get().setRPS(item, m_sc.get()); });
-    cbLanguage->onItemSelect.connect(
-        [](const gui::String& item) { Settings::get().setLanguage(item.toStdString(), true); });
+    cbLanguage->onItemSelect.connect([](const gui::String& item) {
+        Settings::get().setLanguage(item.toStdString(), true);
+        // The tutorial's panel stays open over this one: it speaks the new language at once.
+        if (Tutorial::get().isRunning())
+            Tutorial::get().updatePanel();
+    });
     sliderMusicVolume->onValueChange.connect([](float v) { Settings::get().setMusicVolume(v); });
     sliderAmbientVolume->onValueChange.connect([](float v) { Settings::get().setAmbientVolume(v); });
     sliderFxVolume->onValueChange.connect([](float v) { Settings::get().setFxVolume(v); });
