@@ -10,3 +10,8 @@ inline constexpr std::size_t kMaxInventoryStacks = 1000;
 
 // The most bytes a land save may inflate to: the server refuses a larger save, the client a land reply holding one.
 inline constexpr std::size_t kMaxSaveBytes = 64ull * 1024 * 1024;
+
+// The largest request body the game server reads on a route (it answers 413 above it), but the land save's.
+inline constexpr std::size_t kMaxRequestBody = 64 * 1024;
+// The largest body of the land save's request: the land's coordinates and Base64 of the gzip save.
+inline constexpr std::size_t kMaxSaveRequestBody = 32ull * 1024 * 1024;

@@ -9,6 +9,7 @@
 #include "http/AsyncResponse.hpp"
 
 #include <SFML/System/Time.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <SFML/System/Vector2.hpp>
 
 #include <cstdint>
@@ -67,5 +68,12 @@ http::PendingResponse acceptMultiOffers(const std::vector<DataAcceptOffer>& data
 http::PendingResponse acceptNPCOffer(ItemStack boughtIs, unsigned int price);
 http::PendingResponse sellToNPC(const Inventory& soldInv, const ItemStack& vehicle, std::uint64_t askedPrice,
                                 sf::Time fullTravelTime);
+
+// The bodies that grow with the player's selection, as the functions above send them, for a check of their size
+// before sending.
+nlohmann::json autoMarketPriceBody(const Inventory& inv);
+nlohmann::json acceptMultiOffersBody(const std::vector<DataAcceptOffer>& dataAcceptsOffers);
+nlohmann::json sellToNPCBody(const Inventory& soldInv, const ItemStack& vehicle, std::uint64_t askedPrice,
+                             sf::Time fullTravelTime);
 
 } // namespace MarketService

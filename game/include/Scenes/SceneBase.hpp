@@ -99,8 +99,9 @@ public:
 
     // Uploads the whole land; a refusal is shown and logged, and the land's pending refund travels with it.
     void cloudSaveLand();
-    // Posts the land's current save with MapService::saveMap: the transport of every upload.
-    http::PendingResponse postLandSave();
+    // Posts the land's current save with MapService::saveMap: the transport of every upload. Nothing is posted when
+    // the server would refuse the save for its size: the toast says so, and the land stays as it is, unsaved.
+    std::optional<http::PendingResponse> postLandSave();
 
     // Draws the land onto the target through the view: ground, entities, outlines, then the smoke. Leaves the
     // view set and neither clears nor displays.

@@ -68,8 +68,12 @@ http::PendingResponse getLowestPublicMarketPrice(const ItemTypeMetaData& itmd) {
     return Network::sendGame(kGetLowestPublicMarketPrice, json(itmd));
 }
 
+json autoMarketPriceBody(const Inventory& inv) {
+    return json(inv);
+}
+
 http::PendingResponse getAutoMarketPrice(const Inventory& inv) {
-    return Network::sendGame(kGetAutoMarketPrice, json(inv));
+    return Network::sendGame(kGetAutoMarketPrice, autoMarketPriceBody(inv));
 }
 
 http::PendingResponse putOnMarket(ItemStack is, std::uint64_t price, sf::Vector2i sellerLand) {
@@ -93,23 +97,32 @@ http::PendingResponse acceptOffer(std::uint64_t idOffer, sf::Vector2i buyerLand,
     return Network::sendGame(kAcceptOffer, purchaseJson(d));
 }
 
-http::PendingResponse acceptMultiOffers(const std::vector<DataAcceptOffer>& dataAcceptsOffers) {
+json acceptMultiOffersBody(const std::vector<DataAcceptOffer>& dataAcceptsOffers) {
     json offers = json::array();
     for (const auto& d : dataAcceptsOffers)
         offers.push_back(purchaseJson(d));
-    return Network::sendGame(kAcceptMultiOffers, json{{"data_offers", std::move(offers)}});
+    return json{{"data_offers", std::move(offers)}};
+}
+
+http::PendingResponse acceptMultiOffers(const std::vector<DataAcceptOffer>& dataAcceptsOffers) {
+    return Network::sendGame(kAcceptMultiOffers, acceptMultiOffersBody(dataAcceptsOffers));
 }
 
 http::PendingResponse acceptNPCOffer(ItemStack boughtIs, unsigned int price) {
     return Network::sendGame(kAcceptNpcOffer, json{{"is_bought", boughtIs}, {"price", price}});
 }
 
+json sellToNPCBody(const Inventory& soldInv, const ItemStack& vehicle, std::uint64_t askedPrice,
+                   sf::Time fullTravelTime) {
+    return json{{"inv_sold", soldInv},
+                {"vehicle", vehicle},
+                {"asked_total_price", askedPrice},
+                {"full_travel_time", fullTravelTime}};
+}
+
 http::PendingResponse sellToNPC(const Inventory& soldInv, const ItemStack& vehicle, std::uint64_t askedPrice,
                                 sf::Time fullTravelTime) {
-    return Network::sendGame(kSellToNpc, json{{"inv_sold", soldInv},
-                                              {"vehicle", vehicle},
-                                              {"asked_total_price", askedPrice},
-                                              {"full_travel_time", fullTravelTime}});
+    return Network::sendGame(kSellToNpc, sellToNPCBody(soldInv, vehicle, askedPrice, fullTravelTime));
 }
 
 } // namespace MarketService

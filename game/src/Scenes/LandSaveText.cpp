@@ -1,14 +1,16 @@
 #include "Scenes/LandSaveText.hpp"
 
 #include "Utils/Base64.hpp"
+#include "Utils/common.hpp"
 
 #include <nlohmann/json.hpp>
 #include <zstream/zstream.hpp>
 
 #include <sstream>
 
-std::string encodeLandSave(const nlohmann::json& save) {
-    const std::string text = save.dump();
+namespace {
+
+std::string encodeText(const std::string& text) {
     std::ostringstream compressed;
     {
         zstream::ostream gz(compressed, zstream::defaultBufferSize);
@@ -17,4 +19,26 @@ std::string encodeLandSave(const nlohmann::json& save) {
         gz.flush();
     }
     return base64_encode(compressed.str());
+}
+
+} // namespace
+
+std::string encodeLandSave(const nlohmann::json& save) {
+    return encodeText(save.dump());
+}
+
+std::optional<std::string> encodeLandSaveWithin(const nlohmann::json& save, std::size_t bodyOverhead,
+                                                const LandSaveBounds& bounds) {
+    const std::string text = save.dump();
+    if (text.size() > bounds.dump) {
+        LOG_ERROR(logger, "Land save not sent: its text is {} bytes, the server takes {}", text.size(), bounds.dump);
+        return std::nullopt;
+    }
+    std::string encoded = encodeText(text);
+    if (encoded.size() + bodyOverhead > bounds.body) {
+        LOG_ERROR(logger, "Land save not sent: its request is {} bytes, the server takes {}",
+                  encoded.size() + bodyOverhead, bounds.body);
+        return std::nullopt;
+    }
+    return encoded;
 }

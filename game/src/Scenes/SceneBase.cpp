@@ -636,7 +636,7 @@ void SceneBase::launchBuyLand() {
         return;
     auto dialog = DialogWindowChoice::create(tr("Do you really want to buy this land for") + " :\n" +
                                                  std::to_string(*m_visitParam.price),
-                                             {tr("Yes"), tr("Cancel")});
+                                             {tr("Yes"), tr("Cancel")}, nullptr, 1u);
     // The dialog is the scene's child: its handler may use the scene.
     dialog->onChoice.connect([this](unsigned int choice) {
         if (choice == 0)
@@ -663,9 +663,12 @@ void SceneBase::buyLand() {
 }
 
 void SceneBase::saveOnServer() {
+    std::optional<http::PendingResponse> save = postLandSave();
+    if (!save)
+        return;
     LinkedRequests lr;
     lr.addAsyncTask(
-        postLandSave(),
+        std::move(*save),
         [](const http::Response& r) {
             const LandReplies::Outcome outcome = LandReplies::readSaveOnS(r.text);
             LandReplies::showToast(outcome);

@@ -11,6 +11,7 @@
 #include "Utils/common.hpp"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -54,8 +55,15 @@ private:
 
 } // namespace
 
-http::PendingResponse SceneBase::postLandSave() {
-    return MapService::saveMap(getCooLand(), encodeLandSave(getJsonSave()));
+std::optional<http::PendingResponse> SceneBase::postLandSave() {
+    const sf::Vector2i cooLand = getCooLand();
+    const std::optional<std::string> text =
+        encodeLandSaveWithin(getJsonSave(), MapService::saveMapBody(cooLand, "").size());
+    if (!text) {
+        Reply::toastError(tr(QM_TEXT_ID("This land is too large to be saved on the server")));
+        return std::nullopt;
+    }
+    return MapService::saveMap(cooLand, *text);
 }
 
 void SceneBase::cloudSaveLand() {
@@ -63,11 +71,16 @@ void SceneBase::cloudSaveLand() {
     const std::weak_ptr<SceneBase> weak = weak_from_this();
     // The refund leaves the land with this save, so that two saves in flight never carry the same items.
     auto refund = std::make_shared<RefundInFlight>(takePendingRefund(), getCooLand());
+    std::optional<http::PendingResponse> save = postLandSave();
+    if (!save) {
+        refund->giveBack(weak);
+        return;
+    }
 
     // No owner: the refund in flight settles, or goes back or into the log, even once the land is closed.
     LinkedRequests lr;
     lr.addAsyncTask(
-        postLandSave(),
+        std::move(*save),
         [weak, refund](const http::Response& r) {
             const Reply::Acceptance saved = Reply::accepted(r.text, MapService::kSaveMap);
             if (saved.ok())

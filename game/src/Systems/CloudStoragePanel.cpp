@@ -16,6 +16,7 @@
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Network/MapService.hpp"
+#include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/CriticalRequest.hpp"
 #include "Scenes/SceneBase.hpp"
@@ -136,6 +137,13 @@ CloudStoragePanel::CloudStoragePanel(SceneBase& sc, ecs::registry& reg, const ch
     m_items = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE,
                                        {"96%", gui::Layout("78%") - gui::bindHeight(m_labelName)});
     m_items->setInnerPadding(0.003f);
+    // The scene's clock runs while the panel is covered: the countdowns and "now" keep their time. A panel still
+    // drawn once its scene is gone keeps the last reading.
+    m_items->setClock([weak = sc.weak_from_this(), last = sf::Time()]() mutable {
+        if (const std::shared_ptr<SceneBase> scene = weak.lock())
+            last = scene->getClock().getElapsedTime();
+        return last;
+    });
     m_items->setOrigin(0.5f, 0.f);
     m_items->setPosition("50%", gui::bindBottom(m_labelName) + gui::Layout("1%"));
     m_bar = {{slider, labelPercentage, cloudToChest, sell, destroy}, sell, encyclopedia};
@@ -239,7 +247,7 @@ void CloudStoragePanel::callbackDestroyItems() {
     itemsWidget->resynchro(itemsWidget->easyConvertWithoutConstraint(amount, false));
     itemsWidget->setWidgetName("listDestroyed");
     auto dialog = DialogWindowChoice::create(gui::String(tr("Are you sure to destroy these items ?")),
-                                             {gui::String(tr("Yes")), gui::String(tr("No"))}, itemsWidget);
+                                             {gui::String(tr("Yes")), gui::String(tr("No"))}, itemsWidget, 1u);
     // The dialog is the panel's child: its choice runs on a living panel.
     dialog->onChoice.connect([this, amount](unsigned int index) {
         if (index != 0)
@@ -308,6 +316,9 @@ void CloudStoragePanel::callbackSellPublicMarket() {
 void CloudStoragePanel::callbackSellAutoMarket() {
     const Inventory inv = CloudStorageSales::autoMarketInventory(m_items->getSelectedCloudStorage(), percent(),
                                                                  m_items->getComputedServerTime());
+    // A selection the automatic buyer cannot value in one request stays selected for a smaller one.
+    if (!StorageWidgets::fitsOneRequest(MarketService::autoMarketPriceBody(inv)))
+        return;
     openMarket([&inv](MarketPlace& market) { market.seeAutoSale(inv); });
 }
 

@@ -459,7 +459,7 @@ void itemContainerDestroyItem(ecs::entity e, SceneBase& scene, ecs::registry& re
     if (c == nullptr)
         return;
     auto dialog = DialogWindowChoice::create(gui::String(tr("Are you sure to destroy these items ?")),
-                                             {gui::String(tr("Yes")), gui::String(tr("No"))});
+                                             {gui::String(tr("Yes")), gui::String(tr("No"))}, nullptr, 1u);
     // The dialog closes with the group; the scene outlives both.
     dialog->onChoice.connect([e, &scene](unsigned int index) {
         if (index != 0)

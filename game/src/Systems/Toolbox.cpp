@@ -413,7 +413,7 @@ void Toolbox::askDestroy() {
     auto dialog = DialogWindowChoice::create(
         gui::String(tr("Are you sure to destroy these items ?\nYou will recover the following items\nClick on a "
                        "item to discard it")),
-        {gui::String(tr("Yes")), gui::String(tr("No"))}, list);
+        {gui::String(tr("Yes")), gui::String(tr("No"))}, list, 1u);
     const std::weak_ptr<DialogWindowChoice> weakDialog = dialog;
     // Set from "Yes" to the refund's reply: the dialog is then answered by nothing.
     const auto waiting = std::make_shared<bool>(false);

@@ -218,8 +218,8 @@ void WorldMap::launchLeaveLand(sf::Vector2i cooLand) {
     }
     const DialogWindowChoice::Ptr dialog = DialogWindowChoice::create(
         tr("Are you sure ?\nBy abandoning your land, you will lose every items inside it, cloud storage included !"),
-        {tr("Yes"), tr("No")});
-    // Every choice closes the dialog (its kind); "Yes" also sends the request.
+        {tr("Yes"), tr("No")}, nullptr, 1u);
+    // Every choice closes the dialog (its kind), Escape as "No"; "Yes" also sends the request.
     dialog->onChoice.connect([this, cooLand](std::size_t index) {
         if (index != 0)
             return;

@@ -3,6 +3,7 @@
 #include "server/Game/StorageOps.hpp"
 #include "server/Game/WorldStore.hpp"
 #include "server/Util/JsonScan.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/common.hpp"
 
 #include "Utils/Base64.hpp"
@@ -238,7 +239,7 @@ Reply saveMap(RequestContext& rc, const json& body) {
 
 void addMapRoutes(std::vector<Route>& t) {
     using db::Mode;
-    const size_t k64 = 64 * 1024;
+    const size_t k64 = kMaxRequestBody;
     t.push_back({"/map/get_map", Port::Game, true, k64, Mode::Write, true, getMap, {}});
     t.push_back({"/map/get_storage", Port::Game, false, k64, Mode::Read, true, getStorage, {}});
     t.push_back({"/map/add_storage_slot", Port::Game, true, k64, Mode::Write, true, addStorageSlot, {}});
@@ -247,7 +248,7 @@ void addMapRoutes(std::vector<Route>& t) {
         {"/map/remove_available_items_from_storage", Port::Game, true, k64, Mode::Write, true, removeItems, {}});
     t.push_back({"/map/swap_available_items_from_storage", Port::Game, true, k64, Mode::Write, true, swapItems, {}});
     t.push_back(
-        {"/map/save_map", Port::Game, true, 32ull * 1024 * 1024, Mode::Write, true, saveMap, checkSavePrecheck});
+        {"/map/save_map", Port::Game, true, kMaxSaveRequestBody, Mode::Write, true, saveMap, checkSavePrecheck});
 }
 
 } // namespace server::game

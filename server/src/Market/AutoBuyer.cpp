@@ -3,6 +3,7 @@
 #include "Item/ItemLinks.hpp"
 #include "server/Game/Accounts.hpp"
 #include "server/Game/StorageOps.hpp"
+#include "Utils/InputBounds.hpp"
 #include "server/Items/ItemCodec.hpp"
 #include "server/Market/Offers.hpp"
 #include "server/Market/Prices.hpp"
@@ -196,7 +197,7 @@ std::optional<uint64_t> currentUnitPrice(RequestContext& rc, const std::string& 
 void addAutoBuyerRoutes(std::vector<game::Route>& t) {
     using db::Mode;
     using game::Port;
-    const size_t k64 = 64 * 1024;
+    const size_t k64 = kMaxRequestBody;
     t.push_back({"/market/get_price_history", Port::Game, false, k64, Mode::Write, true, getPriceHistory, {}});
     t.push_back({"/market/get_auto_market_price", Port::Game, true, k64, Mode::Read, true, getAutoMarketPrice, {}});
     t.push_back({"/market/sell_to_npc", Port::Game, true, k64, Mode::Write, true, sellToNpc, {}});

@@ -4,6 +4,7 @@
 #include "server/Game/Accounts.hpp"
 #include "server/Game/Storage.hpp"
 #include "server/Game/WorldStore.hpp"
+#include "Utils/InputBounds.hpp"
 #include "server/Items/ItemCodec.hpp"
 #include "server/Market/Offers.hpp"
 #include "server/WorldMap/Travel.hpp"
@@ -245,7 +246,7 @@ Reply acceptMultiOffers(RequestContext& rc, const json& body) {
 void addPurchaseRoutes(std::vector<game::Route>& t) {
     using db::Mode;
     using game::Port;
-    const size_t k64 = 64 * 1024;
+    const size_t k64 = kMaxRequestBody;
     t.push_back({"/market/accept_offer", Port::Game, true, k64, Mode::Write, true, acceptOffer, {}});
     t.push_back({"/market/accept_multi_offers", Port::Game, true, 4 * k64, Mode::Write, true, acceptMultiOffers, {}});
 }

@@ -69,6 +69,18 @@ TEST_F(TradeRules, BuyChecksTheRowsInOrderAndSendsNothingOnTheFirstFault) {
     const std::string vehicleText = "You must select a valid vehicle for each offer";
     const std::string capacityText = "A vehicle can't carry all the item of one offer";
     const std::string pathText = "No path between you and the seller for one offer";
+    // A page of offers, each on a route of `hops` lands: far sellers make a body the server refuses (64 KiB).
+    const auto page = [](std::size_t hops) {
+        std::vector<sf::Vector2i> route;
+        for (std::size_t i = 0; i < hops; ++i)
+            route.emplace_back(static_cast<int>(i), -static_cast<int>(i));
+        std::vector<BuyOffer> rows;
+        for (std::uint64_t id = 1; id <= 40; ++id) {
+            rows.push_back(row(id, 10, 5, stack("VAN", 1)));
+            rows.back().indexPath = route;
+        }
+        return rows;
+    };
     struct Case {
         const char* name;
         std::vector<BuyOffer> rows;
@@ -88,6 +100,8 @@ TEST_F(TradeRules, BuyChecksTheRowsInOrderAndSendsNothingOnTheFirstFault) {
          {row(1, 10, 5, stack("VAN", 1)), row(2, 10, 5, stack("VAN", 1), false), row(3, 10, 5, std::nullopt)},
          pathText},
         {"no row", {}, std::nullopt},
+        {"a page of offers on short routes", page(20), std::nullopt},
+        {"a page of offers on long routes", page(200), "Too many items for one request: select fewer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

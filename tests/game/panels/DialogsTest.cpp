@@ -187,6 +187,35 @@ TEST_F(DialogsTest, ChoiceSignalsTable) {
     }
 }
 
+// Escape on the opened dialog answers its escape choice once and takes the layer off; with several choices and
+// none named, it does nothing.
+TEST_F(DialogsTest, EscapeAnswersTheEscapeChoice) {
+    struct Case {
+        std::vector<gui::String> choices;
+        std::optional<unsigned int> escapeChoice;
+        std::vector<unsigned int> emitted;
+    };
+    const std::vector<Case> cases = {{{"Ok"}, std::nullopt, {0}},
+                                     {{"Yes", "No"}, 1, {1}},
+                                     {{"Yes", "Cancel"}, 1, {1}},
+                                     {{"A", "B", "C"}, 0, {0}},
+                                     {{"Yes", "No"}, std::nullopt, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.choices.size() << " choices");
+        auto dialog = DialogWindowChoice::create(shortText, c.choices, nullptr, c.escapeChoice);
+        std::vector<unsigned int> emitted;
+        dialog->onChoice.connect([&](unsigned int i) { emitted.push_back(i); });
+        openWindow(dialog, dialog->onChoice, {});
+        const std::weak_ptr<DialogWindowChoice> weak = dialog;
+        // The stack alone holds it: the close inside the handler releases it.
+        dialog.reset();
+        root().handleEvent(gui_support::key(sf::Keyboard::Escape));
+        EXPECT_EQ(emitted, c.emitted);
+        EXPECT_EQ(weak.expired(), !c.emitted.empty());
+        GuiManager::get().clear();
+    }
+}
+
 // The opener takes the layer off and drops the last reference inside onChoice: the dialog dies during its own
 // button's click, and nothing of it may be touched afterwards (the sanitizer build checks the rest of the click).
 TEST_F(DialogsTest, RemovedAndReleasedInItsOwnChoice) {

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <zstream/zstream.hpp>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace {
@@ -40,6 +42,32 @@ TEST(LandSaveText, DecodesWithOtherTools) {
     json save;
     const std::string text = uploadOfMidWorkLand(save);
     EXPECT_TRUE(land_support::decodesWithOtherTools(text, save.dump()));
+}
+
+// Sent only within both of the server's bounds; the text sent is the plain encoding's.
+TEST(LandSaveText, ASaveTheServerWouldRefuseForItsSizeIsNotEncodedForSending) {
+    json save;
+    const std::string text = uploadOfMidWorkLand(save);
+    const std::size_t dump = save.dump().size();
+    const std::size_t overhead = 40;
+    const std::size_t body = text.size() + overhead;
+    struct Case {
+        const char* name;
+        LandSaveBounds bounds;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"both at the size", {dump, body}, true},
+        {"the dump one byte over", {dump - 1, body}, false},
+        {"the body one byte over", {dump, body - 1}, false},
+        {"the server's bounds", {}, true},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> sent = encodeLandSaveWithin(save, overhead, c.bounds);
+        EXPECT_EQ(sent.has_value(), c.sent) << c.name;
+        if (sent)
+            EXPECT_EQ(*sent, text) << c.name;
+    }
 }
 
 } // namespace

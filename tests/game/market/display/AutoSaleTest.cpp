@@ -10,6 +10,8 @@
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/HistoryPricePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MakeAutoSell.hpp"
+#include "Network/GameClient.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/Logging.hpp"
 
 #include <gui/Slider.hpp>
@@ -109,6 +111,45 @@ TEST_F(AutoSale, AddedStacksMergeAndAClickedTileIsRemovedAndRevalued) {
     EXPECT_EQ(sentCount(kAuto), asked + 1);
     EXPECT_EQ(sent(kAuto).back()["items"], listed(*page));
     EXPECT_EQ(labelText(*page, "labelValue"), "Value: 50");
+    expectUsable();
+}
+
+TEST_F(AutoSale, AListTooLargeForOneRequestIsNotValuedAndDoesNotGrow) {
+    const std::string tooMany = "Too many items for one request: select fewer";
+    const auto bodySize = [](std::uint32_t plates) {
+        Inventory inv(std::nullopt);
+        inv.addItem(ItemStack("IRON_PLATE"_it, plates));
+        return dumpBody(MarketService::autoMarketPriceBody(inv)).size();
+    };
+    // Far more stacks of 100 than the server takes in one body: the toast, nothing asked.
+    const auto large = openWith({ItemStack("IRON_PLATE"_it, 100'000)});
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(sentCount(kAuto), 0u);
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr(tooMany)});
+
+    // The most full stacks that fit: valued; two stacks more from the picker would not fit, so none is added.
+    std::uint32_t plates = 100;
+    while (bodySize(plates + 100) <= kMaxRequestBody)
+        plates += 100;
+    ASSERT_GT(bodySize(plates + 200), kMaxRequestBody);
+    GuiManager::get().clear();
+    client.host().clear();
+    const auto page = openWith({ItemStack("IRON_PLATE"_it, plates)});
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(sentCount(kAuto), 1u);
+    const json before = listed(*page);
+    answer(MapService::kGetStorage, storageBody({stackJson("IRON_PLATE", 200)}));
+    click(*page->getWidgets().at(2));
+    settle();
+    const auto picker = topLayerOf<ItemPicker>();
+    ASSERT_NE(picker, nullptr);
+    clickInPicker(*picker, *tilesOf(*picker)[0]);
+    picker->getAmountPanel()->get<gui::Slider>("slider")->setValue(200);
+    clickInPicker(*picker, *picker->getButtonConfirm());
+    settle();
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr(tooMany)});
+    EXPECT_EQ(listed(*page), before);
+    EXPECT_EQ(sentCount(kAuto), 1u);
     expectUsable();
 }
 

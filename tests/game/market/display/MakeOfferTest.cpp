@@ -346,6 +346,19 @@ TEST_F(MakeOffer, AnAcceptedOfferIsAnnouncedReportedOnceAndShowsAllOffers) {
     }
 }
 
+TEST_F(MakeOffer, PutOnMarketPressedAgainBeforeTheReplySendsOneOffer) {
+    client.hold(kPut);
+    const auto page = openWith(ItemStack("COAL"_it, 10));
+    ASSERT_NE(page, nullptr);
+    box(*page, "editBoxPrice").setText("7");
+    const auto put = buttonOf(*page, "Put on market");
+    click(*put);
+    click(*put);
+    settle();
+    EXPECT_EQ(sentCount(kPut), 1u);
+    EXPECT_FALSE(market->getGroupContent()->isEnabled());
+}
+
 TEST_F(MakeOffer, ARefusedOfferShowsOnlyItsToastAndKeepsThePage) {
     for (const std::string body : {R"({"error": "You don't own this land"})", "not json"}) {
         SCOPED_TRACE(body);

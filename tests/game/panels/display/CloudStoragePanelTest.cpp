@@ -4,6 +4,7 @@
 #include "ChestFixture.hpp"
 
 #include "Graphics/TGUI/Widget/CloudStorageList.hpp"
+#include "Graphics/TGUI/Widget/Panel/CloudStorageExpl/CloudStorageExpl.hpp"
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/Panel/EntityPicker/EntityPicker.hpp"
@@ -206,6 +207,38 @@ TEST_F(StoragePanel, AReplyUnderASeeOnlyLayerIsNotShown) {
     EXPECT_EQ(title(), "Cloud storage 1/50");
     EXPECT_EQ(grid()->getListDisplayed().size(), 1u);
     EXPECT_TRUE(childrenEnabled(true));
+}
+
+TEST_F(StoragePanel, TheClockRunsWhileAWindowCoversThePanel) {
+    // The server's time is 100 us; the coal arrives 10 s later.
+    openPanel(std::vector<Stack>{Stack("COAL", 5, 10'000'100), Stack("GEAR", 1, 60'000'100)});
+    const auto countdown = [&](std::size_t tile) {
+        const PictureText& picture = grid()->getListDisplayed().at(tile).picText;
+        const std::optional<std::size_t> layer = picture.getLayerIndexById("time");
+        return layer ? std::get<PictureText::Text>(picture.getLayers()[*layer]).m_text.getString().toStdString()
+                     : std::string("<none>");
+    };
+    EXPECT_EQ(countdown(0), "10s");
+    press(child(Help));
+    const auto help = topLayerOf<CloudStorageExpl>();
+    ASSERT_TRUE(help);
+    ASSERT_FALSE(panel->isVisible());
+    for (int second = 0; second < 30; ++second) {
+        f.frame(sf::seconds(1));
+        GuiManager::get().getGui().updateTime(gui::Duration(sf::seconds(1)));
+    }
+    help->onClose.emit(help.get());
+    ASSERT_TRUE(panel->isVisible());
+    f.frame(sf::milliseconds(16));
+    GuiManager::get().getGui().updateTime(gui::Duration(sf::milliseconds(16)));
+    EXPECT_EQ(countdown(0), "<none>");
+    EXPECT_EQ(countdown(1), "29s");
+
+    // Arrived: it moves.
+    toggle(0);
+    press(child(ToChest));
+    EXPECT_TRUE(toasts().empty());
+    EXPECT_TRUE(topLayerOf<EntityPicker>());
 }
 
 TEST_F(StoragePanel, TheAmountIsTheValidSelectionMergedAndScaled) {
@@ -562,6 +595,21 @@ TEST_F(StoragePanel, TheSalePopupSitsAboveItsButtonAndGoesWhenUnfocused) {
         replies();
         toggle(0);
     }
+}
+
+TEST_F(StoragePanel, ASelectionTooLargeToValueInOneRequestOpensNoAutomaticSale) {
+    // One stack of far more plates than a body of the server's bound can list in stacks of 100.
+    openPanel(std::vector<Stack>{Stack("IRON_PLATE", 100'000)});
+    toggle(0);
+    press(child(Sell));
+    const auto popup = std::dynamic_pointer_cast<gui::Panel>(panel->getWidgets().back());
+    ASSERT_TRUE(popup);
+    ASSERT_EQ(popup->getWidgets().size(), 2u);
+    press(popup->getWidgets()[1]);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Too many items for one request: select fewer"});
+    EXPECT_FALSE(GuiManager::get().getWidget<MarketPlace>("marketPlace"));
+    EXPECT_EQ(topLayerOf<Systems::CloudStoragePanel>(), panel);
+    EXPECT_TRUE(grid()->getListDisplayed()[0].selected) << "the selection stays for a smaller one";
 }
 
 TEST_F(StoragePanel, AMarketWindowClosedAfterThePanelWasReleasedFetchesNothing) {

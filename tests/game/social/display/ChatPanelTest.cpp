@@ -552,6 +552,37 @@ TEST_F(ChatWindow, APostAnsweredAfterTheWindowClosedStillReachesTheTutorial) {
     EXPECT_EQ(Chat::get().getMessages().size(), 1u);
 }
 
+TEST_F(ChatWindow, ADeleteButtonPressedAgainBeforeTheReplyDoesNothing) {
+    // Newest first, as the server lists them; the cards show the oldest first.
+    const std::vector<ChatLine> lines{{3, "Third", "more spam", 8 * kSecond}, {2, "Other", "spam", 7 * kSecond}};
+    type("/moderation pw");
+    pollWith(chatReply(100 * kSecond, lines));
+    ASSERT_EQ(cards().size(), 2u);
+    // A double click, then the other message's button, before the reply.
+    clickOn(*cards()[0].remove);
+    clickOn(*cards()[0].remove);
+    clickOn(*cards()[1].remove);
+    replies(1);
+    ASSERT_EQ(sentTo("/game/delete_chat_message").size(), 1u);
+    client.host().clear();
+    answerLast("/game/delete_chat_message", R"({"error": "Message not found"})");
+    EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr("Message not found")});
+
+    // After the reply, refused or unusable, a press sends again.
+    clickOn(*cards()[0].remove);
+    answerLast("/game/delete_chat_message", "<html>");
+    EXPECT_EQ(sentTo("/game/delete_chat_message").size(), 2u);
+    clickOn(*cards()[1].remove);
+    clickOn(*cards()[1].remove);
+    answerLast("/game/delete_chat_message",
+               chatReply(101 * kSecond, {{3, "Third", "", 8 * kSecond, true}, lines[1]}).dump());
+    EXPECT_EQ(sentTo("/game/delete_chat_message").size(), 3u);
+    EXPECT_EQ(json::parse(bodyOf(sentTo("/game/delete_chat_message")[2])),
+              json({{"password", "pw"}, {"post_time", {{"us", 8 * kSecond}}}}));
+    EXPECT_TRUE(Chat::get().getMessages().at(1).deleted);
+    EXPECT_FALSE(chat->isRequesting());
+}
+
 TEST_F(ChatWindow, APollSentBeforeADeleteCannotShowTheMessageAgain) {
     const std::vector<ChatLine> lines{{2, "Other", "spam", 7 * kSecond}};
     type("/moderation pw");

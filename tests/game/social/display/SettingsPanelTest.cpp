@@ -226,6 +226,32 @@ TEST_F(SettingsPanelTest, TheTitleRowEndsAboveTheScrollArea) {
     GuiManager::get().getGui().setSize({1280, 720});
 }
 
+// Escape closes the innermost thing open: the open list of a box, then the panel.
+TEST_F(SettingsPanelTest, EscapeClosesAnOpenListBeforeThePanel) {
+    const auto panel = openPanel();
+    const auto onStack = [&] {
+        const auto layers = GuiManager::get().getGui().getWidgets();
+        return std::find(layers.begin(), layers.end(), panel) != layers.end();
+    };
+    const auto escape = [] {
+        sf::Event e{};
+        e.type = sf::Event::KeyPressed;
+        e.key.code = sf::Keyboard::Escape;
+        GuiManager::get().getGui().handleEvent(e);
+    };
+    const auto box = named<gui::ComboBox>(*panel, "cbRPSLimit");
+    ASSERT_TRUE(settings_test::scrollIntoView(*panel, *box));
+    ASSERT_TRUE(settings_test::clickMiddle(*box));
+    ASSERT_TRUE(box->isListOpen());
+    const std::string selected = box->getSelectedItem().toStdString();
+    escape();
+    EXPECT_FALSE(box->isListOpen());
+    EXPECT_TRUE(onStack());
+    EXPECT_EQ(box->getSelectedItem().toStdString(), selected);
+    escape();
+    EXPECT_FALSE(onStack());
+}
+
 TEST_F(SettingsPanelTest, QuitGameWritesTheSettingsAndClosesTheWindow) {
     const auto panel = openPanel();
     fs::remove(settingsFile());

@@ -174,14 +174,24 @@ TEST_F(WorldPanels, EscapeClosesTheInnermostWindowThenTheScreen) {
              click(*buttonOf(infoPanel(), "Change name"));
              return std::static_pointer_cast<gui::Widget>(topLayerOf<DialogWindowInput>());
          }},
+        {"the abandon dialog",
+         [&] {
+             showLand(kGalleryOwn[2], info(kGalleryOwn[2], "Harbour", true, "fixture"));
+             click(*buttonOf(infoPanel(), "Abandon"));
+             return std::static_pointer_cast<gui::Widget>(topLayerOf<DialogWindowChoice>());
+         }},
     };
     for (const Case& c : cases) {
         openScreen();
         const gui::Widget::Ptr child = c.open();
         ASSERT_NE(child, nullptr) << c.what;
         ASSERT_TRUE(isLayer(child)) << c.what;
+        const std::size_t requests = client.count();
         escape();
         EXPECT_FALSE(isLayer(child)) << c.what;
+        // Escape is the dialog's "No" or "Cancel": nothing is asked.
+        settle();
+        EXPECT_EQ(client.count(), requests) << c.what;
         EXPECT_TRUE(map().isEnabled()) << c.what;
         escape();
         EXPECT_FALSE(map().isEnabled()) << c.what;

@@ -17,7 +17,8 @@ public:
     CloseablePanel(const char* typeName = "CloseablePanel", bool initRenderer = true);
     ~CloseablePanel() override;
 
-    // Escape emits onClose first; every key then goes to the focused child.
+    // Escape emits onClose first, unless the focused child uses it (an open drop-down list); every key then goes to
+    // the focused child.
     void keyPressed(const gui::Event::KeyEvent& event) override;
     gui::Signal& getSignal(gui::String signalName) override;
 

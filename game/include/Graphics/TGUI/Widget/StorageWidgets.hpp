@@ -11,6 +11,8 @@
 #include "Item/ItemStack.hpp"
 #include "Network/Reply.hpp"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <SFML/System/Time.hpp>
 #include <ecs/registry.hpp>
 
@@ -60,10 +62,11 @@ void pickContainer(WindowScope& scope, SceneBase& scene, ecs::registry& reg, std
 // Nothing for an empty inventory.
 void sendBackToCloud(const Inventory& items, std::string_view why, const std::string& named = {});
 
-// The largest request body the server takes on its storage routes.
-inline constexpr std::size_t kBodyBound = 64 * 1024;
-// Whether a storage request carrying `items` stays within the bound; when it does not, the toast asking for a
-// smaller selection, and false. The server would refuse it, and the client take the refusal for a lost session.
+// Whether a request whose body grows with the player's selection (a storage change, a sale, a purchase of several
+// offers) stays within the server's bound (kMaxRequestBody); when it does not, the toast asking for a smaller
+// selection, and false. The server would refuse it, and the client take the refusal for a lost session.
+bool fitsOneRequest(const nlohmann::json& body);
+// The same for a storage request carrying `items`.
 bool fitsOneRequest(const Inventory& items);
 
 } // namespace StorageWidgets

@@ -12,7 +12,8 @@ CloseableGroup::Ptr CloseableGroup::create(const gui::Layout2d& size) {
 
 void CloseableGroup::keyPressed(const gui::Event::KeyEvent& event) {
     const auto keepAlive = shared_from_this();
-    if (event.code == sf::Keyboard::Escape)
+    // An Escape a focused child uses (an open drop-down list closes on it) is the child's only.
+    if (event.code == sf::Keyboard::Escape && !gui::Group::canHandleKeyPress(event))
         onClose.emit(this);
     gui::Group::keyPressed(event);
 }

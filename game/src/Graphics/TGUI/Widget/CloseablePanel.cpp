@@ -21,7 +21,8 @@ CloseablePanel::~CloseablePanel() {
 
 void CloseablePanel::keyPressed(const gui::Event::KeyEvent& event) {
     const auto keepAlive = shared_from_this();
-    if (event.code == sf::Keyboard::Escape && isFocused())
+    // An Escape a focused child uses (an open drop-down list closes on it) is the child's only.
+    if (event.code == sf::Keyboard::Escape && isFocused() && !gui::Panel::canHandleKeyPress(event))
         onClose.emit(this);
     gui::Panel::keyPressed(event);
 }

@@ -4,7 +4,9 @@
 #include "Item/ItemType.hpp"
 #include "Utils/FunctionToString.hpp"
 
-#include <chrono>
+#include <SFML/System/Clock.hpp>
+
+#include <utility>
 
 namespace {
 
@@ -23,13 +25,26 @@ void addTime(PictureText& tile, sf::Time remaining) {
 CloudStorageList::CloudStorageList(ListExtensionSide alignmentSide, unsigned int nbItemPerExtensionSide,
                                    ListSelectionType selectionType, const char* typeName, bool initRenderer)
     : ListPictureTextWidget<CloudStorageStack>(alignmentSide, nbItemPerExtensionSide, selectionType, typeName,
-                                               initRenderer) {}
+                                               initRenderer),
+      m_clock([clock = sf::Clock()] { return clock.getElapsedTime(); }) {}
 
 CloudStorageList::Ptr CloudStorageList::create(ListExtensionSide alignmentSide, unsigned int nbItemPerExtensionSide,
                                                ListSelectionType selectionType, const gui::Layout2d& size) {
     auto list = std::make_shared<CloudStorageList>(alignmentSide, nbItemPerExtensionSide, selectionType);
     list->setSize(size);
     return list;
+}
+
+void CloudStorageList::setClock(Clock clock) {
+    const sf::Time estimate = getComputedServerTime();
+    m_clock = std::move(clock);
+    setServerTime(estimate);
+}
+
+void CloudStorageList::setServerTime(sf::Time time) {
+    m_serverTimeSet = time;
+    m_clockAtSet = m_clock();
+    m_lastBeat = m_clockAtSet;
 }
 
 gui::Widget::Ptr CloudStorageList::clone() const {
@@ -65,16 +80,17 @@ CloudStorage CloudStorageList::getSelectedCloudStorage() const {
 
 bool CloudStorageList::updateTime(gui::Duration elapsedTime) {
     ListPictureTextWidget<CloudStorageStack>::updateTime(elapsedTime);
-    m_bufferTime += elapsedTime;
-    m_cachedServerTime += sf::Time(elapsedTime);
-    const gui::Duration beat = std::chrono::seconds(1);
-    if (m_bufferTime >= beat) {
-        m_bufferTime -= beat;
+    // A beat or more since the last one (the first frame after the list was covered may be many): the countdowns
+    // show the time reached now.
+    const sf::Time clockNow = m_clock();
+    if (clockNow - m_lastBeat >= sf::seconds(1)) {
+        m_lastBeat = clockNow;
+        const sf::Time now = getComputedServerTime();
         for (Displayed& d : m_listDisplayed) {
             const AvailableAt* at = availableAt(d.data);
             if (d.selected || !at)
                 continue;
-            const sf::Time remaining = at->time - m_cachedServerTime;
+            const sf::Time remaining = at->time - now;
             const std::optional<std::size_t> layer = d.picText.getLayerIndexById("time");
             if (remaining <= sf::Time::Zero)
                 d.picText.removeLayer("time");
@@ -110,6 +126,7 @@ void CloudStorageList::onUnselected(Displayed& displayed) {
     if (displayed.data.is.getITMD().m_metaData.m_unsalable)
         tile.addPicture(tile.getNbLayer(), "unsalable", *GuiManager::get().getTextureTGUI(TextureGUIEnum::UNSALABLE),
                         {0.5f, 0.5f - 0.18f}, {0.3f, 0.3f}, true, 0.8f);
-    if (const AvailableAt* at = availableAt(displayed.data); at && at->time > m_cachedServerTime)
-        addTime(tile, at->time - m_cachedServerTime);
+    const sf::Time now = getComputedServerTime();
+    if (const AvailableAt* at = availableAt(displayed.data); at && at->time > now)
+        addTime(tile, at->time - now);
 }

@@ -7,6 +7,7 @@
 #include "Network/LinkedRequests.hpp"
 #include "Network/MapService.hpp"
 #include "Scenes/SceneBase.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/TextId.h"
 #include "Utils/common.hpp"
 
@@ -109,11 +110,15 @@ void sendBackToCloud(const Inventory& items, std::string_view why, const std::st
     GameClient::get()->request(lr);
 }
 
-bool fitsOneRequest(const Inventory& items) {
-    if (dumpBody(nlohmann::json{{"inv", items}}).size() <= kBodyBound)
+bool fitsOneRequest(const nlohmann::json& body) {
+    if (dumpBody(body).size() <= kMaxRequestBody)
         return true;
     Reply::toastError(tr("Too many items for one request: select fewer"));
     return false;
+}
+
+bool fitsOneRequest(const Inventory& items) {
+    return fitsOneRequest(nlohmann::json{{"inv", items}});
 }
 
 } // namespace StorageWidgets

@@ -32,7 +32,7 @@ protected:
         gui_support::click(m_gui, static_cast<int>(list.getPosition().x + 5 + tile.x + 4),
                            static_cast<int>(list.getPosition().y + 5 + tile.y + 4));
         if (wait)
-            m_gui.updateTime(std::chrono::milliseconds(600));
+            frame(std::chrono::milliseconds(600));
     }
 
     template <class List> void doubleClickTile(const List& list, std::size_t index) {
@@ -41,10 +41,28 @@ protected:
         const int y = static_cast<int>(list.getPosition().y + 5 + tile.y + 4);
         gui_support::click(m_gui, x, y);
         gui_support::click(m_gui, x, y);
-        m_gui.updateTime(std::chrono::milliseconds(600));
+        frame(std::chrono::milliseconds(600));
+    }
+
+    // A cloud storage list on the test's clock.
+    CloudStorageList::Ptr cloudList() {
+        auto list = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE, {510, 300});
+        list->setClock([this] { return m_now; });
+        return list;
+    }
+    // The clock moves on, then the GUI's frame runs.
+    void frame(gui::Duration elapsed) {
+        m_now += sf::Time(elapsed);
+        m_gui.updateTime(elapsed);
+    }
+    // The same for a list outside the GUI.
+    void frame(CloudStorageList& list, gui::Duration elapsed) {
+        m_now += sf::Time(elapsed);
+        list.updateTime(elapsed);
     }
 
     gui::Gui m_gui;
+    sf::Time m_now;
 };
 
 ItemStack unsalable(const char* id, std::uint32_t count) {
@@ -162,7 +180,7 @@ TEST_F(ItemListsTest, CloudStorageTilesCarryLocksAndCountdowns) {
 }
 
 TEST_F(ItemListsTest, CountdownChangesOnTheBeatThenGoes) {
-    auto list = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE, {510, 300});
+    auto list = cloudList();
     CloudStorage storage;
     storage.addStack(availableAt(ItemStack("STONE"_it, 2), sf::seconds(190.5f)));
     list->setServerTime(sf::seconds(100));
@@ -171,8 +189,8 @@ TEST_F(ItemListsTest, CountdownChangesOnTheBeatThenGoes) {
     const auto label = [&] { return textOf(list->getListDisplayed()[0].picText, "time"); };
     shown.push_back(label());
     for (int beat = 1; beat <= 92; ++beat) {
-        list->updateTime(std::chrono::milliseconds(400));
-        list->updateTime(std::chrono::milliseconds(600));
+        frame(*list, std::chrono::milliseconds(400));
+        frame(*list, std::chrono::milliseconds(600));
         if (beat == 1 || beat == 30 || beat == 31 || beat == 89 || beat == 90 || beat == 91)
             shown.push_back(label());
     }
@@ -180,24 +198,37 @@ TEST_F(ItemListsTest, CountdownChangesOnTheBeatThenGoes) {
     EXPECT_EQ(list->getComputedServerTime(), sf::seconds(192));
 }
 
-TEST_F(ItemListsTest, LongFrameIsWorkedOffOneBeatPerFrame) {
-    auto list = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE, {510, 300});
+TEST_F(ItemListsTest, ALongFrameShowsTheTimeReachedAtOnce) {
+    auto list = cloudList();
     CloudStorage storage;
     storage.addStack(availableAt(ItemStack("STONE"_it, 2), sf::seconds(10)));
     list->setServerTime(sf::seconds(0));
     list->resynchro(list->easyConvert(storage, sf::seconds(0)));
     const auto label = [&] { return textOf(list->getListDisplayed()[0].picText, "time"); };
     EXPECT_EQ(label(), "10s");
-    list->updateTime(std::chrono::milliseconds(3500));
+    frame(*list, std::chrono::milliseconds(3500));
     EXPECT_EQ(label(), "6s");
-    list->updateTime(gui::Duration());
-    EXPECT_EQ(label(), "6s"); // same estimate, one more beat
-    list->updateTime(std::chrono::milliseconds(7000));
+    frame(*list, gui::Duration());
+    EXPECT_EQ(label(), "6s"); // no time passed
+    frame(*list, std::chrono::milliseconds(7000));
     EXPECT_EQ(label(), "<none>");
 }
 
+TEST_F(ItemListsTest, TimeThatPassesWithoutFramesCountsAsPassed) {
+    auto list = cloudList();
+    CloudStorage storage;
+    storage.addStack(availableAt(ItemStack("STONE"_it, 2), sf::seconds(40)));
+    list->setServerTime(sf::seconds(0));
+    list->resynchro(list->easyConvert(storage, sf::seconds(0)));
+    // Covered: no frame reaches the list.
+    m_now += sf::seconds(30);
+    EXPECT_EQ(list->getComputedServerTime(), sf::seconds(30));
+    frame(*list, gui::Duration());
+    EXPECT_EQ(textOf(list->getListDisplayed()[0].picText, "time"), "10s");
+}
+
 TEST_F(ItemListsTest, SelectedStackHidesItsCountdown) {
-    auto list = CloudStorageList::create(ListExtensionSide::BOTTOM, 10, ListSelectionType::MULTIPLE, {510, 300});
+    auto list = cloudList();
     list->setPosition({10, 10});
     m_gui.add(list);
     CloudStorage storage;
@@ -210,13 +241,13 @@ TEST_F(ItemListsTest, SelectedStackHidesItsCountdown) {
     EXPECT_EQ(textOf(selected, "time"), "<none>");
     EXPECT_FALSE(selected.getLayerIndexById("unsalable"));
     EXPECT_EQ(textOf(selected, "name"), tr("STONE"));
-    list->updateTime(std::chrono::milliseconds(1000));
+    frame(*list, std::chrono::milliseconds(1000));
     EXPECT_EQ(textOf(list->getListDisplayed()[0].picText, "time"), "<none>");
     clickTile(*list, 0, false); // unselected before its time (1.6 s): the time left at once
     EXPECT_EQ(textOf(list->getListDisplayed()[0].picText, "time"), "3s");
     EXPECT_TRUE(list->getListDisplayed()[0].picText.getLayerIndexById("unsalable"));
     clickTile(*list, 1);
-    list->updateTime(std::chrono::milliseconds(4000));
+    frame(*list, std::chrono::milliseconds(4000));
     clickTile(*list, 1); // after its time: none
     EXPECT_EQ(textOf(list->getListDisplayed()[1].picText, "time"), "<none>");
 }

@@ -8,8 +8,9 @@
 // What the edit box asks for is readChatInput's: a text is posted whole, or it is the moderation command, which
 // is never posted; "/moderation <password>" shows every card's delete button at the next rebuild. A refused post
 // keeps its text; an accepted one empties the box only when it still holds what was posted. At most one poll or
-// post is outstanding; a delete starts even so, and a poll still running is then superseded. A poll whose reply
-// cannot be read lets the next one go. Markup that would not fit in the box is refused with a toast.
+// post is outstanding; a delete starts even so, and a poll still running is then superseded. One delete at a time:
+// a delete button pressed before the last delete's reply does nothing. A poll whose reply cannot be read lets the
+// next one go. Markup that would not fit in the box is refused with a toast.
 //
 // The opener (the base scene) sizes, places and layers it and removes the layer on onClose, which the close
 // button, Escape and the world-map links emit. Its requests and child windows are its scope's: once it is closed
@@ -84,6 +85,8 @@ private:
 
     std::reference_wrapper<SceneBase> m_sc;
     gui::Duration m_bufferTime = pollPeriod;
+    // From a delete's press to its reply, read or failed; no other request starts meanwhile, so none supersedes it.
+    bool m_deleting = false;
     gui::EditBox::Ptr m_ebMessage;
     std::unique_ptr<WindowScope> m_scope;
 };

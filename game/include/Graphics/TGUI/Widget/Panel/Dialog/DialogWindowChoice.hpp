@@ -2,7 +2,9 @@
 
 // A question with one button per answer: a text, an optional widget under it and the choice buttons,
 // two to a row (26 % and 74 % of the width), a single choice centred. A button press emits "onChoice"
-// with its index among the choices, each time it is pressed.
+// with its index among the choices, each time it is pressed. Escape, while the dialog has the focus, emits
+// the escape choice (the opener's "No" or "Cancel"; a single choice is its own), so it closes as that
+// choice does; a dialog of several choices and no escape choice ignores Escape.
 //
 // The spacing between widgets is 0.05 times the dialog's width. The dialog sizes itself: as wide as
 // the larger of 40 % of its parent and 1.15 times the text's width when built, but at most 90 % of its
@@ -19,6 +21,7 @@
 #include <gui/Signal.hpp>
 #include <gui/String.hpp>
 
+#include <optional>
 #include <vector>
 
 class DialogWindowChoice : public gui::Panel {
@@ -26,10 +29,11 @@ public:
     using Ptr = std::shared_ptr<DialogWindowChoice>;
 
     DialogWindowChoice(const gui::String& text, const std::vector<gui::String>& choices,
-                       const gui::Widget::Ptr& midWidget, const char* typeName = "DialogWindowChoice",
-                       bool initRenderer = true);
+                       const gui::Widget::Ptr& midWidget, std::optional<unsigned int> escapeChoice,
+                       const char* typeName = "DialogWindowChoice", bool initRenderer = true);
     static Ptr create(const gui::String& text, const std::vector<gui::String>& choices,
-                      const gui::Widget::Ptr& midWidget = nullptr);
+                      const gui::Widget::Ptr& midWidget = nullptr,
+                      std::optional<unsigned int> escapeChoice = std::nullopt);
 
     const gui::String& getText() const { return m_text; }
     const std::vector<gui::String>& getChoices() const { return m_choices; }
@@ -37,10 +41,12 @@ public:
     // Acts on every child (text, middle widget, buttons); the panel's own state stays as it was.
     void setEnabled(bool enabled) override;
     gui::Signal& getSignal(gui::String signalName) override;
+    void keyPressed(const gui::Event::KeyEvent& event) override;
 
     gui::SignalUInt onChoice{"onChoice"};
 
 private:
     gui::String m_text;
     std::vector<gui::String> m_choices;
+    std::optional<unsigned int> m_escapeChoice;
 };

@@ -10,6 +10,9 @@
 //   through the market window's scope: the window is busy until it ends. A refused money step ends the valuation
 //   before its request. The sale is an action: once the server sold, its toast, successes and tutorial action
 //   happen even if the window was closed meanwhile.
+// - Nothing the server would refuse for its size is sent: an item that would make the list too large for one
+//   request is not added, a list given too large is not valued, and "Sell" sends nothing, each with the toast
+//   asking for fewer items (StorageWidgets::fitsOneRequest).
 // - The listed items live in the list "itemContainerOffer" only; the vehicle is the user data of
 //   "selectedVehiclePicText". The value is unsigned 64-bit.
 // - The market window holds the page in its content area; a reply finds the page only while it is shown (the

@@ -313,7 +313,8 @@ struct Purchase {
     std::vector<MarketService::DataAcceptOffer> offers;
     std::uint64_t askedTotalPrice = 0;
 };
-// The Buy checks, row by row: a vehicle, of a vehicle kind, carrying the row's stacks, with a route.
+// The Buy checks, row by row: a vehicle, of a vehicle kind, carrying the row's stacks, with a route; then the request
+// within the server's bound on a body (long routes to many sellers may pass it).
 Purchase purchase(const std::vector<BuyOffer>& rows);
 
 // One reply of "/market/get_offer" without its stack, the reader of readOffer's other keys; throws (Reply::Malformed)

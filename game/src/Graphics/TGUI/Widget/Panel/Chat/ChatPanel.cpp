@@ -188,6 +188,8 @@ void ChatPanel::send() {
 }
 
 void ChatPanel::requestDelete(sf::Time timePost) {
+    if (m_deleting)
+        return;
     const ChatInput input = readChatInput(m_ebMessage->getText());
     if (input.kind != ChatInput::Kind::ShowDeleteBtns) {
         Reply::toastError(tr("You need a password"));
@@ -198,8 +200,14 @@ void ChatPanel::requestDelete(sf::Time timePost) {
         {.route = GameService::kDeleteChatMessage,
          .send = [timePost, password = input.password] { return GameService::deleteChatMessage(timePost, password); },
          .read = Chat::readReply,
-         .done = [this](Chat::Snapshot& snapshot) { showSnapshot(snapshot); },
-         .kind = chatKind});
+         .done =
+             [this](Chat::Snapshot& snapshot) {
+                 m_deleting = false;
+                 showSnapshot(snapshot);
+             },
+         .kind = chatKind,
+         .failed = [this](const Reply::Body&) { m_deleting = false; }});
+    m_deleting = true;
 }
 
 ChatLinkActions ChatPanel::linkActions() {

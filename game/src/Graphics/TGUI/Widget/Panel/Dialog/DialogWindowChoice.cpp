@@ -2,13 +2,17 @@
 
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/ComboButton.hpp"
+#include "Utils/Assert.hpp"
 
 #include <gui/Global.hpp>
 #include <gui/Layout.hpp>
 
 DialogWindowChoice::DialogWindowChoice(const gui::String& text, const std::vector<gui::String>& choices,
-                                       const gui::Widget::Ptr& midWidget, const char* typeName, bool initRenderer)
-    : gui::Panel(typeName, initRenderer), m_text(text), m_choices(choices) {
+                                       const gui::Widget::Ptr& midWidget, std::optional<unsigned int> escapeChoice,
+                                       const char* typeName, bool initRenderer)
+    : gui::Panel(typeName, initRenderer), m_text(text), m_choices(choices),
+      m_escapeChoice(choices.size() == 1 ? std::optional<unsigned int>(0u) : escapeChoice) {
+    QM_ASSERT(!m_escapeChoice || *m_escapeChoice < choices.size());
     auto& theme = GuiManager::get().getTheme();
     setRenderer(theme.getRenderer("Panel"));
     const gui::Layout spacing = gui::bindWidth(*this) * 0.05f;
@@ -61,8 +65,9 @@ DialogWindowChoice::DialogWindowChoice(const gui::String& text, const std::vecto
 }
 
 DialogWindowChoice::Ptr DialogWindowChoice::create(const gui::String& text, const std::vector<gui::String>& choices,
-                                                   const gui::Widget::Ptr& midWidget) {
-    return std::make_shared<DialogWindowChoice>(text, choices, midWidget);
+                                                   const gui::Widget::Ptr& midWidget,
+                                                   std::optional<unsigned int> escapeChoice) {
+    return std::make_shared<DialogWindowChoice>(text, choices, midWidget, escapeChoice);
 }
 
 void DialogWindowChoice::setEnabled(bool enabled) {
@@ -74,4 +79,16 @@ gui::Signal& DialogWindowChoice::getSignal(gui::String signalName) {
     if (signalName.equalIgnoreCase(onChoice.getName()))
         return onChoice;
     return gui::Panel::getSignal(signalName);
+}
+
+void DialogWindowChoice::keyPressed(const gui::Event::KeyEvent& event) {
+    if (event.code == sf::Keyboard::Escape && isFocused()) {
+        if (m_escapeChoice) {
+            // The opener may release the dialog in its handler.
+            const auto keepAlive = shared_from_this();
+            onChoice.emit(this, *m_escapeChoice);
+        }
+        return;
+    }
+    gui::Panel::keyPressed(event);
 }

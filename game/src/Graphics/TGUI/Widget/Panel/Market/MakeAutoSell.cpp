@@ -14,6 +14,7 @@
 #include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/StoragePicker.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Graphics/TGUI/Widget/StorageWidgets.hpp"
 #include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Graphics/WindowScope.hpp"
 #include "Item/ItemType.hpp"
@@ -30,6 +31,7 @@
 #include <gui/Global.hpp>
 #include <gui/Group.hpp>
 #include <gui/Label.hpp>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <utility>
@@ -121,6 +123,9 @@ MakeAutoSell::Ptr MakeAutoSell::create(std::reference_wrapper<MarketPlace> marke
 }
 
 void MakeAutoSell::firstValuation() {
+    // Listed from a selection too large for one request: the toast, and no request the server would refuse.
+    if (!StorageWidgets::fitsOneRequest(MarketService::autoMarketPriceBody(soldItems())))
+        return;
     // The window shows the page before it is marked: the first valuation leaves it enabled, so "Sell" may be
     // pressed while the value is still 0 (the server then answers a new price). A later valuation supersedes it.
     LinkedRequests lr;
@@ -173,8 +178,11 @@ void MakeAutoSell::openItemPicker() {
         if (const auto page = weak.lock()) {
             Inventory items = page->soldItems();
             items.addItem(chosen);
-            page->showItems(items);
-            page->revalueItems();
+            // A list the server could not value nor buy in one request: the list stays as it was.
+            if (StorageWidgets::fitsOneRequest(MarketService::autoMarketPriceBody(items))) {
+                page->showItems(items);
+                page->revalueItems();
+            }
         }
         p.onCancel.emit(&p);
     });
@@ -243,6 +251,8 @@ void MakeAutoSell::callbackSell() {
     }
     const sf::Time fullTravelTime =
         MarketRules::fullTravelTime(*DataLoader::tryGetVehicleTypeFromItemType(vehicle->getIT()), *vehicle);
+    if (!StorageWidgets::fitsOneRequest(MarketService::sellToNPCBody(items, *vehicle, m_value, fullTravelTime)))
+        return;
     m_market.get().m_scope->ask<MarketRules::SaleReply>(
         {.route = MarketService::kSellToNpc,
          .send = [items, vehicle = *vehicle, value = m_value,

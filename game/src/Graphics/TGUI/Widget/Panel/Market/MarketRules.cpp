@@ -7,7 +7,10 @@
 #include "DataEntity/VehicleType.hpp"
 #include "Item/Inventory.hpp"
 #include "Item/ItemType.hpp"
+#include "Network/GameClient.hpp"
+#include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/common.hpp"
 #include "WorldMap/WorldMap.hpp"
 
@@ -477,6 +480,9 @@ Purchase purchase(const std::vector<BuyOffer>& rows) {
                                  row.isSold.getNb(), asked});
         result.askedTotalPrice = saturatingAdd(result.askedTotalPrice, asked);
     }
+    // The server refuses a larger body with a status the client takes for a lost session.
+    if (!result.fault && dumpBody(MarketService::acceptMultiOffersBody(result.offers)).size() > kMaxRequestBody)
+        result.fault = "Too many items for one request: select fewer";
     if (result.fault) {
         result.offers.clear();
         result.askedTotalPrice = 0;
