@@ -3,6 +3,7 @@
 #include "SaveRead.hpp"
 #include "Item/ItemType.hpp"
 #include "Utils/Assert.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,11 @@ ItemContainer::ItemContainer(unsigned id, nlohmann::json& entity) : m_id(id), m_
     const auto& inv = requireKey(container, "inv", where);
     if (!inv.is_object() && !inv.is_array())
         failKey(where, "inv", std::string("is a ") + inv.type_name() + ", not an inventory");
+    // The save holds the stacks as the chest kept them, each within its item's maximum stack.
+    const auto* items = inv.is_object() && inv.contains("items") ? &inv.at("items") : &inv;
+    if (items->is_array())
+        for (const auto& stack : *items)
+            storedStackFromJson(stack);
     m_inv = inv.get<Inventory>();
 }
 
@@ -59,6 +65,21 @@ std::int64_t totalOf(const std::vector<ItemStack>& stacks, const ItemTypeMetaDat
         if (stack.getITMD() == itmd)
             total += stack.getNb();
     return total;
+}
+
+// How many items of itmd one call of the inventory takes, the most it opens in one call included: the room of its
+// stacks, then at most kMaxInventoryStacks new stacks (no more than the free slots).
+std::uint64_t withinOneCall(const std::vector<ItemStack>& stacks, const ItemTypeMetaData& itmd,
+                            std::optional<std::uint32_t> maxSlot) {
+    const std::uint64_t maxStack = itmd.getIT() ? itmd.getIT()->getMaxStack() : 0;
+    std::uint64_t room = 0;
+    for (const auto& stack : stacks)
+        if (stack.getITMD() == itmd && stack.getNb() < maxStack)
+            room += maxStack - stack.getNb();
+    std::uint64_t newStacks = kMaxInventoryStacks;
+    if (maxSlot)
+        newStacks = std::min<std::uint64_t>(newStacks, *maxSlot > stacks.size() ? *maxSlot - stacks.size() : 0);
+    return room + newStacks * maxStack;
 }
 
 // The first stack of each distinct item.
@@ -144,6 +165,7 @@ std::uint64_t ItemContainer::periodsWithin(const ItemContainer& periodStart) con
         // by one, several would open theirs in the order they came.
         std::uint64_t arriving = 0;
         std::size_t kinds = 0;
+        std::size_t arrivingAt = 0;
         for (std::size_t i = 0; i < now.size(); ++i) {
             if (!firstOfItsItem(now, i))
                 continue;
@@ -152,12 +174,16 @@ std::uint64_t ItemContainer::periodsWithin(const ItemContainer& periodStart) con
                 return 0;
             if (d > 0) {
                 arriving = static_cast<std::uint64_t>(d);
+                arrivingAt = i;
                 ++kinds;
             }
         }
         if (kinds > 1)
             return 0;
-        return kinds == 0 ? unbounded : std::numeric_limits<std::uint32_t>::max() / arriving;
+        if (kinds == 0)
+            return unbounded;
+        return std::min(std::numeric_limits<std::uint32_t>::max() / arriving,
+                        withinOneCall(now, now[arrivingAt].getITMD(), std::nullopt) / arriving);
     }
     if (now.size() != start.size())
         return 0;
@@ -210,10 +236,10 @@ std::uint64_t ItemContainer::periodsWithin(const ItemContainer& periodStart) con
                     periods = std::min(periods, (std::uint64_t{std::numeric_limits<std::uint32_t>::max()}) / arriving);
                     continue;
                 }
-                if (*maxSlot > now.size())
-                    room += std::uint64_t{*maxSlot - now.size()} * maxStack;
+                room = withinOneCall(now, now[i].getITMD(), maxSlot);
             }
-            periods = std::min(periods, room / arriving);
+            // Each stack's arrivals are added in one call, whose count is 32 bits.
+            periods = std::min({periods, room / arriving, std::numeric_limits<std::uint32_t>::max() / arriving});
         } else if (d == 0) {
             continue;
         } else if (m_flow == Flow::GivesOnly) {

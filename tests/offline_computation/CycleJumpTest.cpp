@@ -13,6 +13,8 @@
 
 #include "params/SeedBlocks.hpp"
 
+#include "Utils/InputBounds.hpp"
+
 #include <functional>
 #include <set>
 #include <string>
@@ -117,6 +119,20 @@ TEST_F(OfflineCycles, AJumpStopsWhereAChestFills) {
             EXPECT_GT(jumped.stats.periodsJumped, 0u) << "S " << frames;
         }
     }
+}
+
+// A chest without slot limit that drills fill for a day ends with far more stacks than one call of an inventory
+// opens: the jumps take as many periods as one call holds, and the save is the plain loop's.
+TEST_F(OfflineCycles, AnOpenSinkGrowsPastTheStacksOfOneCallByWholeJumps) {
+    LandBuilder b;
+    const auto sink = b.chest({});
+    b.inserter(b.drill({{"IRON_ORE", 20, 20}}), sink, 20, 20);
+    const auto plain = run(b.save, day, false);
+    const auto jumped = run(b.save, day, true);
+    EXPECT_TRUE(jumped.save.dump() == plain.save.dump());
+    EXPECT_GT(jumped.stats.periodsJumped, 0u);
+    const auto& stacks = entityOf(plain.save, sink).at("c_item_container").at("inv").at("items");
+    EXPECT_GT(stacks.size(), kMaxInventoryStacks);
 }
 
 // A land whose improver draws never repeats its phase: the generator is part of it.

@@ -1,6 +1,10 @@
 // Damaged and foreign saves: refused with an error naming the key, or skipped with one Error line.
 
 #include "OfflineFixture.hpp"
+
+#include "Core/DataLoader/DataLoader.hpp"
+#include "Item/ItemType.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/Logging.hpp"
 
 #include <functional>
@@ -95,10 +99,27 @@ TEST_F(OfflineDamagedSave, RefusedSavesNameTheirKey) {
         {"inv as number", [](Land& l) { l.c(l.to, "c_item_container")["inv"] = 1; }, Expect::SaveError, "inv"},
         {"more stacks than the game holds",
          [](Land& l) {
+             auto& items = l.c(l.from, "c_item_container")["inv"]["items"];
+             const auto full =
+                 offlineLands::stackJson("IRON_PLATE", DataLoader::getItemType("IRON_PLATE")->getMaxStack());
+             items = nlohmann::json::array();
+             for (std::size_t i = 0; i <= kMaxInventoryStacks; ++i)
+                 items.push_back(full);
+         },
+         Expect::JsonError, "\"items\""},
+        // Its stacks as the chest kept them: one huge count would open one stack per maximum stack.
+        {"a stack above its item's maximum stack",
+         [](Land& l) {
              l.c(l.from, "c_item_container")["inv"]["items"][0]["item_type_meta_data"]["item_enum"] = "VAN";
              l.c(l.from, "c_item_container")["inv"]["items"][0]["nb"] = 4294967295u;
          },
-         Expect::JsonError, "\"items\""},
+         Expect::JsonError, "maximum stack"},
+        {"one item past the maximum stack",
+         [](Land& l) {
+             l.c(l.from, "c_item_container")["inv"]["items"][0]["nb"] =
+                 DataLoader::getItemType("IRON_PLATE")->getMaxStack() + 1;
+         },
+         Expect::JsonError, "maximum stack"},
         {"negative queue id", [](Land& l) { l.c(l.to, "c_processing")["queue_inputs"] = {-3}; }, Expect::JsonError,
          "queue_inputs"},
         {"no queue_outputs", [](Land& l) { l.c(l.to, "c_processing").erase("queue_outputs"); }, Expect::SaveError,
@@ -122,12 +143,14 @@ TEST_F(OfflineDamagedSave, RefusedSavesNameTheirKey) {
     }
 }
 
-// A huge count in a chest with a slot limit fills the slots and no more, as the land itself reads it.
+// Full stacks past the slot limit fill the slots and no more, as the land itself reads them.
 TEST_F(OfflineDamagedSave, ChestSlotLimitHoldsWhileReading) {
     LandBuilder b;
-    const std::uint32_t chest = b.chest({{"VAN", 4294967295u}}, 2);
+    const std::uint32_t chest = b.chest({}, 2);
+    const auto van = offlineLands::stackJson("VAN", DataLoader::getItemType("VAN")->getMaxStack());
+    b.entity(chest)["c_item_container"]["inv"]["items"] = {van, van, van, van};
     const auto result = offlineComp::compute(b.save, 10);
-    EXPECT_EQ(countInChest(result, chest, "VAN"), 10u);
+    EXPECT_EQ(countInChest(result, chest, "VAN"), 2 * DataLoader::getItemType("VAN")->getMaxStack());
 }
 
 TEST_F(OfflineDamagedSave, SkippedRecordsAreLoggedAndReturnedUnchanged) {

@@ -48,5 +48,7 @@ private:
     std::uint32_t m_nbSlot = 0;
 };
 
-// {"nb_slot", "stacks": [{"is", "status": {"AvailableAt": time} or {"ReservedBy": id}}]}.
+// {"nb_slot", "stacks": [{"is", "status": {"AvailableAt": time} or {"ReservedBy": id}}]}. The server splits its rows
+// into stacks: a stack above its item's maximum stack, or more than nb_slot + kStorageStacksOverSlots stacks
+// (Utils/InputBounds.hpp), raise the JSON library's out-of-range error.
 void from_json(const nlohmann::json& j, CloudStorage& storage);

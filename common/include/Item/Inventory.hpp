@@ -1,8 +1,9 @@
 #pragma once
 
 // An ordered list of item stacks with an optional slot limit (none: unlimited).
-// Adding tops up stacks of the same item front to back, then opens new stacks while slots remain;
-// what does not fit is not added. Removing takes from the last stack first.
+// Adding tops up stacks of the same item front to back, then opens new stacks while slots remain, at most
+// kMaxInventoryStacks (Utils/InputBounds.hpp) in one call, limit or not; what does not fit is not added. Removing takes
+// from the last stack first.
 
 #include "Item/ItemStack.hpp"
 

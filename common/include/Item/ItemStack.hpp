@@ -35,3 +35,6 @@ protected:
 // {"item_type_meta_data": ..., "nb": count}.
 void to_json(nlohmann::json& j, const ItemStack& is);
 void from_json(const nlohmann::json& j, ItemStack& is);
+// The same for a stack as an inventory or a storage keeps it, split at its item's maximum stack: a larger count
+// raises the JSON library's out-of-range error naming "nb".
+ItemStack storedStackFromJson(const nlohmann::json& j);

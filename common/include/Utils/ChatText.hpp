@@ -1,7 +1,7 @@
 #pragma once
 
 // The white space that may stand before a chat command: the client and the server skip the same set, so
-// a command the client recognises is the one the server refuses to post.
+// a command the client recognises is the one the server refuses to post. And the bounds of the chat both keep.
 
 namespace chat_text {
 
@@ -28,5 +28,10 @@ constexpr bool isWhiteSpace(char32_t c) {
 
 // The command word that is never posted.
 inline constexpr char32_t kModerationCommand[] = U"/moderation";
+
+// The longest message the server posts, in code points, and the most messages a chat reply holds (the newest):
+// the client reads no reply past them.
+inline constexpr unsigned kMaxMessageCodePoints = 1500;
+inline constexpr unsigned kMessagesPerReply = 30;
 
 } // namespace chat_text

@@ -1,11 +1,13 @@
 #include "Item/CloudStorage.hpp"
 
 #include "Item/JsonCount.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/jsonConverter.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -39,8 +41,14 @@ void from_json(const nlohmann::json& j, CloudStorage& storage) {
     if (!stacks.is_array())
         throw nlohmann::json::type_error::create(
             302, "\"stacks\" must be an array, not " + std::string(stacks.type_name()), &stacks);
+    // Each stack costs a pass over the ones before it when the available ones are merged.
+    if (stacks.size() > std::size_t{storage.m_nbSlot} + kStorageStacksOverSlots)
+        throw nlohmann::json::out_of_range::create(406,
+                                                   "\"stacks\" holds " + std::to_string(stacks.size()) +
+                                                       " stacks for " + std::to_string(storage.m_nbSlot) + " slots",
+                                                   &stacks);
     for (const auto& element : stacks) {
-        CloudStorageStack stack{element.at("is").get<ItemStack>(), ReservedBy{0}};
+        CloudStorageStack stack{storedStackFromJson(element.at("is")), ReservedBy{0}};
         const auto& status = element.at("status");
         if (!status.is_object())
             throw nlohmann::json::type_error::create(

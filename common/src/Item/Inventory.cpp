@@ -35,9 +35,9 @@ void addInto(std::vector<ItemStack>& items, std::size_t maxStacks, ItemStack& is
         stack.setNb(stack.getNb() + k);
         n -= k;
     }
-    while (n != 0) {
-        if (items.size() >= maxStacks)
-            break;
+    // At most kMaxInventoryStacks new stacks a call, limit or not: a count of billions of an item of small stacks
+    // would otherwise ask for gigabytes.
+    for (std::size_t opened = 0; n != 0 && items.size() < maxStacks && opened < kMaxInventoryStacks; ++opened) {
         const std::uint32_t k = std::min(n, m);
         items.emplace_back(is.getITMD(), k);
         n -= k;

@@ -5,20 +5,23 @@
 namespace {
 struct Units {
     bool negative;
-    sf::Time absolute;
-    std::uint32_t hours;
-    std::uint32_t minutes;
-    std::uint32_t seconds;
+    // Microseconds: every 64-bit time has its magnitude here, the most negative one included.
+    std::uint64_t absolute;
+    std::uint64_t hours;
+    std::uint64_t minutes;
+    std::uint64_t seconds;
 
     std::string prefix() const { return negative ? "-" : ""; }
-    std::string milliseconds() const { return std::to_string(absolute.asMicroseconds() / 1000); }
+    std::string milliseconds() const { return std::to_string(absolute / 1000); }
+    float asSeconds() const { return static_cast<float>(absolute) / 1000000.f; }
 };
 
 Units splitUnits(const sf::Time& time) {
     Units u{};
-    u.negative = time < sf::Time::Zero;
-    u.absolute = u.negative ? -time : time;
-    const auto wholeSeconds = static_cast<std::uint32_t>(u.absolute.asSeconds());
+    const std::int64_t us = time.asMicroseconds();
+    u.negative = us < 0;
+    u.absolute = u.negative ? std::uint64_t{0} - static_cast<std::uint64_t>(us) : static_cast<std::uint64_t>(us);
+    const std::uint64_t wholeSeconds = u.absolute / 1'000'000;
     u.hours = wholeSeconds / 3600;
     u.minutes = (wholeSeconds % 3600) / 60;
     u.seconds = wholeSeconds % 60;
@@ -52,7 +55,7 @@ std::string timeToStringAll(const sf::Time& time) {
         return u.prefix() + u.milliseconds() + "ms";
     if (u.seconds > 9)
         return u.prefix() + std::to_string(u.seconds) + "s";
-    return u.prefix() + to_string_with_precision(u.absolute.asSeconds(), 2) + "s";
+    return u.prefix() + to_string_with_precision(u.asSeconds(), 2) + "s";
 }
 
 std::string timeToStringBigger(const sf::Time& time) {

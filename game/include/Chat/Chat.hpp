@@ -56,7 +56,8 @@ public:
     // is not such a reply (a refusal included) is logged there and gives false.
     bool updateFromReply(const Reply::Body& body, std::string_view route);
 
-    // Reads a whole reply body ("chat" and "server_time"); throws Reply::Malformed for any other body.
+    // Reads a whole reply body ("chat" and "server_time"); throws Reply::Malformed for any other body, and for more
+    // than chat_text::kMessagesPerReply messages or one longer than chat_text::kMaxMessageCodePoints.
     static Snapshot readReply(const Reply::Body& body);
     // Replaces the model with the snapshot.
     void apply(Snapshot snapshot);

@@ -8,7 +8,8 @@
 // text order. The message comes from other players: every piece of it goes into the markup escaped, so typed
 // tags, pictures and entities are shown as typed, and a link whose content does not read shows as its clickable
 // ("{???}" for an item) doing nothing. Nothing in a message can throw out of it, and it reads the text in one
-// linear pass.
+// linear pass. A message makes at most kMaxChatLinks links: past them, the rest shows as typed, so one message's
+// markup is at most a few times its text.
 //
 // Input: readChatInput decides what the edit box's text asks for; the moderation command is recognised after
 // leading white space (the local server skips the same), so the command is never posted. Main thread only (tr, the
@@ -19,6 +20,7 @@
 #include <SFML/System/Vector2.hpp>
 #include <gui/String.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,11 +38,14 @@ struct ChatMarkup {
     std::vector<std::function<void()>> linkFunctions;
 };
 
+inline constexpr std::size_t kMaxChatLinks = 32;
+
 ChatMarkup parseChatMessage(const std::string& message, const ChatLinkActions& actions);
 
 // A land link's content: two pieces split at ",", each read as std::stoi reads it and fitting 32 bits.
 std::optional<sf::Vector2i> readChatLandLink(const std::string& content);
-// An item link's content: Base64 of an item stack whose item the catalogue holds.
+// An item link's content: Base64 of an item stack whose item the catalogue holds. A content too short to hold a
+// stack is refused before any decoding.
 std::optional<ItemStack> readChatItemLink(const std::string& content);
 // The item link of a stack, braces included, as the item button writes it.
 std::string chatItemLink(const ItemStack& stack);

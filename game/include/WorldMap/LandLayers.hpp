@@ -7,8 +7,9 @@
 // with round joins, the same colours in the same order) at a cost set by the pixels rather than by the lands: a
 // software renderer pays for every triangle.
 //
-// Main thread, with a GL context. Without shaders, or for a world wider than a texture, nothing is built and the
-// world map draws its triangles.
+// Main thread, with a GL context. Without shaders, for a world wider than a texture, or for lands so spread out that
+// the rectangle they span holds more than kTexelsPerLand texels a land (past kTexelsFloor), nothing is built and the
+// world map draws its triangles: the textures, and their copies at every zoom step, cost what the lands' number does.
 
 #include "Utils/MyHash.hpp"
 #include "WorldMap/Tile.hpp"
@@ -38,6 +39,10 @@ class LandLayers {
 public:
     // The neighbour across each side i of a land, the side from corner i (at 30 + 60 i degrees) to corner i + 1.
     static const std::array<sf::Vector2i, 6> kAcrossSide;
+    // A world of n lands is built when the lands' rectangle, its margin included, holds at most
+    // max(kTexelsFloor, kTexelsPerLand x n) texels.
+    static constexpr std::uint64_t kTexelsPerLand = 16;
+    static constexpr std::uint64_t kTexelsFloor = 64 * 64;
 
     // Replaces what was built. False, with nothing built, when shaders are missing or the lands do not fit a texture.
     bool build(const std::unordered_map<sf::Vector2i, Tile>& tiles);

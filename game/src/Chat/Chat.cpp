@@ -1,14 +1,26 @@
 #include "Chat/Chat.hpp"
 
 #include "Network/GameService.hpp"
+#include "Utils/ChatText.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
-// Throws Reply::Malformed on the first message that does not read.
+// Code points of UTF-8 the JSON parser checked: the bytes that start one.
+std::size_t codePoints(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Throws Reply::Malformed on the first message that does not read, and on more messages, or a longer one, than the
+// server posts: each one is parsed and laid out.
 std::vector<Chat::Message> readMessages(const nlohmann::json& chatJson) {
     const nlohmann::json& array = Reply::array(chatJson, "messages");
+    if (array.size() > chat_text::kMessagesPerReply)
+        throw Reply::Malformed("\"messages\" holds " + std::to_string(array.size()) + " messages, more than " +
+                               std::to_string(chat_text::kMessagesPerReply));
     std::vector<Chat::Message> messages;
     messages.reserve(array.size());
     for (auto it = array.rbegin(); it != array.rend(); ++it) {
@@ -16,6 +28,9 @@ std::vector<Chat::Message> readMessages(const nlohmann::json& chatJson) {
         m.idOwner = Reply::u64(*it, "id");
         m.pseudo = Reply::text(*it, "pseudo");
         m.message = Reply::text(*it, "message");
+        if (codePoints(m.message) > chat_text::kMaxMessageCodePoints)
+            throw Reply::Malformed("\"message\" longer than " + std::to_string(chat_text::kMaxMessageCodePoints) +
+                                   " characters");
         m.timePost = Reply::time(*it, "time_post");
         m.deleted = Reply::boolean(*it, "deleted");
         messages.push_back(std::move(m));

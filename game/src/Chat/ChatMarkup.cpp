@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -94,6 +95,12 @@ std::optional<sf::Vector2i> readChatLandLink(const std::string& content) {
 }
 
 std::optional<ItemStack> readChatItemLink(const std::string& content) {
+    // The shortest JSON a stack reads from names its four keys, an item id and the values; Base64 gives at most
+    // three bytes for four characters.
+    constexpr std::string_view shortestStack = R"({"nb":0,"item_type_meta_data":{"item_enum":"X","meta_data":0}})";
+    constexpr std::size_t shortestLink = (shortestStack.size() * 4 + 2) / 3;
+    if (content.size() < shortestLink)
+        return std::nullopt;
     // Base64, JSON and the stack reader each throw their own kind; any of them means no item.
     try {
         return nlohmann::json::parse(base64_decode(content, false)).get<ItemStack>();
@@ -140,6 +147,10 @@ ChatMarkup parseChatMessage(const std::string& message, const ChatLinkActions& a
     gui::String plain;
     std::size_t p = 0;
     while (p < text.size()) {
+        if (out.linkFunctions.size() == kMaxChatLinks) {
+            plain += text.substr(p);
+            break;
+        }
         LinkKind* kind = nullptr;
         for (LinkKind& k : kinds)
             if (text.compare(p, k.opener.size(), k.opener) == 0) {

@@ -4,8 +4,11 @@
 #include "Network/GameClient.hpp"
 #include "Network/GameService.hpp"
 #include "Network/Reply.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/TextId.h"
 #include "Utils/common.hpp"
+
+#include <string>
 
 namespace {
 
@@ -55,11 +58,17 @@ void Success::fetchSuccesses(LinkedRequests& lr, FailureHandler onFailed) {
             std::unordered_map<std::string, SuccessData> fresh;
             const bool read = Reply::guard(GameService::kGetSuccesses, [&] {
                 const auto& obj = Reply::expectObject(body);
+                // A few bytes of reward can open many stacks: all the rewards together hold at most one inventory's.
+                std::size_t stacks = 0;
                 for (const auto& [id, entry] : Reply::object(obj, "data").items()) {
                     SuccessData data;
                     data.titleId = Reply::text(entry, "title");
                     data.descriptionId = Reply::text(entry, "description");
                     data.reward = Reply::inventory(entry, "reward");
+                    stacks += data.reward.getItemsWithConstraint().size();
+                    if (stacks > kMaxInventoryStacks)
+                        throw Reply::Malformed("the rewards hold more than " + std::to_string(kMaxInventoryStacks) +
+                                               " stacks");
                     fresh.emplace(id, std::move(data));
                 }
                 for (const auto& [id, entry] : Reply::object(obj, "progression").items()) {

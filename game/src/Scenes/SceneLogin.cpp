@@ -13,6 +13,7 @@
 #include "Scenes/SceneBase.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/FileReader.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/TextId.h"
 #include "Utils/UPS.hpp"
 #include "Utils/common.hpp"
@@ -45,6 +46,14 @@ const nlohmann::json& signInObject(const Reply::Body& body) {
     if (!body.value.is_object())
         throw Reply::Malformed("the body is not a JSON object");
     return body.value;
+}
+
+// The token of a sign-in reply, sent with every later request.
+std::string tokenOf(const nlohmann::json& reply) {
+    std::string jwt = Reply::text(reply, "jwt");
+    if (jwt.size() > kMaxTokenBytes)
+        throw Reply::Malformed("\"jwt\" longer than " + std::to_string(kMaxTokenBytes) + " bytes");
+    return jwt;
 }
 
 } // namespace
@@ -265,7 +274,7 @@ void SceneLogin::tryAutoConnect() {
         if (!readOrShowFault(ConnectionService::kSignInWithJwt, [&] {
                 const Reply::Body body = Reply::classify(response.text);
                 const nlohmann::json& reply = signInObject(body);
-                jwt = Reply::text(reply, "jwt");
+                jwt = tokenOf(reply);
                 userId = Reply::u64(reply, "user_id");
             }))
             return false;
@@ -362,8 +371,7 @@ void SceneLogin::trySignIn() {
             }
 
             std::string jwt;
-            if (!succeeded ||
-                !readOrShowFault(ConnectionService::kSignIn, [&] { jwt = Reply::text(signInObject(body), "jwt"); }))
+            if (!succeeded || !readOrShowFault(ConnectionService::kSignIn, [&] { jwt = tokenOf(signInObject(body)); }))
                 return false;
             m_cachedJwt = std::move(jwt);
             GameClient::get()->logIn(m_cachedJwt);

@@ -222,7 +222,14 @@ void loadFromJson(C_ItemContainer& c, const json& j) {
     const json& v = j.at("inv");
     if (!v.is_object())
         wrongType(v, "inv", "an inventory object");
-    const std::vector<ItemStack> stacks = readStackArray(v, "items");
+    const json& items = v.at("items");
+    if (!items.is_array())
+        wrongType(items, "items", "an array");
+    // The save holds the stacks as the chest kept them, each within its item's maximum stack.
+    std::vector<ItemStack> stacks;
+    stacks.reserve(items.size());
+    for (const json& s : items)
+        stacks.push_back(storedStackFromJson(s));
     // The chest keeps the slot count of its kind at its quality. Filling within it also bounds what a saved
     // count costs: one huge count of an item of small stacks would otherwise open millions of stacks.
     std::optional<std::uint32_t> limit = c.m_inv.getMaxSlot();

@@ -142,6 +142,8 @@ bool LandLayers::build(const std::unordered_map<sf::Vector2i, Tile>& tiles) {
     constexpr int kHighest = std::numeric_limits<int>::max() - 2;
     if (width > maxSize || height > maxSize || lo.x < kLowest || lo.y < kLowest || hi.x > kHighest || hi.y > kHighest)
         return false;
+    if (std::uint64_t(width) * std::uint64_t(height) > std::max(kTexelsFloor, kTexelsPerLand * tiles.size()))
+        return false;
     m_origin = {lo.x - 1, lo.y - 1};
     m_size = {static_cast<unsigned>(width), static_cast<unsigned>(height)};
     // A land's hexagon and the widest band past it lie within two radii of its centre.

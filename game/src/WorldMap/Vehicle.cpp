@@ -6,6 +6,7 @@
 #include "Graphics/SFML/Line.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/MyMaths.hpp"
+#include "Utils/TimeArithmetic.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -75,10 +76,7 @@ float Vehicle::placeOnPath() {
 
 void Vehicle::updateUPS(const sf::Time& timeElapsed) {
     // Saturated: a server time near the end of the range stays there.
-    const sf::Int64 now = m_cachedServerTime.asMicroseconds();
-    const sf::Int64 elapsed = std::max<sf::Int64>(0, timeElapsed.asMicroseconds());
-    m_cachedServerTime = sf::microseconds(
-        now > std::numeric_limits<sf::Int64>::max() - elapsed ? std::numeric_limits<sf::Int64>::max() : now + elapsed);
+    m_cachedServerTime = saturatingAdd(m_cachedServerTime, std::max(sf::Time::Zero, timeElapsed));
     auto raw = static_cast<float>(journeys(m_cachedServerTime, m_timeStart, m_timeEnd));
     if (!m_toRemove)
         raw = placeOnPath();

@@ -8,6 +8,7 @@
 #include "Network/Reply.hpp"
 #include "Network/WorldMapService.hpp"
 #include "Utils/Assert.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/MyMaths.hpp"
 #include "Utils/common.hpp"
 #include "WorldMap/Hex.hpp"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <unordered_set>
 
 namespace {
@@ -550,6 +552,9 @@ void WorldMap::reloadVehicles() {
                     const nlohmann::json& object = Reply::expectObject(body);
                     serverTime = Reply::time(object, "server_time");
                     list = &Reply::array(object, "vehicles");
+                    // Each vehicle is stepped and drawn every frame.
+                    if (list->size() > kMaxVehiclesOnTheRoad)
+                        throw Reply::Malformed("more than " + std::to_string(kMaxVehiclesOnTheRoad) + " vehicles");
                 })) {
                 Reply::failInGame();
                 setGuiEnabled(true);
@@ -559,7 +564,11 @@ void WorldMap::reloadVehicles() {
                 try {
                     const nlohmann::json& object = Reply::asObject(entry, "vehicles[]");
                     PosPath centres;
-                    for (const nlohmann::json& coo : Reply::array(object, "path")) {
+                    // A route visits a land once: a longer path would be walked every frame for nothing.
+                    const nlohmann::json& path = Reply::array(object, "path");
+                    if (path.size() > m_tiles.size())
+                        throw Reply::Malformed("a path longer than the lands");
+                    for (const nlohmann::json& coo : path) {
                         const sf::Vector2i land = Reply::asVector2i(coo, "path");
                         if (!m_tiles.contains(land))
                             throw Reply::Malformed("a path coordinate is no land");

@@ -1,6 +1,7 @@
 #include "OfflineLands.hpp"
 
 #include "Core/DataLoader/DataLoader.hpp"
+#include "Item/Inventory.hpp"
 #include "Item/ItemStack.hpp"
 
 #include <cstdio>
@@ -68,9 +69,11 @@ void LandBuilder::enqueue(std::uint32_t id, const char* key, std::uint32_t inser
 
 std::uint32_t LandBuilder::chest(const std::vector<std::pair<std::string, std::uint32_t>>& items,
                                  std::optional<std::uint32_t> maxSlot) {
-    nlohmann::json inv{{"items", stacks(items)}};
-    if (maxSlot)
-        inv["max_slot"] = *maxSlot;
+    // Stored as the chest keeps them: split at the maximum stack, within the slots.
+    Inventory kept(maxSlot);
+    for (const auto& [id, nb] : items)
+        kept.addItem(ItemStack(item(id), nb));
+    nlohmann::json inv = kept;
     return add(
         {{"c_item_container", {{"inv", inv}}},
          {"c_processing", {{"queue_inputs", nlohmann::json::array()}, {"queue_outputs", nlohmann::json::array()}}}},

@@ -44,7 +44,7 @@ Reply signInWithJwt(RequestContext& rc, const nlohmann::json& body) {
     if (!body.is_string())
         return badRequest();
     const std::string token = body.get<std::string>();
-    if (token.size() > auth::kMaxTokenBytes)
+    if (token.size() > kMaxTokenBytes)
         return badRequest();
     auto claims = auth::readToken(rc.server.config.tokenSecret, token, rc.nowUs / 1'000'000);
     if (!claims)

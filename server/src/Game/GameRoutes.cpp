@@ -4,9 +4,11 @@
 #include "server/Game/StorageOps.hpp"
 
 #include "Utils/ChatText.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace server::game {
 namespace {
@@ -109,8 +111,8 @@ Reply leaderBoard(RequestContext& rc, Board board) {
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
         return a.second != b.second ? a.second > b.second : a.first < b.first;
     });
-    if (rows.size() > 20)
-        rows.resize(20);
+    if (rows.size() > kMaxLeaders)
+        rows.resize(kMaxLeaders);
     json leaders = json::array();
     for (auto& [p, v] : rows)
         leaders.push_back({p, v});
@@ -119,7 +121,8 @@ Reply leaderBoard(RequestContext& rc, Board board) {
 
 json chatJson(RequestContext& rc) {
     auto st = rc.tx.prepare("SELECT m.account_id, a.pseudo, m.message, m.time_post, m.deleted FROM chat_messages m "
-                            "JOIN accounts a ON a.id = m.account_id ORDER BY m.time_post DESC LIMIT 30");
+                            "JOIN accounts a ON a.id = m.account_id ORDER BY m.time_post DESC LIMIT " +
+                            std::to_string(chat_text::kMessagesPerReply));
     json messages = json::array();
     while (st->step()) {
         bool deleted = st->getInt(4) != 0;
@@ -159,7 +162,7 @@ std::optional<std::string> chatRefusal(const std::string& text) {
     auto cps = codePoints(text);
     if (std::all_of(cps.begin(), cps.end(), isBlank))
         return "Empty message";
-    if (cps.size() > 1500)
+    if (cps.size() > chat_text::kMaxMessageCodePoints)
         return "Message too long";
     for (char32_t c : cps)
         if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F || (c >= 0x80 && c <= 0x9F))

@@ -104,7 +104,7 @@ uint64_t availableNow(const std::vector<Row>& rows, const std::string& key) {
 
 nlohmann::json storageJson(const data::ItemList& items, const std::vector<Row>& rows, uint32_t nbSlot) {
     nlohmann::json stacks = nlohmann::json::array();
-    const uint64_t maxStacks = uint64_t(nbSlot) + kReplyStacksOverSlots;
+    const uint64_t maxStacks = uint64_t(nbSlot) + kStorageStacksOverSlots;
     for (const auto& r : rows) {
         if (stacks.size() >= maxStacks)
             break;

@@ -3,6 +3,7 @@
 #include "server/Game/Accounts.hpp"
 #include "server/Game/Storage.hpp"
 #include "server/Game/WorldStore.hpp"
+#include "Utils/InputBounds.hpp"
 #include "server/Items/ItemCodec.hpp"
 #include "server/Market/Offers.hpp"
 
@@ -15,9 +16,7 @@ using nlohmann::json;
 using server::Reply;
 using server::RequestContext;
 
-constexpr uint32_t kMaxPage = 100;
 constexpr size_t kMaxDemandsPerAccount = 20;
-constexpr size_t kMaxDemandList = 100;
 constexpr int64_t kDemandWindowUs = 7LL * 24 * 3600 * 1'000'000;
 constexpr size_t kHistoryLength = 30;
 
@@ -56,7 +55,8 @@ std::optional<std::pair<uint32_t, uint32_t>> readPage(const json& body) {
     if (!body.is_object() || !body.contains("nb_requested") || !body.contains("start_index") ||
         !game::isU32(body["nb_requested"]) || !game::isU32(body["start_index"]))
         return std::nullopt;
-    return std::pair{std::min(body["nb_requested"].get<uint32_t>(), kMaxPage), body["start_index"].get<uint32_t>()};
+    return std::pair{std::min(body["nb_requested"].get<uint32_t>(), static_cast<uint32_t>(kMaxOffersPerPage)),
+                     body["start_index"].get<uint32_t>()};
 }
 
 Reply getMoney(RequestContext& rc, const json&) {

@@ -3,6 +3,7 @@
 #include "server/Game/Accounts.hpp"
 #include "server/Game/WorldStore.hpp"
 #include "server/WorldMap/Lands.hpp"
+#include "Utils/InputBounds.hpp"
 
 namespace server::worldmap {
 namespace {
@@ -10,8 +11,6 @@ namespace {
 using nlohmann::json;
 using server::Reply;
 using server::RequestContext;
-
-constexpr size_t kMaxJourneys = 200;
 
 json nullable(db::Statement& st, int col) {
     return st.isNull(col) ? json(nullptr) : json(st.getText(col));
@@ -156,7 +155,7 @@ Reply getOnTheRoadVehicles(RequestContext& rc, const json&) {
         "SELECT j.path, j.vehicle_key, j.time_start, j.time_end, ls.q, ls.r, le.q, le.r, a.pseudo FROM journeys j "
         "JOIN lands ls ON ls.id = j.tile_start JOIN lands le ON le.id = j.tile_end JOIN accounts a ON a.id = j.owner "
         "WHERE j.time_end > ? ORDER BY j.time_start DESC, j.id DESC LIMIT ?");
-    st->bind(1, rc.nowUs).bind(2, static_cast<int64_t>(kMaxJourneys));
+    st->bind(1, rc.nowUs).bind(2, static_cast<int64_t>(kMaxVehiclesOnTheRoad));
     json vehicles = json::array();
     while (st->step())
         vehicles.push_back({{"path", json::parse(st->getText(0))},

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueFixture.hpp"
 #include "Item/ItemType.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -124,6 +125,9 @@ TEST_F(CloudStorageRules, MalformedRepliesRaiseTheLibraryErrors) {
         {R"({"nb_slot": 4, "stacks": [{"status": {}}]})", true},
         {R"({"nb_slot": 4, "stacks": [{"is": )" + stack("GEAR", 1) + "}]}", true},
         {R"({"nb_slot": 4, "stacks": [{"is": )" + stack("NOT_AN_ITEM", 1) + R"(, "status": {}}]})", true},
+        // Stacks as the server splits them: within the item's maximum stack.
+        {R"({"nb_slot": 4, "stacks": [{"is": )" + stack("GEAR", 101) + R"(, "status": {}}]})", true},
+        {R"({"nb_slot": 4, "stacks": [{"is": )" + stack("VAN", 4294967295u) + R"(, "status": {}}]})", true},
         {R"({"nb_slot": "4", "stacks": []})", false},
         {R"({"nb_slot": 4, "stacks": {}})", false},
         {R"({"nb_slot": 4, "stacks": [{"is": )" + stack("GEAR", 1) + R"(, "status": 3}]})", false},
@@ -142,6 +146,21 @@ TEST_F(CloudStorageRules, MalformedRepliesRaiseTheLibraryErrors) {
             EXPECT_THROW(node.get<CloudStorage>(), nlohmann::json::type_error) << c.json;
     }
     EXPECT_NO_THROW(parse(ok));
+    EXPECT_NO_THROW(parse(R"({"is": )" + stack("GEAR", 100) + R"(, "status": {}})"));
+}
+
+TEST_F(CloudStorageRules, AReplyListsAtMostItsSlotsAndTheStacksPastThem) {
+    for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+        std::string stacks;
+        for (std::size_t i = 0; i < 4 + kStorageStacksOverSlots + extra; ++i)
+            stacks += (i ? "," : "") + (R"({"is": )" + stack("GEAR", 100) + R"(, "status": )" + availableAt(0) + "}");
+        if (extra == 0) {
+            EXPECT_EQ(parse(stacks, 4).getValidInventory(sf::Time::Zero).getItemsWithConstraint().size(),
+                      4 + kStorageStacksOverSlots);
+        } else {
+            EXPECT_THROW(parse(stacks, 4), nlohmann::json::out_of_range);
+        }
+    }
 }
 
 } // namespace

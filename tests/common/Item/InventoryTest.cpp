@@ -239,6 +239,27 @@ TEST_F(InventoryRules, ScaledCountsTruncateInSinglePrecision) {
     }
 }
 
+TEST_F(InventoryRules, OneCallOpensAtMostTheBoundOfStacksLimitOrNot) {
+    constexpr std::uint32_t kHuge = 4'000'000'000u;
+    for (const std::optional<std::uint32_t> maxSlot : {std::optional<std::uint32_t>{}, std::optional(kHuge)}) {
+        SCOPED_TRACE(maxSlot ? "4e9 slots" : "no limit");
+        Inventory inv(maxSlot);
+        ItemStack many = gear(kHuge);
+        // Two calls' worth, merged into one count: more than one call opens.
+        const Inventory twice({gear(kHuge), gear(kHuge)}, std::nullopt);
+        ASSERT_EQ(twice.getItemsWithConstraint().size(), 2 * kMaxInventoryStacks);
+        EXPECT_FALSE(inv.canAddItems(twice));
+        inv.addAllYouCanOf(many);
+        EXPECT_EQ(inv.getItemsWithConstraint().size(), kMaxInventoryStacks);
+        EXPECT_EQ(many.getNb(), kHuge - 100 * kMaxInventoryStacks) << "the rest is left, not added";
+        // Scaling the merged count opens no more.
+        EXPECT_EQ(inv.getScaled(1000.f).getItemsWithConstraint().size(), kMaxInventoryStacks);
+        // Another call tops up nothing (the stacks are full) and opens its own bounded share.
+        inv.addItem(screw(kHuge));
+        EXPECT_EQ(inv.getItemsWithConstraint().size(), 2 * kMaxInventoryStacks);
+    }
+}
+
 TEST_F(InventoryRules, SlotLimitCutsFromTheBack) {
     Inventory inv({gear(10), screw(10), bronzeGear(10)}, std::nullopt);
     inv.setMaxSlot(std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DurationCase{3599 * s, "59m 59s", "59m"}, DurationCase{3600 * s, "1h 0m 0s", "1h"},
                     DurationCase{3725 * s, "1h 2m 5s", "1h"}, DurationCase{90'000 * s, "25h 0m 0s", "25h"},
                     DurationCase{-1'500'000, "-1.50s", "-1s"}, DurationCase{-61 * s, "-1m 1s", "-1m"},
-                    DurationCase{-20'000, "-20ms", "-20ms"}));
+                    DurationCase{-20'000, "-20ms", "-20ms"},
+                    // The ends of the range: whole units, never a wrapped or cut count.
+                    DurationCase{59'999'999, "59s", "59s"},
+                    DurationCase{std::numeric_limits<sf::Int64>::max(), "2562047788h 0m 54s", "2562047788h"},
+                    DurationCase{std::numeric_limits<sf::Int64>::min(), "-2562047788h 0m 54s", "-2562047788h"}));
 
 TEST(NumberText, FixedNotationWithNDecimals) {
     EXPECT_EQ(to_string_with_precision(2.0f, 2), "2.00");

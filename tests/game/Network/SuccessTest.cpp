@@ -151,6 +151,13 @@ TEST_F(Successes, FailuresReachTheCallerOnceAndKeepTheCache) {
          R"({"data": {"A": {"title": "A", "description": "a", "reward": {"items": [
              {"item_type_meta_data": {"item_enum": "NOPE", "meta_data": []}, "nb": 1}]}}}, "progression": {}})",
          1},
+        // Ten bytes of reward can open a thousand stacks: all the rewards together hold one inventory's at most.
+        {"rewards of more stacks than an inventory holds", nullptr,
+         R"({"data": {"A": {"title": "A", "description": "a", "reward": {"items": [
+             {"item_type_meta_data": {"item_enum": "VAN", "meta_data": []}, "nb": 4000}]}},
+                      "B": {"title": "B", "description": "b", "reward": {"items": [
+             {"item_type_meta_data": {"item_enum": "VAN", "meta_data": []}, "nb": 4000}]}}}, "progression": {}})",
+         1},
         {"refused claim", R"({"error":"Already rewarded"})", kList, 1},
         {"unreadable claim", "oops", kList, 1},
         {"claim with a number beyond a double", R"({"done": 1e400})", kList, 1},

@@ -10,11 +10,14 @@
 #include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"
 #include "Item/ItemType.hpp"
 #include "Network/Reply.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -158,6 +161,63 @@ TEST_F(MarketPagesRules, TheSearchReplyIsReadWholeOrRefused) {
     for (const auto& [what, body] : broken) {
         SCOPED_TRACE(what);
         EXPECT_FALSE(Reply::guard("/market/get_prices_and_offers_for", [&] { MarketRules::readSearch(body); }));
+    }
+}
+
+// Each offer of a list is a tile or a row: a reply holding more of them than the server sends is unusable.
+TEST_F(MarketPagesRules, ListsPastWhatTheServerSendsAreUnusable) {
+    const json offer = {{"id", 7},
+                        {"seller_id", 5},
+                        {"seller_land", {3, -4}},
+                        {"is_sold", jsonStack("IRON_PLATE", 12)},
+                        {"unit_price", 5}};
+    const json own = {{"id", 3}, {"unit_price", 5}, {"seller_land", {0, 0}}, {"is_sold", jsonStack("COAL", 5)}};
+    const json dye = {{"item_enum", "DYE_GLITCHY"}, {"meta_data", json::array()}};
+    const auto repeated = [](const json& element, std::size_t count) {
+        json list = json::array();
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back(element);
+        return list;
+    };
+    const auto search = [&](std::size_t count) {
+        return json{
+            {"server_time", {{"us", 9}}}, {"nb_total", 1}, {"history", {1}}, {"offers", repeated(offer, count)}};
+    };
+    struct Case {
+        const char* name;
+        std::function<std::size_t()> read;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"a search page", [&] { return MarketRules::readSearch(search(kMaxOffersPerPage)).offers.size(); }, true},
+        {"a search page and one", [&] { return MarketRules::readSearch(search(kMaxOffersPerPage + 1)).offers.size(); },
+         false},
+        {"every open offer",
+         [&] {
+             return MarketRules::readOwnOffers({{"offers", repeated(own, kMaxOpenOffers)}}).size();
+         },
+         true},
+        {"one offer past them",
+         [&] {
+             return MarketRules::readOwnOffers({{"offers", repeated(own, kMaxOpenOffers + 1)}}).size();
+         },
+         false},
+        {"the whole demand",
+         [&] {
+             return MarketRules::readDemand({{"public_demand", repeated(dye, kMaxDemandList)}}).size();
+         },
+         true},
+        {"one item past it",
+         [&] {
+             return MarketRules::readDemand({{"public_demand", repeated(dye, kMaxDemandList + 1)}}).size();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t read = 0;
+        EXPECT_EQ(Reply::guard("list", [&] { read = c.read(); }), c.usable);
+        EXPECT_EQ(read != 0, c.usable);
     }
 }
 

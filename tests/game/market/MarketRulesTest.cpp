@@ -49,14 +49,28 @@ TEST_F(MarketRulesTest, PagesCountFortyOffersEachAndTheArrowsStopAtBothEnds) {
         // Offers gone between two pages: no page further.
         {41, 2, 2, {true, false}},
         {0, 3, 1, {true, false}},
-        // Beyond 32 bits, the count is still right.
-        {5'000'000'000ULL, 0, 125'000'000, {false, true}},
+        // Beyond 32 bits, the count is right up to the last page that can be asked for.
+        {1'000'000'000ULL, 0, 25'000'000, {false, true}},
+        {5'000'000'000ULL, 0, 107'374'183, {false, true}},
+        // Exact where single precision is not.
+        {671'088'641ULL, 0, 16'777'217, {false, true}},
+        // The last page is the last whose first offer's index, page x 40, fits in 32 bits.
+        {4'294'967'280ULL, 0, 107'374'182, {false, true}},
+        {4'294'967'281ULL, 0, 107'374'183, {false, true}},
+        {4'294'967'295ULL, 107'374'182, 107'374'183, {true, false}},
+        {171'798'691'840ULL, 107'374'182, 107'374'183, {true, false}},
+        {std::numeric_limits<std::uint64_t>::max(), 107'374'181, 107'374'183, {true, true}},
+        {std::numeric_limits<std::uint64_t>::max(), 107'374'182, 107'374'183, {true, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nbTotal << " offers, page " << c.page);
-        const unsigned int count = MarketRules::pageCount(c.nbTotal);
+        const json reply = {{"nb_total", c.nbTotal}, {"server_time", {{"us", 7}}}, {"offers", json::array()}};
+        MarketRules::AllOffers read;
+        ASSERT_TRUE(Reply::guard("test", [&] { read = MarketRules::readAllOffers(reply); }));
+        const unsigned int count = MarketRules::pageCount(read.nbTotal);
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(MarketRules::arrows(c.page, count), c.arrows);
+        EXPECT_LE(std::uint64_t{count - 1} * MarketRules::kOffersPerPage, std::numeric_limits<std::uint32_t>::max());
     }
 }
 
@@ -99,11 +113,19 @@ TEST_F(MarketRulesTest, TheAllOffersReplyIsReadWholeOrRefused) {
     EXPECT_EQ(read.offers[0].isSold.getIT()->getTypeEnum(), "COAL");
     EXPECT_EQ(read.offers[0].isSold.getNb(), 10u);
 
-    // Fewer or more elements than "nb_total" are read as sent.
+    // Fewer or more elements than "nb_total" are read as sent, up to the page asked for.
     json shorter = good;
     shorter["nb_total"] = 100;
     ASSERT_TRUE(Reply::guard("test", [&] { read = MarketRules::readAllOffers(shorter); }));
     EXPECT_EQ(read.offers.size(), 2u);
+    json fullPage = good;
+    fullPage["offers"] = json::array();
+    for (std::uint32_t i = 0; i < MarketRules::kOffersPerPage; ++i)
+        fullPage["offers"].push_back(offer);
+    ASSERT_TRUE(Reply::guard("test", [&] { read = MarketRules::readAllOffers(fullPage); }));
+    EXPECT_EQ(read.offers.size(), MarketRules::kOffersPerPage);
+    json pastAPage = fullPage;
+    pastAPage["offers"].push_back(offer);
 
     const auto spoiled = [&](const std::function<void(json&)>& spoil) {
         json body = good;
@@ -119,6 +141,7 @@ TEST_F(MarketRulesTest, TheAllOffersReplyIsReadWholeOrRefused) {
         {"an element without id", spoiled([](json& b) { b["offers"][1].erase("id"); })},
         {"a float price", spoiled([](json& b) { b["offers"][0]["unit_price"] = 1.5; })},
         {"an unknown item", spoiled([](json& b) { b["offers"][0]["is_sold"] = stackJson("NOT_AN_ITEM", 1); })},
+        {"more offers than a page", pastAPage},
     };
     for (const auto& [name, body] : bad) {
         const auto& spoiledBody = body; // clang 14 cannot capture a structured binding

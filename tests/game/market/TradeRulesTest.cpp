@@ -221,6 +221,37 @@ TEST_F(TradeRules, OfferDetailsAreReadWholeOrNotAtAll) {
     }
 }
 
+TEST_F(TradeRules, TheLastUpdateOfAnyTwoTimesOfAReplyIsShownSaturated) {
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        std::int64_t serverTime;
+        std::int64_t lastUpdate;
+        const char* text;
+    };
+    const Case cases[] = {
+        {90'000'000, 30'000'000, "1m"},
+        {30'000'000, 90'000'000, "-1m"},
+        // The differences that do not fit in 64 bits stop at the end of the range.
+        {top, -1, "2562047788h"},
+        {top, bottom, "2562047788h"},
+        {bottom, 1, "-2562047788h"},
+        {bottom, top, "-2562047788h"},
+        {0, bottom, "2562047788h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.serverTime << " - " << c.lastUpdate);
+        const json reply{{"seller_land", {3, -4}},
+                         {"seller_id", 12},
+                         {"unit_price", 5},
+                         {"seller_pseudo", "Ann"},
+                         {"server_time", {{"us", c.serverTime}}},
+                         {"last_update", {{"us", c.lastUpdate}}}};
+        const MarketRules::OfferDetails details = MarketRules::readOfferDetails(reply);
+        EXPECT_EQ(MarketRules::lastUpdateText(details.serverTime, details.lastUpdate), c.text);
+    }
+}
+
 TEST_F(TradeRules, SaleChecksGiveTheirTextInOrder) {
     const Inventory none(std::nullopt);
     const Inventory one({stack("IRON_PLATE", 10)}, std::nullopt);

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -159,13 +161,14 @@ TEST_F(ChatMarkupTest, LongRunsOfMarkersStayPlainOrPairUp) {
         EXPECT_EQ(parsed.markup.toStdString(), text) << marker;
         EXPECT_TRUE(parsed.linkFunctions.empty()) << marker;
     }
-    // Asterisks pair up: every four make one empty player link.
+    // Asterisks pair up: every four make one empty player link, up to the most links a message makes.
     std::string expected;
-    for (int i = 0; i < 375; ++i)
+    for (std::size_t i = 0; i < kMaxChatLinks; ++i)
         expected += green("");
+    expected += std::string(1500 - 4 * kMaxChatLinks, '*');
     const ChatMarkup stars = parseChatMessage(std::string(1500, '*'), recording());
     EXPECT_EQ(stars.markup.toStdString(), expected);
-    EXPECT_EQ(stars.linkFunctions.size(), 375u);
+    EXPECT_EQ(stars.linkFunctions.size(), kMaxChatLinks);
     // Longer than the local server takes (another server's reply): whole and literal.
     std::string longText;
     for (int i = 0; i < 1000; ++i)
@@ -175,6 +178,42 @@ TEST_F(ChatMarkupTest, LongRunsOfMarkersStayPlainOrPairUp) {
     // A closing marker far away after many openers.
     const ChatMarkup late = parseChatMessage(std::string(1000, '[') + "1,1]", recording());
     EXPECT_EQ(late.markup.toStdString(), magenta(std::string(999, '[') + "1,1"));
+}
+
+// Any player can post a message: whatever its 1 500 characters hold, its markup is a few times its text and its
+// links are bounded, past which the text shows as typed.
+TEST_F(ChatMarkupTest, OneMessagesMarkupIsBoundedWhateverItHolds) {
+    const auto repeated = [](const std::string& piece) {
+        std::string text;
+        while (text.size() + piece.size() <= 1500)
+            text += piece;
+        return text;
+    };
+    const std::string link = chatItemLink(goldDrill());
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t links;
+    };
+    const Case cases[] = {
+        {"empty item links", repeated("{}"), kMaxChatLinks},
+        {"item links of junk", repeated("{" + std::string(90, 'A') + "}"), 16},
+        {"real item links", repeated(link), std::min<std::size_t>(1500 / link.size(), kMaxChatLinks)},
+        {"land links", repeated("[1,2]"), kMaxChatLinks},
+        {"player links", repeated("**a**"), kMaxChatLinks},
+        {"links and escapes", repeated("<&>[1,1]"), kMaxChatLinks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChatMarkup parsed = parseChatMessage(c.text, recording());
+        EXPECT_EQ(parsed.linkFunctions.size(), c.links);
+        // Each link's tags, and each character escaped at most as "&amp;".
+        EXPECT_LE(parsed.markup.length(), 5 * c.text.size() + kMaxChatLinks * 40);
+    }
+    // Too short to be a stack: refused before any decoding; the shortest real link still reads.
+    for (const char* content : {"", "e30=", "eyJuYiI6MH0="})
+        EXPECT_FALSE(readChatItemLink(content).has_value()) << content;
+    EXPECT_TRUE(readChatItemLink(link.substr(1, link.size() - 2)).has_value());
 }
 
 TEST(ChatInputRule, DecidesWhatTheEditBoxAsksFor) {

@@ -6,6 +6,7 @@
 
 #include "Chat/Chat.hpp"
 #include "Network/GameClient.hpp"
+#include "Utils/ChatText.hpp"
 #include "Utils/Logging.hpp"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,39 @@ TEST_F(ChatModel, AMessageThatDoesNotReadLeavesTheWholeModelAsItWas) {
     for (const json& chatJson : {json::object(), json({{"messages", "none"}}), json::array()})
         EXPECT_FALSE(chat.updateMessages(chatJson, sf::microseconds(99))) << chatJson.dump();
     EXPECT_EQ(texts().size(), 3u);
+}
+
+// Each message is parsed and laid out: a reply holds no more messages, nor longer ones, than the server posts.
+TEST_F(ChatModel, AReplyPastTheServersPageOrMessageLengthIsUnusable) {
+    const auto lines = [](std::size_t count, const std::string& text) {
+        std::vector<ChatLine> out;
+        for (std::size_t i = 0; i < count; ++i)
+            out.push_back({1, "Ann", text, static_cast<std::int64_t>(i)});
+        return out;
+    };
+    std::string emoji;
+    for (unsigned i = 0; i < chat_text::kMaxMessageCodePoints; ++i)
+        emoji += "\U0001F600";
+    struct Case {
+        const char* name;
+        json reply;
+        bool read;
+    };
+    const Case cases[] = {
+        {"a full page", chatReply(5, lines(chat_text::kMessagesPerReply, "hi")), true},
+        {"one message past the page", chatReply(5, lines(chat_text::kMessagesPerReply + 1, "hi")), false},
+        {"the longest message, of 4-byte characters", chatReply(5, lines(1, emoji)), true},
+        {"one character past it", chatReply(5, lines(1, emoji + "a")), false},
+        {"a longer message of plain letters",
+         chatReply(5, lines(1, std::string(chat_text::kMaxMessageCodePoints + 1, 'a'))), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chat::get().resetForTests();
+        Logging::Capture capture;
+        EXPECT_EQ(Chat::get().updateFromReply(Reply::classify(c.reply.dump()), "/game/get_chat"), c.read);
+        EXPECT_EQ(Chat::get().getMessages().empty(), !c.read);
+    }
 }
 
 class ChatFetch : public ChatModel {

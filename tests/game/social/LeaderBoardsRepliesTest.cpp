@@ -2,10 +2,12 @@
 // [text, signed 64-bit integer]; a body without a "leaders" array gives none. Every rejection is logged.
 #include "Graphics/TGUI/Widget/Panel/LeaderBoards/LeaderBoards.hpp"
 #include "Network/GameService.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/Logging.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,6 +39,19 @@ TEST_P(LeaderBoardsReplies, KeepTheRowsBeforeTheFirstBadEntry) {
                  (r.level == Logging::Level::Error &&
                   r.message.rfind(std::string("Unusable reply to ") + GameService::kGetBestBuyerLeaderBoard, 0) == 0);
     EXPECT_EQ(logged, c.logged);
+}
+
+// A board shows its best rows: a reply of more keeps those, each one a row of the window.
+TEST(LeaderBoardsReply, KeepsAtMostTheBestRows) {
+    std::string body = R"({"leaders": [)";
+    std::vector<Leader> best;
+    for (std::size_t i = 0; i < kMaxLeaders + 5; ++i) {
+        body += std::string(i ? "," : "") + R"(["p)" + std::to_string(i) + R"(", )" + std::to_string(i) + "]";
+        if (i < kMaxLeaders)
+            best.push_back({"p" + std::to_string(i), static_cast<std::int64_t>(i)});
+    }
+    body += "]}";
+    EXPECT_EQ(LeaderBoards::readLeaders(GameService::kGetBestBuyerLeaderBoard, body), best);
 }
 
 INSTANTIATE_TEST_SUITE_P(

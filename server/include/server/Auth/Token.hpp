@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utils/InputBounds.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,8 +15,6 @@ struct TokenClaims {
     int64_t issuedAt = 0;  // Unix seconds
     int64_t expiresAt = 0; // Unix seconds
 };
-
-inline constexpr size_t kMaxTokenBytes = 1024;
 
 // HS256 JWT: base64url(header).base64url(payload).base64url(signature), no padding.
 std::string makeToken(std::string_view secret, const TokenClaims& claims);

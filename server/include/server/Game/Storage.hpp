@@ -6,6 +6,7 @@
 
 #include "server/Game/Context.hpp"
 #include "server/Items/ItemCodec.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <cstdint>
 #include <string>
@@ -40,12 +41,8 @@ void takeAvailable(db::Transaction& tx, uint64_t account, const std::string& key
 // Count of the available-now row of an item.
 uint64_t availableNow(const std::vector<Row>& rows, const std::string& key);
 
-// A storage holds more stacks than slots only after its warehouses went (no stack is deleted then),
-// so a reply lists at most this many stacks past its slot count.
-inline constexpr uint64_t kReplyStacksOverSlots = 1000;
-
 // {"nb_slot", "stacks": [{"is", "status"}]}: each row in order, in full stacks then the rest, at
-// most nbSlot + kReplyStacksOverSlots stacks.
+// most nbSlot + kStorageStacksOverSlots stacks (Utils/InputBounds.hpp), the most the client reads.
 nlohmann::json storageJson(const data::ItemList& items, const std::vector<Row>& rows, uint32_t nbSlot);
 
 } // namespace server::game::storage

@@ -4,6 +4,7 @@
 // offer, whose count always equals the offer's count.
 
 #include "server/Game/Context.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,6 @@
 namespace server::market {
 
 inline constexpr uint64_t kMaxUnitPrice = 4294967295ULL;
-inline constexpr size_t kMaxOpenOffers = 100;
 
 struct Offer {
     uint64_t id = 0;

@@ -12,6 +12,8 @@
 #include "Components/C_Processing.hpp"
 #include "Components/C_QualityImprover.hpp"
 #include "Components/C_Tileable.hpp"
+#include "Core/DataLoader/DataLoader.hpp"
+#include "Item/ItemType.hpp"
 #include "Utils/Logging.hpp"
 
 #include <gtest/gtest.h>
@@ -150,6 +152,15 @@ std::vector<DamageCase> damageCases() {
              entityById(s, chest(b))["c_item_container"]["inv"]["items"][0]["nb"] = 5000000000ull;
          },
          true, L::Error, "out of range"},
+        // The chest's stacks as it kept them: one huge count would open one stack per maximum stack.
+        {"a stack above its item's maximum stack",
+         [=](json& s, Base& b) {
+             json& stack = entityById(s, chest(b))["c_item_container"]["inv"]["items"][0];
+             stack["nb"] =
+                 DataLoader::getItemType(stack["item_type_meta_data"]["item_enum"].get<std::string>())->getMaxStack() +
+                 1;
+         },
+         true, L::Error, "maximum stack"},
         {"a negative id", [=](json& s, Base& b) { entityById(s, chest(b))["c_fromPresetEntity"]["id"] = -1; }, true,
          L::Error, "\"c_fromPresetEntity\""},
         {"path items not an array", [=](json& s, Base&) { itemPath(s)["items"] = 3; }, true, L::Error,

@@ -60,6 +60,9 @@ const Row rows[] = {
      std::nullopt},
     {"Password200JwtNotText", Step::Password, 200, R"({"jwt": 5})", "Internal server error", Form::Signing,
      std::nullopt},
+    // The token goes with every request: one longer than the server issues is unusable.
+    {"Password200JwtTooLong", Step::Password, 200, R"({"jwt": ")" + std::string(1025, 'a') + R"("})",
+     "Internal server error", Form::Signing, std::nullopt},
     {"Password200ErrorNotText", Step::Password, 200, R"({"error": 5, "jwt": "tok-P"})", "Internal server error",
      Form::Signing, std::nullopt},
     {"Password418ArrayBody", Step::Password, 418, "[1]", "Error: 418", Form::Signing, std::nullopt},
@@ -75,6 +78,8 @@ const Row rows[] = {
     {"Token200NegativeUserId", Step::Token, 200, R"({"jwt": "tok-B", "user_id": -1})", "Internal server error",
      Form::Retry, storedToken},
     {"Token200NoJwt", Step::Token, 200, R"({"user_id": 7})", "Internal server error", Form::Retry, storedToken},
+    {"Token200JwtTooLong", Step::Token, 200, R"({"jwt": ")" + std::string(1025, 'a') + R"(", "user_id": 7})",
+     "Internal server error", Form::Retry, storedToken},
     // Success: the main-land lookup (held) is under way, the token file holds the fresh token.
     {"Token200", Step::Token, 200, tokenReply, "Getting home coordinates...", Form::RetryBusy, freshToken},
 

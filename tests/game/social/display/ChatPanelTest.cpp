@@ -269,8 +269,9 @@ TEST_F(ChatWindow, CardsShowPseudoAgeAndTextAndMarkWhatWasSeen) {
 }
 
 TEST_F(ChatWindow, TheViewStaysAtTheBottomOnlyWhenItWasThere) {
+    // Two short of a full reply, so that two more still read.
     std::vector<ChatLine> lines;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 28; ++i)
         lines.insert(lines.begin(), ChatLine{2, "Other", "line " + std::to_string(i), i * kSecond});
     pollWith(chatReply(100 * kSecond, lines));
     const MyScrollablePanel::Ptr column = ChatParts(*chat).column;
@@ -287,6 +288,45 @@ TEST_F(ChatWindow, TheViewStaysAtTheBottomOnlyWhenItWasThere) {
     lines.insert(lines.begin(), ChatLine{2, "Other", "newer", 41 * kSecond});
     pollWith(chatReply(100 * kSecond, lines));
     EXPECT_EQ(column->getVerticalScrollbarValue(), 10u);
+}
+
+// Each poll shows the chat anew, but a message already shown keeps its card: only new and changed messages are
+// parsed and laid out, and the kept cards' ages follow the server's clock.
+TEST_F(ChatWindow, APollBuildsCardsOnlyForNewOrChangedMessages) {
+    std::vector<ChatLine> lines{{2, "Other", "second **Ann**", 60 * kSecond},
+                                {kOwnId, "fixture", "first", 50 * kSecond},
+                                {3, "Cy", "oldest", 10 * kSecond}};
+    pollWith(chatReply(100 * kSecond, lines));
+    const std::vector<Card> before = cards();
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(before[2].age->getText(), "40s");
+
+    // The oldest went, one is new, one was deleted, the rest is as it was.
+    lines.pop_back();
+    lines[0].deleted = true;
+    lines[0].message.clear();
+    lines.insert(lines.begin(), ChatLine{2, "Other", "third", 70 * kSecond});
+    pollWith(chatReply(200 * kSecond, lines));
+    const std::vector<Card> after = cards();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0].panel, before[1].panel) << "the unchanged message keeps its card";
+    EXPECT_EQ(after[0].text, before[1].text);
+    EXPECT_EQ(after[0].age->getText(), "2m");
+    EXPECT_NE(after[1].panel, before[2].panel) << "the deleted message is shown anew";
+    EXPECT_EQ(after[1].text->getText(), "<i>" + LinkTextLabel::escape(tr("Message deleted")) + "</i>");
+    EXPECT_EQ(after[2].text->getText(), "third");
+    for (const Card& card : after)
+        EXPECT_NE(card.panel, before[0].panel) << "the message gone took its card";
+    // Stacked in the reply's order.
+    EXPECT_LT(after[0].panel->getPosition().y, after[1].panel->getPosition().y);
+    EXPECT_LT(after[1].panel->getPosition().y, after[2].panel->getPosition().y);
+
+    // The same reply again: every card kept, its links still clickable.
+    pollWith(chatReply(200 * kSecond, lines));
+    const std::vector<Card> again = cards();
+    ASSERT_EQ(again.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(again[i].panel, after[i].panel) << i;
 }
 
 TEST_F(ChatWindow, PostsOnceAndKeepsTheTextUntilThePostIsAccepted) {

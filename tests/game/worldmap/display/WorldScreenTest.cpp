@@ -7,6 +7,7 @@
 #include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Utils/BuildPaths.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/Logging.hpp"
 #include "WorldMap/Hex.hpp"
 
@@ -61,7 +62,12 @@ protected:
 };
 
 TEST_F(VehiclesReply, ARefusalOrAnUnusableBodyLeavesNoVehicleAndUnlocks) {
+    // Every vehicle listed is stepped and drawn every frame: more than the server lists make the reply unusable.
+    nlohmann::json tooMany = nlohmann::json::array();
+    for (std::size_t i = 0; i <= kMaxVehiclesOnTheRoad; ++i)
+        tooMany.push_back(entry({{0, 0}, {1, 0}}, van(), 0, 10'000'000));
     const std::pair<std::string, std::string> cases[] = {
+        {nlohmann::json{{"server_time", {{"us", 1}}}, {"vehicles", tooMany}}.dump(), "Error when requesting"},
         {R"({"error": "No vehicles for you"})", "No vehicles for you"},
         {"[1, 2]", "Error when requesting"},
         {"not json", "Error when requesting"},
@@ -102,6 +108,11 @@ TEST_F(VehiclesReply, EachUnusableEntryIsSkippedWithAWarningAndTheOthersLoad) {
     list.push_back(entry({{0, 0}, {1, 0}}, van(), 10'000'000, 10'000'000));
     list.push_back(nlohmann::json("a text"));
     list.push_back(entry({{2, 0}, {1, 0}, {0, 0}}, van(), 0, 20'000'000));
+    // A route visits each land once: a path longer than the lands is walked every frame for nothing.
+    std::vector<sf::Vector2i> roundAndRound;
+    for (std::size_t i = 0; i <= f.worldMap.getTiles().size(); ++i)
+        roundAndRound.push_back(i % 2 == 0 ? sf::Vector2i(0, 0) : sf::Vector2i(1, 0));
+    list.push_back(entry(roundAndRound, van(), 0, 10'000'000));
     openWith(nlohmann::json{{"server_time", {{"us", 5'000'000}}}, {"vehicles", list}}.dump());
     ASSERT_EQ(f.worldMap.getVehicles().size(), 2u);
     EXPECT_EQ(f.worldMap.getVehicles()[0].getTileEnd(), sf::Vector2i(1, 0));
@@ -112,7 +123,7 @@ TEST_F(VehiclesReply, EachUnusableEntryIsSkippedWithAWarningAndTheOthersLoad) {
     for (const auto& record : capture.records())
         warnings +=
             record.level == Logging::Level::Warning && record.message.starts_with("Vehicle on the road skipped");
-    EXPECT_EQ(warnings, 7u);
+    EXPECT_EQ(warnings, 8u);
     EXPECT_TRUE(client.host().errors().empty());
     EXPECT_TRUE(f.worldMap.isGuiEnabled());
 

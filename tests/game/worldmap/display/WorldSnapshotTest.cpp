@@ -292,6 +292,34 @@ TEST_F(WorldSnapshots, TheOnePassDrawsTheLandsAsTheirTrianglesDo) {
     }
 }
 
+// The pass's textures span the rectangle of the lands: lands spread far apart, for their number, are drawn as
+// triangles instead of asking for a texture of millions of texels (and copying it at every zoom step).
+TEST_F(WorldSnapshots, LandsSpreadFarApartAreDrawnAsTriangles) {
+    using world_support::land;
+    nlohmann::json farther = galleryWorld();
+    farther["lands"].push_back(land(3000, 3000, "Grassland"));
+    struct Case {
+        const char* name;
+        nlohmann::json world;
+        bool onePass;
+    };
+    const Case cases[] = {
+        {"the gallery", galleryWorld(), true},
+        {"the gallery and one land far away", farther, false},
+        {"two lands far apart", {{"lands", {land(0, 0, "Grassland"), land(2000, -2000, "Desert")}}}, false},
+        {"two lands side by side", {{"lands", {land(0, 0, "Grassland"), land(1, 0, "Desert")}}}, true},
+    };
+    openScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(world_support::loadWorldMap(map(), c.world));
+        map().setLandsDrawing(WorldMap::LandsDrawing::OnePass);
+        shoot("world_spread.png");
+        map().setLandsDrawing(WorldMap::LandsDrawing::Auto);
+        EXPECT_EQ(map().drewLandsInOnePass(), c.onePass);
+    }
+}
+
 TEST_F(WorldSnapshots, TheNavigationCanvasDrawsTheMapWithoutVehiclesOrIcons) {
     gui::Gui gui;
     gui.setSize({1280, 720});

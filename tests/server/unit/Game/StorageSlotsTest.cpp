@@ -124,7 +124,7 @@ TEST_F(StorageSlots, TheStorageReplyIsBoundedBySlots) {
     });
     const json st = storage(aliceToken);
     EXPECT_EQ(st["nb_slot"], 40u);
-    EXPECT_LE(st["stacks"].size(), 40u + game::storage::kReplyStacksOverSlots);
+    EXPECT_LE(st["stacks"].size(), 40u + kStorageStacksOverSlots);
 }
 
 TEST_F(StorageSlots, TheStartCountsPlacedWarehousesFromTheStoredSaves) {

@@ -22,12 +22,15 @@
 
 #include "Chat/Chat.hpp"
 #include "Chat/ChatMarkup.hpp"
+#include "Utils/ChatText.hpp"
 
 #include <SFML/System/Time.hpp>
 #include <gui/Duration.hpp>
 #include <gui/EditBox.hpp>
+#include <gui/Label.hpp>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -40,7 +43,7 @@ public:
 
     // The time of updates between two polls.
     static constexpr gui::Duration pollPeriod = std::chrono::milliseconds(2000);
-    static constexpr unsigned int maxMessageLength = 1500;
+    static constexpr unsigned int maxMessageLength = chat_text::kMaxMessageCodePoints;
     // The input row (a group) and its widgets, by name.
     static constexpr const char* formName = "form";
     static constexpr const char* messageBoxName = "messageBox";
@@ -63,7 +66,8 @@ public:
     bool updateTime(gui::Duration elapsed) override;
     // Polls unless a request of the window is outstanding.
     void fetchMessages();
-    // Rebuilds the column from the model and marks its newest message as seen.
+    // Shows the model's messages and marks the newest as seen. A message already shown keeps its card, whose age
+    // and delete button are brought up to date; only new or changed messages (a deletion) are parsed and laid out.
     void updateMessages();
 
     const gui::EditBox::Ptr& getEditBox() const { return m_ebMessage; }
@@ -81,12 +85,21 @@ private:
     bool appendToMessage(const gui::String& text);
     void showSnapshot(Chat::Snapshot& snapshot);
     ChatLinkActions linkActions();
-    gui::Widget::Ptr buildCard(const Chat::Message& message, const ChatLinkActions& actions, bool showDelete);
+    // A message's card, with the widgets each update sets again.
+    struct Card {
+        Chat::Message message;
+        gui::Widget::Ptr panel;
+        gui::Widget::Ptr deleteBtn;
+        gui::Label::Ptr age;
+    };
+    Card buildCard(const Chat::Message& message, const ChatLinkActions& actions);
 
     std::reference_wrapper<SceneBase> m_sc;
     gui::Duration m_bufferTime = pollPeriod;
     // From a delete's press to its reply, read or failed; no other request starts meanwhile, so none supersedes it.
     bool m_deleting = false;
     gui::EditBox::Ptr m_ebMessage;
+    // The cards shown, by their message's time of post (the server's key of a message).
+    std::map<sf::Int64, Card> m_cards;
     std::unique_ptr<WindowScope> m_scope;
 };

@@ -51,8 +51,8 @@ public:
     // onClose first, then every child; the window itself keeps its state.
     void setEnabled(bool enabled) override;
 
-    // The rows of a board reply, up to the first entry that is not [text, integer]; an unusable reply or entry
-    // is logged against `route`.
+    // The rows of a board reply, up to the first entry that is not [text, integer] and at most kMaxLeaders
+    // (Utils/InputBounds.hpp); an unusable reply or entry is logged against `route`.
     static std::vector<Leader> readLeaders(std::string_view route, const std::string& body);
     static std::vector<Leader> readLeaders(std::string_view route, const Reply::Body& body);
 

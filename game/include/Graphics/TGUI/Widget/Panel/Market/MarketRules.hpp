@@ -41,7 +41,8 @@ inline constexpr std::uint32_t kOffersPerPage = 40;
 // Tiles on one row of the offer grid.
 inline constexpr std::uint32_t kTilesPerRow = 10;
 
-// The ceiling of nbTotal / 40 in single precision; at least 1.
+// The ceiling of nbTotal / 40, at least 1 and at most the pages whose first offer's index fits in 32 bits
+// (107 374 183), so every page it counts can be asked for.
 unsigned int pageCount(std::uint64_t nbTotal);
 
 struct Arrows {
@@ -81,7 +82,8 @@ struct AllOffers {
     sf::Time serverTime;
     std::vector<ListedOffer> offers;
 };
-// The whole reply object; throws (Reply::Malformed, an unknown item id) on anything missing or mistyped.
+// The whole reply object; throws (Reply::Malformed, an unknown item id) on anything missing or mistyped, and on
+// more offers than one page holds.
 AllOffers readAllOffers(const nlohmann::json& body);
 
 // A price typed in the box: an unsigned 32-bit number, 0 for an empty text or one that is not such a number
@@ -161,7 +163,8 @@ struct SearchReply {
     std::vector<float> history;
     std::vector<SearchOffer> offers;
 };
-// The whole reply object; throws (Reply::Malformed, an unknown item id) on anything missing or mistyped.
+// The whole reply object; throws (Reply::Malformed, an unknown item id) on anything missing or mistyped, and on more
+// than kMaxOffersPerPage offers (Utils/InputBounds.hpp, the page asked for).
 SearchReply readSearch(const nlohmann::json& body);
 // The items of other players than `playerId`.
 std::uint64_t buyableCount(const std::vector<SearchOffer>& offers, std::uint64_t playerId);
@@ -210,10 +213,10 @@ struct OwnOffer {
     ItemStack isSold;
 };
 // The readable offers in reply order, an element lacking a key or mistyped skipped; throws (Reply::Malformed)
-// when the body has no "offers" array.
+// when the body has no "offers" array or more than kMaxOpenOffers of them (Utils/InputBounds.hpp).
 std::vector<OwnOffer> readOwnOffers(const nlohmann::json& body);
 
-// "public_demand" whole; throws on any element that is no item of the catalogue.
+// "public_demand" whole; throws on any element that is no item of the catalogue, and on more than kMaxDemandList.
 std::vector<ItemTypeMetaData> readDemand(const nlohmann::json& body);
 
 // The six starter offers at that money: one unsalable item each, the first four at min(100, money), the last two
@@ -328,6 +331,9 @@ struct OfferDetails {
     sf::Time lastUpdate;
 };
 OfferDetails readOfferDetails(const nlohmann::json& body);
+// How long ago the offer was last updated, as its panel and the purchase rows show it: the difference saturates, so
+// any two times a reply gives make a text.
+std::string lastUpdateText(sf::Time serverTime, sf::Time lastUpdate);
 
 // The vehicle's time away on a sale to the automatic buyer, at its quality (none: the base one).
 sf::Time fullTravelTime(const VehicleType& vehicle, const ItemStack& vehicleStack);

@@ -15,6 +15,7 @@
 #include "Tutorial/Tutorial.hpp"
 #include "Utils/FunctionToString.hpp"
 #include "Utils/TextId.h"
+#include "Utils/TimeArithmetic.hpp"
 #include "WorldMap/WorldMap.hpp"
 
 #include <gui/Group.hpp>
@@ -242,7 +243,7 @@ ChatLinkActions ChatPanel::linkActions() {
     return actions;
 }
 
-gui::Widget::Ptr ChatPanel::buildCard(const Chat::Message& message, const ChatLinkActions& actions, bool showDelete) {
+ChatPanel::Card ChatPanel::buildCard(const Chat::Message& message, const ChatLinkActions& actions) {
     gui::Theme& theme = GuiManager::get().getTheme();
     auto card = gui::Panel::create();
     card->setRenderer(theme.getRenderer("PanelVeryRound"));
@@ -261,11 +262,10 @@ gui::Widget::Ptr ChatPanel::buildCard(const Chat::Message& message, const ChatLi
     deleteBtn->setSize({gui::bindWidth(card) * 0.05f, gui::bindWidth(deleteBtn)});
     deleteBtn->setOrigin(1.f, 0.f);
     deleteBtn->setPosition({gui::bindWidth(card) - margin, margin});
-    deleteBtn->setVisible(showDelete && !message.deleted);
     if (!message.deleted)
         deleteBtn->onClick.connect([this, timePost = message.timePost] { requestDelete(timePost); });
 
-    auto timeLabel = gui::Label::create(timeToStringBigger(Chat::get().getServerTime() - message.timePost));
+    auto timeLabel = gui::Label::create();
     timeLabel->getRenderer()->setTextColor({50, 50, 50, 255});
     timeLabel->setPosition({gui::bindRight(pseudoLabel) + margin, margin});
 
@@ -290,7 +290,7 @@ gui::Widget::Ptr ChatPanel::buildCard(const Chat::Message& message, const ChatLi
     card->add(deleteBtn, cardDeleteName);
     card->add(timeLabel, cardAgeName);
     card->add(msgLabel, cardTextName);
-    return card;
+    return {message, card, deleteBtn, timeLabel};
 }
 
 void ChatPanel::updateMessages() {
@@ -306,14 +306,30 @@ void ChatPanel::updateMessages() {
     const bool showDelete = readChatInput(m_ebMessage->getText()).kind == ChatInput::Kind::ShowDeleteBtns;
     const ChatLinkActions actions = linkActions();
     const std::uint64_t ownId = GameClient::get()->getId();
+    const auto same = [](const Chat::Message& a, const Chat::Message& b) {
+        return a.idOwner == b.idOwner && a.pseudo == b.pseudo && a.message == b.message && a.deleted == b.deleted;
+    };
+    std::map<sf::Int64, Card> shown;
     gui::Widget::Ptr previous;
     for (const Chat::Message& message : messages) {
-        gui::Widget::Ptr card = buildCard(message, actions, showDelete);
-        const gui::Layout margin = gui::bindWidth(card) * 0.02f;
-        card->setPosition({message.idOwner == ownId ? gui::Layout("28%") : margin,
-                           previous ? gui::bindBottom(previous) + margin : margin});
-        m_sp->add(card, "");
-        previous = card;
+        const sf::Int64 key = message.timePost.asMicroseconds();
+        Card card;
+        // A card serves one message: a second message of the same time gets its own.
+        if (const auto kept = m_cards.find(key); kept != m_cards.end() && same(kept->second.message, message)) {
+            card = std::move(kept->second);
+            m_cards.erase(kept);
+        } else {
+            card = buildCard(message, actions);
+        }
+        card.age->setText(timeToStringBigger(saturatingSub(Chat::get().getServerTime(), message.timePost)));
+        card.deleteBtn->setVisible(showDelete && !message.deleted);
+        const gui::Layout margin = gui::bindWidth(card.panel) * 0.02f;
+        card.panel->setPosition({message.idOwner == ownId ? gui::Layout("28%") : margin,
+                                 previous ? gui::bindBottom(previous) + margin : margin});
+        m_sp->add(card.panel, "");
+        previous = card.panel;
+        shown.try_emplace(key, std::move(card));
     }
+    m_cards = std::move(shown);
     m_sp->setVerticalScrollbarValue(wasBottom ? m_sp->getVerticalScrollbarMaxValue() : saveScrollValue);
 }

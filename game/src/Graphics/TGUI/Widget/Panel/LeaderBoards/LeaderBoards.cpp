@@ -7,6 +7,7 @@
 #include "Network/GameService.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/SceneBase.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/TextId.h"
 #include "WorldMap/WorldMap.hpp"
 
@@ -106,8 +107,10 @@ std::vector<LeaderBoards::Leader> LeaderBoards::readLeaders(std::string_view rou
     const nlohmann::json* entries = nullptr;
     if (!Reply::guard(route, [&] { entries = &Reply::array(Reply::expectObject(reply), "leaders"); }))
         return leaders;
-    // Rows are kept up to the first bad entry, so each entry is read on its own.
+    // Rows are kept up to the first bad entry, so each entry is read on its own; a board shows its best rows only.
     for (const nlohmann::json& entry : *entries) {
+        if (leaders.size() == kMaxLeaders)
+            break;
         Leader leader;
         if (!Reply::guard(route, [&] {
                 leader.pseudo = Reply::asText(Reply::at(entry, 0), "pseudo");

@@ -205,10 +205,10 @@ void BuyMultipleOffers::fillRow(std::size_t i, const MarketRules::OfferDetails& 
     row.sellerLand = details.sellerLand;
     row.filled = true;
     // The pseudo is an argument, never the format.
-    row.infoOffer->setText(tr("Land\nFrom {}\nDistance: {}\nSeller: {}\nLast update: {}",
-                              vector2iToString(details.sellerLand),
-                              MarketRules::landDistance(details.sellerLand, m_sc.get().getCooWorldMap()),
-                              details.sellerPseudo, timeToStringBigger(details.serverTime - details.lastUpdate)));
+    row.infoOffer->setText(
+        tr("Land\nFrom {}\nDistance: {}\nSeller: {}\nLast update: {}", vector2iToString(details.sellerLand),
+           MarketRules::landDistance(details.sellerLand, m_sc.get().getCooWorldMap()), details.sellerPseudo,
+           MarketRules::lastUpdateText(details.serverTime, details.lastUpdate)));
 
     row.itemVisu = PictureTextWidget::create(PictureText::fromItemStack(record.isSold, false));
     row.itemVisu->onClick.connect([this, it = record.isSold.getIT()] { openEncyclopedia(it); });

@@ -10,7 +10,9 @@
 #include "Network/GameClient.hpp"
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
+#include "Utils/FunctionToString.hpp"
 #include "Utils/InputBounds.hpp"
+#include "Utils/TimeArithmetic.hpp"
 #include "Utils/common.hpp"
 #include "WorldMap/WorldMap.hpp"
 
@@ -23,10 +25,23 @@
 
 namespace MarketRules {
 
+namespace {
+
+// A list of more elements than the server sends (each one a tile or a row) makes the reply unusable.
+const nlohmann::json& atMost(const nlohmann::json& list, std::size_t most, const char* key) {
+    if (list.size() > most)
+        throw Reply::Malformed("\"" + std::string(key) + "\" holds " + std::to_string(list.size()) +
+                               " elements, more than " + std::to_string(most));
+    return list;
+}
+
+} // namespace
+
 unsigned int pageCount(std::uint64_t nbTotal) {
-    const float pages = std::ceil(static_cast<float>(nbTotal) / static_cast<float>(kOffersPerPage));
-    const auto count = static_cast<unsigned int>(pages);
-    return count == 0 ? 1 : count;
+    // The request names a page by the 32-bit index of its first offer.
+    constexpr std::uint64_t lastPage = std::numeric_limits<std::uint32_t>::max() / kOffersPerPage;
+    const std::uint64_t pages = nbTotal / kOffersPerPage + (nbTotal % kOffersPerPage != 0 ? 1 : 0);
+    return static_cast<unsigned int>(std::clamp<std::uint64_t>(pages, 1, lastPage + 1));
 }
 
 Arrows arrows(unsigned int page, unsigned int count) {
@@ -77,6 +92,8 @@ AllOffers readAllOffers(const nlohmann::json& body) {
     page.nbTotal = Reply::u64(body, "nb_total");
     page.serverTime = Reply::time(body, "server_time");
     const nlohmann::json& offers = Reply::array(body, "offers");
+    // One page was asked for: more offers than a page holds make no page.
+    atMost(offers, kOffersPerPage, "offers");
     page.offers.reserve(offers.size());
     for (const nlohmann::json& element : offers) {
         const nlohmann::json& offer = Reply::asObject(element, "offers[]");
@@ -203,6 +220,7 @@ SearchReply readSearch(const nlohmann::json& body) {
     for (const nlohmann::json& value : history)
         reply.history.push_back(Reply::asF32(value, "history[]"));
     const nlohmann::json& offers = Reply::array(body, "offers");
+    atMost(offers, kMaxOffersPerPage, "offers");
     reply.offers.reserve(offers.size());
     for (const nlohmann::json& element : offers) {
         const nlohmann::json& offer = Reply::asObject(element, "offers[]");
@@ -295,7 +313,7 @@ void applyChoice(MetaDataItem& md, Chooser chooser, const ChooserRow& row) {
 
 std::vector<OwnOffer> readOwnOffers(const nlohmann::json& body) {
     std::vector<OwnOffer> offers;
-    for (const nlohmann::json& element : Reply::array(body, "offers")) {
+    for (const nlohmann::json& element : atMost(Reply::array(body, "offers"), kMaxOpenOffers, "offers")) {
         try {
             offers.push_back({Reply::u64(element, "id"), Reply::u64(element, "unit_price"),
                               Reply::vector2i(element, "seller_land"), Reply::stack(element, "is_sold")});
@@ -310,7 +328,7 @@ std::vector<OwnOffer> readOwnOffers(const nlohmann::json& body) {
 
 std::vector<ItemTypeMetaData> readDemand(const nlohmann::json& body) {
     std::vector<ItemTypeMetaData> items;
-    for (const nlohmann::json& element : Reply::array(body, "public_demand"))
+    for (const nlohmann::json& element : atMost(Reply::array(body, "public_demand"), kMaxDemandList, "public_demand"))
         items.push_back(Reply::asItemTypeMetaData(element, "public_demand[]"));
     return items;
 }
@@ -493,6 +511,10 @@ Purchase purchase(const std::vector<BuyOffer>& rows) {
 OfferDetails readOfferDetails(const nlohmann::json& body) {
     return {Reply::vector2i(body, "seller_land"), Reply::u64(body, "seller_id"),    Reply::u32(body, "unit_price"),
             Reply::text(body, "seller_pseudo"),   Reply::time(body, "server_time"), Reply::time(body, "last_update")};
+}
+
+std::string lastUpdateText(sf::Time serverTime, sf::Time lastUpdate) {
+    return timeToStringBigger(::saturatingSub(serverTime, lastUpdate));
 }
 
 sf::Time fullTravelTime(const VehicleType& vehicle, const ItemStack& vehicleStack) {

@@ -15,6 +15,7 @@
 #include "Network/MarketService.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/SceneBase.hpp"
+#include "Utils/InputBounds.hpp"
 #include "Utils/TextId.h"
 #include "Utils/common.hpp"
 
@@ -270,7 +271,10 @@ void MarketPlace::itmdSoughtChanged() {
     // replace it before the reply.
     m_scope->ask<MarketRules::SearchReply>(
         {.route = MarketService::kGetPricesAndOffersFor,
-         .send = [itmd = m_itmdSought] { return MarketService::getPricesAndOffersFor(0, 100, itmd); },
+         .send =
+             [itmd = m_itmdSought] {
+                 return MarketService::getPricesAndOffersFor(0, static_cast<unsigned>(kMaxOffersPerPage), itmd);
+             },
          .read = [](const Reply::Body& body) { return MarketRules::readSearch(Reply::expectObject(body)); },
          .done =
              [this, weakPage = std::weak_ptr<SearchPage>(page)](MarketRules::SearchReply& reply) {

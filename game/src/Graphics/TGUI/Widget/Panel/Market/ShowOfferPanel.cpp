@@ -183,7 +183,7 @@ void ShowOfferPanel::buildBuyView(const MarketRules::Offer& offer) {
     priceVisu->setOrigin(0.5f, 0.f);
     priceVisu->setPosition({"60%", gui::bindBottom(title) + m});
 
-    const std::string since = timeToStringBigger(offer.serverTime - offer.lastUpdate);
+    const std::string since = MarketRules::lastUpdateText(offer.serverTime, offer.lastUpdate);
     auto infoOffer = makers::outlinedLabel(
         tr("Land\nFrom {}\nDistance: {}\nSeller: {}\nLast update: {}", vector2iToString(offer.sellerLand),
            std::to_string(MarketRules::landDistance(offer.sellerLand, m_market.get().m_sc.get().getCooWorldMap())),
