@@ -1,7 +1,9 @@
 // The world map's replies, with no window shown: the world map document its loading is given, and the reply of the
 // player's lands. Loading queues its three tasks and each finishes, but for the tiles of a document that does not
 // read, which fails the loading through the host and leaves the map empty; the lands reply goes on only when it reads
-// whole, and only then moves the main land to its "main_land".
+// whole, and only then moves the main land to its "main_land". What the screen does with a document runs too: each
+// land's price and the land search's filter over it, and the camera zoomed out and in far past any world, which
+// keeps a finite view.
 
 #include "FuzzSupport.hpp"
 #include "catalogue/CatalogueFixture.hpp"
@@ -10,6 +12,7 @@
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Network/Reply.hpp"
+#include "WorldMap/LandRules.hpp"
 #include "WorldMap/WorldMap.hpp"
 #include "Utils/BuildPaths.hpp"
 
@@ -17,6 +20,7 @@
 #include <http/testing/ScriptedTransport.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -42,6 +46,43 @@ std::optional<sf::Vector2i> mainLandOf(const std::string& text) {
     std::optional<sf::Vector2i> coo;
     Reply::guard("/fuzz", [&] { coo = Reply::vector2i(Reply::parseObject(text), "main_land"); });
     return coo;
+}
+
+bool finite(const sf::View& view) {
+    return std::isfinite(view.getCenter().x) && std::isfinite(view.getCenter().y) && std::isfinite(view.getSize().x) &&
+           std::isfinite(view.getSize().y);
+}
+
+// The prices the land panel shows and the land search's filters, for a player of no, one and every land.
+void followLands(const WorldMap& map) {
+    const std::size_t lands = map.getTiles().size();
+    LandFilter owned;
+    owned.owned = true;
+    LandFilter bounded;
+    bounded.maxPrice = 4294967295u;
+    bounded.minArea = 1;
+    for (const auto& [coo, tile] : map.getTiles()) {
+        const LandStats& stats = tile.getStats();
+        for (const std::size_t held : {std::size_t{0}, std::size_t{1}, lands}) {
+            const LandPrice price = landPrice(stats.basePrice, held);
+            fuzz::require(!std::isnan(price.product) && price.product >= 0.0, "a land's price is a price");
+            for (const LandFilter& filter : {LandFilter{}, owned, bounded})
+                (void)passesFilter(stats, tile.getOwnerPseudo(), filter, held);
+        }
+        bounded.minResources.clear();
+        for (const auto& [kind, count] : stats.resources)
+            bounded.minResources.emplace_back(kind, count);
+    }
+}
+
+// The wheel far out and far back in, then a frame's step.
+void followCamera(WorldMap& map) {
+    for (const float delta : {-1.f, 1.f}) {
+        for (int notch = 0; notch < 400; ++notch)
+            map.wheelEventHandler({sf::Mouse::VerticalWheel, delta, 640, 360});
+        map.updateRPS(sf::seconds(1), sf::milliseconds(16));
+        fuzz::require(finite(map.getView()), "the camera stays finite");
+    }
 }
 
 } // namespace
@@ -81,6 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
         }
+        followLands(*worldMap);
+        followCamera(*worldMap);
     }
 
     LinkedRequests chain;
