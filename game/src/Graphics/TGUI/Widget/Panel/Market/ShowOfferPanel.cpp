@@ -432,9 +432,10 @@ void ShowOfferPanel::buildOwnView(const MarketRules::Offer& offer) {
     // value truncated toward zero, the same number on counts.
     for (const auto& [button, by] : {std::pair{stepper.less, -1}, std::pair{stepper.more, 1}}) {
         button->onClick.disconnectAll();
-        button->onClick.connect([this, by] {
+        // A copy: clang 14 captures no structured binding.
+        button->onClick.connect([this, step = by] {
             if (const auto s = get<gui::Slider>("slider"))
-                s->setValue(static_cast<float>(MarketRules::truncated(s->getValue()) + by));
+                s->setValue(static_cast<float>(MarketRules::truncated(s->getValue()) + step));
         });
     }
     const gui::Slider::Ptr& amount = stepper.slider;
