@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (rows.size() < entries.size()) {
         const nlohmann::json& stop = entries[rows.size()];
-        const bool readable = stop.is_array() && stop.size() >= 2 && stop[0].is_string() &&
-                              (stop[1].is_number_integer() &&
-                               (!stop[1].is_number_unsigned() ||
-                                stop[1].get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)));
+        const bool readable =
+            stop.is_array() && stop.size() >= 2 && stop[0].is_string() &&
+            (stop[1].is_number_integer() &&
+             (!stop[1].is_number_unsigned() || stop[1].get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)));
         fuzz::require(!readable, "reading stops only at an entry that does not read");
     }
     return 0;

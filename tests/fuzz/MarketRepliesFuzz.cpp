@@ -1,5 +1,6 @@
 // The market's readers of the server's replies, each over the same body: the offers of a page and of a search,
-// one offer, the player's offers, the demand, the sale and the price history. Inside the reply guard none ends
+// one offer, the player's offers, the demand, the sale, the price history, the money, the lowest and the automatic
+// prices, a purchase's changed offer and an offer's success. Inside the reply guard none ends
 // the program; a sale reply is refused exactly when the body is a refusal, and a reader that accepts a body
 // keeps only what it holds. What the window does next runs too: a page's count and arrows (every page whose first
 // offer's index fits the request, no page past the last), a search's chart axes, buyable count and the purchase
@@ -16,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               "a chart holds the past values and the current one");
             }
         }
+        std::optional<std::uint64_t> lowest;
+        if (Reply::guard("lowest price", [&] { lowest = MarketRules::readLowestPrice(body); }))
+            fuzz::require(lowest.has_value() != body.value.at("lowest_price").is_null(), "no price exactly for null");
+        Reply::guard("money", [&] { MarketRules::readMoney(body); });
+        Reply::guard("automatic price", [&] { MarketRules::readAutoPrice(body); });
+        std::optional<MarketRules::Offer> changed;
+        if (Reply::guard("purchase", [&] { changed = MarketRules::readPurchase(body); }) && changed)
+            fuzz::require(body.value.contains("new_offer"), "a changed offer only from \"new_offer\"");
+        std::optional<std::string> success;
+        if (Reply::guard("put on market", [&] { success = MarketRules::readPutOnMarket(body); }) && success)
+            fuzz::require(body.value.at("success_achieved") == *success, "the success the reply names");
         const MarketRules::SaleReply sale = MarketRules::readSale(text);
         fuzz::require((sale.kind == MarketRules::SaleReply::Kind::Refused) == (body.kind == Reply::Kind::Refusal),
                       "a sale is refused exactly by a refusal");
