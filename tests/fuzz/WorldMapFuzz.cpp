@@ -3,7 +3,8 @@
 // read, which fails the loading through the host and leaves the map empty; the lands reply goes on only when it reads
 // whole, and only then moves the main land to its "main_land". What the screen does with a document runs too: each
 // land's price and the land search's filter over it, and the camera zoomed out and in far past any world, which
-// keeps a finite view.
+// keeps a finite view. The same text is then the reply of the vehicles on the road: the world map keeps at most the
+// reply's vehicles, each on lands of the document, and moves them a second along their journeys.
 
 #include "FuzzSupport.hpp"
 #include "catalogue/CatalogueFixture.hpp"
@@ -12,7 +13,9 @@
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Network/Reply.hpp"
+#include "Network/WorldMapService.hpp"
 #include "WorldMap/LandRules.hpp"
+#include "WorldMap/Vehicle.hpp"
 #include "WorldMap/WorldMap.hpp"
 #include "Utils/BuildPaths.hpp"
 
@@ -41,6 +44,8 @@ struct Host : I_WorldMapHost {
 
 Host host;
 std::unique_ptr<WorldMap> worldMap;
+// The vehicles route is answered with the input at once; other requests stay pending, handed over by the harness.
+std::string vehiclesReply;
 
 std::optional<sf::Vector2i> mainLandOf(const std::string& text) {
     std::optional<sf::Vector2i> coo;
@@ -75,6 +80,22 @@ void followLands(const WorldMap& map) {
     }
 }
 
+// The vehicles on the road read from the text, then a second of their journeys.
+void followVehicles(WorldMap& map, const std::string& text) {
+    vehiclesReply = text;
+    map.reloadVehicles();
+    GameClient::get()->handleReplies();
+    const nlohmann::json body = nlohmann::json::parse(text, nullptr, false);
+    const std::size_t listed =
+        body.is_object() && body.contains("vehicles") && body["vehicles"].is_array() ? body["vehicles"].size() : 0;
+    fuzz::require(map.getVehicles().size() <= listed, "no vehicle beyond the reply's");
+    for (const Vehicle& vehicle : map.getVehicles())
+        for (const sf::Vector2f& centre : vehicle.getPath())
+            fuzz::require(std::isfinite(centre.x) && std::isfinite(centre.y), "a vehicle's path on the map");
+    for (int step = 0; step < 60; ++step)
+        map.updateUPS();
+}
+
 // The wheel far out and far back in, then a frame's step.
 void followCamera(WorldMap& map) {
     for (const float delta : {-1.f, 1.f}) {
@@ -90,8 +111,15 @@ void followCamera(WorldMap& map) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::filesystem::path folder = fuzz::makeFolder("world-map");
     std::ofstream(folder / "server.json") << R"({"host": "localhost"})";
-    // Requests stay pending: the harness hands the replies to the callbacks itself.
-    http::setTransport(std::make_shared<http::testing::ScriptedTransport>());
+    http::setTransport(std::make_shared<http::testing::ScriptedTransport>(
+        [](const http::Request& request) -> std::optional<http::Response> {
+            if (!request.url.ends_with(WorldMapService::kGetOnTheRoadVehicles))
+                return std::nullopt;
+            http::Response reply;
+            reply.status_code = 200;
+            reply.text = vehiclesReply;
+            return reply;
+        }));
     GameClient::get()->loadServerSettings(folder / "server.json");
     // The loading's last step makes the land search window, which needs the GUI's theme and pictures.
     std::filesystem::current_path(build_paths::binaryDir() / "run");
@@ -124,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         followLands(*worldMap);
         followCamera(*worldMap);
+        followVehicles(*worldMap, text);
     }
 
     LinkedRequests chain;
