@@ -57,8 +57,9 @@ TEST(LoginReplies, TheSessionNeedsTheTokenAndAnUnsignedAccount) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->jwt, kToken);
     EXPECT_EQ(read->userId, 18446744073709551615u);
-    for (const std::string& body : {R"({"jwt": ")" + kToken + R"("})", R"({"jwt": ")" + kToken + R"(", "user_id": -2})",
-                                   R"({"jwt": ")" + kToken + R"(", "user_id": 2.5})", std::string(R"({"user_id": 2})")}) {
+    for (const std::string& body :
+         {R"({"jwt": ")" + kToken + R"("})", R"({"jwt": ")" + kToken + R"(", "user_id": -2})",
+          R"({"jwt": ")" + kToken + R"(", "user_id": 2.5})", std::string(R"({"user_id": 2})")}) {
         SCOPED_TRACE(body);
         EXPECT_FALSE(session(body));
     }
@@ -67,8 +68,8 @@ TEST(LoginReplies, TheSessionNeedsTheTokenAndAnUnsignedAccount) {
 TEST(LoginReplies, TheMainLandIsTwoSigned32BitIntegers) {
     EXPECT_EQ(LoginReplies::readMainLand(R"({"main_land": [-2147483648, 2147483647]})"),
               sf::Vector2i(-2147483648, 2147483647));
-    for (const char* body : {R"({"main_land": [2147483648, 0]})", R"({"main_land": [1.5, 2]})",
-                             R"({"main_land": [1]})", R"({"error": "Unknown account"})", "<html>"}) {
+    for (const char* body : {R"({"main_land": [2147483648, 0]})", R"({"main_land": [1.5, 2]})", R"({"main_land": [1]})",
+                             R"({"error": "Unknown account"})", "<html>"}) {
         SCOPED_TRACE(body);
         EXPECT_THROW(LoginReplies::readMainLand(body), Reply::Malformed);
     }
