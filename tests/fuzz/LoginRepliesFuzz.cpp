@@ -53,9 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     LoginReplies::Session session;
     if (read(body, [&] { session = LoginReplies::readSession(body); }))
-        fuzz::require(textAt(body.value, "jwt", session.jwt) && body.value["user_id"].is_number_unsigned() &&
-                          body.value["user_id"].get<std::uint64_t>() == session.userId,
-                      "the token and account the body holds");
+        // -0 is an account id of 0.
+        fuzz::require(
+            textAt(body.value, "jwt", session.jwt) && body.value["user_id"].is_number_integer() &&
+                (body.value["user_id"].is_number_unsigned() || body.value["user_id"].get<std::int64_t>() == 0) &&
+                body.value["user_id"].get<std::uint64_t>() == session.userId,
+            "the token and account the body holds");
 
     sf::Vector2i land;
     if (Reply::guard(ConnectionService::kSignIn, [&] { land = LoginReplies::readMainLand(text); })) {
