@@ -10,10 +10,10 @@
 #include "Network/GameClient.hpp"
 #include "Network/Reply.hpp"
 #include "Network/WorldMapService.hpp"
+#include "Scenes/LoginReplies.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/FileReader.hpp"
-#include "Utils/InputBounds.hpp"
 #include "Utils/TextId.h"
 #include "Utils/UPS.hpp"
 #include "Utils/common.hpp"
@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -36,24 +37,6 @@ namespace {
 
 std::shared_ptr<gui::RendererData> section(const char* name) {
     return GuiManager::get().getTheme().getRenderer(name);
-}
-
-// The object of a sign-in reply. These bodies carry tokens, and a parse error's text quotes the
-// body: only the kind of fault is kept.
-const nlohmann::json& signInObject(const Reply::Body& body) {
-    if (body.kind == Reply::Kind::Malformed)
-        throw Reply::Malformed(body.value.is_null() ? "the body is not JSON" : "\"error\" is not a text");
-    if (!body.value.is_object())
-        throw Reply::Malformed("the body is not a JSON object");
-    return body.value;
-}
-
-// The token of a sign-in reply, sent with every later request.
-std::string tokenOf(const nlohmann::json& reply) {
-    std::string jwt = Reply::text(reply, "jwt");
-    if (jwt.size() > kMaxTokenBytes)
-        throw Reply::Malformed("\"jwt\" longer than " + std::to_string(kMaxTokenBytes) + " bytes");
-    return jwt;
 }
 
 } // namespace
@@ -272,10 +255,9 @@ void SceneLogin::tryAutoConnect() {
         std::string jwt;
         std::uint64_t userId = 0;
         if (!readOrShowFault(ConnectionService::kSignInWithJwt, [&] {
-                const Reply::Body body = Reply::classify(response.text);
-                const nlohmann::json& reply = signInObject(body);
-                jwt = tokenOf(reply);
-                userId = Reply::u64(reply, "user_id");
+                LoginReplies::Session session = LoginReplies::readSession(Reply::classify(response.text));
+                jwt = std::move(session.jwt);
+                userId = session.userId;
             }))
             return false;
         GameClient::get()->logIn(jwt);
@@ -317,7 +299,7 @@ void SceneLogin::asyncGetFilesAndLaunchSceneBase(LinkedRequests& lr) {
                 return false;
             sf::Vector2i mainLand;
             if (!readOrShowFault(WorldMapService::kGetMainMapCooForUser,
-                                 [&] { mainLand = Reply::vector2i(Reply::parseObject(response.text), "main_land"); }))
+                                 [&] { mainLand = LoginReplies::readMainLand(response.text); }))
                 return false;
             LOG_DEBUG(logger, "main land coo : x: {}, y: {}", mainLand.x, mainLand.y);
             m_appli.launchSceneBase(VisitParam{}, mainLand);
@@ -365,13 +347,14 @@ void SceneLogin::trySignIn() {
                 succeeded = false;
             } else if (body.kind == Reply::Kind::Malformed) {
                 // Unreadable whatever the status: the server is at fault. The guard logs why.
-                Reply::guard(ConnectionService::kSignIn, [&] { signInObject(body); });
+                Reply::guard(ConnectionService::kSignIn, [&] { LoginReplies::readSignIn(body); });
                 showServerFault();
                 succeeded = false;
             }
 
             std::string jwt;
-            if (!succeeded || !readOrShowFault(ConnectionService::kSignIn, [&] { jwt = tokenOf(signInObject(body)); }))
+            if (!succeeded ||
+                !readOrShowFault(ConnectionService::kSignIn, [&] { jwt = LoginReplies::readSignIn(body); }))
                 return false;
             m_cachedJwt = std::move(jwt);
             GameClient::get()->logIn(m_cachedJwt);

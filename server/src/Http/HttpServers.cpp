@@ -91,7 +91,9 @@ void serveRoute(ServerContext& ctx, const game::Route& route, const httplib::Req
     logAccess(route.path, out.reply.status, out.accountId, start, body.size());
 }
 
-void install(httplib::SSLServer& srv, ServerContext& ctx, Port port) {
+} // namespace
+
+void install(httplib::Server& srv, ServerContext& ctx, Port port) {
     const Config& c = ctx.config;
     srv.new_task_queue = [n = c.threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
     srv.set_socket_options(listenerOptions);
@@ -140,8 +142,6 @@ void install(httplib::SSLServer& srv, ServerContext& ctx, Port port) {
     srv.Delete(".*", notAllowed);
     srv.Options(".*", notAllowed);
 }
-
-} // namespace
 
 HttpServers::HttpServers(ServerContext& ctx) : m_ctx(ctx) {}
 

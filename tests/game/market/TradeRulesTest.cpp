@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -373,6 +375,70 @@ TEST_F(TradeRules, SaleRepliesAreSalesNewPricesRefusalsOrUnusable) {
         if (c.kind != Kind::Unusable || !c.detail.empty()) {
             EXPECT_EQ(reply.detail, c.detail);
         }
+    }
+}
+
+// A reader's outcome on one body: its value as text, or none when it throws Reply::Malformed.
+template <class Read> std::optional<std::string> outcome(Read read, const std::string& body) {
+    try {
+        const auto value = read(Reply::classify(body));
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::optional<MarketRules::Offer>>)
+            return value ? "offer " + std::to_string(value->sellerId) : "done";
+        else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::optional<std::string>>)
+            return value ? *value : "done";
+        else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::optional<std::uint64_t>>)
+            return value ? std::to_string(*value) : "null";
+        else
+            return std::to_string(value);
+    } catch (const Reply::Malformed&) {
+        return std::nullopt;
+    }
+}
+
+TEST_F(TradeRules, TheOneValueRepliesReadTheirKeyWholeOrNotAtAll) {
+    const std::string offer =
+        R"({"seller_land": [1, 2], "seller_id": 7, "is_sold": {"item_type_meta_data": {"item_enum": "IRON_PLATE",)"
+        R"( "meta_data": []}, "nb": 10}, "unit_price": 4, "server_time": {"us": 5}, "last_update": {"us": 1},)"
+        R"( "seller_pseudo": "Merchant"})";
+    struct Case {
+        const char* route;
+        std::function<std::optional<std::string>(const std::string&)> read;
+        std::string body;
+        std::optional<std::string> readAs;
+    };
+    const auto money = [](const std::string& b) { return outcome(MarketRules::readMoney, b); };
+    const auto lowest = [](const std::string& b) { return outcome(MarketRules::readLowestPrice, b); };
+    const auto automatic = [](const std::string& b) { return outcome(MarketRules::readAutoPrice, b); };
+    const auto purchase = [](const std::string& b) { return outcome(MarketRules::readPurchase, b); };
+    const auto put = [](const std::string& b) { return outcome(MarketRules::readPutOnMarket, b); };
+    const Case cases[] = {
+        {"money", money, R"({"money": 2000})", "2000"},
+        {"money", money, R"({"money": 18446744073709551615})", "18446744073709551615"},
+        {"money", money, R"({"money": -1})", std::nullopt},
+        {"money", money, R"({"money": 1.5})", std::nullopt},
+        {"money", money, "", std::nullopt},
+        {"money", money, "[2000]", std::nullopt},
+        {"lowest", lowest, R"({"lowest_price": 27231})", "27231"},
+        {"lowest", lowest, R"({"lowest_price": null})", "null"},
+        {"lowest", lowest, R"({})", std::nullopt},
+        {"lowest", lowest, R"({"lowest_price": "5"})", std::nullopt},
+        {"automatic", automatic, R"({"price": 3040})", "3040"},
+        {"automatic", automatic, R"({"price": null})", std::nullopt},
+        {"purchase", purchase, "", "done"},
+        {"purchase", purchase, "{}", "done"},
+        {"purchase", purchase, R"({"new_offer": )" + offer + "}", "offer 7"},
+        {"purchase", purchase, R"({"new_offer": {"seller_id": 7}})", std::nullopt},
+        {"purchase", purchase, "[]", std::nullopt},
+        {"put on market", put, "", "done"},
+        {"put on market", put, "{}", "done"},
+        {"put on market", put, R"({"success_achieved": "First offer"})", "First offer"},
+        // Anything else is logged and ignored: the offer is made.
+        {"put on market", put, R"({"success_achieved": 3})", "done"},
+        {"put on market", put, "7", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + ": " + c.body);
+        EXPECT_EQ(c.read(c.body), c.readAs);
     }
 }
 

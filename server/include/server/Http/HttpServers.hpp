@@ -1,15 +1,21 @@
 #pragma once
 
 #include "server/Game/Context.hpp"
+#include "server/Game/Routes.hpp"
 
 #include <memory>
 #include <thread>
 
 namespace httplib {
+class Server;
 class SSLServer;
-}
+} // namespace httplib
 
 namespace server::http {
+
+// Sets one listener's limits, timeouts and handlers for the routes of `port`: the declared and the read body
+// bounded by the route's (413), a body cut off or badly chunked refused (400), any other method refused (405, 404).
+void install(httplib::Server& srv, ServerContext& ctx, game::Port port);
 
 // The two HTTPS listeners (game and sign-in) over one context. The HTTP layer only does TLS,
 // limits, authentication headers, body reading and logging; the route table does the rest.

@@ -343,6 +343,21 @@ std::optional<std::string> saleFault(const Inventory& soldItems, const std::opti
 // catalogue lacks is not checked (a Warning).
 std::vector<std::string> saleSuccesses(const Inventory& soldItems, std::uint64_t value);
 
+// The replies the market's windows read for one value; each throws (Reply::Malformed) on a body that is no object or
+// lacks its key or mistypes it.
+// "/market/get_money": the player's money.
+std::uint64_t readMoney(const Reply::Body& body);
+// "/market/get_lowest_public_market_price": the lowest unit price on offer, none (null) without an offer.
+std::optional<std::uint64_t> readLowestPrice(const Reply::Body& body);
+// "/market/get_auto_market_price": what the automatic buyer pays for the items asked.
+std::uint64_t readAutoPrice(const Reply::Body& body);
+// "/market/accept_offer": done (an empty body, or an object without "new_offer"), or the offer as the server changed
+// it before the purchase (readOffer's rules).
+std::optional<Offer> readPurchase(const Reply::Body& body);
+// "/market/put_on_market": done (an empty body or an object), with the success it achieved when "success_achieved"
+// is a text; any other "success_achieved" is logged and ignored.
+std::optional<std::string> readPutOnMarket(const Reply::Body& body);
+
 // The reader of a route that only says done, for a window's scope (which keeps refusals and broken JSON): true for
 // an empty body or an object; throws Reply::Malformed for other JSON.
 bool acceptedBody(const Reply::Body& body);

@@ -196,9 +196,8 @@ void MakePublicOfferPanel::updatePriceLabels() {
             const Reply::Body body = Reply::classify(r.text);
             std::optional<std::uint64_t> lowest;
             const bool refused = body.kind == Reply::Kind::Refusal;
-            if (refused || !Reply::guard(MarketService::kGetLowestPublicMarketPrice, [&] {
-                    lowest = Reply::nullableU64(Reply::expectObject(body), "lowest_price");
-                })) {
+            if (refused || !Reply::guard(MarketService::kGetLowestPublicMarketPrice,
+                                         [&] { lowest = MarketRules::readLowestPrice(body); })) {
                 onAskEnabled.emit(this, true);
                 if (refused)
                     Reply::toastRefusal(body.detail, "Error in getting lowest item price");
@@ -221,8 +220,7 @@ void MakePublicOfferPanel::updatePriceLabels() {
                 return false;
             }
             std::uint64_t price = 0;
-            if (!Reply::guard(MarketService::kGetAutoMarketPrice,
-                              [&] { price = Reply::u64(Reply::expectObject(body), "price"); })) {
+            if (!Reply::guard(MarketService::kGetAutoMarketPrice, [&] { price = MarketRules::readAutoPrice(body); })) {
                 Reply::toastError(tr("Error in getting item prices"));
                 return false;
             }
@@ -301,29 +299,20 @@ void MakePublicOfferPanel::callbackPutOnMarket() {
     const std::uint64_t price = MarketRules::readPrice(priceText);
     // An action: the offer the server made reports its success, the tutorial's step and the announce even once the
     // page is gone.
-    m_scope->ask<nlohmann::json>(
+    m_scope->ask<std::optional<std::string>>(
         {.route = MarketService::kPutOnMarket,
          .send =
              [stack = *stack, price, coo = m_market.get().m_sc.get().getCooWorldMap()] {
                  return MarketService::putOnMarket(stack, price, coo);
              },
-         .read =
-             [](const Reply::Body& body) {
-                 if (body.kind == Reply::Kind::Empty)
-                     return nlohmann::json::object();
-                 return Reply::expectObject(body);
-             },
+         .read = MarketRules::readPutOnMarket,
          // The owner replaces this page: nothing of it is touched after.
-         .done = [this](nlohmann::json&) { onClose.emit(this); },
+         .done = [this](std::optional<std::string>&) { onClose.emit(this); },
          .failureText = QM_TEXT_ID("You can't sell these items"),
          .effects =
-             [](nlohmann::json& reply) {
-                 if (reply.contains("success_achieved")) {
-                     if (reply["success_achieved"].is_string())
-                         Success::get().receiveSuccess(reply["success_achieved"].get<std::string>());
-                     else
-                         LOG_WARNING(logger, "{}: \"success_achieved\" is not a text", MarketService::kPutOnMarket);
-                 }
+             [](std::optional<std::string>& success) {
+                 if (success)
+                     Success::get().receiveSuccess(*success);
                  Tutorial::get().receiveAction(TutorialAction::ItemsSold);
                  if (I_ClientHost* host = GameClient::get()->getApplication())
                      host->broadcastAnnounce(tr("Offer created"));

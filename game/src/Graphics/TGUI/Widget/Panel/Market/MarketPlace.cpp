@@ -56,10 +56,6 @@ ComboButton::Ptr addTabButton(gui::Container& row, const char* textId, const gui
     return button;
 }
 
-std::uint64_t readMoney(const Reply::Body& body) {
-    return Reply::u64(Reply::expectObject(body), "money");
-}
-
 } // namespace
 
 MarketPlace::MarketPlace(std::reference_wrapper<SceneBase> scene, const char* typeName, bool initRenderer)
@@ -218,7 +214,7 @@ void MarketPlace::asyncFetchMoney(LinkedRequests& lr) {
                             return false;
                         }
                         std::uint64_t money = 0;
-                        if (!Reply::guard(MarketService::kGetMoney, [&] { money = readMoney(body); })) {
+                        if (!Reply::guard(MarketService::kGetMoney, [&] { money = MarketRules::readMoney(body); })) {
                             redoMarking();
                             return false;
                         }
@@ -231,7 +227,7 @@ void MarketPlace::asyncFetchMoney(LinkedRequests& lr) {
 void MarketPlace::fetchMoney(const char* kind, std::function<void()> then) {
     m_scope->ask<std::uint64_t>({.route = MarketService::kGetMoney,
                                  .send = [] { return MarketService::getMoney(); },
-                                 .read = readMoney,
+                                 .read = MarketRules::readMoney,
                                  .done =
                                      [this, then = std::move(then)](std::uint64_t& money) {
                                          showMoney(money);

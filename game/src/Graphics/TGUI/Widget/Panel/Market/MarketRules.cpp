@@ -547,6 +547,40 @@ std::vector<std::string> saleSuccesses(const Inventory& soldItems, std::uint64_t
     return successes;
 }
 
+std::uint64_t readMoney(const Reply::Body& body) {
+    return Reply::u64(Reply::expectObject(body), "money");
+}
+
+std::optional<std::uint64_t> readLowestPrice(const Reply::Body& body) {
+    return Reply::nullableU64(Reply::expectObject(body), "lowest_price");
+}
+
+std::uint64_t readAutoPrice(const Reply::Body& body) {
+    return Reply::u64(Reply::expectObject(body), "price");
+}
+
+std::optional<Offer> readPurchase(const Reply::Body& body) {
+    if (body.kind == Reply::Kind::Empty)
+        return std::nullopt;
+    const nlohmann::json& reply = Reply::expectObject(body);
+    if (!reply.contains("new_offer"))
+        return std::nullopt;
+    return readOffer(reply.at("new_offer"));
+}
+
+std::optional<std::string> readPutOnMarket(const Reply::Body& body) {
+    if (body.kind == Reply::Kind::Empty)
+        return std::nullopt;
+    const nlohmann::json& reply = Reply::expectObject(body);
+    if (!reply.contains("success_achieved"))
+        return std::nullopt;
+    if (!reply["success_achieved"].is_string()) {
+        LOG_WARNING(logger, "{}: \"success_achieved\" is not a text", MarketService::kPutOnMarket);
+        return std::nullopt;
+    }
+    return reply["success_achieved"].get<std::string>();
+}
+
 bool acceptedBody(const Reply::Body& body) {
     if (body.kind == Reply::Kind::Value)
         throw Reply::Malformed("not an object");

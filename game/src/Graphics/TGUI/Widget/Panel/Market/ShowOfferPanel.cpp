@@ -59,20 +59,6 @@ std::string totalText(std::uint64_t unitPrice, std::uint64_t amount) {
     return tr("Total price") + ": " + std::to_string(MarketRules::totalPrice(unitPrice, amount));
 }
 
-// A purchase's reply: done, or the offer as the server changed it before the purchase.
-struct PurchaseReply {
-    std::optional<MarketRules::Offer> newOffer;
-};
-
-PurchaseReply readPurchase(const Reply::Body& body) {
-    if (body.kind == Reply::Kind::Empty)
-        return {};
-    const nlohmann::json& reply = Reply::expectObject(body);
-    if (!reply.contains("new_offer"))
-        return {};
-    return {MarketRules::readOffer(reply.at("new_offer"))};
-}
-
 } // namespace
 
 ShowOfferPanel::ShowOfferPanel(std::reference_wrapper<MarketPlace> market, std::uint64_t offerId, const char* typeName,
@@ -103,16 +89,15 @@ void ShowOfferPanel::setEnabled(bool enabled) {
 }
 
 void ShowOfferPanel::load() {
-    m_scope->ask<std::uint64_t>(
-        {.route = MarketService::kGetMoney,
-         .send = [] { return MarketService::getMoney(); },
-         .read = [](const Reply::Body& body) { return Reply::u64(Reply::expectObject(body), "money"); },
-         .done =
-             [this](std::uint64_t& money) {
-                 m_money = money;
-                 askOffer();
-             },
-         .failure = WindowScope::Failure::CloseQuietly});
+    m_scope->ask<std::uint64_t>({.route = MarketService::kGetMoney,
+                                 .send = [] { return MarketService::getMoney(); },
+                                 .read = MarketRules::readMoney,
+                                 .done =
+                                     [this](std::uint64_t& money) {
+                                         m_money = money;
+                                         askOffer();
+                                     },
+                                 .failure = WindowScope::Failure::CloseQuietly});
 }
 
 void ShowOfferPanel::askOffer() {
@@ -360,21 +345,22 @@ void ShowOfferPanel::callbackBuy(std::uint64_t sellerId, sf::Vector2i sellerLand
         Reply::toastError(tr("This vehicle can't carry so many items"));
         return;
     }
-    m_scope->ask<PurchaseReply>(
+    // Done, or the offer as the server changed it before the purchase.
+    m_scope->ask<std::optional<MarketRules::Offer>>(
         {.route = MarketService::kAcceptOffer,
          .send =
              [id = m_offerId, route = *route, vehicle, amount, askedPrice] {
                  return MarketService::acceptOffer(id, route.land, route.oneWay, vehicle, route.path, amount,
                                                    askedPrice);
              },
-         .read = readPurchase,
+         .read = MarketRules::readPurchase,
          .done =
-             [this](PurchaseReply& reply) {
-                 if (!reply.newOffer) {
+             [this](std::optional<MarketRules::Offer>& newOffer) {
+                 if (!newOffer) {
                      onClose.emit(this);
                      return;
                  }
-                 show(*reply.newOffer);
+                 show(*newOffer);
                  m_scope->open(
                      DialogWindowChoice::create(
                          tr("Warning: the offer has changed\nThe price and amount have been updated"), {tr("Ok")}),
@@ -382,8 +368,8 @@ void ShowOfferPanel::callbackBuy(std::uint64_t sellerId, sf::Vector2i sellerLand
              },
          // Owned by the market window: reported even once the panel is closed.
          .effects =
-             [scene = m_market.get().m_sc, askedPrice](PurchaseReply& reply) {
-                 if (reply.newOffer)
+             [scene = m_market.get().m_sc, askedPrice](std::optional<MarketRules::Offer>& newOffer) {
+                 if (newOffer)
                      return;
                  if (askedPrice > MarketRules::kNoSuccessUpTo)
                      Success::get().receiveSuccess("Good buyer");
@@ -432,9 +418,10 @@ void ShowOfferPanel::buildOwnView(const MarketRules::Offer& offer) {
     // value truncated toward zero, the same number on counts.
     for (const auto& [button, by] : {std::pair{stepper.less, -1}, std::pair{stepper.more, 1}}) {
         button->onClick.disconnectAll();
-        button->onClick.connect([this, by] {
+        // A copy: clang 14 captures no structured binding.
+        button->onClick.connect([this, step = by] {
             if (const auto s = get<gui::Slider>("slider"))
-                s->setValue(static_cast<float>(MarketRules::truncated(s->getValue()) + by));
+                s->setValue(static_cast<float>(MarketRules::truncated(s->getValue()) + step));
         });
     }
     const gui::Slider::Ptr& amount = stepper.slider;
@@ -551,7 +538,7 @@ void ShowOfferPanel::askLowestPrice(const ItemTypeMetaData& itmd) {
     m_scope->ask<std::optional<std::uint64_t>>(
         {.route = MarketService::kGetLowestPublicMarketPrice,
          .send = [itmd] { return MarketService::getLowestPublicMarketPrice(itmd); },
-         .read = [](const Reply::Body& body) { return Reply::nullableU64(Reply::expectObject(body), "lowest_price"); },
+         .read = MarketRules::readLowestPrice,
          .done =
              [this](std::optional<std::uint64_t>& lowest) {
                  if (const auto label = get<gui::Label>("labelLowestPrice"))
