@@ -50,6 +50,14 @@ enum class WindowKind {
     ChartWindow,    // a chart over a window; closes itself
     SmallHelpPage,  // a help page of a few lines over a window; closes itself
     FilterChooser,  // an inserter's item filter chooser: closes itself and on its choice
+    // A filter chooser whose opener decides on its choice whether it closes (the toolbox's, which waits for a
+    // refund): closes itself.
+    ChoosingChooser,
+    ConfirmDialog, // a choice dialog that its opener closes once the answer is acted on (a destroy and its refund)
+    EntityPanel,   // a panel on one entity of the land (the customization panel); closes itself
+    // Beside its opener, neither modal nor hiding nor blurring the land: closes when it loses the focus, once the
+    // event that took the focus is handled.
+    Popup,
 };
 
 class WindowScope {
