@@ -53,6 +53,14 @@ enum class WindowKind {
     FilterChooser,  // an inserter's item filter chooser: closes itself and on its choice
     WelcomePage,    // the first game's welcome page over the land; closes itself
     StoragePanel,   // the cloud storage panel over the land; closes itself
+    // A filter chooser whose opener decides on its choice whether it closes (the toolbox's, which waits for a
+    // refund): closes itself.
+    ChoosingChooser,
+    ConfirmDialog, // a choice dialog that its opener closes once the answer is acted on (a destroy and its refund)
+    EntityPanel,   // a panel on one entity of the land (the customization panel); closes itself
+    // Beside its opener, neither modal nor hiding nor blurring the land: closes when it loses the focus, once the
+    // event that took the focus is handled.
+    Popup,
 };
 
 class WindowScope {

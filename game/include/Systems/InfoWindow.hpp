@@ -5,7 +5,8 @@
 // the first of the entity's components: an item container (InfoWindowChest), a resource collector (its own
 // production panel), an assembling machine, a furnace or a quality improver (InfoWindowFn); anything else shows
 // nothing. The component keeps the shown group in m_widgetInfoWindow while it is shown, and the simulation
-// refreshes its named widgets there.
+// refreshes its named widgets there. A machine's and a chest's groups are windows of their own
+// (InfoWindowGroup): what they opened closes with them when the bubble stops showing them.
 //
 // The scene owns one window for its land and drives it: addLayer while the land loads (the layer
 // "groupInfoWindow", right above the HUD), selectEntity and deselectEntity as the selection changes,

@@ -6,11 +6,15 @@
 // the bottom with the entity's name above it; in build mode in a column at the left edge. The bar is a layer of
 // its own, rebuilt at every selection; positions are pixels, laid out again at every resize.
 //
+// Each bar is a window with its scope: the recipe picker, the inserter's chooser, the destroy dialog and the
+// customization panel it opens close with it, when the selection changes or the toolbox goes.
+//
 // Every click first drops the selected entities that are gone or lack what the action needs; with none left it
 // does nothing. The actions that give items back to the cloud storage (a recipe change, a destroy, a new filter
-// for inserters that carry items) hold the scene's critical request and change the land only once the server has
-// accepted the refund, so a refused, unusable or late reply neither loses nor duplicates an item. In build mode a
-// refund waits for the build mode's own requests and keeps its GUI off until its reply.
+// for inserters that carry items) are actions of the bar's scope: they hold the scene's critical request and
+// change the land only once the server has accepted the refund, also once the bar is gone, so a refused,
+// unusable or late reply neither loses nor duplicates an item. In build mode a refund waits for the build mode's
+// own requests; while it runs, the build mode's GUI and the destroy dialog are off.
 //
 // The scene takes the toolbox from its services (SceneServices::toolbox), so a test can stand in its own.
 
@@ -25,6 +29,7 @@
 
 class SceneBase;
 class ItemTypeMetaData;
+class WindowScope;
 
 namespace Systems {
 
@@ -58,11 +63,15 @@ private:
     template <class... Ts> bool keepValid();
     // No other critical request, and no build-mode request, is pending.
     bool canStartRefund() const;
-    void setBuildModeGuiEnabled(bool enabled);
+    // The shown bar's scope; a bar is shown.
+    WindowScope& scope();
+    // Takes a child of the shown bar off; nothing without a bar.
+    void close(gui::Widget& child);
 
-    template <class T, class R>
-    void applyRecipe(const std::weak_ptr<gui::Widget>& picker, const std::shared_ptr<const R>& recipe);
-    void applyInserterItem(const std::weak_ptr<gui::Widget>& chooser, const std::optional<ItemTypeMetaData>& itmd);
+    template <class T, class R> void applyRecipe(gui::Widget& picker, const std::shared_ptr<const R>& recipe);
+    void applyInserterItem(gui::Widget& chooser, const std::optional<ItemTypeMetaData>& itmd);
+    struct Destroy;
+    void answerDestroy(gui::Widget& dialog, unsigned int index, const std::shared_ptr<const Destroy>& destroy);
 
     SceneBase& m_sc;
     ecs::registry& m_reg;

@@ -7,6 +7,8 @@
 #include "Utils/Assert.hpp"
 #include "Utils/common.hpp"
 
+#include <gui/Timer.hpp>
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -27,6 +29,8 @@ struct KindRow {
     bool kept = false;
     // The child takes the opener's size.
     bool openerSize = false;
+    // The close waits for the next GUI update: the signal comes in the middle of an event.
+    bool deferred = false;
 };
 
 const gui::Layout2d kSide{"50%", "95%"};
@@ -50,6 +54,15 @@ const KindRow kindRows[] = {
     {WindowKind::FilterChooser, {.size = kChooser}, {"onClose", "onSelect"}},
     {WindowKind::WelcomePage, {.size = kPicker}, {"onClose"}},
     {WindowKind::StoragePanel, {.size = kLarge}, {"onClose"}},
+    {WindowKind::ChoosingChooser, {.size = kChooser}, {"onClose"}},
+    {WindowKind::ConfirmDialog, {}, {}},
+    {WindowKind::EntityPanel, {.size = kPicker}, {"onClose"}},
+    {WindowKind::Popup,
+     {.centred = false, .modal = false, .blur = false, .seeOnly = false},
+     {"Unfocused"},
+     false,
+     false,
+     true},
 };
 
 const KindRow& rowOf(WindowKind kind) {
@@ -70,7 +83,10 @@ std::function<void()> takingOff(const std::weak_ptr<gui::Widget>& child) {
 
 void closeOnSignals(const gui::Widget::Ptr& child, const KindRow& row) {
     for (const char* name : row.closeSignals)
-        child->getSignal(name).connect(takingOff(child));
+        if (row.deferred)
+            child->getSignal(name).connect([takeOff = takingOff(child)] { gui::Timer::scheduleCallback(takeOff); });
+        else
+            child->getSignal(name).connect(takingOff(child));
 }
 
 } // namespace
@@ -171,6 +187,11 @@ void WindowScope::open(const gui::Widget::Ptr& child, WindowKind kind) {
     QM_ASSERT(child);
     const KindRow& row = rowOf(kind);
     const std::weak_ptr<gui::Widget> weakChild = child;
+    WindowOptions options = row.options;
+    if (const gui::Widget::Ptr w = m_state->window.lock(); w && row.openerSize)
+        options.size = w->getSizeLayout();
+    // On the stack first: putting it there takes the focus from every layer, the child's own included.
+    openWindow(child, options);
     if (row.kept) {
         // The signals are the child's own: they live as long as the child, which is alive whenever forget runs.
         auto connections = std::make_shared<std::vector<std::pair<gui::Signal*, std::uint64_t>>>();
@@ -191,17 +212,15 @@ void WindowScope::open(const gui::Widget::Ptr& child, WindowKind kind) {
     } else {
         closeOnSignals(child, row);
     }
-    WindowOptions options = row.options;
-    if (const gui::Widget::Ptr w = m_state->window.lock(); w && row.openerSize)
-        options.size = w->getSizeLayout();
-    openWindow(child, options);
     m_state->children.push_back(weakChild);
 }
 
 void WindowScope::open(const gui::Widget::Ptr& child, WindowKind kind, std::function<void()> afterClose) {
+    const KindRow& row = rowOf(kind);
+    QM_ASSERT(row.closeSignals.size() > 0 && !row.deferred && "afterClose follows a close signal of the child");
     open(child, kind);
     // Connected after the kind's own handler, so the layer is gone first.
-    child->getSignal(*rowOf(kind).closeSignals.begin()).connect(std::move(afterClose));
+    child->getSignal(*row.closeSignals.begin()).connect(std::move(afterClose));
 }
 
 void WindowScope::adopt(const gui::Widget::Ptr& child, WindowKind kind) {

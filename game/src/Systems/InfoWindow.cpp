@@ -13,6 +13,7 @@
 #include "Scenes/SceneBase.hpp"
 #include "Systems/InfoWindowChest.hpp"
 #include "Systems/InfoWindowFn.hpp"
+#include "Systems/InfoWindowGroup.hpp"
 #include "Tutorial/Tutorial.hpp"
 #include "Utils/MyMaths.hpp"
 
@@ -28,7 +29,8 @@ namespace {
 const gui::Color transparent(0, 0, 0, 0);
 
 template <class Machine> std::shared_ptr<gui::Widget> loadInfoWindow(Machine& c, std::optional<QualityEnum> quality) {
-    auto group = gui::Group::create({"100%", "100%"});
+    auto group = InfoWindowGroup::create();
+    group->setSize({"100%", "100%"});
     InfoWindowFn::populateGroup(c, quality, group);
     c.m_widgetInfoWindow = group;
     return group;
@@ -106,6 +108,9 @@ void InfoWindow::deselectEntity() {
     }
     m_enttSelected = ecs::null;
     disconnectWidget();
+    // What the group opened goes with it, also when its entity is gone.
+    if (auto* group = dynamic_cast<InfoWindowGroup*>(m_widget.get()))
+        group->close();
     m_widget.reset();
     if (m_unfocusableCanvas) {
         m_unfocusableCanvas->setVisible(false);

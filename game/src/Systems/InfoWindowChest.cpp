@@ -10,15 +10,13 @@
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/StorageWidgets.hpp"
 #include "Graphics/TGUI/Widget/WidgetMakers.hpp"
-#include "Graphics/WindowOpening.hpp"
 #include "Graphics/WindowScope.hpp"
-#include "Network/GameClient.hpp"
-#include "Network/LinkedRequests.hpp"
 #include "Network/MapService.hpp"
 #include "Network/Reply.hpp"
 #include "Scenes/CriticalRequest.hpp"
 #include "Scenes/LandCamera.hpp"
 #include "Scenes/SceneBase.hpp"
+#include "Systems/InfoWindowGroup.hpp"
 #include "Systems/InfoWindowWidgets.hpp"
 #include "Systems/Processing.hpp"
 #include "Tutorial/Tutorial.hpp"
@@ -30,7 +28,6 @@
 #include <gui/Label.hpp>
 #include <gui/Panel.hpp>
 #include <gui/Slider.hpp>
-#include <gui/Timer.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -53,16 +50,12 @@ C_ItemContainer* containerOf(ecs::registry& reg, ecs::entity e) {
     return reg.valid(e) ? reg.try_get<C_ItemContainer>(e) : nullptr;
 }
 
-// The chest's group, a window of its own: its scope asks the popup's storage and the transfers, and closes the
-// popup's fill, the entity picker, the dialog and the encyclopedia with the group.
-class ChestGroup : public gui::Group {
+// The chest's group: its scope asks the popup's storage and the transfers, and closes the popup, the entity
+// picker, the dialog and the encyclopedia with the group.
+class ChestGroup : public InfoWindowGroup {
 public:
     using Ptr = std::shared_ptr<ChestGroup>;
 
-    ChestGroup() : gui::Group("Group", true) {}
-
-    gui::Signal onClose{"onClose"};
-    std::unique_ptr<WindowScope> scope;
     // Disabled while a transfer waits.
     std::vector<std::weak_ptr<gui::Widget>> transfers;
     // Shown for a selection: every one of them, and the encyclopedia for one stack.
@@ -84,8 +77,8 @@ public:
         book->onClick.disconnectAll();
         if (!selection.empty())
             book->onClick.connect([this, stack = selection.front()] {
-                scope->open(Encyclopedia::create(Encyclopedia::getRouteFor(stack.getIT()), true),
-                            WindowKind::SideWindow);
+                scope().open(Encyclopedia::create(Encyclopedia::getRouteFor(stack.getIT()), true),
+                             WindowKind::SideWindow);
             });
     }
 };
@@ -215,7 +208,7 @@ void picked(ChestGroup& group, SceneBase& scene, ecs::entity e, const std::share
     // An action: what the server took out of the cloud storage reaches the chest even once the popup and the group
     // are gone; the scene is held weakly and the chest by its handle.
     StorageWidgets::askRemoval(
-        *group.scope, amount, QM_TEXT_ID("Can't remove items from storage"),
+        group.scope(), amount, QM_TEXT_ID("Can't remove items from storage"),
         [weakGrid = std::weak_ptr<InventoryList>(grid)](StorageWidgets::Storage& reply) {
             if (const auto g = weakGrid.lock(); g && reply.storage)
                 fillPopup(*g, *reply.storage, reply.serverTime);
@@ -249,13 +242,11 @@ Inventory amountToMove(ecs::registry& reg, ecs::entity e, const SceneBase& scene
 
 std::shared_ptr<gui::Widget> loadInfoWindow(C_ItemContainer& c, ecs::entity e, SceneBase& scene, ecs::registry& reg) {
     auto group = std::make_shared<ChestGroup>();
+    group->makeScope();
     // 30 % of the window's width, but narrower on a short, wide window, so that the group (placed at 7 % of the
     // height, 1.25 times as high as wide) ends above the window's bottom.
     group->setSize(gui::bindMin("30%", gui::bindHeight(GuiManager::get().getGui()) * 0.7f),
                    gui::bindWidth(group) * 1.25f);
-    // Busy changes nothing of the group: a transfer disables its own controls.
-    group->scope = std::make_unique<WindowScope>(group, group->onClose, std::weak_ptr<const void>{},
-                                                 WindowScope::BusyStyle{.disable = false});
 
     auto grid = InventoryList::create(ListExtensionSide::BOTTOM, 4, ListSelectionType::MULTIPLE, {"100%", "100%"});
     grid->getRenderer()->setBackgroundColor({0, 0, 0, 0});
@@ -307,9 +298,6 @@ std::shared_ptr<gui::Widget> loadInfoWindow(C_ItemContainer& c, ecs::entity e, S
 }
 
 void unloadInfoWindow(C_ItemContainer& c) {
-    // Its children close with it.
-    if (ChestGroup* group = chestGroupOf(&c))
-        group->onClose.emit(group);
     c.m_widgetInfoWindow.reset();
 }
 
@@ -347,42 +335,25 @@ void itemContainerChestToCloud(ecs::entity e, SceneBase& scene, ecs::registry& r
         return;
     const auto transfer =
         std::make_shared<TransferInFlight>(scene, e, std::move(critical), std::weak_ptr<InventoryList>{});
-    // An action: what the cloud storage accepted leaves the chest even once the group is gone; the scene is held
-    // weakly and the chest by its handle.
-    chestGroupOf(c)->scope->ask<bool>(
-        {.route = MapService::kAddAvailableItemsInStorage,
-         .send = [amount] { return MapService::addAvailableItemsInCloudStorage(amount); },
-         .read =
-             [](const Reply::Body& body) {
-                 if (body.kind != Reply::Kind::Empty)
-                     Reply::expectObject(body);
-                 return true;
-             },
-         .failureText = QM_TEXT_ID("Can't add items in storage"),
-         .effects =
-             [weakScene = scene.weak_from_this(), e, amount, transfer](bool&) {
-                 transfer->release();
-                 const std::shared_ptr<SceneBase> sc = weakScene.lock();
-                 if (!sc) {
-                     LOG_ERROR(logger, "{} accepted after the land was closed: {}",
-                               MapService::kAddAvailableItemsInStorage, text(amount));
-                     return;
-                 }
-                 C_ItemContainer* container = containerOf(sc->getRegistry(), e);
-                 if (container == nullptr || !container->m_inv.hasItems(amount)) {
-                     LOG_ERROR(logger, "The cloud storage accepted items the chest no longer holds: {}", text(amount));
-                     if (container != nullptr)
-                         container->m_inv.removeItems(amount);
-                 } else {
-                     container->m_inv.removeItems(amount);
-                 }
-                 if (container != nullptr)
-                     refreshChestGrid(*container);
-                 flyToCloud(*sc, e, amount);
-                 Tutorial::get().receiveAction(TutorialAction::ItemsMovedToCloudStorage);
-                 sc->cloudSaveLand();
-             },
-         .action = true});
+    // What the cloud storage accepted leaves the chest even once the group is gone; the chest is held by its handle.
+    StorageWidgets::askAddition(
+        chestGroupOf(c)->scope(), scene, amount, QM_TEXT_ID("Can't add items in storage"),
+        [e, amount, transfer](SceneBase& sc) {
+            transfer->release();
+            C_ItemContainer* container = containerOf(sc.getRegistry(), e);
+            if (container == nullptr || !container->m_inv.hasItems(amount)) {
+                LOG_ERROR(logger, "The cloud storage accepted items the chest no longer holds: {}", text(amount));
+                if (container != nullptr)
+                    container->m_inv.removeItems(amount);
+            } else {
+                container->m_inv.removeItems(amount);
+            }
+            if (container != nullptr)
+                refreshChestGrid(*container);
+            flyToCloud(sc, e, amount);
+            Tutorial::get().receiveAction(TutorialAction::ItemsMovedToCloudStorage);
+            sc.cloudSaveLand();
+        });
 }
 
 void itemContainerCloudToChest(ecs::entity e, SceneBase& scene, ecs::registry& reg) {
@@ -400,20 +371,14 @@ void itemContainerCloudToChest(ecs::entity e, SceneBase& scene, ecs::registry& r
     // The button's centre in the window: the group's top plus the button's place inside the group.
     popup->setPosition(gui::bindLeft(*group),
                        gui::bindTop(*group) + gui::bindTop(button) + gui::bindHeight(button) * 0.5f);
-    openWindow(popup, {.centred = false, .modal = false, .blur = false, .seeOnly = false});
+    group->scope().open(popup, WindowKind::Popup);
     popup->setFocused(true);
-    popup->onUnfocus.connect([weak = std::weak_ptr<gui::Panel>(popup)] {
-        gui::Timer::scheduleCallback([weak] {
-            if (const auto p = weak.lock())
-                GuiManager::get().removeLayer(p);
-        });
-    });
 
     auto grid = InventoryList::create(ListExtensionSide::RIGHT, 2, ListSelectionType::UNIQUE, {"100%", "100%"});
     popup->add(grid, "");
 
     const std::weak_ptr<InventoryList> weakGrid = grid;
-    StorageWidgets::askStorage(*group->scope, [weakGrid](StorageWidgets::Storage& reply) {
+    StorageWidgets::askStorage(group->scope(), [weakGrid](StorageWidgets::Storage& reply) {
         if (const auto g = weakGrid.lock(); g && reply.storage)
             fillPopup(*g, *reply.storage, reply.serverTime);
     });
@@ -433,7 +398,7 @@ void itemContainerChestToChest(ecs::entity e, SceneBase& scene, ecs::registry& r
     const Inventory amount = amountToMove(reg, e, scene, c);
     if (c == nullptr)
         return;
-    StorageWidgets::pickContainer(*chestGroupOf(c)->scope, scene, reg, [e, &scene, amount](ecs::entity target) {
+    StorageWidgets::pickContainer(chestGroupOf(c)->scope(), scene, reg, [e, &scene, amount](ecs::entity target) {
         if (target == e)
             return;
         C_ItemContainer* to = containerOf(scene.getRegistry(), target);
@@ -475,7 +440,7 @@ void itemContainerDestroyItem(ecs::entity e, SceneBase& scene, ecs::registry& re
         refreshChestGrid(*container);
         scene.cloudSaveLand();
     });
-    chestGroupOf(c)->scope->open(dialog, WindowKind::ChoiceDialog);
+    chestGroupOf(c)->scope().open(dialog, WindowKind::ChoiceDialog);
 }
 
 } // namespace Systems::InfoWindowChest

@@ -13,7 +13,7 @@
 #include "Graphics/TGUI/Widget/FrameProgressBar.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
-#include "Graphics/WindowOpening.hpp"
+#include "Systems/InfoWindowGroup.hpp"
 #include "Systems/InfoWindowWidgets.hpp"
 #include "Utils/Assert.hpp"
 
@@ -100,10 +100,13 @@ public:
         auto book = ComboButton::create(false, TextureGUIEnum::CLOSED_BOOK, 0.2f, {0.f, 0.f});
         book->setSize(40.f, 40.f);
         book->setPosition(gui::bindRight(pb) + gui::Layout("2.5%"), gui::bindTop(pb));
-        book->onClick.connect([route = std::move(route)] {
+        // The group owns the book: its handler runs on a living group.
+        auto* window = dynamic_cast<InfoWindowGroup*>(m_group.get());
+        QM_ASSERT(window != nullptr && "a machine's group is an information window group");
+        book->onClick.connect([window, route = std::move(route)] {
             auto encyclopedia = Encyclopedia::create({}, true);
             encyclopedia->loadRoute(route);
-            openWindow(encyclopedia, encyclopedia->onClose, {.size = gui::Layout2d{"50%", "95%"}});
+            window->scope().open(encyclopedia, WindowKind::SideWindow);
         });
         m_group->add(book, "");
         return pb;

@@ -20,23 +20,26 @@
 #include "Graphics/TGUI/Widget/Panel/SelectItmdInserter/SelectItmdInserter.hpp"
 #include "Graphics/TGUI/Widget/StorageWidgets.hpp"
 #include "Graphics/WindowOpening.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Network/MapService.hpp"
-#include "Network/Reply.hpp"
 #include "Scenes/CriticalRequest.hpp"
 #include "Scenes/SceneBase.hpp"
 #include "Systems/BuildMode.hpp"
 #include "Systems/InfoWindowFn.hpp"
 #include "Systems/Processing.hpp"
 #include "Systems/ToolboxRefunds.hpp"
+#include "Utils/Assert.hpp"
+#include "Utils/TextId.h"
 #include "Utils/common.hpp"
 #include "Utils/vectorUtils.hpp"
 
 #include <gui/Global.hpp>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -44,65 +47,78 @@ namespace Systems {
 
 namespace {
 
-std::string text(const Inventory& inv) {
-    return nlohmann::json(inv).dump();
-}
-
 // The recipe type of each machine component.
 template <class T> struct MachineOf;
 template <> struct MachineOf<C_RecipeProcessing> { using Recipe = ::Recipe; };
 template <> struct MachineOf<C_QualityImprover> { using Recipe = QualityRecipe; };
 template <> struct MachineOf<C_Furnace> { using Recipe = FurnaceRecipe; };
 
-constexpr const char* machineRefusedText = "Couldn't get back items from the machine";
-constexpr const char* insertersRefusedText = "Couldn't get back the items carried by the inserters";
+constexpr const char* machineRefusedText = QM_TEXT_ID("Couldn't get back items from the machine");
+constexpr const char* insertersRefusedText = QM_TEXT_ID("Couldn't get back the items carried by the inserters");
 
-// The reply of a recipe's or an inserter's refund: the scene to change once the server accepted, else none.
-// A closed land only logs what the server accepted; otherwise build mode's GUI comes back, and a refused or
-// unreadable reply toasts and releases the flag.
-std::shared_ptr<SceneBase> acceptedRefundScene(const http::Response& r, const std::weak_ptr<SceneBase>& weakScene,
-                                               const Inventory& refund, const char* refusedText,
-                                               CriticalRequest& critical) {
-    const Reply::Acceptance done = Reply::accepted(r.text, MapService::kAddAvailableItemsInStorage);
-    std::shared_ptr<SceneBase> sc = weakScene.lock();
-    if (!sc) {
-        if (done.ok())
-            LOG_ERROR(logger, "{} accepted after the land was closed: {}", MapService::kAddAvailableItemsInStorage,
-                      text(refund));
-        return nullptr;
+// A bar, a window of its own: it closes when the selection changes, taking with it the windows it opened.
+class ToolboxBar : public gui::Group {
+public:
+    explicit ToolboxBar(SceneBase& scene) : gui::Group("Group", true), m_scene(scene.weak_from_this()) {}
+
+    gui::Signal onClose{"onClose"};
+    std::unique_ptr<WindowScope> scope;
+    // The destroy dialog: off while its refund runs.
+    std::weak_ptr<gui::Widget> confirm;
+
+    // While a refund runs, the build mode's GUI and the destroy dialog are off. A closed bar leaves them as they
+    // are: the destroy that closed it handed the build mode over to its storage fetch.
+    void busy(bool on) {
+        const std::shared_ptr<SceneBase> sc = m_scene.lock();
+        if (!sc || scope->closed())
+            return;
+        if (BuildMode* buildMode = sc->getBuildMode())
+            buildMode->setGuiEnabled(!on);
+        if (const gui::Widget::Ptr dialog = confirm.lock())
+            dialog->setEnabled(!on);
     }
-    if (BuildMode* buildMode = sc->getBuildMode())
-        buildMode->setGuiEnabled(true);
-    if (done.kind == Reply::Acceptance::Kind::Refused) {
-        Reply::toastRefusal(done.detail, refusedText);
-        critical.release();
-        return nullptr;
-    }
-    if (!done.ok()) {
-        Reply::toastError(tr(refusedText));
-        critical.release();
-        return nullptr;
-    }
-    return sc;
+
+private:
+    std::weak_ptr<SceneBase> m_scene;
+};
+
+ToolboxBar& barOf(gui::Group& bar) {
+    return static_cast<ToolboxBar&>(bar);
 }
 
-void removeLayerOf(const std::weak_ptr<gui::Widget>& weak) {
-    if (const gui::Widget::Ptr w = weak.lock())
-        GuiManager::get().removeLayer(w);
+// The slot step of a destroy. Its reply is not read: the server counts only the warehouses placed.
+void removeStorageSlots(std::uint32_t slots) {
+    LinkedRequests lr;
+    lr.addAsyncTask([slots] { return MapService::addStorageSlot(-static_cast<int>(slots)); },
+                    [](const http::Response&) { return true; }, 200);
+    GameClient::get()->request(lr);
 }
 
 } // namespace
 
+struct Toolbox::Destroy {
+    std::vector<ecs::entity> toRemove;
+    std::uint32_t slots = 0;
+    // Held until the dialog is answered: the land stays paused under it.
+    std::shared_ptr<CriticalRequest> critical;
+    // The dialog's refund list; the dialog owns it.
+    InventoryList* list = nullptr;
+};
+
 Toolbox::Toolbox(SceneBase& scene, ecs::registry& reg) : m_sc(scene), m_reg(reg) {}
 
 Toolbox::~Toolbox() {
-    if (m_groupToolbox)
-        GuiManager::get().removeLayer(m_groupToolbox);
+    deselect();
 }
 
 void Toolbox::selectEntities(const std::vector<ecs::entity>& entities, bool buildmode) {
     deselect();
-    m_groupToolbox = gui::Group::create({"100%", "100%"});
+    auto bar = std::make_shared<ToolboxBar>(m_sc);
+    bar->setSize({"100%", "100%"});
+    bar->scope = std::make_unique<WindowScope>(
+        bar, bar->onClose, std::weak_ptr<const void>{},
+        WindowScope::BusyStyle{.disable = false, .marker = [b = bar.get()](bool busy) { b->busy(busy); }});
+    m_groupToolbox = bar;
     for (const ecs::entity e : entities)
         if (m_sc.getRegistry().valid(e))
             m_selectedEntities.push_back(e);
@@ -149,13 +165,14 @@ void Toolbox::selectEntities(const std::vector<ecs::entity>& entities, bool buil
         }
     }
     // Not modal and not see-only: the land stays visible, sharp and clickable around the buttons.
-    openWindow(m_groupToolbox, {.centred = false, .modal = false, .blur = false, .seeOnly = false});
+    openWindow(m_groupToolbox, bar->onClose, {.centred = false, .modal = false, .blur = false, .seeOnly = false});
     updatePos(buildmode);
 }
 
 void Toolbox::deselect() {
+    // Its children close first, then its layer goes.
     if (m_groupToolbox)
-        GuiManager::get().removeLayer(m_groupToolbox);
+        barOf(*m_groupToolbox).onClose.emit(m_groupToolbox.get());
     m_groupToolbox.reset();
     m_selectedEntities.clear();
     m_positionedWidgets.clear();
@@ -219,9 +236,14 @@ bool Toolbox::canStartRefund() const {
     return buildMode == nullptr || buildMode->isGuiEnabled();
 }
 
-void Toolbox::setBuildModeGuiEnabled(bool enabled) {
-    if (BuildMode* buildMode = m_sc.getBuildMode())
-        buildMode->setGuiEnabled(enabled);
+WindowScope& Toolbox::scope() {
+    QM_ASSERT(m_groupToolbox);
+    return *barOf(*m_groupToolbox).scope;
+}
+
+void Toolbox::close(gui::Widget& child) {
+    if (m_groupToolbox)
+        scope().close(child.shared_from_this());
 }
 
 template <class T> void Toolbox::openRecipePicker() {
@@ -236,30 +258,22 @@ template <class T> void Toolbox::openRecipePicker() {
         candidates = i == 0 ? recipes : vecAlgo::vecAnd(candidates, recipes);
     }
     auto picker = RecipePicker<R>::create(candidates);
-    const std::weak_ptr<gui::Widget> weakPicker = picker;
-    // The scene holds the toolbox; both are reached weakly, as the picker may outlive neither.
-    const std::weak_ptr<SceneBase> weakScene = m_sc.weak_from_this();
-    picker->onRemove.connect([weakScene, weakPicker] {
-        if (const auto sc = weakScene.lock())
-            sc->getToolbox().applyRecipe<T, R>(weakPicker, nullptr);
-    });
-    picker->onSelect.connect([weakScene, weakPicker](const std::shared_ptr<const R>& recipe) {
-        if (const auto sc = weakScene.lock())
-            sc->getToolbox().applyRecipe<T, R>(weakPicker, recipe);
-    });
-    openWindow(picker, picker->onCancel, {.size = gui::Layout2d{"80%", "80%"}});
+    // The picker closes with the bar, so before the toolbox goes: its handlers reach a living toolbox.
+    picker->onRemove.connect([this, p = picker.get()] { applyRecipe<T, R>(*p, nullptr); });
+    picker->onSelect.connect(
+        [this, p = picker.get()](const std::shared_ptr<const R>& recipe) { applyRecipe<T, R>(*p, recipe); });
+    scope().open(picker, WindowKind::ChoosingPicker);
 }
 
-template <class T, class R>
-void Toolbox::applyRecipe(const std::weak_ptr<gui::Widget>& picker, const std::shared_ptr<const R>& recipe) {
+template <class T, class R> void Toolbox::applyRecipe(gui::Widget& picker, const std::shared_ptr<const R>& recipe) {
     if (!keepValid<T>()) {
-        removeLayerOf(picker);
+        close(picker);
         return;
     }
     // The picker stays open until a refund can start.
     if (!canStartRefund())
         return;
-    removeLayerOf(picker);
+    close(picker);
     // A recipe one selected machine already runs changes no machine; a removal skips the machines without one.
     std::vector<ecs::entity> kept;
     Inventory refund;
@@ -277,36 +291,24 @@ void Toolbox::applyRecipe(const std::weak_ptr<gui::Widget>& picker, const std::s
     const std::shared_ptr<CriticalRequest> critical = CriticalRequest::take(m_sc);
     if (!critical)
         return;
-    setBuildModeGuiEnabled(false);
-    // No owner: a reply after the land is closed must still log what the server accepted; the scene is held
-    // weakly and the machines by their handles.
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        MapService::addAvailableItemsInCloudStorage(refund),
-        [weakScene = m_sc.weak_from_this(), kept, recipe, refund, critical](const http::Response& r) {
-            const std::shared_ptr<SceneBase> sc =
-                acceptedRefundScene(r, weakScene, refund, machineRefusedText, *critical);
-            if (!sc)
-                return false;
-            ecs::registry& reg = sc->getRegistry();
-            for (const ecs::entity e : kept) {
-                T* c = reg.valid(e) ? reg.try_get<T>(e) : nullptr;
-                C_Sprite* sprite = reg.valid(e) ? reg.try_get<C_Sprite>(e) : nullptr;
-                if (c == nullptr || sprite == nullptr) {
-                    LOG_ERROR(logger, "A machine whose contents went to the cloud storage is gone");
-                    continue;
-                }
-                const std::optional<QualityEnum> quality = qualityOf(reg, e);
-                setRecipe(*c, *sprite, recipe, c->m_info ? c->m_info->getFactorSpeed(quality) : 1.f);
-                if (c->m_widgetInfoWindow)
-                    InfoWindowFn::populateGroup(*c, quality, c->m_widgetInfoWindow);
+    // The machines are held by their handles.
+    StorageWidgets::askAddition(scope(), m_sc, refund, machineRefusedText, [kept, recipe, critical](SceneBase& sc) {
+        ecs::registry& reg = sc.getRegistry();
+        for (const ecs::entity e : kept) {
+            T* c = reg.valid(e) ? reg.try_get<T>(e) : nullptr;
+            C_Sprite* sprite = reg.valid(e) ? reg.try_get<C_Sprite>(e) : nullptr;
+            if (c == nullptr || sprite == nullptr) {
+                LOG_ERROR(logger, "A machine whose contents went to the cloud storage is gone");
+                continue;
             }
-            sc->cloudSaveLand();
-            critical->release();
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
+            const std::optional<QualityEnum> quality = qualityOf(reg, e);
+            setRecipe(*c, *sprite, recipe, c->m_info ? c->m_info->getFactorSpeed(quality) : 1.f);
+            if (c->m_widgetInfoWindow)
+                InfoWindowFn::populateGroup(*c, quality, c->m_widgetInfoWindow);
+        }
+        sc.cloudSaveLand();
+        critical->release();
+    });
 }
 
 template void Toolbox::openRecipePicker<C_RecipeProcessing>();
@@ -316,8 +318,8 @@ template void Toolbox::openRecipePicker<C_Furnace>();
 void Toolbox::openCustoPanel() {
     if (!keepValid<C_Customizable>())
         return;
-    auto panel = CustomizationPanel::create(std::ref(m_sc), std::ref(m_reg), m_selectedEntities.front());
-    openWindow(panel, panel->onClose, {.size = gui::Layout2d{"80%", "80%"}});
+    scope().open(CustomizationPanel::create(std::ref(m_sc), std::ref(m_reg), m_selectedEntities.front()),
+                 WindowKind::EntityPanel);
 }
 
 void Toolbox::inserterChangeItmd() {
@@ -331,19 +333,15 @@ void Toolbox::inserterChangeItmd() {
         candidates = i == 0 ? items : vecAlgo::vecAnd(candidates, items);
     }
     auto chooser = SelectItmdInserter::create(candidates);
-    const std::weak_ptr<gui::Widget> weakChooser = chooser;
+    // The chooser closes with the bar, so before the toolbox goes.
     chooser->onSelect.connect(
-        [weakScene = m_sc.weak_from_this(), weakChooser](const std::optional<ItemTypeMetaData>& itmd) {
-            if (const auto sc = weakScene.lock())
-                sc->getToolbox().applyInserterItem(weakChooser, itmd);
-        });
-    openWindow(chooser, chooser->onClose, {.size = gui::Layout2d("70%, 90%")});
+        [this, c = chooser.get()](const std::optional<ItemTypeMetaData>& itmd) { applyInserterItem(*c, itmd); });
+    scope().open(chooser, WindowKind::ChoosingChooser);
 }
 
-void Toolbox::applyInserterItem(const std::weak_ptr<gui::Widget>& chooser,
-                                const std::optional<ItemTypeMetaData>& itmd) {
+void Toolbox::applyInserterItem(gui::Widget& chooser, const std::optional<ItemTypeMetaData>& itmd) {
     if (!keepValid<C_Inserter>()) {
-        removeLayerOf(chooser);
+        close(chooser);
         return;
     }
     Inventory carried;
@@ -351,7 +349,7 @@ void Toolbox::applyInserterItem(const std::weak_ptr<gui::Widget>& chooser,
         if (const auto& item = m_reg.get<C_Inserter>(e).m_itmdTransmitting)
             carried.addItem(ItemStack(*item, 1));
     if (carried.getItemsWithoutConstraint().empty()) {
-        removeLayerOf(chooser);
+        close(chooser);
         for (const ecs::entity e : m_selectedEntities)
             Utils::changeItmd(m_reg.get<C_Inserter>(e), qualityOf(m_reg, e), itmd, m_sc.getPictures());
         m_sc.cloudSaveLand();
@@ -360,133 +358,91 @@ void Toolbox::applyInserterItem(const std::weak_ptr<gui::Widget>& chooser,
     // The chooser stays open until a refund can start.
     if (!canStartRefund() || !StorageWidgets::fitsOneRequest(carried))
         return;
-    removeLayerOf(chooser);
+    close(chooser);
     const std::shared_ptr<CriticalRequest> critical = CriticalRequest::take(m_sc);
     if (!critical)
         return;
-    setBuildModeGuiEnabled(false);
-    // No owner: a reply after the land is closed must still log what the server accepted; the scene is held
-    // weakly and the inserters by their handles.
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        MapService::addAvailableItemsInCloudStorage(carried),
-        [weakScene = m_sc.weak_from_this(), inserters = m_selectedEntities, itmd, carried,
-         critical](const http::Response& r) {
-            const std::shared_ptr<SceneBase> sc =
-                acceptedRefundScene(r, weakScene, carried, insertersRefusedText, *critical);
-            if (!sc)
-                return false;
-            ecs::registry& reg = sc->getRegistry();
+    // The inserters are held by their handles.
+    StorageWidgets::askAddition(
+        scope(), m_sc, carried, insertersRefusedText, [inserters = m_selectedEntities, itmd, critical](SceneBase& sc) {
+            ecs::registry& reg = sc.getRegistry();
             for (const ecs::entity e : inserters) {
                 C_Inserter* c = reg.valid(e) ? reg.try_get<C_Inserter>(e) : nullptr;
                 if (c == nullptr) {
                     LOG_ERROR(logger, "An inserter whose carried item went to the cloud storage is gone");
                     continue;
                 }
-                Utils::changeItmd(*c, qualityOf(reg, e), itmd, sc->getPictures());
+                Utils::changeItmd(*c, qualityOf(reg, e), itmd, sc.getPictures());
             }
-            sc->cloudSaveLand();
+            sc.cloudSaveLand();
             critical->release();
-            return true;
-        },
-        200);
-    GameClient::get()->request(lr);
+        });
 }
 
 void Toolbox::askDestroy() {
     if (!keepValid<C_Destroyable>() || !canStartRefund())
         return;
-    const std::shared_ptr<CriticalRequest> critical = CriticalRequest::take(m_sc);
-    if (!critical)
+    auto destroy = std::make_shared<Destroy>();
+    destroy->critical = CriticalRequest::take(m_sc);
+    if (!destroy->critical)
         return;
-    const std::vector<ecs::entity> toRemove = ToolboxRefunds::entitiesToDestroy(m_reg, m_selectedEntities);
-    const ToolboxRefunds::Refund refund = ToolboxRefunds::refundOf(m_reg, toRemove);
+    destroy->toRemove = ToolboxRefunds::entitiesToDestroy(m_reg, m_selectedEntities);
+    const ToolboxRefunds::Refund refund = ToolboxRefunds::refundOf(m_reg, destroy->toRemove);
+    destroy->slots = refund.slots;
 
     auto list =
         InventoryList::create(ListExtensionSide::RIGHT, 1, ListSelectionType::UNIQUE, gui::Layout2d("85%", 120));
     list->resynchro(list->easyConvertWithoutConstraint(refund.items, false));
-    const std::weak_ptr<InventoryList> weakList = list;
-    list->onSelectIndex.connect([weakList](std::uint64_t index) {
-        if (const auto l = weakList.lock())
-            l->removeDisplayed(static_cast<std::size_t>(index));
-    });
+    // A click discards its tile, and a double click one tile only.
+    list->setDoubleClickAsOneClick(true);
+    list->onSelectIndex.connect(
+        [l = list.get()](std::uint64_t index) { l->removeDisplayed(static_cast<std::size_t>(index)); });
+    destroy->list = list.get();
     auto dialog = DialogWindowChoice::create(
         gui::String(tr("Are you sure to destroy these items ?\nYou will recover the following items\nClick on a "
                        "item to discard it")),
         {gui::String(tr("Yes")), gui::String(tr("No"))}, list, 1u);
-    const std::weak_ptr<DialogWindowChoice> weakDialog = dialog;
-    // Set from "Yes" to the refund's reply: the dialog is then answered by nothing.
-    const auto waiting = std::make_shared<bool>(false);
-    // The dialog holds the critical request until it is answered: the land stays paused under it.
-    dialog->onChoice.connect([weakScene = m_sc.weak_from_this(), weakDialog, weakList, toRemove, slots = refund.slots,
-                              critical, waiting](unsigned int index) {
-        const std::shared_ptr<SceneBase> sc = weakScene.lock();
-        const std::shared_ptr<DialogWindowChoice> dw = weakDialog.lock();
-        if (!sc || !dw || *waiting || critical->isReleased())
-            return;
-        if (index != 0) {
-            critical->release();
-            GuiManager::get().removeLayer(dw);
-            return;
-        }
-        BuildMode* buildMode = sc->getBuildMode();
-        if (buildMode != nullptr && !buildMode->isGuiEnabled())
-            return;
-        const auto l = weakList.lock();
-        const Inventory items = l ? l->getItems() : Inventory();
-        // Too large for one request: the dialog stays for a smaller selection.
-        if (!StorageWidgets::fitsOneRequest(items))
-            return;
-        dw->setEnabled(false);
-        *waiting = true;
-        if (buildMode != nullptr)
-            buildMode->setGuiEnabled(false);
-        // No owner: a reply after the land is closed must still log what the server accepted; the scene and
-        // the dialog are held weakly, the entities by their handles.
-        LinkedRequests lr;
-        lr.addAsyncTask(
-            MapService::addAvailableItemsInCloudStorage(items),
-            [weakScene, weakDialog, toRemove, items, critical, waiting](const http::Response& r) {
-                *waiting = false;
-                const Reply::Acceptance done = Reply::accepted(r.text, MapService::kAddAvailableItemsInStorage);
-                const std::shared_ptr<SceneBase> sc = weakScene.lock();
-                if (!sc) {
-                    if (done.ok())
-                        LOG_ERROR(logger, "{} accepted after the land was closed: {}",
-                                  MapService::kAddAvailableItemsInStorage, text(items));
-                    return false;
-                }
-                const std::shared_ptr<DialogWindowChoice> dw = weakDialog.lock();
-                if (dw)
-                    dw->setEnabled(true);
-                BuildMode* buildMode = sc->getBuildMode();
-                if (buildMode != nullptr)
-                    buildMode->setGuiEnabled(true);
-                if (done.kind == Reply::Acceptance::Kind::Refused) {
-                    Reply::toastRefusal(done.detail);
-                    return false;
-                }
-                if (!done.ok())
-                    return Reply::failInGame();
-                for (const ecs::entity e : toRemove)
-                    sc->destroyEntity(e);
-                if (buildMode != nullptr) {
-                    buildMode->fetchInventory();
-                    buildMode->clearSelectedBuildings();
-                }
-                critical->release();
-                if (dw)
-                    GuiManager::get().removeLayer(dw);
-                sc->cloudSaveLand();
-                return true;
-            },
-            200);
-        // The slot step's reply is not read: the server counts only the warehouses placed.
-        lr.addAsyncTask([slots] { return MapService::addStorageSlot(-static_cast<int>(slots)); },
-                        [](const http::Response&) { return true; }, 200);
-        GameClient::get()->request(lr);
-    });
-    openWindow(dialog, dialog->onChoice, {.connectClose = false});
+    // The dialog closes with the bar, so before the toolbox goes.
+    dialog->onChoice.connect(
+        [this, d = dialog.get(), destroy](unsigned int index) { answerDestroy(*d, index, destroy); });
+    barOf(*m_groupToolbox).confirm = dialog;
+    scope().open(dialog, WindowKind::ConfirmDialog);
+}
+
+void Toolbox::answerDestroy(gui::Widget& dialog, unsigned int index, const std::shared_ptr<const Destroy>& destroy) {
+    // Answered again while its refund runs: nothing.
+    if (!m_groupToolbox || destroy->critical->isReleased() || scope().busy())
+        return;
+    if (index != 0) {
+        destroy->critical->release();
+        close(dialog);
+        return;
+    }
+    const BuildMode* buildMode = m_sc.getBuildMode();
+    if (buildMode != nullptr && !buildMode->isGuiEnabled())
+        return;
+    const Inventory items = destroy->list->getItems();
+    // Too large for one request: the dialog stays for a smaller selection.
+    if (!StorageWidgets::fitsOneRequest(items))
+        return;
+    // Refused, the dialog stays over the paused land for another answer.
+    StorageWidgets::askAddition(
+        scope(), m_sc, items, nullptr,
+        [destroy](SceneBase& sc) {
+            for (const ecs::entity e : destroy->toRemove)
+                sc.destroyEntity(e);
+            if (BuildMode* mode = sc.getBuildMode()) {
+                mode->fetchInventory();
+                mode->clearSelectedBuildings();
+            }
+            destroy->critical->release();
+            sc.cloudSaveLand();
+            removeStorageSlots(destroy->slots);
+        },
+        [this, weak = dialog.weak_from_this()] {
+            if (const gui::Widget::Ptr d = weak.lock())
+                close(*d);
+        });
 }
 
 } // namespace Systems

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -76,6 +77,14 @@ public:
         if (name.equalIgnoreCase(onConfirm.getName()))
             return onConfirm;
         return CloseablePanel::getSignal(name);
+    }
+};
+
+// A child with a chooser's choice signal.
+struct SelectingChild : CloseablePanel {
+    gui::SignalUInt onSelect{"onSelect"};
+    gui::Signal& getSignal(gui::String name) override {
+        return name == onSelect.getName() ? onSelect : CloseablePanel::getSignal(std::move(name));
     }
 };
 
@@ -605,15 +614,9 @@ TEST_F(WindowScopeTest, AFilterChooserClosesOnItsChoiceAndItsClose) {
     ScriptedClient sc;
     const auto parent = ScopedWindow::create();
     openWindow(parent, parent->onClose, {});
-    struct Chooser : CloseablePanel {
-        gui::SignalUInt onSelect{"onSelect"};
-        gui::Signal& getSignal(gui::String name) override {
-            return name == onSelect.getName() ? onSelect : CloseablePanel::getSignal(std::move(name));
-        }
-    };
     for (const bool choice : {true, false}) {
         SCOPED_TRACE(choice ? "choice" : "close");
-        const auto chooser = std::make_shared<Chooser>();
+        const auto chooser = std::make_shared<SelectingChild>();
         parent->scope().open(chooser, WindowKind::FilterChooser);
         EXPECT_TRUE(onStack(chooser));
         EXPECT_EQ(chooser->getSize(), gui::Vector2f(1280 * 0.7f, 720 * 0.9f));
@@ -624,6 +627,56 @@ TEST_F(WindowScopeTest, AFilterChooserClosesOnItsChoiceAndItsClose) {
         EXPECT_FALSE(onStack(chooser));
     }
     EXPECT_EQ(parent->scope().openChildren(), 0u);
+}
+
+// The kinds whose opener decides when they close: a choosing chooser goes on its close only, a confirm dialog only
+// through its opener or with it; an entity panel at 80 %; a popup that takes no input from the land goes once it
+// lost the focus, at the next GUI update, as the event that took the focus is handled by then.
+TEST_F(WindowScopeTest, KindsTheirOpenerClosesAndAPopupThatGoesOnceUnfocused) {
+    ScriptedClient sc;
+    const auto parent = ScopedWindow::create();
+    openWindow(parent, parent->onClose, {});
+    const auto chooser = std::make_shared<SelectingChild>();
+    parent->scope().open(chooser, WindowKind::ChoosingChooser);
+    EXPECT_EQ(chooser->getSize(), gui::Vector2f(1280 * 0.7f, 720 * 0.9f));
+    chooser->onSelect.emit(chooser.get(), 0u);
+    EXPECT_TRUE(onStack(chooser)) << "its opener decides on a choice";
+    chooser->onClose.emit(chooser.get());
+    EXPECT_FALSE(onStack(chooser));
+
+    const auto dialog = std::make_shared<CloseablePanel>();
+    parent->scope().open(dialog, WindowKind::ConfirmDialog);
+    dialog->onClose.emit(dialog.get());
+    EXPECT_TRUE(onStack(dialog)) << "closed by its opener only";
+    parent->scope().close(dialog);
+    EXPECT_FALSE(onStack(dialog));
+
+    const auto panel = std::make_shared<CloseablePanel>();
+    parent->scope().open(panel, WindowKind::EntityPanel);
+    EXPECT_EQ(panel->getSize(), gui::Vector2f(1280 * 0.8f, 720 * 0.8f));
+    panel->onClose.emit(panel.get());
+    EXPECT_FALSE(onStack(panel));
+
+    const auto popup = std::make_shared<CloseablePanel>();
+    popup->setSize({200, 100});
+    parent->scope().open(popup, WindowKind::Popup);
+    EXPECT_EQ(popup->getSize(), gui::Vector2f(200, 100)) << "sized by its opener";
+    EXPECT_TRUE(GuiManager::get().acceptEventBackground());
+    EXPECT_FALSE(GuiManager::get().needBlurBackground());
+    popup->setFocused(true);
+    popup->setFocused(false);
+    EXPECT_TRUE(onStack(popup)) << "until the next GUI update";
+    GuiManager::get().getGui().updateTime(std::chrono::milliseconds(1));
+    EXPECT_FALSE(onStack(popup));
+
+    // Open ones close with their parent, the popup at once.
+    const auto second = std::make_shared<CloseablePanel>();
+    const auto secondPopup = std::make_shared<CloseablePanel>();
+    parent->scope().open(second, WindowKind::ConfirmDialog);
+    parent->scope().open(secondPopup, WindowKind::Popup);
+    parent->onClose.emit(parent.get());
+    EXPECT_FALSE(onStack(second));
+    EXPECT_FALSE(onStack(secondPopup));
 }
 
 TEST_F(WindowScopeTest, ARequestThatCannotBeSentEndsAndLeavesTheWindowIdle) {

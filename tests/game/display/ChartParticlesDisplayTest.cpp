@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +168,32 @@ TEST_F(ChartDisplayTest, AHistoryOfAnyLengthCostsAtMostTheWidthInSegments) {
     for (std::size_t v = 0; v < curve.getVertexCount(); ++v)
         right = std::max(right, curve[v].position.x);
     EXPECT_NEAR(right, last.x, 2.5f);
+}
+
+// Times out of order change columns at every point, and a price no float holds puts a point off any column: the
+// curve stays within the width all the same.
+TEST_F(ChartDisplayTest, PointsOutOfOrderOrOffTheChartStillCostAtMostTheWidth) {
+    struct Case {
+        const char* name;
+        std::function<sf::Vector2f(int)> point;
+    };
+    const std::vector<Case> cases{
+        {"times back and forth", [](int i) { return sf::Vector2f(i % 2 ? 100000.f : 0.f, 50.f); }},
+        {"times out of order", [](int i) { return sf::Vector2f(static_cast<float>((i * 7919) % 100000), 50.f); }},
+        {"prices of every size",
+         [](int i) { return sf::Vector2f(static_cast<float>(i % 2 ? 0 : 100000), i % 3 ? 3.25e20f : -3.25e20f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Chart chart({0, 0}, {500, 300}, m_font, "", "");
+        chart.SetupAxes(0, 100000, 0, 100, 1, 10, sf::Color::Black);
+        std::vector<sf::Vector2f> values;
+        for (int i = 0; i < 20000; ++i)
+            values.push_back(c.point(i));
+        chart.setDataSet(PlotDataSet(values, sf::Color::Blue, "price"));
+        chart.GenerateVertices();
+        EXPECT_LE(chart.getDataSetsVertexArrays()[0].getVertexCount() / 126, 502u);
+    }
 }
 
 TEST_F(ChartDisplayTest, DegenerateAxesStillDraw) {

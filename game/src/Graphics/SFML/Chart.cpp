@@ -6,6 +6,7 @@
 
 #include <gui/Global.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -90,18 +91,28 @@ sf::Vector2f Chart::CoordToWindowPosition(sf::Vector2f coord) const {
 
 std::vector<sf::Vector2f> Chart::plotted(const std::vector<sf::Vector2f>& values) const {
     // One point a pixel column (the first in it), and the last point: a history of any length costs at most
-    // the chart's width in segments.
+    // the chart's width in segments. Times out of order (or a point off any column) could still keep every point,
+    // so past that count the points kept are thinned evenly.
     std::vector<sf::Vector2f> points;
     float column = 0.f;
     for (std::size_t i = 0; i < values.size(); ++i) {
         const sf::Vector2f p = CoordToWindowPosition(values[i]);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            continue;
         const float pixel = std::floor(p.x);
         if (points.empty() || i + 1 == values.size() || pixel != column) {
             points.push_back(p);
             column = pixel;
         }
     }
-    return points;
+    const std::size_t most = static_cast<std::size_t>(std::max(0.f, std::floor(m_dimension.x))) + 2;
+    if (points.size() <= most)
+        return points;
+    std::vector<sf::Vector2f> thinned;
+    thinned.reserve(most);
+    for (std::size_t k = 0; k < most; ++k)
+        thinned.push_back(points[k * (points.size() - 1) / (most - 1)]);
+    return thinned;
 }
 
 void Chart::ClearVertices() {

@@ -153,6 +153,20 @@ TEST_F(AutoSale, AListTooLargeForOneRequestIsNotValuedAndDoesNotGrow) {
     expectUsable();
 }
 
+// Each release is a click and the second also a double click: the tile moved into the first one's place stays.
+TEST_F(AutoSale, ADoubleClickRemovesTheClickedTileOnly) {
+    const auto page = openWith({ItemStack("IRON_PLATE"_it, 30), ItemStack("COAL"_it, 5), ItemStack("LOG"_it, 2)});
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(listed(*page).size(), 3u);
+    answer(kAuto, R"({"price": 20})");
+    clickTile(*page, 0);
+    clickTile(*page, 0);
+    settle();
+    EXPECT_EQ(listed(*page), json::array({stackJson("COAL", 5), stackJson("LOG", 2)}));
+    EXPECT_EQ(sent(kAuto).back()["items"], listed(*page));
+    expectUsable();
+}
+
 TEST_F(AutoSale, AValuationRefusedOrUnusableKeepsTheValue) {
     for (const char* reply : {R"({"error": "Not logged in"})", R"({"price": -1})"}) {
         SCOPED_TRACE(reply);

@@ -8,7 +8,9 @@
 #include "Components/C_RecipeProcessing.hpp"
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Graphics/TGUI/PictureText.hpp"
+#include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/FrameProgressBar.hpp"
+#include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
 #include "Item/ItemStack.hpp"
 #include "Systems/InfoWindowFn.hpp"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -115,6 +118,28 @@ TEST_F(MachineGroup, LayoutAt1280) {
     ASSERT_TRUE(carInput);
     EXPECT_FLOAT_EQ(carInput->getSize().x, 60.f);
     EXPECT_FLOAT_EQ(carInput->getPosition().x, 16.f + 3.f * 76.f);
+}
+
+// The book opens the recipe's page beside the bubble; the page goes when the bubble shows something else.
+TEST_F(MachineGroup, TheBookOpensTheRecipesPageThatClosesWithTheGroup) {
+    f.scene->selectEntity(entityOf(PresetEntity::BUILDING_ASS));
+    const auto group = shown();
+    ASSERT_TRUE(group);
+    std::shared_ptr<ComboButton> book;
+    for (const auto& w : group->getWidgets())
+        if (auto b = std::dynamic_pointer_cast<ComboButton>(w))
+            book = b;
+    ASSERT_TRUE(book);
+    book->onClick.emit(book.get(), gui::Vector2f(1.f, 1.f));
+    std::shared_ptr<Encyclopedia> page;
+    for (const auto& w : GuiManager::get().getGui().getWidgets())
+        if (auto e = std::dynamic_pointer_cast<Encyclopedia>(w))
+            page = e;
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->getSize(), gui::Vector2f(640.f, 684.f));
+    f.scene->selectEntity(entityOf(PresetEntity::FURNACE));
+    const auto& all = GuiManager::get().getGui().getWidgets();
+    EXPECT_EQ(std::find(all.begin(), all.end(), page), all.end());
 }
 
 TEST_F(MachineGroup, BarMaximumFollowsTheQuality) {

@@ -2,6 +2,7 @@
 // flows as scripted sequences (the requests sent, the machines, inserters and entities after each reply, the
 // saves, the toasts and the critical request). Refunds change the land only once the server has accepted them.
 #include "ChestFixture.hpp"
+#include "gui/TestWidgets.hpp"
 
 #include "Components/C_Customizable.hpp"
 #include "Components/C_FromPresetEntity.hpp"
@@ -59,6 +60,14 @@ std::string labelOf(const gui::Widget::Ptr& button) {
             if (const auto label = std::dynamic_pointer_cast<gui::Label>(w))
                 return label->getText().toStdString();
     return "<no label>";
+}
+
+// The destroy dialog's list of what is refunded.
+std::shared_ptr<InventoryList> refundList(const DialogWindowChoice& dialog) {
+    for (const gui::Widget::Ptr& w : dialog.getWidgets())
+        if (auto l = std::dynamic_pointer_cast<InventoryList>(w))
+            return l;
+    return nullptr;
 }
 
 template <class W> std::shared_ptr<W> topLayer() {
@@ -506,10 +515,7 @@ TEST_F(Toolbox, DestroyRefusedKeepsTheDialogThenAcceptedDestroysSavesAndRemovesT
     EXPECT_TRUE(pending());
     const auto dialog = topLayer<DialogWindowChoice>();
     ASSERT_TRUE(dialog);
-    std::shared_ptr<InventoryList> list;
-    for (const gui::Widget::Ptr& w : dialog->getWidgets())
-        if (auto l = std::dynamic_pointer_cast<InventoryList>(w))
-            list = l;
+    const std::shared_ptr<InventoryList> list = refundList(*dialog);
     ASSERT_TRUE(list);
     ASSERT_EQ(list->getListDisplayed().size(), 2u);
     // The first tile (IRON_PLATE) discarded.
@@ -556,6 +562,28 @@ TEST_F(Toolbox, DestroyRefusedKeepsTheDialogThenAcceptedDestroysSavesAndRemovesT
     replies();
     ASSERT_EQ(countOf(routeSlots), 1u);
     EXPECT_EQ(bodiesOf(routeSlots).back(), "0");
+}
+
+// Each release is a click, the second of two quick ones also a double click: the tile moved into the discarded
+// one's place stays, and is refunded.
+TEST_F(Toolbox, ADoubleClickInTheRefundListDiscardsTheClickedItemOnly) {
+    f.scene->selectEntity(entityAt(chestA));
+    ASSERT_EQ(labels().back(), "Destroy");
+    press(toolbox().getButtons().back());
+    const auto dialog = topLayer<DialogWindowChoice>();
+    ASSERT_TRUE(dialog);
+    const std::shared_ptr<InventoryList> list = refundList(*dialog);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->getListDisplayed().size(), 2u);
+    const gui::Vector2f firstTile = list->getAbsolutePosition() + gui::Vector2f(list->getSizeItemRect() / 2.f + 5.f,
+                                                                                list->getSizeItemRect() / 2.f + 5.f);
+    for (int i = 0; i < 2; ++i)
+        gui_support::click(GuiManager::get().getGui(), static_cast<int>(firstTile.x), static_cast<int>(firstTile.y));
+    ASSERT_EQ(list->getListDisplayed().size(), 1u) << "one item discarded";
+    dialog->onChoice.emit(dialog.get(), 0u);
+    replies();
+    ASSERT_EQ(countOf(routeAdd), 1u);
+    EXPECT_EQ(bodiesOf(routeAdd).back(), invBody({{"LOG", 10}}));
 }
 
 TEST_F(Toolbox, ADestroyTooLargeForOneRequestIsRefusedBeforeSendingAndNothingIsLost) {

@@ -9,7 +9,8 @@
 // Selection by clicks under a ListSelectionType; a double click in MULTIPLE mode selects every tile of
 // the same element (isSameAs). A refresh (resynchro) keeps a selection by index when canKeepSelected
 // holds; highlights never survive it. The selection hooks onSelected and onUnselected let a concrete
-// list change the tile (show a name, hide a mark). Main thread only.
+// list change the tile (show a name, hide a mark). A list whose click takes its tile away takes a double click
+// as one click (setDoubleClickAsOneClick). Main thread only.
 
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/PictureText.hpp"
@@ -19,6 +20,7 @@
 #include <gui/BackendRenderTarget.hpp>
 #include <gui/Color.hpp>
 #include <gui/Duration.hpp>
+#include <gui/Global.hpp>
 #include <gui/Signal.hpp>
 #include <gui/Sprite.hpp>
 
@@ -113,6 +115,10 @@ public:
         m_listDisplayed.erase(m_listDisplayed.begin() + static_cast<std::ptrdiff_t>(index));
         updateSizeDisplayed();
     }
+
+    // For a list whose owner removes the clicked tile on onSelectIndex: the second click of a double click is then
+    // part of the first, not a click of its own on the tile moved into the removed one's place.
+    void setDoubleClickAsOneClick(bool one) { m_doubleClickAsOneClick = one; }
 
     // Out of range: ignored.
     void setHighlighted(std::size_t index) {
@@ -287,13 +293,22 @@ protected:
     gui::Duration m_bufferTime;
     // The last two click positions at most: only the pair of a double click matters.
     std::vector<gui::Vector2f> m_listSavePosClick;
+    bool m_doubleClickAsOneClick = false;
 
 private:
+    static bool samePlace(gui::Vector2f a, gui::Vector2f b) {
+        return std::abs(a.x - b.x) <= clickTolerance && std::abs(a.y - b.y) <= clickTolerance;
+    }
+
     void clicked(gui::Vector2f pos) {
+        // A click released within the double-click time of the last one, at its place: the panel emits the double
+        // click right after it.
+        const bool secondOfDouble = m_sinceLastClick && *m_sinceLastClick <= gui::getDoubleClickTime() &&
+                                    !m_listSavePosClick.empty() && samePlace(m_listSavePosClick.back(), pos);
         m_listSavePosClick.push_back(pos);
         if (m_listSavePosClick.size() > 2)
             m_listSavePosClick.erase(m_listSavePosClick.begin());
-        if (m_selectionType == ListSelectionType::NONE)
+        if (m_selectionType == ListSelectionType::NONE || (m_doubleClickAsOneClick && secondOfDouble))
             return;
         const std::optional<std::size_t> index = indexAt(pos);
         if (!index)
@@ -329,7 +344,7 @@ private:
             return;
         const gui::Vector2f first = m_listSavePosClick[m_listSavePosClick.size() - 2];
         m_listSavePosClick.clear();
-        if (std::abs(first.x - pos.x) > clickTolerance || std::abs(first.y - pos.y) > clickTolerance)
+        if (!samePlace(first, pos))
             return;
         if (m_selectionType == ListSelectionType::NONE)
             return;

@@ -41,6 +41,13 @@ Storage readStorage(const Reply::Body& body, std::string_view route);
 void askRemoval(WindowScope& scope, const Inventory& amount, const char* failureText,
                 std::function<void(Storage&)> done, std::function<void(Storage&)> effects);
 
+// Gives `items` to the cloud storage, an action of `scope`: `accepted` runs with the scene once the server took them,
+// also once the window is gone (with the land closed by then, the acceptance is logged with the items), then `done`
+// while the window is open. A refusal or an unusable reply toasts `failureText`; without one, the refusal's own text
+// or "Error when requesting".
+void askAddition(WindowScope& scope, SceneBase& scene, const Inventory& items, const char* failureText,
+                 std::function<void(SceneBase&)> accepted, std::function<void()> done = {});
+
 // Asks the storage, as a panel fill of kind "storage": a refusal or a reply without the storage toasts "Error in
 // getting storage".
 void askStorage(WindowScope& scope, std::function<void(Storage&)> done);

@@ -54,6 +54,33 @@ void askRemoval(WindowScope& scope, const Inventory& amount, const char* failure
          .action = true});
 }
 
+void askAddition(WindowScope& scope, SceneBase& scene, const Inventory& items, const char* failureText,
+                 std::function<void(SceneBase&)> accepted, std::function<void()> done) {
+    scope.ask<bool>({.route = MapService::kAddAvailableItemsInStorage,
+                     .send = [items] { return MapService::addAvailableItemsInCloudStorage(items); },
+                     .read =
+                         [](const Reply::Body& body) {
+                             if (body.kind != Reply::Kind::Empty)
+                                 Reply::expectObject(body);
+                             return true;
+                         },
+                     .done =
+                         [done = std::move(done)](bool&) {
+                             if (done)
+                                 done();
+                         },
+                     .failureText = failureText != nullptr ? failureText : "",
+                     .effects =
+                         [weakScene = scene.weak_from_this(), items, accepted = std::move(accepted)](bool&) {
+                             if (const std::shared_ptr<SceneBase> sc = weakScene.lock())
+                                 accepted(*sc);
+                             else
+                                 LOG_ERROR(logger, "{} accepted after the land was closed: {}",
+                                           MapService::kAddAvailableItemsInStorage, text(items));
+                         },
+                     .action = true});
+}
+
 void askStorage(WindowScope& scope, std::function<void(Storage&)> done) {
     scope.ask<Storage>({.route = MapService::kGetStorage,
                         .send = [] { return MapService::getStorage(); },

@@ -306,6 +306,32 @@ TEST_F(TileListTest, OnlyTheLastTwoClicksAreRemembered) {
         EXPECT_TRUE(d.selected);
 }
 
+// A list whose owner removes the clicked tile (a refund list, the items of a sale): a double click removes the tile
+// clicked and leaves the one that took its place; clicks apart in time or place each remove one.
+TEST_F(TileListTest, AListWhoseClickRemovesItsTileTakesADoubleClickAsOneClick) {
+    auto list = makeList(Side::BOTTOM, 3, ListSelectionType::UNIQUE, {310, 400}, {1, 2, 3, 4, 5});
+    list->setDoubleClickAsOneClick(true);
+    list->onSelectIndex.connect([l = list.get()](std::uint64_t i) { l->removeDisplayed(i); });
+    const auto ids = [&list] {
+        std::vector<int> out;
+        for (const auto& d : list->getListDisplayed())
+            out.push_back(d.data.id);
+        return out;
+    };
+    clickTile(*list, 0);
+    clickTile(*list, 0, {6, 7});
+    EXPECT_EQ(ids(), (std::vector<int>{1, 2, 3, 4})) << "a double click";
+    wait();
+    clickTile(*list, 0);
+    wait();
+    clickTile(*list, 0);
+    EXPECT_EQ(ids(), (std::vector<int>{3, 4})) << "two clicks apart in time";
+    wait();
+    clickTile(*list, 0);
+    clickTile(*list, 0, {5, 8});
+    EXPECT_EQ(ids(), std::vector<int>{}) << "two clicks three pixels apart";
+}
+
 TEST_F(TileListTest, DragOverTheListScrollsAndSelectsNothing) {
     auto list = makeList(Side::BOTTOM, 3, ListSelectionType::MULTIPLE, {310, 200}, std::vector<int>(30, 7));
     const gui::Vector2i from = screen(*list, {50, 150});

@@ -60,6 +60,7 @@ MakeAutoSell::MakeAutoSell(std::reference_wrapper<MarketPlace> market, const Inv
     auto list = InventoryList::create(ListExtensionSide::RIGHT, 1, ListSelectionType::UNIQUE, {"100%", "100%"});
     list->setPosition({m, gui::bindBottom(labelItems) + m});
     list->resynchro(list->easyConvertWithConstraint(invAlreadySet, false));
+    list->setDoubleClickAsOneClick(true);
     list->onSelectIndex.connect([this](std::uint64_t index) {
         get<InventoryList>("itemContainerOffer")->removeDisplayed(static_cast<std::size_t>(index));
         revalueItems();
