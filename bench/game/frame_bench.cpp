@@ -2,7 +2,7 @@
 // empty land of the same size, next to a bare window clear, all in one run. Under a display only:
 //   xvfb-run -a build/bench/frame_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
 // Each iteration is one frame (the clock moved by 1/60 s, the scene's loop iteration, glFinish), at the default
-// zoom (the window's size), fully zoomed in and fully zoomed out, running and paused, the view centred on the land.
+// zoom (the scene's opening view), fully zoomed in and fully zoomed out (centred on the land), running and paused.
 // Real time is the frame's wall time, CPU time the main thread's. "draws" counts glDrawArrays calls per frame (the
 // bench stands in for the GL library's entry point). The factory's cases carry "wall_per_empty", "cpu_per_empty"
 // and "draws_per_empty": over the empty land's case of the same zoom and state, measured just before.
@@ -75,14 +75,21 @@ struct Bench {
 
 Bench* g = nullptr;
 
-// The land centred in the window at the zoom; fully in and out go as far as the camera's limits allow.
-void setView(land_support::SceneFixture& f, Zoom zoom) {
+// The default zoom is the view the scene opens with: the window's size over the land's top left corner (the
+// camera's limits apply from the first pan or zoom). Fully in and out go as far as those limits allow, centred.
+void setView(land_support::SceneFixture& f, const nlohmann::json& save, Zoom zoom) {
+    if (zoom == Zoom::Default) {
+        f.open(save);
+        return;
+    }
+    if (g->opened != &save)
+        f.open(save);
     const sf::Vector2f land = f.scene->getTileMap().getFullSize();
     const sf::Vector2u window = f.scene->getWindowSize();
     sf::View view(sf::FloatRect(0.f, 0.f, static_cast<float>(window.x), static_cast<float>(window.y)));
     view.setCenter(land / 2.f);
     const sf::Vector2i middle(static_cast<int>(window.x / 2), static_cast<int>(window.y / 2));
-    for (int i = 0; zoom != Zoom::Default && i < 40; ++i)
+    for (int i = 0; i < 40; ++i)
         LandCamera::zoomAt(view, middle, zoom == Zoom::In ? 0.5f : 2.f, window, land);
     f.scene->setViewMap(view);
 }
@@ -115,11 +122,8 @@ void BM_WindowClear(benchmark::State& state) {
 void BM_Frame(benchmark::State& state, bool factory, Zoom zoom, bool paused) {
     land_support::SceneFixture& f = *g->scene;
     const nlohmann::json& save = factory ? g->factorySave : g->emptySave;
-    if (g->opened != &save) {
-        f.open(save);
-        g->opened = &save;
-    }
-    setView(f, zoom);
+    setView(f, save, zoom);
+    g->opened = &save;
     f.scene->setPaused(paused);
     // The first frames build what the view needs; the land has stepped a while before it was saved.
     for (int i = 0; i < 5; ++i)
@@ -133,9 +137,9 @@ void BM_Frame(benchmark::State& state, bool factory, Zoom zoom, bool paused) {
     for (auto _ : state)
         frame(f);
     const double n = static_cast<double>(state.iterations());
-    const Bench::Figures figures{
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() / n,
-        (threadCpuSeconds() - cpuStart) / n, static_cast<double>(g_drawCalls - draws) / n};
+    const Bench::Figures figures{std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() /
+                                     n,
+                                 (threadCpuSeconds() - cpuStart) / n, static_cast<double>(g_drawCalls - draws) / n};
     state.counters["draws"] = figures.draws;
     const std::string key = std::string(zoomName(zoom)) + (paused ? "/paused" : "/running");
     if (!factory) {
@@ -150,7 +154,10 @@ void BM_Frame(benchmark::State& state, bool factory, Zoom zoom, bool paused) {
 }
 
 void registerCases() {
-    benchmark::RegisterBenchmark("BM_WindowClear", BM_WindowClear)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("BM_WindowClear", BM_WindowClear)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(0.5);
     for (const bool factory : {false, true})
         for (const Zoom zoom : {Zoom::Default, Zoom::In, Zoom::Out})
             for (const bool paused : {false, true}) {
@@ -196,8 +203,8 @@ int main(int argc, char** argv) {
         bench.window.create(sf::VideoMode(1280, 720), "frame_bench", sf::Style::Titlebar);
         bench.window.setVerticalSyncEnabled(false);
         bench.host.emplace();
-        bench.scene = std::make_unique<land_support::SceneFixture>(bench.window, VisitParam{}, sf::Vector2i{3, -2},
-                                                                   &*bench.host);
+        bench.scene =
+            std::make_unique<land_support::SceneFixture>(bench.window, VisitParam{}, sf::Vector2i{3, -2}, &*bench.host);
         prepareLands(bench);
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         std::cout << "renderer: " << (renderer ? renderer : "unknown") << "\n";
