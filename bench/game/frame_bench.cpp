@@ -10,20 +10,20 @@
 // wall_per_empty <= 1.3.
 
 #include "client/ScriptedClient.hpp"
+#include "gl/DrawCallCounter.hpp"
 #include "land/LandFixture.hpp"
 #include "land/SaveFixtures.hpp"
 #include "land/SceneFixture.hpp"
 #include "world/FakeWorldMapHost.hpp"
 
 #include "Core/Settings.hpp"
+#include "Graphics/GuiManager.hpp"
 #include "Scenes/LandCamera.hpp"
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/OpenGL.hpp>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <cstdint>
@@ -33,21 +33,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-
-namespace {
-
-std::uint64_t g_drawCalls = 0;
-
-} // namespace
-
-// SFML and the GUI call the GL library's glDrawArrays through the dynamic linker, which finds this one first: it
-// counts the call and passes it on.
-extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-    using Fn = void (*)(GLenum, GLint, GLsizei);
-    static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "glDrawArrays"));
-    ++g_drawCalls;
-    real(mode, first, count);
-}
 
 namespace {
 
@@ -75,15 +60,24 @@ struct Bench {
 
 Bench* g = nullptr;
 
+// A new scene on the save, over an emptied GUI: each opening starts from the same windows (the HUD alone).
+void openScene(const nlohmann::json& save) {
+    g->scene.reset();
+    GuiManager::get().clear();
+    g->scene = std::make_unique<land_support::SceneFixture>(g->window, VisitParam{}, sf::Vector2i{3, -2}, &*g->host);
+    g->scene->open(save);
+    g->opened = &save;
+}
+
 // The default zoom is the view the scene opens with: the window's size over the land's top left corner (the
-// camera's limits apply from the first pan or zoom). Fully in and out go as far as those limits allow, centred.
-void setView(land_support::SceneFixture& f, const nlohmann::json& save, Zoom zoom) {
-    if (zoom == Zoom::Default) {
-        f.open(save);
+// camera's limits apply from the first pan or zoom), so its cases open the land anew. Fully in and out go as far
+// as those limits allow, centred.
+void setView(const nlohmann::json& save, Zoom zoom) {
+    if (zoom == Zoom::Default || g->opened != &save)
+        openScene(save);
+    if (zoom == Zoom::Default)
         return;
-    }
-    if (g->opened != &save)
-        f.open(save);
+    land_support::SceneFixture& f = *g->scene;
     const sf::Vector2f land = f.scene->getTileMap().getFullSize();
     const sf::Vector2u window = f.scene->getWindowSize();
     sf::View view(sf::FloatRect(0.f, 0.f, static_cast<float>(window.x), static_cast<float>(window.y)));
@@ -109,21 +103,20 @@ void frame(land_support::SceneFixture& f) {
 
 void BM_WindowClear(benchmark::State& state) {
     (void)g->window.setActive(true);
-    const std::uint64_t draws = g_drawCalls;
+    const std::uint64_t draws = gl_support::drawCalls();
     for (auto _ : state) {
         g->window.clear(sf::Color::Black);
         g->window.display();
         glFinish();
     }
     state.counters["draws"] =
-        benchmark::Counter(static_cast<double>(g_drawCalls - draws), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(gl_support::drawCalls() - draws), benchmark::Counter::kAvgIterations);
 }
 
 void BM_Frame(benchmark::State& state, bool factory, Zoom zoom, bool paused) {
-    land_support::SceneFixture& f = *g->scene;
     const nlohmann::json& save = factory ? g->factorySave : g->emptySave;
-    setView(f, save, zoom);
-    g->opened = &save;
+    setView(save, zoom);
+    land_support::SceneFixture& f = *g->scene;
     f.scene->setPaused(paused);
     // The first frames build what the view needs; the land has stepped a while before it was saved.
     for (int i = 0; i < 5; ++i)
@@ -131,15 +124,15 @@ void BM_Frame(benchmark::State& state, bool factory, Zoom zoom, bool paused) {
     state.counters["entities"] = static_cast<double>(f.scene->getRegistry().alive());
     state.counters["view_w"] = f.scene->getViewMap().getSize().x;
 
-    const std::uint64_t draws = g_drawCalls;
+    const std::uint64_t draws = gl_support::drawCalls();
     const double cpuStart = threadCpuSeconds();
     const auto wallStart = std::chrono::steady_clock::now();
     for (auto _ : state)
         frame(f);
     const double n = static_cast<double>(state.iterations());
-    const Bench::Figures figures{std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() /
-                                     n,
-                                 (threadCpuSeconds() - cpuStart) / n, static_cast<double>(g_drawCalls - draws) / n};
+    const Bench::Figures figures{
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() / n,
+        (threadCpuSeconds() - cpuStart) / n, static_cast<double>(gl_support::drawCalls() - draws) / n};
     state.counters["draws"] = figures.draws;
     const std::string key = std::string(zoomName(zoom)) + (paused ? "/paused" : "/running");
     if (!factory) {
