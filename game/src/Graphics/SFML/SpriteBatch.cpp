@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 SpriteBatch::SpriteBatch(sf::RenderTarget& target, std::vector<sf::Vertex>& buffer, const TextureAtlas* atlas)
-    : m_target(target), m_vertices(buffer), m_atlas(atlas != nullptr && atlas->getTexture() != nullptr ? atlas : nullptr) {
+    : m_target(target), m_vertices(buffer),
+      m_atlas(atlas != nullptr && atlas->getTexture() != nullptr ? atlas : nullptr) {
     m_vertices.clear();
 }
 

@@ -280,9 +280,7 @@ TEST_F(BatchedPictureTest, the_batched_frame_draws_the_reference_pixels_at_every
         if (!path.m_items.empty())
             beltAt = path.m_items.front().sprite.getPosition();
     });
-    const auto around = [&](sf::Vector2f centre, float width) {
-        return sf::View(centre, {width, width * aspect});
-    };
+    const auto around = [&](sf::Vector2f centre, float width) { return sf::View(centre, {width, width * aspect}); };
     const struct {
         const char* name;
         sf::View view;
