@@ -10,12 +10,17 @@
 
 #include <SFML/Graphics/Vertex.hpp>
 
+#include <cstddef>
 #include <vector>
 
 struct GroundVertices {
     // Drawn first and untextured for a TileOutline; empty for the other handlers.
     std::vector<sf::Vertex> outline;
     std::vector<sf::Vertex> main;
+    // The tiles are written row by row: the first vertex of each row in each list, then the list's size, so that
+    // the rows in view are one range.
+    std::vector<std::size_t> outlineRowStarts;
+    std::vector<std::size_t> mainRowStarts;
 };
 
 // tiles is indexed [row][column].

@@ -4,8 +4,9 @@
 // object of the land save. Tile (x, y) = (column, row) covers tilePx x tilePx map pixels from (tilePx x, tilePx y).
 //
 // Drawn as one layer of textured triangles per ground kind, built once at load into static vertex buffers, over
-// a grass background with drifting clouds, framed by four dark green lines. In the texture cache's headless mode
-// the same geometry is built into vertex arrays and no texture is loaded.
+// a grass background with drifting clouds, framed by four dark green lines. A frame draws of each layer only the
+// rows of tiles its view shows, with a margin for the border pieces reaching past their tiles. In the texture cache's
+// headless mode the same geometry is built into vertex arrays and no texture is loaded.
 
 #include "Graphics/SFML/Line.hpp"
 #include "Map/TileHandler.hpp"
@@ -50,6 +51,9 @@ public:
         // Filled instead of the buffers in headless processes and where the graphics card has no vertex buffers.
         sf::VertexArray vertexArray{sf::Triangles};
         sf::VertexArray vertexArrayOutline{sf::Triangles};
+        // GroundVertices' row starts of both geometries: a frame draws the rows its view shows.
+        std::vector<std::size_t> rowStarts;
+        std::vector<std::size_t> outlineRowStarts;
     };
 
     TileMapTerrain() = default;

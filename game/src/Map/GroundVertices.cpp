@@ -193,6 +193,8 @@ GroundVertices buildGroundVertices(const std::vector<std::vector<TileEnum>>& til
 
     const std::size_t rows = tiles.size();
     for (std::size_t r = 0; r < rows; ++r) {
+        lists.outlineRowStarts.push_back(lists.outline.size());
+        lists.mainRowStarts.push_back(lists.main.size());
         const auto& row = tiles[r];
         for (std::size_t c = 0; c < row.size(); ++c) {
             if (row[c] != kind)
@@ -227,5 +229,7 @@ GroundVertices buildGroundVertices(const std::vector<std::vector<TileEnum>>& til
                 outlineBorders.write(tl, top, bottom, left, right);
         }
     }
+    lists.outlineRowStarts.push_back(lists.outline.size());
+    lists.mainRowStarts.push_back(lists.main.size());
     return lists;
 }

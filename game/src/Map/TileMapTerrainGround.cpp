@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -146,6 +149,8 @@ void TileMapTerrain::initGroundVisuals() {
 
 void TileMapTerrain::updateVertices(Layer& layer) const {
     const GroundVertices lists = buildGroundVertices(m_tiles, layer.tileEnum, layer.tileHandler);
+    layer.rowStarts = lists.mainRowStarts;
+    layer.outlineRowStarts = lists.outlineRowStarts;
     if (TextureLoader::get().isHeadless() || !sf::VertexBuffer::isAvailable()) {
         fill(layer.vertexArrayOutline, lists.outline);
         fill(layer.vertexArray, lists.main);
@@ -167,20 +172,44 @@ void TileMapTerrain::draw(sf::RenderTarget& target, sf::RenderStates states) con
     target.draw(m_outTerrainCloudsSprite, states);
     for (const Line& line : m_lines)
         line.draw(target);
+    // The rows the view shows, in the map's own coordinates.
+    const sf::FloatRect area = states.transform.getInverse().transformRect(
+        target.getView().getInverseTransform().transformRect(sf::FloatRect(-1.f, -1.f, 2.f, 2.f)));
+    const auto rowOf = [](float y) { return static_cast<std::ptrdiff_t>(std::floor(y / tilePx)); };
     for (const Layer& layer : m_listLayer) {
+        // Border pieces reach at most their thickness past their tile; a row more for rounding.
+        const auto margin = static_cast<std::ptrdiff_t>(std::ceil(getBorderThickness(layer.tileHandler) / tilePx)) + 1;
+        const auto range = [&](const std::vector<std::size_t>& starts, std::size_t count) {
+            if (starts.size() < 2 || starts.back() != count)
+                return std::pair<std::size_t, std::size_t>(0, count);
+            const auto rows = static_cast<std::ptrdiff_t>(starts.size() - 1);
+            const std::ptrdiff_t first = std::clamp<std::ptrdiff_t>(rowOf(area.top) - margin, 0, rows);
+            const std::ptrdiff_t last = std::clamp<std::ptrdiff_t>(rowOf(area.top + area.height) + margin + 1, 0, rows);
+            return std::pair<std::size_t, std::size_t>(starts[first], starts[std::max(first, last)] - starts[first]);
+        };
         sf::RenderStates layerStates = states;
         const sf::Texture* texture = getHandlerTexture(layer.tileHandler);
         // An outline band is drawn untextured.
         layerStates.texture = std::holds_alternative<TileOutline>(layer.tileHandler) ? nullptr : texture;
-        if (layer.vertexBufferOutline && layer.vertexBufferOutline->getVertexCount() > 0)
-            target.draw(*layer.vertexBufferOutline, layerStates);
-        else if (layer.vertexArrayOutline.getVertexCount() > 0)
-            target.draw(layer.vertexArrayOutline, layerStates);
+        if (layer.vertexBufferOutline && layer.vertexBufferOutline->getVertexCount() > 0) {
+            const auto [first, count] = range(layer.outlineRowStarts, layer.vertexBufferOutline->getVertexCount());
+            if (count > 0)
+                target.draw(*layer.vertexBufferOutline, first, count, layerStates);
+        } else if (layer.vertexArrayOutline.getVertexCount() > 0) {
+            const auto [first, count] = range(layer.outlineRowStarts, layer.vertexArrayOutline.getVertexCount());
+            if (count > 0)
+                target.draw(&layer.vertexArrayOutline[first], count, sf::Triangles, layerStates);
+        }
         layerStates.texture = texture;
-        if (layer.vertexBuffer && layer.vertexBuffer->getVertexCount() > 0)
-            target.draw(*layer.vertexBuffer, layerStates);
-        else if (layer.vertexArray.getVertexCount() > 0)
-            target.draw(layer.vertexArray, layerStates);
+        if (layer.vertexBuffer && layer.vertexBuffer->getVertexCount() > 0) {
+            const auto [first, count] = range(layer.rowStarts, layer.vertexBuffer->getVertexCount());
+            if (count > 0)
+                target.draw(*layer.vertexBuffer, first, count, layerStates);
+        } else if (layer.vertexArray.getVertexCount() > 0) {
+            const auto [first, count] = range(layer.rowStarts, layer.vertexArray.getVertexCount());
+            if (count > 0)
+                target.draw(&layer.vertexArray[first], count, sf::Triangles, layerStates);
+        }
     }
 }
 

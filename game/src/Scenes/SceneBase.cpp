@@ -223,6 +223,17 @@ void SceneBase::buildHud() {
 void SceneBase::loadSaveFile(const nlohmann::json& save) {
     const sf::Time start = getClock().getElapsedTime();
     loadFromJson(save);
+    // The land's pictures are loaded now: packed together with the signs it shows, they draw in a few calls.
+    std::vector<const sf::Texture*> signs;
+    for (const LandPicture picture :
+         {LandPicture::NoRecipe, LandPicture::RedCross, LandPicture::AllItmd, LandPicture::BronzeStar,
+          LandPicture::SilverStar, LandPicture::GoldStar, LandPicture::Arrow}) {
+        sf::Sprite sprite;
+        getPictures().show(sprite, picture);
+        if (sprite.getTexture() != nullptr)
+            signs.push_back(sprite.getTexture());
+    }
+    TextureLoader::get().buildAtlas(signs);
     LOG_INFO(logger, "time to load game file: {} us", (getClock().getElapsedTime() - start).asMicroseconds());
     if (getPendingRefund().getItemsWithConstraint().empty())
         return;

@@ -14,6 +14,7 @@
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
 #include "Graphics/SFML/Line.hpp"
+#include "Graphics/SFML/SpriteBatch.hpp"
 #include "Systems/Processing.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/vectorUtils.hpp"
@@ -21,6 +22,7 @@
 #include <SFML/Graphics/CircleShape.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -78,6 +80,129 @@ sf::Vector2f centerOf(const sf::FloatRect& r) {
     return {r.left + r.width / 2.f, r.top + r.height / 2.f};
 }
 
+// What the target's view shows, in map coordinates, a pixel wider on each side: what lies wholly outside is
+// skipped.
+sf::FloatRect visibleArea(const sf::RenderTarget& target) {
+    sf::FloatRect r = target.getView().getInverseTransform().transformRect(sf::FloatRect(-1.f, -1.f, 2.f, 2.f));
+    const sf::Vector2f pixel(r.width / static_cast<float>(std::max(1u, target.getSize().x)),
+                             r.height / static_cast<float>(std::max(1u, target.getSize().y)));
+    return {r.left - pixel.x, r.top - pixel.y, r.width + 2.f * pixel.x, r.height + 2.f * pixel.y};
+}
+
+// The vertices of one frame's batches, kept from frame to frame so that drawing allocates nothing once the
+// largest run was held. Main thread only, like the textures.
+std::vector<sf::Vertex>& frameVertices() {
+    static std::vector<sf::Vertex> vertices;
+    return vertices;
+}
+
+// The dye's shader with its uniforms set, or null: no dye, or no shader support.
+sf::Shader* dyeShader(const ecs::registry& reg, ecs::entity entity, sf::Time timeClock) {
+    const auto* c = reg.try_get<C_Customizable>(entity);
+    if (c == nullptr || !c->m_dye)
+        return nullptr;
+    const std::optional<DyeEnum> dye = DataLoader::tryGetDyeEnumFromItemType(c->m_dye->getIT());
+    QM_ASSERT(dye.has_value() && "de");
+    sf::Shader* shader = TextureLoader::get().requestShader(*dye);
+    if (shader != nullptr)
+        setShaderUniforms(*shader, *dye, timeClock);
+    return shader;
+}
+
+// One entity sprite of the frame: batched unless it goes through its dye's shader.
+void addSprite(const ecs::registry& reg, SpriteBatch& batch, const sf::FloatRect& area, sf::Time timeClock,
+               ecs::entity entity) {
+    const sf::Sprite& sprite = reg.get<C_Sprite>(entity).m_sprite;
+    if (!area.intersects(sprite.getGlobalBounds()))
+        return;
+    if (sf::Shader* shader = dyeShader(reg, entity, timeClock))
+        batch.draw(sprite, sf::RenderStates(shader));
+    else
+        batch.add(sprite);
+}
+
+void addIfVisible(SpriteBatch& batch, const sf::FloatRect& area, const sf::Sprite& sprite) {
+    if (area.intersects(sprite.getGlobalBounds()))
+        batch.add(sprite);
+}
+
+void addOutlines(const C_Outline& outline, SpriteBatch& batch, const sf::FloatRect& area) {
+    for (const Line& line : outline.m_lines)
+        if (area.intersects(line.getBounds())) {
+            batch.add(line.getOutlineVertices());
+            batch.add(line.getVertices());
+        }
+}
+
+void addRing(const CircleProgressBar& ring, SpriteBatch& batch, const sf::FloatRect& area) {
+    const float r = ring.getOuterRadius();
+    const sf::Vector2f c = ring.getCenter();
+    if (area.intersects(sf::FloatRect(c.x - r, c.y - r, 2.f * r, 2.f * r)))
+        batch.add(ring.getVertices());
+}
+
+void addInserter(const C_Inserter& inserter, SpriteBatch& batch, const sf::FloatRect& area, bool detailed) {
+    if (detailed && area.intersects(inserter.m_arrowDetailedVisu.getBounds())) {
+        batch.add(inserter.m_arrowDetailedVisu.getBackgroundVertices());
+        batch.add(inserter.m_arrowDetailedVisu.getVertices());
+    }
+    if (inserter.m_itmdTransmitting) {
+        if (inserter.m_stuck) {
+            if (!detailed)
+                addIfVisible(batch, area, inserter.m_spriteStuck.placed());
+        } else if (inserter.m_CDFrame != 0) {
+            addIfVisible(batch, area, inserter.m_spriteItem.placed());
+        }
+    }
+    if (detailed) {
+        addRing(inserter.m_CDDetailedVisu, batch, area);
+        addIfVisible(batch, area, inserter.m_spriteItemDetailedVisu);
+        if (inserter.m_drawStar)
+            addIfVisible(batch, area, inserter.m_spriteStarDetailedVisu);
+    }
+}
+
+void addItems(const C_BeltPath& path, SpriteBatch& batch, const sf::FloatRect& area, bool debugMode) {
+    // The circle's points cost 30 sines and cosines: made only in debug mode.
+    std::optional<sf::CircleShape> circle;
+    if (debugMode) {
+        circle.emplace(24.f, 30);
+        circle->setOrigin(24.f, 24.f);
+        circle->setFillColor(sf::Color::Transparent);
+        circle->setOutlineColor(blue);
+        circle->setOutlineThickness(1.f);
+    }
+    // Items of one kind follow each other on a path: their picture is made once per run of a kind, with its
+    // bounds about its position.
+    sf::Sprite picture;
+    const ItemType* pictured = nullptr;
+    sf::FloatRect around;
+    for (const C_BeltPath::ItemOnBelt& item : path.m_items) {
+        const sf::Vector2f p = item.sprite.getPosition();
+        if (!item.underground) {
+            if (item.itmd.getIT().get() != pictured) {
+                pictured = item.itmd.getIT().get();
+                Systems::Utils::showItem(picture, item.itmd, 48.f);
+                picture.setPosition(0.f, 0.f);
+                around = picture.getGlobalBounds();
+            }
+            if (area.intersects(sf::FloatRect(around.left + p.x, around.top + p.y, around.width, around.height))) {
+                picture.setPosition(p);
+                batch.add(picture);
+            }
+        }
+        if (circle && area.intersects(sf::FloatRect(p.x - 25.f, p.y - 25.f, 50.f, 50.f))) {
+            circle->setPosition(p);
+            batch.draw(*circle);
+        }
+    }
+}
+
+template <class Machine> void addNoRecipe(const Machine& machine, SpriteBatch& batch, const sf::FloatRect& area) {
+    if (!machine.m_recipe)
+        addIfVisible(batch, area, machine.m_visuNoRecipe);
+}
+
 } // namespace
 
 void setShaderUniforms(sf::Shader& shader, DyeEnum dye, sf::Time timeClock) {
@@ -97,17 +222,7 @@ void setShaderUniforms(sf::Shader& shader, DyeEnum dye, sf::Time timeClock) {
 }
 
 void drawSprite(const ecs::registry& reg, sf::RenderTarget& target, sf::Time timeClock, ecs::entity entity) {
-    const C_Sprite& c_sprite = reg.get<C_Sprite>(entity);
-    if (const auto* c = reg.try_get<C_Customizable>(entity); c != nullptr && c->m_dye) {
-        const std::optional<DyeEnum> dye = DataLoader::tryGetDyeEnumFromItemType(c->m_dye->getIT());
-        QM_ASSERT(dye.has_value() && "de");
-        if (sf::Shader* shader = TextureLoader::get().requestShader(*dye)) {
-            setShaderUniforms(*shader, *dye, timeClock);
-            target.draw(c_sprite.m_sprite, sf::RenderStates(shader));
-            return;
-        }
-    }
-    target.draw(c_sprite.m_sprite);
+    target.draw(reg.get<C_Sprite>(entity).m_sprite, sf::RenderStates(dyeShader(reg, entity, timeClock)));
 }
 
 void drawOutlines(const C_Outline& outline, sf::RenderTarget& target) {
@@ -128,124 +243,95 @@ void drawConnectedUnderground(const ecs::registry& reg, sf::RenderTarget& target
 }
 
 void draw(const C_Inserter& inserter, sf::RenderTarget& target, bool detailed) {
-    if (detailed)
-        inserter.m_arrowDetailedVisu.draw(target);
-    if (inserter.m_itmdTransmitting) {
-        if (inserter.m_stuck) {
-            if (!detailed)
-                target.draw(inserter.m_spriteStuck);
-        } else if (inserter.m_CDFrame != 0) {
-            target.draw(inserter.m_spriteItem);
-        }
-    }
-    if (detailed) {
-        inserter.m_CDDetailedVisu.draw(target);
-        target.draw(inserter.m_spriteItemDetailedVisu);
-        if (inserter.m_drawStar)
-            target.draw(inserter.m_spriteStarDetailedVisu);
-    }
+    std::vector<sf::Vertex> vertices;
+    SpriteBatch batch(target, vertices);
+    addInserter(inserter, batch, visibleArea(target), detailed);
 }
 
 void drawItems(const C_BeltPath& path, sf::RenderTarget& target, bool debugMode) {
-    // The circle's points cost 30 sines and cosines: made only in debug mode.
-    std::optional<sf::CircleShape> circle;
-    if (debugMode) {
-        circle.emplace(24.f, 30);
-        circle->setOrigin(24.f, 24.f);
-        circle->setFillColor(sf::Color::Transparent);
-        circle->setOutlineColor(blue);
-        circle->setOutlineThickness(1.f);
-    }
-    // Items of one kind follow each other on a path: their picture is made once per run of a kind.
-    sf::Sprite picture;
-    const ItemType* pictured = nullptr;
-    for (const C_BeltPath::ItemOnBelt& item : path.m_items) {
-        if (!item.underground) {
-            if (item.itmd.getIT().get() != pictured) {
-                pictured = item.itmd.getIT().get();
-                Systems::Utils::showItem(picture, item.itmd, 48.f);
-            }
-            picture.setPosition(item.sprite.getPosition());
-            target.draw(picture);
-        }
-        if (circle) {
-            circle->setPosition(item.sprite.getPosition());
-            target.draw(*circle);
-        }
-    }
+    std::vector<sf::Vertex> vertices;
+    SpriteBatch batch(target, vertices);
+    addItems(path, batch, visibleArea(target), debugMode);
 }
 
 void drawCDVisu(const C_Balancer& balancer, sf::RenderTarget& target) {
     balancer.m_circleProgressBar.draw(target);
 }
 
+// Every layer adds to one batch in the drawing order; what cannot be batched (shaders, shapes, the selection's
+// extras) flushes it first, so the order on screen is the order below.
 void renderOnTarget(const ecs::registry& reg, sf::RenderTarget& target, ecs::entity entitySelected, sf::Time timeClock,
                     bool detailedIO, bool debugMode) {
     const ecs::entity selected = reg.valid(entitySelected) ? entitySelected : ecs::null;
     const auto* selectedCollector = selected != ecs::null ? reg.try_get<C_ResourceCollector>(selected) : nullptr;
+    const sf::FloatRect area = visibleArea(target);
+    const TextureLoader& textures = TextureLoader::get();
+    SpriteBatch batch(target, frameVertices(), textures.isHeadless() ? nullptr : &textures.getAtlas());
 
     for (const ecs::entity e : reg.view<C_Belt, C_Sprite>(ecs::exclude<C_Preview>))
-        drawSprite(reg, target, timeClock, e);
-    reg.view<C_BeltPath>().each([&](const C_BeltPath& path) { drawItems(path, target, debugMode); });
+        addSprite(reg, batch, area, timeClock, e);
+    reg.view<C_BeltPath>().each([&](const C_BeltPath& path) { addItems(path, batch, area, debugMode); });
     if (selectedCollector != nullptr)
-        selectedCollector->drawResourceCollectorZone(target);
+        selectedCollector->drawResourceCollectorZone(batch.flushed());
 
     for (const ecs::entity e : reg.view<C_Sprite>(ecs::exclude<C_Inserter, C_Belt, C_Preview>)) {
         if (const auto* r = reg.try_get<C_Resource>(e); r != nullptr && r->m_behindTiledEntity && e != selected)
             continue;
-        drawSprite(reg, target, timeClock, e);
+        addSprite(reg, batch, area, timeClock, e);
     }
 
     if (selected != ecs::null) {
         if (const auto* outline = reg.try_get<C_Outline>(selected); outline != nullptr && !outline->m_highlighted)
-            drawOutlines(*outline, target);
+            addOutlines(*outline, batch, area);
         if (selectedCollector != nullptr) {
             for (const ecs::entity e : reg.view<C_Sprite, C_Resource, C_Outline>())
                 if (reg.get<C_Resource>(e).m_behindTiledEntity)
-                    drawSprite(reg, target, timeClock, e);
-            selectedCollector->drawResourceCollected(target);
+                    addSprite(reg, batch, area, timeClock, e);
+            selectedCollector->drawResourceCollected(batch.flushed());
         }
         if (!detailedIO) {
             if (reg.all_of<C_Belt>(selected))
-                drawConnectedUnderground(reg, target, selected);
+                drawConnectedUnderground(reg, batch.flushed(), selected);
             if (const auto* inserter = reg.try_get<C_Inserter>(selected))
-                draw(*inserter, target, true);
+                addInserter(*inserter, batch, area, true);
         }
     }
 
     if (detailedIO)
         for (const ecs::entity e : reg.view<C_Belt>())
             if (reg.get<C_Belt>(e).m_undergroundType == UndergroundType::ENTRY)
-                drawConnectedUnderground(reg, target, e);
+                drawConnectedUnderground(reg, batch.flushed(), e);
 
     reg.view<C_Quality>().each([&](const C_Quality& q) {
         for (const C_Quality::Star& star : q.m_stars)
-            target.draw(star.sprite);
+            addIfVisible(batch, area, star.sprite);
     });
 
     reg.view<C_RecipeProcessing>(ecs::exclude<C_Preview>).each([&](const C_RecipeProcessing& m) {
-        drawVisuNoRecipe(m, target);
+        addNoRecipe(m, batch, area);
     });
-    reg.view<C_Furnace>(ecs::exclude<C_Preview>).each([&](const C_Furnace& m) { drawVisuNoRecipe(m, target); });
+    reg.view<C_Furnace>(ecs::exclude<C_Preview>).each([&](const C_Furnace& m) { addNoRecipe(m, batch, area); });
     reg.view<C_QualityImprover>(ecs::exclude<C_Preview>).each([&](const C_QualityImprover& m) {
-        drawVisuNoRecipe(m, target);
+        addNoRecipe(m, batch, area);
     });
 
     reg.view<C_Outline>().each([&](const C_Outline& outline) {
         if (outline.m_highlighted)
-            drawOutlines(outline, target);
+            addOutlines(outline, batch, area);
     });
 
-    reg.view<C_Balancer>(ecs::exclude<C_Preview>).each([&](const C_Balancer& b) { drawCDVisu(b, target); });
+    reg.view<C_Balancer>(ecs::exclude<C_Preview>).each([&](const C_Balancer& b) {
+        addRing(b.m_circleProgressBar, batch, area);
+    });
 
     if (detailedIO) {
-        reg.view<C_Inserter>().each([&](const C_Inserter& inserter) { draw(inserter, target, true); });
+        reg.view<C_Inserter>().each([&](const C_Inserter& inserter) { addInserter(inserter, batch, area, true); });
         return;
     }
     const LinkedInserters linked(reg, selected);
     for (const ecs::entity e : reg.view<C_Inserter>())
         if (e != selected)
-            draw(reg.get<C_Inserter>(e), target, linked.isLinked(e));
+            addInserter(reg.get<C_Inserter>(e), batch, area, linked.isLinked(e));
 }
 
 } // namespace Systems::Render

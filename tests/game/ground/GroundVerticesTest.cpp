@@ -1,9 +1,12 @@
 #include "Map/GroundVertices.hpp"
 
+#include "Map/TileSize.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -159,6 +162,41 @@ TEST(GroundVertices, NineSlicePiecesStandOnePixelPerTexturePixelAcrossTheBorder)
     EXPECT_EQ(quadAt(inner.main, 3), sf::FloatRect(96.f - 8.f, 96.f, 8.f, 12.f));
     EXPECT_EQ(inner.main[18].texCoords, sf::Vector2f(108.f, 200.f));
     EXPECT_TRUE(outer.outline.empty());
+}
+
+// A frame draws the rows in view with a margin of the border thickness: every row's vertices must lie in its row
+// widened by that thickness, and the row starts must cover each list in order.
+TEST(GroundVertices, EachRowsVerticesStayWithinTheirRowWidenedByTheBorder) {
+    const Grid grid = {{W, G, G, W}, {G, W, S, G}, {T, S, W, G}, {W, G, G, G}, {S, S, W, T}};
+    const struct {
+        const char* name;
+        TileEnum kind;
+        TileHandler handler;
+        float thickness;
+    } cases[] = {
+        {"fades", G, fade30, 30.f},
+        {"wide fades", W, TileFade{nullptr, 90.f}, 90.f},
+        {"outline bands", S, TileOutline{nullptr, sf::Color::Red, 5.f}, 5.f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GroundVertices lists = buildGroundVertices(grid, c.kind, c.handler);
+        for (const auto& [vertices, starts] :
+             {std::pair{&lists.main, &lists.mainRowStarts}, std::pair{&lists.outline, &lists.outlineRowStarts}}) {
+            ASSERT_EQ(starts->size(), grid.size() + 1);
+            EXPECT_EQ(starts->front(), 0u);
+            EXPECT_EQ(starts->back(), vertices->size());
+            for (std::size_t r = 0; r < grid.size(); ++r) {
+                ASSERT_LE((*starts)[r], (*starts)[r + 1]);
+                const float top = static_cast<float>(r) * tilePx - c.thickness;
+                const float bottom = static_cast<float>(r + 1) * tilePx + c.thickness;
+                for (std::size_t i = (*starts)[r]; i < (*starts)[r + 1]; ++i) {
+                    EXPECT_GE((*vertices)[i].position.y, top - 0.01f) << "row " << r;
+                    EXPECT_LE((*vertices)[i].position.y, bottom + 0.01f) << "row " << r;
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <SFML/Graphics/Image.hpp>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 #include <utility>
 
 std::unique_ptr<TextureLoader> TextureLoader::s_instance;
@@ -58,6 +60,8 @@ void TextureLoader::free() {
 
 void TextureLoader::loadTextureItems() {
     auto image = readImage(itemsPath);
+    // The new sheet may take the old one's address: the atlas would draw the old pictures.
+    clearAtlas();
     m_textureSheetItemsSFML.reset();
     m_textureSheetItemsSFML.emplace(std::move(image), itemsGrid, m_headless);
 }
@@ -79,6 +83,34 @@ const TextureSheetSFML& TextureLoader::requestTextureSheetSFML(const std::filesy
     const TextureSheetSFML& sheet = m_textureSheets.try_emplace(key, std::move(image), grid, m_headless).first->second;
     LOG_DEBUG(logger, "{} is loaded !", key);
     return sheet;
+}
+
+void TextureLoader::buildAtlas(const std::vector<const sf::Texture*>& others) {
+    const std::size_t sheets = m_textureSheets.size() + (m_textureSheetItemsSFML ? 1 : 0);
+    if (m_headless || (sheets == m_atlasSheets && others == m_atlasOthers))
+        return;
+    m_atlasSheets = sheets;
+    m_atlasOthers = others;
+    // By path, so that every run packs the same atlas.
+    std::vector<const std::pair<const std::string, TextureSheetSFML>*> byPath;
+    for (const auto& entry : m_textureSheets)
+        byPath.push_back(&entry);
+    std::sort(byPath.begin(), byPath.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::vector<const sf::Texture*> textures;
+    if (m_textureSheetItemsSFML && m_textureSheetItemsSFML->tryGetTexture())
+        textures.push_back(m_textureSheetItemsSFML->tryGetTexture());
+    for (const auto* entry : byPath)
+        if (const sf::Texture* t = entry->second.tryGetTexture())
+            textures.push_back(t);
+    textures.insert(textures.end(), others.begin(), others.end());
+    m_atlas.build(textures);
+    LOG_DEBUG(logger, "atlas of {} pictures out of {}", m_atlas.size(), textures.size());
+}
+
+void TextureLoader::clearAtlas() {
+    m_atlas.clear();
+    m_atlasSheets = 0;
+    m_atlasOthers.clear();
 }
 
 sf::Shader* TextureLoader::requestShader(DyeEnum dye) {

@@ -23,6 +23,7 @@ public:
     void setProgressColor(sf::Color color) { m_progressColor = color; }
     sf::Color getProgressColor() const { return m_progressColor; }
     sf::Vector2f getCenter() const { return m_center; }
+    float getOuterRadius() const { return m_radMax; }
     const sf::VertexArray& getVertices() const;
 
     bool isMouseOn(sf::Vector2f point) const;

@@ -54,6 +54,9 @@ public:
     bool isMouseOn(sf::Vector2f point) const;
     sf::FloatRect getBounds() const;
     void draw(sf::RenderTarget& target) const;
+    // What draw() draws, in its order: the outline layer, then the strokes.
+    const sf::VertexArray& getBackgroundVertices() const { return m_bgVertices; }
+    const sf::VertexArray& getVertices() const { return m_vertices; }
 
 private:
     Line m_bgBody;

@@ -1,0 +1,53 @@
+#pragma once
+
+// Draws what it is given in the order given, with as few draw calls as that order allows: consecutive sprites of
+// one texture, and consecutive untextured triangles, go out as one vertex array when the texture changes, when
+// something else must be drawn in between (draw()) and on flush() or destruction. A sprite's quad is made with the
+// corners, texture coordinates and transform SFML gives it, so the batch draws the pixels the sprites would.
+//
+// Given an atlas, a sprite whose texture is in it is drawn from its copy there, so that sprites of different
+// pictures join one batch.
+//
+// The vertices live in a buffer the caller keeps between frames: once a frame's largest run was held, drawing
+// allocates nothing. Everything is drawn with the default blend mode and no shader.
+
+#include "Graphics/SFML/TextureAtlas.hpp"
+
+#include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/RenderStates.hpp>
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <SFML/Graphics/Vertex.hpp>
+#include <SFML/Graphics/VertexArray.hpp>
+
+#include <vector>
+
+class SpriteBatch {
+public:
+    SpriteBatch(sf::RenderTarget& target, std::vector<sf::Vertex>& buffer, const TextureAtlas* atlas = nullptr);
+    ~SpriteBatch();
+    SpriteBatch(const SpriteBatch&) = delete;
+    SpriteBatch& operator=(const SpriteBatch&) = delete;
+
+    // A sprite without a texture draws nothing, as in SFML.
+    void add(const sf::Sprite& sprite);
+    // Untextured triangles (sf::Triangles) in map coordinates; other primitive types are drawn on their own.
+    void add(const sf::VertexArray& vertices);
+    // What cannot join a batch: what is held goes out first.
+    void draw(const sf::Drawable& drawable, const sf::RenderStates& states = sf::RenderStates::Default);
+    // The target with nothing held, for drawing by hand.
+    sf::RenderTarget& flushed();
+    void flush();
+
+private:
+    void use(const sf::Texture* texture);
+
+    sf::RenderTarget& m_target;
+    std::vector<sf::Vertex>& m_vertices;
+    const sf::Texture* m_texture = nullptr;
+    const TextureAtlas* m_atlas;
+    // The last texture looked up in the atlas, and where it lies there (null: not in it).
+    const sf::Texture* m_lookedUp = nullptr;
+    const sf::Vector2f* m_inAtlas = nullptr;
+};
