@@ -6,6 +6,7 @@
 #include "Graphics/TGUI/Widget/Panel/LeaderBoards/LeaderBoards.hpp"
 #include "Network/GameService.hpp"
 #include "Network/Reply.hpp"
+#include "Utils/InputBounds.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           entry[1].get<std::int64_t>() == rows[i].value,
                       "a row is its entry");
     }
-    if (rows.size() < entries.size()) {
+    fuzz::require(rows.size() <= kMaxLeaders, "at most the board's rows");
+    if (rows.size() < entries.size() && rows.size() < kMaxLeaders) {
         const nlohmann::json& stop = entries[rows.size()];
         const bool readable =
             stop.is_array() && stop.size() >= 2 && stop[0].is_string() &&

@@ -127,7 +127,9 @@ SceneFixture::SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit
     GuiManager::get().setRenderWindow(window);
     scene_detail::SceneServices services;
     services.clock = clock;
-    scene = std::make_shared<SceneBase>(testApplication(), worldMap, window, cooLand, visit, std::move(services));
+    // The scene draws the program's pictures into the window, whoever hosts its world map.
+    scene =
+        std::make_shared<SceneBase>(displayTestApplication(), worldMap, window, cooLand, visit, std::move(services));
 }
 
 void SceneFixture::open(const nlohmann::json& save) {

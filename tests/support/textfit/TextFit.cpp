@@ -156,21 +156,22 @@ public:
     explicit InkRecorder(sf::RenderTexture& texture) : BackendRenderTargetSFML(texture), m_texture(texture) {}
 
     void drawText(const gui::RenderStates& states, const gui::Text& text) override {
-        const sf::Text* sfText = text.getSfmlText();
-        if (sfText && !text.getString().empty()) {
+        // One SFML text per run of a font: the characters the main font lacks come from a fallback.
+        const std::vector<sf::Text> none;
+        for (const sf::Text& run : text.getString().empty() ? none : text.getSfmlTexts()) {
             Drawn d;
             d.widget = getDrawnWidget();
-            for (const sf::Uint32 c : sfText->getString())
+            for (const sf::Uint32 c : run.getString())
                 d.text.push_back(static_cast<char32_t>(c));
-            d.fontPath = text.getFont().getId().toStdString();
+            d.fontPath = fontOf(text.getFont(), run.getFont()).toStdString();
             d.characterSize = text.getCharacterSize();
-            d.fill = sfText->getFillColor();
-            d.outline = sfText->getOutlineColor();
-            d.outlineThickness = sfText->getOutlineThickness();
-            const sf::FloatRect local = sfText->getLocalBounds();
+            d.fill = run.getFillColor();
+            d.outline = run.getOutlineColor();
+            d.outlineThickness = run.getOutlineThickness();
+            const sf::FloatRect bounds = run.getGlobalBounds();
             gui::Transform t = states.transform;
             t.translate(text.getPosition());
-            d.ink = rectOf(t.transformRect({local.left, local.top, local.width, local.height}));
+            d.ink = rectOf(t.transformRect({bounds.left, bounds.top, bounds.width, bounds.height}));
             d.clip = rectOf(getClip());
             readBehind(d);
             m_texts.push_back(std::move(d));
@@ -181,6 +182,14 @@ public:
     std::vector<Drawn>& texts() { return m_texts; }
 
 private:
+    // The path of the font a run is drawn with: the text's own, or the fallback it took.
+    static const gui::String& fontOf(const gui::Font& main, const sf::Font* drawn) {
+        for (const gui::Font& fallback : gui::Font::getFallbackFonts())
+            if (drawn != nullptr && fallback.getSfmlFont() == drawn && main.getSfmlFont() != drawn)
+                return fallback.getId();
+        return main.getId();
+    }
+
     void readBehind(Drawn& d) {
         const sf::Vector2u size = m_texture.getSize();
         const Rect visible = intersect(intersect(d.ink, d.clip), {0, 0, float(size.x), float(size.y)});

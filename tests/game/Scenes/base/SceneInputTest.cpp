@@ -24,6 +24,7 @@
 #include "Graphics/TGUI/Widget/Panel/Welcome/WelcomePanel.hpp"
 #include "Network/GameClient.hpp"
 #include "Systems/BuildMode.hpp"
+#include "Utils/ChatText.hpp"
 #include "Systems/CloudStoragePanel.hpp"
 #include "Utils/Logging.hpp"
 
@@ -430,7 +431,8 @@ TEST_F(SceneInput, TheHudOpensItsWindowsAndCountsTheUnseenMessages) {
     market->onClose.emit(market.get());
     EXPECT_EQ(GuiManager::get().getWidget<MarketPlace>("marketPlace"), nullptr);
 
-    // Replies of `unseen` messages newer than the last one seen, after two older ones.
+    // Replies of `unseen` messages newer than the last one seen, after two older ones while a reply's bound of
+    // messages leaves room for them.
     Settings::get().setTimeLastChatMessageSeen(sf::seconds(100));
     const auto chatReply = [](std::uint32_t unseen) {
         json messages = json::array();
@@ -441,8 +443,9 @@ TEST_F(SceneInput, TheHudOpensItsWindowsAndCountsTheUnseenMessages) {
                                 {"time_post", {{"us", 100'000'000 + i}}},
                                 {"deleted", i % 2 == 0}});
         for (const std::int64_t us : {100'000'000, 99'000'000})
-            messages.push_back(
-                {{"id", 1}, {"pseudo", "p"}, {"message", "m"}, {"time_post", {{"us", us}}}, {"deleted", false}});
+            if (messages.size() < chat_text::kMessagesPerReply)
+                messages.push_back(
+                    {{"id", 1}, {"pseudo", "p"}, {"message", "m"}, {"time_post", {{"us", us}}}, {"deleted", false}});
         return json{{"server_time", {{"us", 200'000'000}}}, {"chat", {{"messages", messages}}}}.dump();
     };
     struct Case {

@@ -127,24 +127,25 @@ TEST_F(AutoSale, AListTooLargeForOneRequestIsNotValuedAndDoesNotGrow) {
     EXPECT_EQ(sentCount(kAuto), 0u);
     EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr(tooMany)});
 
-    // The most full stacks that fit: valued; two stacks more from the picker would not fit, so none is added.
+    // The most full stacks that fit: valued; a stack more from the picker would not fit, so none is added.
     std::uint32_t plates = 100;
     while (bodySize(plates + 100) <= kMaxRequestBody)
         plates += 100;
-    ASSERT_GT(bodySize(plates + 200), kMaxRequestBody);
+    ASSERT_GT(bodySize(plates + 100), kMaxRequestBody);
     GuiManager::get().clear();
     client.host().clear();
     const auto page = openWith({ItemStack("IRON_PLATE"_it, plates)});
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(sentCount(kAuto), 1u);
     const json before = listed(*page);
-    answer(MapService::kGetStorage, storageBody({stackJson("IRON_PLATE", 200)}));
+    answer(MapService::kGetStorage, storageBody({stackJson("IRON_PLATE", 100)}));
     click(*page->getWidgets().at(2));
     settle();
     const auto picker = topLayerOf<ItemPicker>();
     ASSERT_NE(picker, nullptr);
+    ASSERT_FALSE(tilesOf(*picker).empty());
     clickInPicker(*picker, *tilesOf(*picker)[0]);
-    picker->getAmountPanel()->get<gui::Slider>("slider")->setValue(200);
+    picker->getAmountPanel()->get<gui::Slider>("slider")->setValue(100);
     clickInPicker(*picker, *picker->getButtonConfirm());
     settle();
     EXPECT_EQ(client.host().errors(), std::vector<std::string>{tr(tooMany)});

@@ -598,14 +598,14 @@ TEST_F(StoragePanel, TheSalePopupSitsAboveItsButtonAndGoesWhenUnfocused) {
 }
 
 TEST_F(StoragePanel, ASelectionTooLargeToValueInOneRequestOpensNoAutomaticSale) {
-    // One stack of far more plates than a body of the server's bound can list in stacks of 100.
-    openPanel(std::vector<Stack>{Stack("IRON_PLATE", 100'000)});
-    toggle(0);
+    // Far more full stacks of plates, all selected, than a body of the server's bound can list.
+    openPanel(std::vector<Stack>(1000, Stack("IRON_PLATE", 100)), 1000);
+    for (std::size_t i = 0; i < 1000; ++i)
+        toggle(i);
     press(child(Sell));
-    const auto popup = std::dynamic_pointer_cast<gui::Panel>(panel->getWidgets().back());
+    const auto popup = this->popup();
     ASSERT_TRUE(popup);
-    ASSERT_EQ(popup->getWidgets().size(), 2u);
-    press(popup->getWidgets()[1]);
+    press(popup->get("btnAutoMarket"));
     EXPECT_EQ(toasts(), std::vector<std::string>{"Too many items for one request: select fewer"});
     EXPECT_FALSE(GuiManager::get().getWidget<MarketPlace>("marketPlace"));
     EXPECT_EQ(topLayerOf<Systems::CloudStoragePanel>(), panel);

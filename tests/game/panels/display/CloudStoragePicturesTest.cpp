@@ -60,7 +60,8 @@ protected:
                 at = std::nullopt;
             else if (i == 7 || i == 12 || i == 21)
                 at = 3'600'000'000;
-            stacks.emplace_back(ids[i % ids.size()], static_cast<std::uint32_t>(5 + 3 * i), at);
+            // Within the chests' and inserters' maximum stack of 50.
+            stacks.emplace_back(ids[i % ids.size()], std::min<std::uint32_t>(5 + 3 * i, 50), at);
         }
         stacks[dyedChest].dye = DyeEnum::RED;
         completeLast(routeStorage, storageBody(stacks, 60));
