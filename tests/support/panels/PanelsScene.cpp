@@ -133,6 +133,15 @@ void PanelsWindowScene::frame() {
     GuiManager::get().getGui().updateTime(gui::Duration(sf::seconds(1.f / 60.f)));
 }
 
+void PanelsWindowScene::keepOnlyTheLandsLayers() {
+    bool above = false;
+    for (const auto& w : GuiManager::get().getGui().getWidgets()) {
+        if (above)
+            GuiManager::get().removeLayer(w);
+        above = above || w == f.scene->getInfoWindow().getLayer();
+    }
+}
+
 sf::Image PanelsWindowScene::picture(const std::string& name) {
     for (int i = 0; i < 3; ++i)
         frame();

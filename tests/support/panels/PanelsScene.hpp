@@ -135,6 +135,8 @@ protected:
     ~PanelsWindowScene() override;
 
     void frame();
+    // Takes off the layers above the land's own: the welcome panel of a first run.
+    void keepOnlyTheLandsLayers();
     // A widget's rectangle in window pixels.
     static sf::FloatRect rectOf(const gui::Widget& widget);
     // Runs frames until the picture settles, copies the window into build/snapshots/<name> and returns it.

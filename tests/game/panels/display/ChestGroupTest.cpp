@@ -91,11 +91,14 @@ TEST_F(ChestGroup, StaysWithinShortWideWindows) {
         const float bottom = group->getAbsolutePosition().y + group->getSize().y;
         EXPECT_LE(bottom, size.y);
         EXPECT_GE(group->getAbsolutePosition().x, 0.f);
-        for (const auto& child : group->getWidgets())
-            if (std::dynamic_pointer_cast<ComboButton>(child))
+        for (const auto& child : group->getWidgets()) {
+            if (std::dynamic_pointer_cast<ComboButton>(child)) {
                 EXPECT_LE(child->getAbsolutePosition().y + child->getSize().y, size.y);
-        if (0.3f * size.x * 1.25f + 0.07f * size.y <= 0.9f * size.y)
+            }
+        }
+        if (0.3f * size.x * 1.25f + 0.07f * size.y <= 0.9f * size.y) {
             EXPECT_FLOAT_EQ(group->getSize().x, 0.3f * size.x);
+        }
     }
     root.setSize({1280, 720});
 }

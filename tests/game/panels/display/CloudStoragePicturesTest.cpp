@@ -38,12 +38,7 @@ protected:
         open(land);
         frame();
         // The welcome panel of a first run goes.
-        bool above = false;
-        for (const auto& w : GuiManager::get().getGui().getWidgets()) {
-            if (above)
-                GuiManager::get().removeLayer(w);
-            above = above || w == f.scene->getInfoWindow().getLayer();
-        }
+        keepOnlyTheLandsLayers();
         f.scene->setViewMap(sf::View(sf::FloatRect(0.f, 0.f, 960.f * 16.f / 9.f, 960.f)));
         f.scene->launchCloudStorage();
         panel = f.scene->getCloudStoragePanel();

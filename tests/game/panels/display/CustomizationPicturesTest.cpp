@@ -25,12 +25,7 @@ protected:
         open(land);
         frame();
         // Only the land's own layers stay: the welcome panel of a first run goes.
-        bool above = false;
-        for (const auto& w : GuiManager::get().getGui().getWidgets()) {
-            if (above)
-                GuiManager::get().removeLayer(w);
-            above = above || w == f.scene->getInfoWindow().getLayer();
-        }
+        keepOnlyTheLandsLayers();
     }
 
     void openOn(sf::Vector2i tile) {

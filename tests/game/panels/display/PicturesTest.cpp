@@ -35,13 +35,7 @@ protected:
         open(land);
         // The window's own events first (its first size), then the welcome panel of a first run goes.
         frame();
-        const auto widgets = GuiManager::get().getGui().getWidgets();
-        bool above = false;
-        for (const auto& w : widgets) {
-            if (above)
-                GuiManager::get().removeLayer(w);
-            above = above || w == f.scene->getInfoWindow().getLayer();
-        }
+        keepOnlyTheLandsLayers();
     }
 
     // The land seen from `left` (map pixels), the whole land's height in the window.

@@ -38,13 +38,7 @@ protected:
         open(land);
         frame();
         // The welcome panel of a first run goes: only the land's own layers stay.
-        const auto widgets = GuiManager::get().getGui().getWidgets();
-        bool above = false;
-        for (const auto& w : widgets) {
-            if (above)
-                GuiManager::get().removeLayer(w);
-            above = above || w == f.scene->getInfoWindow().getLayer();
-        }
+        keepOnlyTheLandsLayers();
         f.scene->setViewMap(sf::View(sf::FloatRect(0.f, 0.f, 960.f * 16.f / 9.f, 960.f)));
     }
     Systems::Toolbox& toolbox() { return f.scene->getToolbox(); }
