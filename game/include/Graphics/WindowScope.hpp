@@ -61,7 +61,16 @@ enum class WindowKind {
     // Beside its opener, neither modal nor hiding nor blurring the land: closes when it loses the focus, once the
     // event that took the focus is handled.
     Popup,
+    // A help page of the tutorial with its pictures, over the land; closes itself.
+    TutorialPage,
+    // The market window over its opener (the cloud storage panel), at the opener's size, under the HUD market's
+    // layer id, which the tutorial looks for: closes itself.
+    MarketOverWindow,
 };
+
+// The options of `kind`'s row, for a page opened by what holds no scope (the tutorial, which opens its help pages
+// from its panel and from its steps).
+WindowOptions kindOptions(WindowKind kind);
 
 class WindowScope {
 public:
@@ -129,9 +138,6 @@ public:
     void open(const gui::Widget::Ptr& child, WindowKind kind);
     // The same; `afterClose` runs on the child's own close signal, once its layer is gone.
     void open(const gui::Widget::Ptr& child, WindowKind kind, std::function<void()> afterClose);
-    // Takes `child`, put on the stack by a maker that opens its own window (StoragePicker::open), as a child of
-    // `kind`: it closes by that kind's signals too, and with the window.
-    void adopt(const gui::Widget::Ptr& child, WindowKind kind);
     // Takes an open child off now, as its kind's close signals do (a choosing picker whose opener accepted the
     // choice); nothing for a child that is not open.
     void close(const gui::Widget::Ptr& child);

@@ -63,6 +63,8 @@ const KindRow kindRows[] = {
      false,
      false,
      true},
+    {WindowKind::TutorialPage, {.size = gui::Layout2d{"70%", "70%"}}, {"onClose"}},
+    {WindowKind::MarketOverWindow, {.layerId = "marketPlace"}, {"onClose"}, false, true},
 };
 
 const KindRow& rowOf(WindowKind kind) {
@@ -90,6 +92,10 @@ void closeOnSignals(const gui::Widget::Ptr& child, const KindRow& row) {
 }
 
 } // namespace
+
+WindowOptions kindOptions(WindowKind kind) {
+    return rowOf(kind).options;
+}
 
 struct WindowScope::State {
     std::weak_ptr<gui::Widget> window;
@@ -221,13 +227,6 @@ void WindowScope::open(const gui::Widget::Ptr& child, WindowKind kind, std::func
     open(child, kind);
     // Connected after the kind's own handler, so the layer is gone first.
     child->getSignal(*row.closeSignals.begin()).connect(std::move(afterClose));
-}
-
-void WindowScope::adopt(const gui::Widget::Ptr& child, WindowKind kind) {
-    QM_ASSERT(child);
-    // Taking off a layer that is gone already does nothing: a signal the maker connected too is harmless.
-    closeOnSignals(child, rowOf(kind));
-    m_state->children.push_back(child);
 }
 
 void WindowScope::close(const gui::Widget::Ptr& child) {

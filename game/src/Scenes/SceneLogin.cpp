@@ -39,6 +39,23 @@ std::shared_ptr<gui::RendererData> section(const char* name) {
     return GuiManager::get().getTheme().getRenderer(name);
 }
 
+// Empties the form for the form `name`; the margin between its rows.
+gui::Layout clearForm(gui::Panel& form, const char* name) {
+    LOG_DEBUG(logger, "Sign-in form: {}", name);
+    form.removeAllWidgets();
+    return gui::bindWidth(form) * 0.02f;
+}
+
+// A button of the form, centred, `width` wide and three text sizes high, a margin below `above`.
+ComboButton::Ptr formButton(const char* textId, const char* width, const gui::Widget::Ptr& above,
+                            const gui::Layout& margin) {
+    auto button = ComboButton::create(tr(textId));
+    button->setOrigin(0.5f, 0.f);
+    button->setSize({width, 3.f * static_cast<float>(gui::getGlobalTextSize())});
+    button->setPosition({"50%", gui::bindBottom(above) + margin});
+    return button;
+}
+
 } // namespace
 
 SceneLogin::SceneLogin(Application& appli, sf::RenderWindow& window) : m_appli(appli), m_renderWindow(window) {
@@ -117,9 +134,7 @@ void SceneLogin::loopIteration() {
 }
 
 void SceneLogin::loadFormLanguage() {
-    LOG_DEBUG(logger, "Sign-in form: language");
-    m_panelForm->removeAllWidgets();
-    const gui::Layout margin = gui::bindWidth(m_panelForm) * 0.02f;
+    const gui::Layout margin = clearForm(*m_panelForm, "language");
     const float textSize = static_cast<float>(gui::getGlobalTextSize());
 
     auto title = makers::outlinedLabel(tr("Language"));
@@ -136,10 +151,7 @@ void SceneLogin::loadFormLanguage() {
     languages->setPosition({"50%", gui::bindBottom(title) + margin});
     m_panelForm->add(languages, languageName);
 
-    auto next = ComboButton::create(tr("Next"));
-    next->setOrigin(0.5f, 0.f);
-    next->setSize({"40%", 3.f * textSize});
-    next->setPosition({"50%", gui::bindBottom(languages) + margin * 3.f});
+    auto next = formButton(QM_TEXT_ID("Next"), "40%", languages, margin * 3.f);
     m_panelForm->add(next, nextName);
 
     m_panelForm->setSize({"40%", gui::bindBottom(next) + margin});
@@ -155,11 +167,7 @@ void SceneLogin::loadFormLanguage() {
 }
 
 void SceneLogin::loadFormSigning() {
-    LOG_DEBUG(logger, "Sign-in form: signing");
-    m_panelForm->removeAllWidgets();
-    const gui::Layout margin = gui::bindWidth(m_panelForm) * 0.02f;
-    const float textSize = static_cast<float>(gui::getGlobalTextSize());
-
+    const gui::Layout margin = clearForm(*m_panelForm, "signing");
     m_panelForm->add(m_labelStatus, statusName);
 
     m_editBoxEmailSignIn = gui::EditBox::create();
@@ -182,10 +190,7 @@ void SceneLogin::loadFormSigning() {
     m_editBoxPasswordSignIn->setPosition({"50%", gui::bindBottom(m_editBoxEmailSignIn) + margin});
     m_panelForm->add(m_editBoxPasswordSignIn, passwordName);
 
-    m_buttonSignIn = ComboButton::create(tr("Sign in"));
-    m_buttonSignIn->setOrigin(0.5f, 0.f);
-    m_buttonSignIn->setSize({"50%", 3.f * textSize});
-    m_buttonSignIn->setPosition({"50%", gui::bindBottom(m_editBoxPasswordSignIn) + margin});
+    m_buttonSignIn = formButton(QM_TEXT_ID("Sign in"), "50%", m_editBoxPasswordSignIn, margin);
     m_panelForm->add(m_buttonSignIn, signInName);
 
     auto account = makers::outlinedLabel(tr("_no_account"));
@@ -204,17 +209,10 @@ void SceneLogin::loadFormSigning() {
 }
 
 void SceneLogin::loadFormRetry() {
-    LOG_DEBUG(logger, "Sign-in form: retry");
-    m_panelForm->removeAllWidgets();
-    const gui::Layout margin = gui::bindWidth(m_panelForm) * 0.02f;
-    const float textSize = static_cast<float>(gui::getGlobalTextSize());
-
+    const gui::Layout margin = clearForm(*m_panelForm, "retry");
     m_panelForm->add(m_labelStatus, statusName);
 
-    m_btnRetry = ComboButton::create(tr("Reconnect"));
-    m_btnRetry->setOrigin(0.5f, 0.f);
-    m_btnRetry->setSize({"40%", 3.f * textSize});
-    m_btnRetry->setPosition({"50%", gui::bindBottom(m_labelStatus) + margin});
+    m_btnRetry = formButton(QM_TEXT_ID("Reconnect"), "40%", m_labelStatus, margin);
     m_panelForm->add(m_btnRetry, retryName);
 
     m_panelForm->setSize({"40%", gui::bindBottom(m_btnRetry) + margin});

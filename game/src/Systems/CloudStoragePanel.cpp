@@ -12,7 +12,6 @@
 #include "Graphics/TGUI/Widget/Panel/Market/MarketPlace.hpp"
 #include "Graphics/TGUI/Widget/StorageWidgets.hpp"
 #include "Graphics/TGUI/Widget/WidgetMakers.hpp"
-#include "Graphics/WindowOpening.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/LinkedRequests.hpp"
 #include "Network/MapService.hpp"
@@ -296,15 +295,15 @@ void CloudStoragePanel::moveInto(ecs::entity target, const Inventory& amount) {
 }
 
 void CloudStoragePanel::openMarket(const std::function<void(MarketPlace&)>& page) {
-    const std::weak_ptr<CloudStoragePanel> self = cast<CloudStoragePanel>();
     auto market = MarketPlace::create(std::ref(m_sc));
     page(*market);
-    // The HUD market's id, which the tutorial looks for.
-    openWindow(market, market->onClose,
-               {.size = getSizeLayout(), .layerId = "marketPlace", .afterClose = [weak = self] {
-                    if (const auto panel = weak.lock())
-                        panel->fetchStorage();
-                }});
+    // The market's own close gives back a panel that shows the storage as the market left it; the market may be
+    // closed by hand after the panel is gone.
+    m_scope->open(market, WindowKind::MarketOverWindow,
+                  [weak = std::weak_ptr<CloudStoragePanel>(cast<CloudStoragePanel>())] {
+                      if (const auto panel = weak.lock())
+                          panel->fetchStorage();
+                  });
 }
 
 void CloudStoragePanel::callbackSellPublicMarket() {

@@ -271,12 +271,12 @@ std::shared_ptr<gui::Widget> loadInfoWindow(C_ItemContainer& c, ecs::entity e, S
         group->add(slider, "sliderPercentage");
         group->add(chestToCloud, "btnChestToCloud");
         group->add(cloudToChest, "btnCloudToChest");
-        group->add(chestToChest, "");
-        group->add(destroy, "");
+        group->add(chestToChest, "btnChestToChest");
+        group->add(destroy, "btnDestroyItems");
         group->transfers = {cloudToChest, chestToCloud, chestToChest, destroy};
         group->forSelection = {chestToCloud, chestToChest, destroy};
     }
-    group->add(encyclopedia, "");
+    group->add(encyclopedia, "btnEncyclopedia");
     group->encyclopedia = encyclopedia;
 
     chestToCloud->setVisible(false);
@@ -375,7 +375,7 @@ void itemContainerCloudToChest(ecs::entity e, SceneBase& scene, ecs::registry& r
     popup->setFocused(true);
 
     auto grid = InventoryList::create(ListExtensionSide::RIGHT, 2, ListSelectionType::UNIQUE, {"100%", "100%"});
-    popup->add(grid, "");
+    popup->add(grid, "cloudStorageGrid");
 
     const std::weak_ptr<InventoryList> weakGrid = grid;
     StorageWidgets::askStorage(group->scope(), [weakGrid](StorageWidgets::Storage& reply) {

@@ -10,6 +10,7 @@
 #include "Graphics/TGUI/Widget/Selector.hpp"
 #include "Graphics/TGUI/Widget/WidgetMakers.hpp"
 #include "Graphics/WindowOpening.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Utils/TextId.h"
 
 #include <gui/Container.hpp>
@@ -19,6 +20,7 @@
 #include <gui/Rect.hpp>
 #include <gui/TextStyle.hpp>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,7 +126,7 @@ void Tutorial::fillPanel() {
     title->setTextSize(textSize(2.f));
     title->setOrigin(0.5f, 0.f);
     title->setPosition({"50%", margin});
-    panel.add(title, "");
+    panel.add(title, "labelTitle");
 
     auto help = ComboButton::create(true, TextureGUIEnum::HELP, 0.07f, {0, 0});
     help->setSize({gui::bindHeight(title), gui::bindHeight(title)});
@@ -137,7 +139,7 @@ void Tutorial::fillPanel() {
     stepTitle->setTextSize(textSize(1.5f));
     stepTitle->getRenderer()->setTextStyle(gui::TextStyle::Underlined);
     stepTitle->setPosition({margin, gui::bindBottom(title) + margin});
-    panel.add(stepTitle, "");
+    panel.add(stepTitle, "labelStep");
 
     // The instructions wrap inside the panel, the finished ones too (long ones would cross its edge).
     std::vector<std::weak_ptr<gui::Label>> wrapped;
@@ -146,14 +148,14 @@ void Tutorial::fillPanel() {
         auto done = makers::outlinedLabel("  - " + tr(step.subSteps[i].instructionId));
         done->getRenderer()->setTextStyle(gui::TextStyle::StrikeThrough);
         done->setPosition({margin, gui::bindBottom(last) + margin});
-        panel.add(done, "");
+        panel.add(done, "labelDone" + std::to_string(i));
         wrapped.push_back(done);
         last = done;
     }
 
     auto current = makers::outlinedLabel(" -> " + tr(step.subSteps[step.indexCurrentSubStep].instructionId));
     current->setPosition({margin, gui::bindBottom(last) + margin});
-    panel.add(current, "");
+    panel.add(current, "labelCurrent");
     wrapped.push_back(current);
 
     auto stopButton = makers::textButton(QM_TEXT_ID("Stop tutorial"), "35%");
@@ -178,27 +180,27 @@ void Tutorial::showHelpPanel() {
     if (!m_running)
         return;
     HelpPanel::Ptr page;
-    gui::Layout2d size;
+    WindowKind kind = WindowKind::TutorialPage;
     switch (helpPageAt(getPosition())) {
         case TutorialHelpPage::Start:
             page = StartTutoHelp::create();
-            size = {"50%", "50%"};
+            kind = WindowKind::SmallHelpPage;
             break;
         case TutorialHelpPage::MoveItems:
             page = MoveItemsTutoHelp::create();
-            size = {"70%", "70%"};
             break;
         case TutorialHelpPage::Sell:
             page = SellTutoHelp::create();
-            size = {"70%", "70%"};
             break;
         case TutorialHelpPage::None:
             return;
     }
-    openWindow(page, page->onClose, {.size = size, .afterClose = [this] {
-                                         if (m_panel)
-                                             m_panel->setVisible(true);
-                                     }});
+    WindowOptions options = kindOptions(kind);
+    options.afterClose = [this] {
+        if (m_panel)
+            m_panel->setVisible(true);
+    };
+    openWindow(page, page->onClose, options);
     if (m_panel)
         m_panel->setVisible(false);
 }

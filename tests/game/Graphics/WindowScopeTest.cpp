@@ -8,6 +8,7 @@
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/CloseablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
+#include "Graphics/TGUI/Widget/Panel/Market/StoragePicker.hpp"
 #include "Network/GameClient.hpp"
 #include "Network/GameService.hpp"
 #include "Utils/Logging.hpp"
@@ -323,6 +324,33 @@ TEST_F(WindowScopeTest, AChainEndedByItsOwnerOrByADroppedQueueLeavesTheWindowIdl
     }
 }
 
+TEST_F(WindowScopeTest, AQueueDroppedByAReplyDuringThePassLeavesTheWindowIdle) {
+    ScriptedClient sc;
+    std::vector<std::string> trace;
+    const auto window = ScopedWindow::create();
+    openWindow(window, window->onClose, {});
+    // A reply that signs out, as a lost session does, while another request of the window waits.
+    window->scope().ask<int>({.route = "/game/get_chat",
+                              .send = [] { return GameService::getChat(); },
+                              .read = [](const Reply::Body&) { return 1; },
+                              .done =
+                                  [&trace](int&) {
+                                      trace.push_back("done, dropping");
+                                      GameClient::get()->dropAllChains();
+                                  }});
+    window->askNumber(trace, WindowScope::Failure::InGame, {}, true);
+    pass();
+    ASSERT_EQ(sc.count(), 2u);
+    sc.complete(0, 200, "{}");
+    sc.complete(1, 200, R"({"n": 2})");
+    pass();
+    EXPECT_EQ(trace, std::vector<std::string>{"done, dropping"});
+    EXPECT_FALSE(window->scope().busy());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(window->scope().mayClose());
+    EXPECT_FALSE(GameClient::get()->hasPendingRequest());
+}
+
 TEST_F(WindowScopeTest, OnlyTheLatestRequestOfAKindIsShown) {
     ScriptedClient sc;
     Logging::Capture capture;
@@ -415,27 +443,39 @@ TEST_F(WindowScopeTest, AWindowReleasedByClearingTheStackTakesItsChildrenWithIt)
     EXPECT_TRUE(GuiManager::get().getGui().getWidgets().size() <= 1u) << "the toasts' group at most";
 }
 
-TEST_F(WindowScopeTest, AnAdoptedChildClosesByItsKindsSignalsAndWithItsParent) {
-    ScriptedClient sc;
-    const auto parent = ScopedWindow::create();
-    openWindow(parent, parent->onClose, {});
+TEST_F(WindowScopeTest, AStoragePickerIsAChildOfItsOpenerThatFillsItselfWithoutMakingItBusy) {
     struct Case {
         const char* name;
-        bool byConfirm; // the child's confirm, else the parent's close
+        bool byConfirm; // the picker's confirm, else the opener's close
     };
-    for (const Case c : {Case{"its confirm", true}, Case{"its parent", false}}) {
+    for (const Case c : {Case{"its confirm", true}, Case{"its opener's close", false}}) {
         SCOPED_TRACE(c.name);
-        // A picker as a maker opens it: closed by its cancel only.
-        const auto picker = ItemPicker::create("", Inventory(std::nullopt), {});
-        openWindow(picker, picker->onCancel, {});
-        parent->scope().adopt(picker, WindowKind::ItemPicker);
+        ScriptedClient sc;
+        const auto parent = ScopedWindow::create();
+        openWindow(parent, parent->onClose, {});
+        const auto picker = StoragePicker::open(parent->scope(), WindowKind::ItemPicker, "Select an item", {},
+                                                StoragePicker::isSalable);
+        pass();
+        ASSERT_EQ(sc.count(), 1u);
+        EXPECT_TRUE(onStack(picker));
+        EXPECT_EQ(picker->getSize(), gui::Vector2f(1280 * 0.8f, 720 * 0.8f));
         EXPECT_EQ(parent->scope().openChildren(), 1u);
+        // The fill is the picker's: the opener stays usable, the picker waits.
+        EXPECT_FALSE(parent->scope().busy());
+        EXPECT_TRUE(parent->isEnabled());
+        EXPECT_FALSE(picker->isEnabled());
         if (c.byConfirm)
             picker->onConfirm.emit(picker.get(), ItemStack());
         else
             parent->onClose.emit(parent.get());
         EXPECT_FALSE(onStack(picker));
         EXPECT_EQ(onStack(parent), c.byConfirm);
+        // The storage's reply after the close fills nothing.
+        sc.complete(0, 200, R"({"server_time": {"us": 1}, "storage": {"nb_slot": 5, "stacks": []}})");
+        pass();
+        EXPECT_TRUE(sc.host().notices().empty());
+        EXPECT_FALSE(GameClient::get()->hasPendingRequest());
+        GuiManager::get().clear();
     }
 }
 
@@ -492,11 +532,14 @@ TEST_F(WindowScopeTest, KindsSizeTheirChildAndAfterCloseRunsOnceTheLayerIsGone) 
     struct Case {
         WindowKind kind;
         gui::Vector2f size;
+        std::string layerId{};
     };
     const Case cases[] = {
         {WindowKind::OverWindow, {1280 * 0.6f, 720 * 0.7f}},
         {WindowKind::ChartWindow, {1280 * 0.8f, 720 * 0.8f}},
         {WindowKind::SmallHelpPage, {1280 * 0.5f, 720 * 0.5f}},
+        {WindowKind::MarketOverWindow, {1280 * 0.6f, 720 * 0.7f}, "marketPlace"},
+        {WindowKind::TutorialPage, {1280 * 0.7f, 720 * 0.7f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
@@ -505,6 +548,9 @@ TEST_F(WindowScopeTest, KindsSizeTheirChildAndAfterCloseRunsOnceTheLayerIsGone) 
         parent->scope().open(child, c.kind, [&afterClose, &child] { afterClose.push_back(onStack(child)); });
         EXPECT_TRUE(onStack(child));
         EXPECT_EQ(child->getSize(), c.size);
+        if (!c.layerId.empty()) {
+            EXPECT_EQ(GuiManager::get().getWidget<CloseablePanel>(c.layerId), child);
+        }
         child->onClose.emit(child.get());
         EXPECT_FALSE(onStack(child));
         EXPECT_EQ(afterClose, std::vector<bool>{false});

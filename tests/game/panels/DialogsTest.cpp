@@ -43,19 +43,13 @@ float bottomEdge(const gui::Widget& w) {
     return w.getPosition().y - w.getOrigin().y * w.getSize().y + w.getSize().y;
 }
 
-std::vector<ComboButton::Ptr> buttonsOf(const gui::Container& dialog) {
+// The choice buttons, by their names, in the order of the choices.
+std::vector<ComboButton::Ptr> buttonsOf(const DialogWindowChoice& dialog) {
     std::vector<ComboButton::Ptr> buttons;
-    for (const auto& w : dialog.getWidgets())
-        if (auto b = std::dynamic_pointer_cast<ComboButton>(w))
-            buttons.push_back(b);
+    while (const auto b =
+               dialog.get<ComboButton>(DialogWindowChoice::choiceName(static_cast<unsigned>(buttons.size()))))
+        buttons.push_back(b);
     return buttons;
-}
-
-gui::EditBox::Ptr editBoxOf(const gui::Container& dialog) {
-    for (const auto& w : dialog.getWidgets())
-        if (auto e = std::dynamic_pointer_cast<gui::EditBox>(w))
-            return e;
-    return nullptr;
 }
 
 bool onStack(const gui::Widget* w) {
@@ -114,7 +108,7 @@ TEST_F(DialogsTest, ChoiceGeometryAtTwoRootSizes) {
             EXPECT_EQ(dialog->getWidgetType(), "DialogWindowChoice");
             EXPECT_EQ(dialog->getText(), c.text);
 
-            const auto label = std::dynamic_pointer_cast<gui::Label>(dialog->getWidgets().front());
+            const auto label = dialog->get<gui::Label>("labelText");
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->getText(), c.text);
             // The text wraps inside the dialog: a line only when it would not fit.
@@ -160,7 +154,7 @@ TEST_F(DialogsTest, ChoiceFiguresAtTheDefaultRoot) {
     const auto two = make({"Yes", "No"});
     const auto three = make({"A", "B", "C"});
     EXPECT_FLOAT_EQ(two->getSize().x, 512);
-    EXPECT_FLOAT_EQ(buttonsOf(*two)[0]->getPosition().y - bottomEdge(*two->getWidgets().front()), 25.6f);
+    EXPECT_FLOAT_EQ(buttonsOf(*two)[0]->getPosition().y - bottomEdge(*two->get("labelText")), 25.6f);
     EXPECT_NEAR(three->getSize().y - two->getSize().y, 61.6f, 1e-3);
 }
 
@@ -278,7 +272,7 @@ TEST_F(DialogsTest, InputRemovedAndReleasedInItsOwnButton) {
 TEST_F(DialogsTest, SetEnabledActsOnTheChildrenOnly) {
     const auto mid = gui::Panel::create({100, 40});
     const auto dialog = DialogWindowChoice::create(shortText, {"Yes", "No", "Maybe"}, mid);
-    ASSERT_EQ(dialog->getWidgets().size(), 5u);
+    ASSERT_EQ(buttonsOf(*dialog).size(), 3u);
     for (bool enabled : {false, true, false}) {
         dialog->setEnabled(enabled);
         EXPECT_TRUE(dialog->isEnabled());
@@ -308,9 +302,10 @@ TEST_F(DialogsTest, InputGeometryAtTwoRootSizes) {
             const float inner = dialog->getInnerSize().x;
             EXPECT_FLOAT_EQ(dialog->getSize().x, width);
             EXPECT_EQ(dialog->getWidgetType(), "DialogWindowInput");
-            const auto& prompt = *dialog->getWidgets().front();
+            ASSERT_NE(dialog->get("labelPrompt"), nullptr);
+            const auto& prompt = *dialog->get("labelPrompt");
             EXPECT_FLOAT_EQ(prompt.getPosition().y, spacing);
-            const auto box = editBoxOf(*dialog);
+            const auto box = dialog->get<gui::EditBox>("editBox");
             ASSERT_NE(box, nullptr);
             EXPECT_FLOAT_EQ(box->getPosition().x, inner / 2);
             EXPECT_FLOAT_EQ(box->getPosition().y, bottomEdge(prompt) + spacing);
@@ -339,7 +334,8 @@ TEST_F(DialogsTest, InputTakesTypedTextOnceOpened) {
     otherBox->setFocused(true);
 
     const auto dialog = DialogWindowInput::create("Name of the land", "My land", "[a-z ]*");
-    const auto box = editBoxOf(*dialog);
+    const auto box = dialog->get<gui::EditBox>("editBox");
+    ASSERT_NE(box, nullptr);
     openWindow(dialog, {});
     EXPECT_EQ(dialog->getInput(), "");
     EXPECT_EQ(box->getDefaultText(), "My land");

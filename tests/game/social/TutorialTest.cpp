@@ -301,7 +301,8 @@ TEST_F(TutorialTest, ThePanelLetsTheMouseThroughOutsideItsButtons) {
 
     // The stop button's centre lies on the button, the point between the step title and the instructions on
     // nothing of the panel's that catches the mouse.
-    const auto stepTitle = panel->getWidgets()[2];
+    const auto stepTitle = panel->get("labelStep");
+    ASSERT_TRUE(stepTitle);
     const gui::Vector2f empty{centreOf(*panel).x + panel->getSize().x * 0.4f, centreOf(*stepTitle).y};
     EXPECT_FALSE(panel->isMouseOnWidget(empty - panel->getAbsolutePosition() + panel->getPosition()));
     clickAt(empty);
@@ -335,28 +336,32 @@ TEST_F(TutorialTest, ThePanelHitTestCoversExactlyItsTwoButtons) {
 
 TEST_F(TutorialTest, ThePanelListsTheStepWithFinishedInstructionsStruckThrough) {
     reach(2);
-    const auto widgets = tutorial().getPanel()->getWidgets();
-    std::vector<std::string> texts;
-    for (const gui::Widget::Ptr& w : widgets)
-        if (auto label = std::dynamic_pointer_cast<gui::Label>(w))
-            texts.push_back(label->getText().toStdString());
-    EXPECT_EQ(texts, (std::vector<std::string>{tr("Tutorial"), tr("Produce"),
-                                               "  - " + tr("Go to build mode and place a drill near resources."),
-                                               "  - " + tr("Place a chest right next to the drill."),
-                                               " -> " + tr("Place an inserter between the drill and the chest.")}));
-    const auto styleOf = [&](std::size_t i) {
-        return std::dynamic_pointer_cast<gui::Label>(widgets[i])->getSharedRenderer()->getTextStyle();
+    const auto panel = tutorial().getPanel();
+    struct Line {
+        const char* name;
+        std::string text;
+        gui::TextStyles style;
     };
-    // title, help button, step title, two finished, current, stop button
-    ASSERT_EQ(widgets.size(), 7u);
-    EXPECT_EQ(styleOf(2), gui::TextStyles(gui::TextStyle::Underlined));
-    EXPECT_EQ(styleOf(3), gui::TextStyles(gui::TextStyle::StrikeThrough));
-    EXPECT_EQ(styleOf(4), gui::TextStyles(gui::TextStyle::StrikeThrough));
-    EXPECT_EQ(styleOf(5), gui::TextStyles(gui::TextStyle::Regular));
-    // The current instruction wraps inside the panel.
-    const auto current = std::dynamic_pointer_cast<gui::Label>(widgets[5]);
-    EXPECT_LE(current->getSize().x, 0.96f * tutorial().getPanel()->getSize().x + 1.f);
-    EXPECT_EQ(widgets[6]->getWidgetName(), "closeBtn");
+    const Line lines[] = {
+        {"labelTitle", tr("Tutorial"), gui::TextStyle::Regular},
+        {"labelStep", tr("Produce"), gui::TextStyle::Underlined},
+        {"labelDone0", "  - " + tr("Go to build mode and place a drill near resources."),
+         gui::TextStyle::StrikeThrough},
+        {"labelDone1", "  - " + tr("Place a chest right next to the drill."), gui::TextStyle::StrikeThrough},
+        {"labelCurrent", " -> " + tr("Place an inserter between the drill and the chest."), gui::TextStyle::Regular},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.name);
+        const auto label = panel->get<gui::Label>(line.name);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->getText().toStdString(), line.text);
+        EXPECT_EQ(label->getSharedRenderer()->getTextStyle(), line.style);
+    }
+    EXPECT_FALSE(panel->get("labelDone2")) << "two instructions finished";
+    // The current instruction wraps inside the panel, above the stop button.
+    const auto current = panel->get<gui::Label>("labelCurrent");
+    EXPECT_LE(current->getSize().x, 0.96f * panel->getSize().x + 1.f);
+    EXPECT_GT(panel->get("closeBtn")->getPosition().y, current->getPosition().y);
 }
 
 TEST_F(TutorialTest, ARestartWhileShownKeepsOneLayerAndAClearedGuiGetsThePanelBack) {

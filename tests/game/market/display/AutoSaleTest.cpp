@@ -38,8 +38,7 @@ protected:
             inv.addItem(s);
         market->seeAutoSale(inv);
         settle();
-        const auto widgets = market->getGroupContent()->getWidgets();
-        return widgets.size() == 1 ? std::dynamic_pointer_cast<MakeAutoSell>(widgets[0]) : nullptr;
+        return market->getGroupContent()->get<MakeAutoSell>("autoSalePage");
     }
     static InventoryList& list(const MakeAutoSell& page) { return *page.get<InventoryList>("itemContainerOffer"); }
     static json listed(const MakeAutoSell& page) { return json(list(page).getItems())["items"]; }
@@ -54,7 +53,7 @@ protected:
     }
     void chooseVehicle(const MakeAutoSell& page, const std::vector<json>& storage) {
         answer(MapService::kGetStorage, storageBody(storage));
-        click(*buttonOf(page, "Select a vehicle"));
+        click(*page.get("btnSelectVehicle"));
         settle();
         const auto picker = topLayerOf<ItemPicker>();
         ASSERT_NE(picker, nullptr);
@@ -88,7 +87,7 @@ TEST_F(AutoSale, AddedStacksMergeAndAClickedTileIsRemovedAndRevalued) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(labelText(*page, "labelValue"), "Value: 290");
     answer(MapService::kGetStorage, storageBody({stackJson("IRON_PLATE", 90), stackJson("COAL", 5)}));
-    click(*page->getWidgets().at(2));
+    click(*page->get("btnAddItem"));
     settle();
     const auto picker = topLayerOf<ItemPicker>();
     ASSERT_NE(picker, nullptr);
@@ -112,6 +111,23 @@ TEST_F(AutoSale, AddedStacksMergeAndAClickedTileIsRemovedAndRevalued) {
     EXPECT_EQ(sent(kAuto).back()["items"], listed(*page));
     EXPECT_EQ(labelText(*page, "labelValue"), "Value: 50");
     expectUsable();
+}
+
+TEST_F(AutoSale, ThePickersCloseWithTheMarketWindow) {
+    for (const char* button : {"btnAddItem", "btnSelectVehicle"}) {
+        SCOPED_TRACE(button);
+        const auto page = openWith({});
+        ASSERT_NE(page, nullptr);
+        answer(MapService::kGetStorage, storageBody({stackJson("VAN", 1)}));
+        ASSERT_TRUE(page->get(button));
+        click(*page->get(button));
+        settle();
+        const auto picker = topLayerOf<ItemPicker>();
+        ASSERT_NE(picker, nullptr);
+        market->onClose.emit(market.get());
+        EXPECT_FALSE(isLayer(market));
+        EXPECT_FALSE(isLayer(picker));
+    }
 }
 
 TEST_F(AutoSale, AListTooLargeForOneRequestIsNotValuedAndDoesNotGrow) {
@@ -139,7 +155,7 @@ TEST_F(AutoSale, AListTooLargeForOneRequestIsNotValuedAndDoesNotGrow) {
     ASSERT_EQ(sentCount(kAuto), 1u);
     const json before = listed(*page);
     answer(MapService::kGetStorage, storageBody({stackJson("IRON_PLATE", 100)}));
-    click(*page->getWidgets().at(2));
+    click(*page->get("btnAddItem"));
     settle();
     const auto picker = topLayerOf<ItemPicker>();
     ASSERT_NE(picker, nullptr);

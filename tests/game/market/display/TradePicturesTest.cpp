@@ -65,7 +65,7 @@ protected:
             inv.addItem(s);
         market->seeAutoSale(inv);
         settle();
-        return std::dynamic_pointer_cast<MakeAutoSell>(market->getGroupContent()->getWidgets().at(0));
+        return market->getGroupContent()->get<MakeAutoSell>("autoSalePage");
     }
     void chooseSaleVehicle(const MakeAutoSell& page) {
         answer(MapService::kGetStorage, market_test::storageBody({stackJson("VAN", 1)}));

@@ -315,9 +315,9 @@ TEST_F(TradeServer, BuysByVanSellsAtAChangedPriceAndChartsTheHistory) {
     moveClockPast(lastEnd);
     market->seeAutoSale(Inventory(std::nullopt));
     settle();
-    const auto page = std::dynamic_pointer_cast<MakeAutoSell>(market->getGroupContent()->getWidgets().at(0));
+    const auto page = market->getGroupContent()->get<MakeAutoSell>("autoSalePage");
     ASSERT_NE(page, nullptr);
-    click(*page->getWidgets().at(2));
+    click(*page->get("btnAddItem"));
     settle();
     auto picker = topLayerOf<ItemPicker>();
     ASSERT_NE(picker, nullptr);
@@ -375,7 +375,7 @@ TEST_F(TradeServer, BuysByVanSellsAtAChangedPriceAndChartsTheHistory) {
     // 7. The history of IRON_PLATE.
     market->seeAutoSale(Inventory({ItemStack("IRON_PLATE"_it, 1)}, std::nullopt));
     settle();
-    const auto page7 = std::dynamic_pointer_cast<MakeAutoSell>(market->getGroupContent()->getWidgets().at(0));
+    const auto page7 = market->getGroupContent()->get<MakeAutoSell>("autoSalePage");
     ASSERT_NE(page7, nullptr);
     click(*buttonOf(*page7, "See price history"));
     settle();

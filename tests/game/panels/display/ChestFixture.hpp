@@ -76,18 +76,9 @@ protected:
     std::shared_ptr<InventoryList> grid() { return shownWidget<InventoryList>("itemContainer"); }
     std::shared_ptr<gui::Slider> slider() { return shownWidget<gui::Slider>("sliderPercentage"); }
     std::shared_ptr<ComboButton> button(const char* name) { return shownWidget<ComboButton>(name); }
-    // The unnamed buttons, by their place in the row.
-    std::shared_ptr<ComboButton> rowButton(float x) {
-        for (const auto& w : shown()->getWidgets())
-            if (auto b = std::dynamic_pointer_cast<ComboButton>(w); b && std::abs(b->getPosition().x - x) < 0.5f)
-                return b;
-        ADD_FAILURE() << "no button at " << x;
-        return nullptr;
-    }
-    // At 1280 x 720 the group is 384 wide: buttons at 2.5 %, 22.5 %, 42.5 %, 62.5 % and 82.5 % of it.
-    std::shared_ptr<ComboButton> chestToChest() { return rowButton(0.425f * 384.f); }
-    std::shared_ptr<ComboButton> destroy() { return rowButton(0.625f * 384.f); }
-    std::shared_ptr<ComboButton> encyclopedia() { return rowButton(0.825f * 384.f); }
+    std::shared_ptr<ComboButton> chestToChest() { return button("btnChestToChest"); }
+    std::shared_ptr<ComboButton> destroy() { return button("btnDestroyItems"); }
+    std::shared_ptr<ComboButton> encyclopedia() { return button("btnEncyclopedia"); }
 
     // Toggles a tile as a click on it does.
     static void toggle(InventoryList& list, std::size_t index) {
@@ -99,18 +90,15 @@ protected:
         b->onClick.emit(b.get(), gui::Vector2f(1.f, 1.f));
     }
 
-    // The popup of the cloud storage: the top layer, when it is a panel holding a grid.
+    // The popup of the cloud storage: the top layer, when it holds the storage's grid.
     std::shared_ptr<gui::Panel> popup() {
         const auto all = layers();
         auto panel = all.empty() ? nullptr : std::dynamic_pointer_cast<gui::Panel>(all.back());
-        if (!panel || panel->getWidgets().size() != 1 ||
-            !std::dynamic_pointer_cast<InventoryList>(panel->getWidgets()[0]))
-            return nullptr;
-        return panel;
+        return panel && panel->get<InventoryList>("cloudStorageGrid") ? panel : nullptr;
     }
     std::shared_ptr<InventoryList> popupGrid() {
         const auto p = popup();
-        return p ? std::dynamic_pointer_cast<InventoryList>(p->getWidgets()[0]) : nullptr;
+        return p ? p->get<InventoryList>("cloudStorageGrid") : nullptr;
     }
 
     land_support::LandFixture land{16, 10};

@@ -145,12 +145,13 @@ protected:
 TEST_F(VisitedChest, HoldsTheGridAndTheEncyclopediaButtonOnly) {
     const auto group = shown();
     ASSERT_TRUE(group);
-    ASSERT_EQ(group->getWidgets().size(), 2u);
     EXPECT_TRUE(group->get("itemContainer"));
-    EXPECT_FALSE(group->get("sliderPercentage"));
-    EXPECT_FALSE(group->get("btnCloudToChest"));
+    for (const char* name : {"labelPercentage", "sliderPercentage", "btnCloudToChest", "btnChestToCloud",
+                             "btnChestToChest", "btnDestroyItems"})
+        EXPECT_FALSE(group->get(name)) << name;
     toggle(*grid(), 0);
-    EXPECT_TRUE(group->getWidgets()[1]->isVisible());
+    ASSERT_TRUE(encyclopedia());
+    EXPECT_TRUE(encyclopedia()->isVisible());
     // Nothing to transfer from: the handlers find no slider or button.
     const std::size_t before = panels_test::layers().size();
     Systems::InfoWindowChest::itemContainerCloudToChest(source(), *f.scene, reg());

@@ -612,7 +612,7 @@ TEST_F(StoragePanel, ASelectionTooLargeToValueInOneRequestOpensNoAutomaticSale) 
     EXPECT_TRUE(grid()->getListDisplayed()[0].selected) << "the selection stays for a smaller one";
 }
 
-TEST_F(StoragePanel, AMarketWindowClosedAfterThePanelWasReleasedFetchesNothing) {
+TEST_F(StoragePanel, AMarketWindowClosesWithThePanelAndClosedAfterItWasReleasedFetchesNothing) {
     openPanel(std::vector<Stack>{Stack("COAL", 20)});
     toggle(0);
     panel->callbackSellAutoMarket();
@@ -620,6 +620,7 @@ TEST_F(StoragePanel, AMarketWindowClosedAfterThePanelWasReleasedFetchesNothing) 
     ASSERT_TRUE(market);
     const std::size_t fetches = countOf(routeStorage);
     panel->onClose.emit(nullptr);
+    EXPECT_FALSE(isOnTheStack(market));
     panel.reset();
     market->onClose.emit(market.get());
     replies();

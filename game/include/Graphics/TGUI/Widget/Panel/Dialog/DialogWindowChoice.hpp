@@ -37,6 +37,9 @@ public:
 
     const gui::String& getText() const { return m_text; }
     const std::vector<gui::String>& getChoices() const { return m_choices; }
+    // The widget names: "labelText" and the button of each choice, choiceName(index); the middle widget keeps its
+    // own.
+    static gui::String choiceName(unsigned int index);
 
     // Acts on every child (text, middle widget, buttons); the panel's own state stays as it was.
     void setEnabled(bool enabled) override;

@@ -16,8 +16,8 @@
 // - The listed items live in the list "itemContainerOffer" only; the vehicle is the user data of
 //   "selectedVehiclePicText". The value is unsigned 64-bit.
 // - The market window holds the page in its content area; a reply finds the page only while it is shown (the
-//   pickers' storage requests are owned by their picker). The price history opens through the window's scope.
-//   Main thread.
+//   pickers' storage requests are owned by their picker). The pickers and the price history are children of the
+//   window's scope. Main thread.
 
 #include "Graphics/TGUI/Widget/CloseableGroup.hpp"
 #include "Graphics/TGUI/Widget/Panel/Market/MarketRules.hpp"

@@ -74,7 +74,7 @@ public:
     void seeDemand();
     // The make-offer page, with that stack chosen when given.
     void seeMakeOffer(const std::optional<ItemStack>& isAlreadySet);
-    // The automatic-sale page, filled with that inventory.
+    // The automatic-sale page, filled with that inventory: "autoSalePage" in the content area.
     void seeAutoSale(const Inventory& invAlreadySet);
     void seeAutoOffers();
 

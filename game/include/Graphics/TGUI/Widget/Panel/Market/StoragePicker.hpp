@@ -1,12 +1,15 @@
 #pragma once
 
-// The market's pickers over the cloud storage: an item picker opened as a layer, filled by the storage's reply
-// with the stacks available at the server's time that a filter keeps (StorageWidgets::fillPicker). The storage
-// request is owned by the picker: once it is closed the reply does nothing. A refused or unusable reply toasts
-// "Error in getting storage" and leaves the picker open and empty. The caller connects onConfirm. A window with a
-// WindowScope opens its picker with StorageWidgets::openPicker instead. Main thread.
+// The market's pickers over the cloud storage: an item picker that the opener's scope opens as a child of `kind`
+// (an ItemPicker or a ChoosingPicker; it closes with its opener too), filled by the storage's reply with the stacks
+// available at the server's time that a filter keeps (StorageWidgets::fillPicker). The storage request is owned by
+// the picker, through a scope of its own: the opener is not busy meanwhile, and once the picker is closed the reply
+// does nothing. A refused or unusable reply toasts "Error in getting storage" and leaves the picker open and empty.
+// The caller connects onConfirm. StorageWidgets::openPicker is the same with the fill in the opener's scope. Main
+// thread.
 
 #include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
+#include "Graphics/WindowScope.hpp"
 #include "Item/ItemStack.hpp"
 
 #include <functional>
@@ -15,8 +18,8 @@
 
 namespace StoragePicker {
 
-std::shared_ptr<ItemPicker> open(const std::string& textId, ItemPicker::Settings settings,
-                                 std::function<bool(const ItemStack&)> keep);
+std::shared_ptr<ItemPicker> open(WindowScope& opener, WindowKind kind, const std::string& textId,
+                                 ItemPicker::Settings settings, std::function<bool(const ItemStack&)> keep);
 
 // An item of the category "Vehicles"; none without such a category.
 std::function<bool(const ItemStack&)> vehicles();

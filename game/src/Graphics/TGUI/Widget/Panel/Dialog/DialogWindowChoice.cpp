@@ -7,6 +7,12 @@
 #include <gui/Global.hpp>
 #include <gui/Layout.hpp>
 
+#include <string>
+
+gui::String DialogWindowChoice::choiceName(unsigned int index) {
+    return "btnChoice" + std::to_string(index);
+}
+
 DialogWindowChoice::DialogWindowChoice(const gui::String& text, const std::vector<gui::String>& choices,
                                        const gui::Widget::Ptr& midWidget, std::optional<unsigned int> escapeChoice,
                                        const char* typeName, bool initRenderer)
@@ -25,13 +31,14 @@ DialogWindowChoice::DialogWindowChoice(const gui::String& text, const std::vecto
     label->setVerticalAlignment(gui::Label::VerticalAlignment::Center);
     label->setOrigin(0.5f, 0.f);
     label->setPosition({"50%", spacing});
-    add(label, "");
+    add(label, "labelText");
     gui::Widget::Ptr last = label;
 
     if (midWidget) {
         midWidget->setOrigin(0.5f, 0.f);
         midWidget->setPosition({"50%", gui::bindBottom(last) + spacing});
-        add(midWidget, "");
+        // Under the name its maker gave it.
+        add(midWidget, midWidget->getWidgetName());
         last = midWidget;
     }
 
@@ -42,7 +49,7 @@ DialogWindowChoice::DialogWindowChoice(const gui::String& text, const std::vecto
         button->setSize({"44%", buttonHeight});
         button->setPosition({"50%", gui::bindBottom(last) + spacing});
         button->onClick.connect([this] { onChoice.emit(this, 0u); });
-        add(button, "");
+        add(button, choiceName(0));
         last = button;
     } else {
         const gui::Layout top = gui::bindBottom(last) + spacing;
@@ -53,7 +60,7 @@ DialogWindowChoice::DialogWindowChoice(const gui::String& text, const std::vecto
             button->setSize({"44%", buttonHeight});
             button->setPosition({i % 2 == 0 ? "26%" : "74%", top + (spacing + buttonHeight) * row});
             button->onClick.connect([this, i] { onChoice.emit(this, i); });
-            add(button, "");
+            add(button, choiceName(i));
             last = button;
         }
     }

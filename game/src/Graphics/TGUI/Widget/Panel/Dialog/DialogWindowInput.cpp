@@ -22,7 +22,7 @@ DialogWindowInput::DialogWindowInput(const gui::String& text, const gui::String&
     prompt->setHorizontalAlignment(gui::Label::HorizontalAlignment::Center);
     prompt->setOrigin(0.5f, 0.f);
     prompt->setPosition({"50%", spacing});
-    add(prompt, "");
+    add(prompt, "labelPrompt");
 
     m_editBox = gui::EditBox::create();
     m_editBox->setRenderer(theme.getRenderer("EditBox"));
@@ -32,7 +32,7 @@ DialogWindowInput::DialogWindowInput(const gui::String& text, const gui::String&
     m_editBox->setOrigin(0.5f, 0.f);
     m_editBox->setSize({"50%", rowHeight});
     m_editBox->setPosition({"50%", gui::bindBottom(prompt) + spacing});
-    add(m_editBox, "");
+    add(m_editBox, "editBox");
 
     auto confirm = ComboButton::create(tr("Confirm"));
     confirm->setOrigin(0.5f, 0.f);

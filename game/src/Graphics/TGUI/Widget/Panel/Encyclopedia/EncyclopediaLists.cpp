@@ -53,6 +53,16 @@ struct Entry {
     std::function<void()> click;
 };
 
+// The tile of what the game shows by its item type (a building, a vehicle): the item's picture, the item's page when
+// the route names `name`, `page` on a click.
+std::optional<Entry> itemTypeEntry(Encyclopedia& ency, const gui::String& name,
+                                   const std::shared_ptr<const ItemType>& it, std::function<void()> openItem,
+                                   Encyclopedia::Route page) {
+    QM_ASSERT(it);
+    return Entry{name.toStdString(), [it] { return PictureText::fromItemTypeName(it); }, std::move(openItem),
+                 [&ency, page = std::move(page)] { ency.loadRoute(page); }};
+}
+
 // The tile grid of the values `entry` keeps (it gives nothing for a value the page leaves out), or the page of the
 // one that `next` names. The tiles before it are built first: its page clears them.
 template <typename Values, typename MakeEntry>
@@ -160,10 +170,8 @@ void Encyclopedia::loadBuildings(Route remainingRoute) {
         if (pet->isResource())
             return std::optional<Entry>();
         const std::shared_ptr<const ItemType> it = DataLoader::tryGetItemTypeFromPresetEntity(pe);
-        QM_ASSERT(it);
-        return std::optional<Entry>(
-            Entry{gui::String(pet->getName()).toStdString(), [it] { return PictureText::fromItemTypeName(it); },
-                  [this, it] { loadItemType(it); }, [this, pet] { loadRoute(getRouteFor(pet)); }});
+        return itemTypeEntry(
+            *this, gui::String(pet->getName()), it, [this, it] { loadItemType(it); }, getRouteFor(pet));
     });
 }
 
@@ -208,9 +216,7 @@ void Encyclopedia::loadVehicles(Route remainingRoute, VehicleBaseEnum base) {
         if (vt->getBaseEnum() != base)
             return std::optional<Entry>();
         const std::shared_ptr<const ItemType> it = DataLoader::tryGetItemTypeFromVehicleType(vt);
-        QM_ASSERT(it);
-        return std::optional<Entry>(
-            Entry{gui::String(vt->getName()).toStdString(), [it] { return PictureText::fromItemTypeName(it); },
-                  [this, it] { loadItemType(it); }, [this, vt] { loadRoute(getRouteFor(vt)); }});
+        return itemTypeEntry(
+            *this, gui::String(vt->getName()), it, [this, it] { loadItemType(it); }, getRouteFor(vt));
     });
 }

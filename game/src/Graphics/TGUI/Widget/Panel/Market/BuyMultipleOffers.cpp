@@ -249,15 +249,10 @@ void BuyMultipleOffers::fillTotal() {
 }
 
 void BuyMultipleOffers::openVehiclePicker(std::size_t i) {
-    auto picker = StoragePicker::open(QM_TEXT_ID("Select a vehicle"), {}, StoragePicker::vehicles());
-    // The picker is a window of its own: it holds this one weakly, and shows the vehicle before its confirm
-    // closes it.
-    const std::weak_ptr<BuyMultipleOffers> weak = cast<BuyMultipleOffers>();
-    picker->onConfirm.connect([weak, i](const ItemStack& chosen) {
-        if (const auto window = weak.lock())
-            window->chooseVehicle(i, chosen);
-    });
-    m_scope->adopt(picker, WindowKind::ItemPicker);
+    auto picker = StoragePicker::open(*m_scope, WindowKind::ItemPicker, QM_TEXT_ID("Select a vehicle"), {},
+                                      StoragePicker::vehicles());
+    // The picker is this window's child: its confirm runs on a living window.
+    picker->onConfirm.connect([this, i](const ItemStack& chosen) { chooseVehicle(i, chosen); });
 }
 
 void BuyMultipleOffers::chooseVehicle(std::size_t i, ItemStack vehicle) {

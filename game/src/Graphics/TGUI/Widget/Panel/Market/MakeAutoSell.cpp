@@ -72,7 +72,7 @@ MakeAutoSell::MakeAutoSell(std::reference_wrapper<MarketPlace> market, const Inv
     addItemBtn->setPosition({gui::bindRight(list) + m, gui::bindTop(list) + gui::bindHeight(list) * 0.5f});
     addItemBtn->setSize({gui::bindHeight(*addItemBtn), "8%"});
     addItemBtn->onClick.connect([this] { openItemPicker(); });
-    add(addItemBtn, "");
+    add(addItemBtn, "btnAddItem");
     list->setSize(
         {gui::Layout("100%") - gui::bindWidth(addItemBtn) - m * 3, 120.f * GuiManager::get().getScaleFactor()});
 
@@ -89,7 +89,7 @@ MakeAutoSell::MakeAutoSell(std::reference_wrapper<MarketPlace> market, const Inv
     selectVehicleBtn->setOrigin(0.5f, 0.f);
     selectVehicleBtn->setPosition({"50%", m});
     selectVehicleBtn->onClick.connect([this] { openVehiclePicker(); });
-    groupVehicle->add(selectVehicleBtn, "");
+    groupVehicle->add(selectVehicleBtn, "btnSelectVehicle");
 
     auto vehicleTile = PictureTextWidget::create(PictureText());
     vehicleTile->setOrigin(0.5f, 0.f);
@@ -172,10 +172,10 @@ void MakeAutoSell::showValue(std::uint64_t value) {
 }
 
 void MakeAutoSell::openItemPicker() {
-    auto picker = StoragePicker::open(QM_TEXT_ID("Select an item"), {.choosingAmount = true}, StoragePicker::isSalable);
-    // The picker is a layer of its own, closed by its cancel signal; the page may be gone when it confirms.
-    ItemPicker& p = *picker;
-    picker->onConfirm.connect([&p, weak = std::weak_ptr<MakeAutoSell>(cast<MakeAutoSell>())](const ItemStack& chosen) {
+    auto picker = StoragePicker::open(*m_market.get().m_scope, WindowKind::ItemPicker, QM_TEXT_ID("Select an item"),
+                                      {.choosingAmount = true}, StoragePicker::isSalable);
+    // The picker is the market window's child; the page may be gone when it confirms.
+    picker->onConfirm.connect([weak = std::weak_ptr<MakeAutoSell>(cast<MakeAutoSell>())](const ItemStack& chosen) {
         if (const auto page = weak.lock()) {
             Inventory items = page->soldItems();
             items.addItem(chosen);
@@ -185,12 +185,13 @@ void MakeAutoSell::openItemPicker() {
                 page->revalueItems();
             }
         }
-        p.onCancel.emit(&p);
     });
 }
 
 void MakeAutoSell::openVehiclePicker() {
-    auto picker = StoragePicker::open(QM_TEXT_ID("Select a vehicle"), {}, StoragePicker::vehicles());
+    auto picker = StoragePicker::open(*m_market.get().m_scope, WindowKind::ChoosingPicker,
+                                      QM_TEXT_ID("Select a vehicle"), {}, StoragePicker::vehicles());
+    // Kept open for an item that is no vehicle.
     ItemPicker& p = *picker;
     picker->onConfirm.connect([&p, weak = std::weak_ptr<MakeAutoSell>(cast<MakeAutoSell>())](const ItemStack& chosen) {
         const auto page = weak.lock();

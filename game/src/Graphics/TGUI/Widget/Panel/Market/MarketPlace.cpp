@@ -375,5 +375,5 @@ void MarketPlace::seeAutoSale(const Inventory& invAlreadySet) {
     showPage(Page::AutoSale);
     auto panel = MakeAutoSell::create(*this, invAlreadySet);
     panel->setSize({"100%", "100%"});
-    m_groupContent->add(panel, "");
+    m_groupContent->add(panel, "autoSalePage");
 }

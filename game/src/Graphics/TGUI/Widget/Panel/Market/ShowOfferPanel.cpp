@@ -278,16 +278,10 @@ void ShowOfferPanel::openEncyclopedia(const ItemStack& soldIs, bool withMetaData
 }
 
 void ShowOfferPanel::chooseVehicle(sf::Vector2i sellerLand) {
-    auto picker =
-        StoragePicker::open(QM_TEXT_ID("Select a vehicle"), {.choosingAmount = false}, StoragePicker::vehicles());
-    // The picker is a window of its own, held by the stack: it holds the panel weakly. Connected first, so the
-    // vehicle is shown before the picker's confirm closes it.
-    const std::weak_ptr<ShowOfferPanel> weak = cast<ShowOfferPanel>();
-    picker->onConfirm.connect([weak, sellerLand](const ItemStack& chosen) {
-        if (const auto panel = weak.lock())
-            panel->vehicleChosen(chosen, sellerLand);
-    });
-    m_scope->adopt(picker, WindowKind::ItemPicker);
+    auto picker = StoragePicker::open(*m_scope, WindowKind::ItemPicker, QM_TEXT_ID("Select a vehicle"),
+                                      {.choosingAmount = false}, StoragePicker::vehicles());
+    // The picker is the panel's child: its confirm runs on a living panel.
+    picker->onConfirm.connect([this, sellerLand](const ItemStack& chosen) { vehicleChosen(chosen, sellerLand); });
 }
 
 void ShowOfferPanel::vehicleChosen(ItemStack vehicle, sf::Vector2i sellerLand) {

@@ -2,7 +2,6 @@
 
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/LanguageManager.hpp"
-#include "Graphics/WindowOpening.hpp"
 #include "Item/ItemType.hpp"
 #include "Graphics/TGUI/Widget/StorageWidgets.hpp"
 #include "Graphics/WindowScope.hpp"
@@ -11,10 +10,10 @@
 
 namespace StoragePicker {
 
-std::shared_ptr<ItemPicker> open(const std::string& textId, ItemPicker::Settings settings,
-                                 std::function<bool(const ItemStack&)> keep) {
+std::shared_ptr<ItemPicker> open(WindowScope& opener, WindowKind kind, const std::string& textId,
+                                 ItemPicker::Settings settings, std::function<bool(const ItemStack&)> keep) {
     auto picker = ItemPicker::create(tr(textId), Inventory(std::nullopt), settings);
-    openWindow(picker, picker->onCancel, {.size = gui::Layout2d{"80%", "80%"}});
+    opener.open(picker, kind);
     // The picker's own scope, held by the picker: its fill ends with it.
     auto scope = std::make_shared<WindowScope>(picker, picker->onCancel);
     picker->setUserData(scope);
