@@ -56,11 +56,17 @@ void BackendRenderTargetSFML::setGuiArea(Vector2f guiSize) {
 }
 
 void BackendRenderTargetSFML::clipChanged() {
-    const FloatRect clip = getClip();
-    if (clip.width <= 0 || clip.height <= 0 || m_guiSize.x <= 0 || m_guiSize.y <= 0)
+    const FloatRect exact = getClip();
+    if (exact.width <= 0 || exact.height <= 0 || m_guiSize.x <= 0 || m_guiSize.y <= 0)
         return;
-    // GUI pixels span the whole target; the view shows only the clip, through a viewport of its size.
-    sf::View view(sf::FloatRect(clip.left, clip.top, clip.width, clip.height));
+    // Each edge on the nearest pixel edge, so that a clip nested in another never reaches a pixel row or column the
+    // outer one left out (SFML rounds the viewport's corner and size apart, which may).
+    const float left = std::round(exact.left), top = std::round(exact.top);
+    const FloatRect clip(left, top, std::round(exact.left + exact.width) - left,
+                         std::round(exact.top + exact.height) - top);
+    // GUI pixels span the whole target; the view shows only the clip, through a viewport of its size (none for a
+    // clip narrower than half a pixel, which draws nothing).
+    sf::View view(sf::FloatRect(clip.left, clip.top, std::max(1.f, clip.width), std::max(1.f, clip.height)));
     view.setViewport(sf::FloatRect(clip.left / m_guiSize.x, clip.top / m_guiSize.y, clip.width / m_guiSize.x,
                                    clip.height / m_guiSize.y));
     m_target.setView(view);

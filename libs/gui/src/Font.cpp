@@ -27,6 +27,7 @@ struct FontData {
     std::unordered_map<std::uint64_t, float> kernings;
     std::unordered_map<unsigned int, float> lineSpacings;
     std::unordered_map<unsigned int, float> heights;
+    std::unordered_map<unsigned int, float> ascents;
     std::unordered_map<char32_t, bool> glyphs;
     std::unique_ptr<sf::Font> sfml;
 
@@ -119,6 +120,20 @@ float Font::getFontHeight(unsigned int characterSize) const {
         value = static_cast<float>(m_data->face->size->metrics.ascender - m_data->face->size->metrics.descender) /
                 static_cast<float>(1 << 6);
     m_data->heights.emplace(characterSize, value);
+    return value;
+}
+
+float Font::getAscent(unsigned int characterSize) const {
+    if (!m_data)
+        return 0;
+    std::lock_guard lock(m_data->mutex);
+    auto it = m_data->ascents.find(characterSize);
+    if (it != m_data->ascents.end())
+        return it->second;
+    float value = 0;
+    if (m_data->setSize(characterSize))
+        value = static_cast<float>(m_data->face->size->metrics.ascender) / static_cast<float>(1 << 6);
+    m_data->ascents.emplace(characterSize, value);
     return value;
 }
 

@@ -268,8 +268,14 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
             texts.push_back(std::move(t));
             previous = &piece;
         }
+        // SFML draws a text's baseline its character size below its top, lower than the font's ascender: the
+        // line's texts rise by the largest such gap, so that their descenders stay inside the line's spacing
+        // instead of hanging below the label.
+        float rise = 0;
+        for (const Text& t : texts)
+            rise = std::max(rise, static_cast<float>(t.getCharacterSize()) - font.getAscent(t.getCharacterSize()));
         for (Text& t : texts)
-            t.setPosition({t.getPosition().x, t.getPosition().y + lineHeight - t.getSize().y});
+            t.setPosition({t.getPosition().x, t.getPosition().y + lineHeight - t.getSize().y - rise});
         for (std::size_t i : imagesOfLine)
             m_images[i].setPosition(
                 {m_images[i].getPosition().x, m_images[i].getPosition().y + lineHeight - m_images[i].getSize().y});

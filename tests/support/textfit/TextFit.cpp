@@ -1,4 +1,5 @@
 #include "textfit/TextFit.hpp"
+#include "textfit/Contrast.hpp"
 
 #include "Graphics/TGUI/Widget/InventoryList.hpp"
 #include "Utils/BuildPaths.hpp"
@@ -72,28 +73,6 @@ float reachOut(const Rect& inner, const Rect& outer, bool horizontal, bool verti
     if (vertical)
         out = std::max({out, outer.top - inner.top, inner.bottom - outer.bottom});
     return out;
-}
-
-// WCAG's relative luminance and contrast ratio.
-double luminance(sf::Color c) {
-    const auto channel = [](sf::Uint8 v) {
-        const double x = v / 255.0;
-        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
-}
-
-double contrast(sf::Color a, sf::Color b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// `top` at its alpha over the opaque `under`.
-sf::Color over(sf::Color top, sf::Color under) {
-    const auto mix = [&](sf::Uint8 t, sf::Uint8 u) {
-        return static_cast<sf::Uint8>(std::lround((t * top.a + u * (255 - top.a)) / 255.0));
-    };
-    return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b)};
 }
 
 bool blank(char32_t c) {
@@ -190,9 +169,15 @@ private:
         return main.getId();
     }
 
+    // The pixels a clip lets through: the target puts its edges on the nearest pixel edges, so that a text cut by
+    // the clip draws nothing in a pixel row the clip covers less than half.
+    static Rect drawnPixels(const Rect& clip) {
+        return {std::round(clip.left), std::round(clip.top), std::round(clip.right), std::round(clip.bottom)};
+    }
+
     void readBehind(Drawn& d) {
         const sf::Vector2u size = m_texture.getSize();
-        const Rect visible = intersect(intersect(d.ink, d.clip), {0, 0, float(size.x), float(size.y)});
+        const Rect visible = intersect(intersect(d.ink, drawnPixels(d.clip)), {0, 0, float(size.x), float(size.y)});
         if (visible.empty())
             return;
         const int x = static_cast<int>(std::floor(visible.left)), y = static_cast<int>(std::floor(visible.top));

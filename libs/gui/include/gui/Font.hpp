@@ -40,6 +40,9 @@ public:
                           float outlineThickness = 0) const;
     // Ascender minus descender at that size.
     float getFontHeight(unsigned int characterSize) const;
+    // Height of the ascender above the baseline at that size (SFML puts the baseline characterSize below a text's
+    // top, lower than the ascender when the font's ascender is smaller than its size).
+    float getAscent(unsigned int characterSize) const;
     // Whether the font has its own glyph for the character (false when unset).
     bool hasGlyph(char32_t codePoint) const;
     // The font that draws the character: this one, else the first fallback that has it, else this one.

@@ -144,7 +144,7 @@ TEST_F(LeaderBoardsWindow, RowsShowPseudoAndValueInOrderWithOnlyThePodiumColoure
     const std::vector<Row> expected{
         {"Gold", "9", gui::Color(255, 190, 39, 255)},
         {"Silver", "8", gui::Color(150, 150, 150, 255)},
-        {"Bronze", "7", gui::Color(165, 68, 16, 255)},
+        {"Bronze", "7", gui::Color(196, 81, 19, 255)},
         {"Fourth", "-1500", theme},
         {"Fifth", "1234567", theme},
     };

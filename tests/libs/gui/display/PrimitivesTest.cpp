@@ -135,6 +135,59 @@ TEST(Primitives, PixelsOfEveryPrimitive) {
     EXPECT_TRUE(textDrawn);
 }
 
+// Clips whose edges fall inside pixels: whatever is drawn in a nested clip lands on pixels the outer clip's own
+// fill covers, so a child never shows past its parent's background.
+TEST(Primitives, ANestedClipNeverReachesPastItsOuterClipsPixels) {
+    GUI_REQUIRE_DISPLAY();
+    struct Case {
+        gui::FloatRect outer;
+        gui::FloatRect inner;
+    };
+    const std::vector<Case> cases{
+        // The outer corner rounds down and its size up, the inner one the other way round: SFML alone gives the
+        // inner clip the row below the outer one's.
+        {{10.4f, 10.4f, 30.2f, 20.2f}, {10.8f, 10.8f, 29.6f, 19.6f}},
+        {{5.6f, 5.6f, 20.3f, 20.3f}, {5.6f, 5.6f, 20.3f, 20.3f}},
+        {{0.5f, 0.5f, 40.f, 40.f}, {20.f, 20.f, 30.f, 30.f}},
+        {{3.3f, 7.7f, 33.9f, 12.4f}, {3.4f, 7.6f, 40.f, 40.f}},
+    };
+    // The outer clip filled red, then, when asked, the nested one blue.
+    const auto draw = [](const Case& c, bool nested) {
+        sf::RenderTexture texture;
+        EXPECT_TRUE(texture.create(64, 64));
+        texture.clear(sf::Color::Black);
+        {
+            gui::BackendRenderTargetSFML target(texture);
+            target.setGuiArea({64, 64});
+            const gui::RenderStates states;
+            target.addClippingLayer(states, c.outer);
+            target.drawFilledRect(states, {64, 64}, gui::Color::Red);
+            if (nested) {
+                target.addClippingLayer(states, c.inner);
+                target.drawFilledRect(states, {64, 64}, gui::Color::Blue);
+                target.removeClippingLayer();
+            }
+            target.removeClippingLayer();
+        }
+        texture.display();
+        return texture.getTexture().copyToImage();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outer.left << "," << c.outer.top << " " << c.outer.width << "x"
+                                        << c.outer.height);
+        const sf::Image outer = draw(c, false);
+        const sf::Image both = draw(c, true);
+        int blue = 0;
+        for (unsigned int y = 0; y < 64; ++y)
+            for (unsigned int x = 0; x < 64; ++x)
+                if (both.getPixel(x, y) == sf::Color::Blue) {
+                    ++blue;
+                    EXPECT_EQ(outer.getPixel(x, y), sf::Color::Red) << "at " << x << "," << y;
+                }
+        EXPECT_GT(blue, 0);
+    }
+}
+
 TEST(Primitives, TexturesBuiltOnWorkersDrawOnTheMainThread) {
     GUI_REQUIRE_DISPLAY();
     std::vector<std::future<std::vector<gui::Texture>>> workers;

@@ -2,6 +2,8 @@
 
 #include "gui/BackendRenderTargetSFML.hpp"
 #include "gui/Font.hpp"
+#include "gui/Gui.hpp"
+#include "gui/Label.hpp"
 #include "gui/Text.hpp"
 
 #include <SFML/Graphics/Font.hpp>
@@ -124,5 +126,46 @@ TEST(TextDrawing, MissingGlyphsComeFromTheFallbackFonts) {
                 ASSERT_EQ(mixed.getPixel(x, y), part) << x << "," << y;
         }
     gui::Font::setFallbackFonts({});
+}
+// An auto-sized label is as tall as its text: the tallest capital and the deepest descender of its lines are drawn
+// inside it (an outline may add its thickness on each side), so that a widget placed against its edge is not
+// touched.
+TEST(TextDrawing, ALabelsInkStaysInsideItsBox) {
+    GUI_REQUIRE_DISPLAY();
+    gui::Font::setGlobalFont(gui::Font(QM_DEJAVU_SANS));
+    for (const unsigned int size : {13u, 18u, 27u, 36u, 42u, 54u})
+        for (const float outline : {0.f, 1.f, 2.f}) {
+            SCOPED_TRACE(testing::Message() << size << " px, outline " << outline);
+            gui::Gui gui;
+            gui.setSize({400, 200});
+            auto label = gui::Label::create(U"Équipé jgpqy\nÀ gauche");
+            label->getRenderer()->setTextColor(gui::Color::White);
+            label->getRenderer()->setTextOutlineColor(gui::Color::Red);
+            label->getRenderer()->setTextOutlineThickness(outline);
+            label->setTextSize(size);
+            label->setPosition({10, 20});
+            gui.add(label);
+            sf::RenderTexture texture;
+            ASSERT_TRUE(texture.create(400, 200));
+            texture.clear(sf::Color::Black);
+            {
+                gui::BackendRenderTargetSFML target(texture);
+                gui.draw(target);
+            }
+            texture.display();
+            const sf::Image image = texture.getTexture().copyToImage();
+            int top = -1, bottom = -1;
+            for (unsigned int y = 0; y < 200; ++y)
+                for (unsigned int x = 0; x < 400; ++x)
+                    if (image.getPixel(x, y) != sf::Color::Black) {
+                        top = top < 0 ? static_cast<int>(y) : top;
+                        bottom = static_cast<int>(y) + 1;
+                    }
+            ASSERT_GE(top, 0);
+            const float allowed = outline + 1;
+            EXPECT_GE(static_cast<float>(top), 20 - allowed);
+            EXPECT_LE(static_cast<float>(bottom), 20 + label->getSize().y + allowed);
+        }
+    gui::Font::setGlobalFont(gui::Font());
 }
 } // namespace

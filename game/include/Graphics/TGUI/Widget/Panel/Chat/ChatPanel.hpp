@@ -90,6 +90,7 @@ private:
         Chat::Message message;
         gui::Widget::Ptr panel;
         gui::Widget::Ptr deleteBtn;
+        gui::Label::Ptr pseudo;
         gui::Label::Ptr age;
     };
     Card buildCard(const Chat::Message& message, const ChatLinkActions& actions);

@@ -34,6 +34,7 @@
 #include <gui/Group.hpp>
 #include <gui/CanvasSFML.hpp>
 #include <gui/EditBox.hpp>
+#include <gui/Label.hpp>
 #include <gui/Panel.hpp>
 #include <gui/Slider.hpp>
 
@@ -107,6 +108,8 @@ private:
     // The money request through the scope, of the kind `kind`; `then` runs once the money is shown.
     void fetchMoney(const char* kind, std::function<void()> then = {});
     void showMoney(std::uint64_t money);
+    // The money in the room between its icon and the title, in smaller type when the global size does not fit.
+    void fitMoney();
     // Shows `page`'s marking, its tabs marked or not, and makes it the one applied once the window is idle.
     void applyMarking(MarketRules::Page page, bool marked = true);
     // The marking of the page shown, unless a request still runs (the scope applies it at its end).
@@ -150,6 +153,7 @@ private:
 
     std::reference_wrapper<SceneBase> m_sc;
     std::uint64_t m_cacheMoney = 0;
+    gui::Label::Ptr m_title;
     ItemTypeMetaData m_itmdSought;
     gui::Panel::Ptr m_groupBtn;
     gui::Panel::Ptr m_groupSubBtn;

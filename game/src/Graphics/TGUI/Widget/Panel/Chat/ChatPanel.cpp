@@ -31,6 +31,15 @@ ComboButton::Ptr pictureButton(TextureGUIEnum texture, bool isBackground = false
     return ComboButton::create(isBackground, texture, 0.07f, {0.f, 0.f});
 }
 
+// A card's top row holds the pseudo, its age and the delete button in the corner, 2 % of the card's width apart:
+// a pseudo of any length is cut with "…" to the room the others leave.
+void fitCardHeader(gui::Label& pseudo, const gui::Label& age, const gui::String& text, float cardWidth) {
+    if (cardWidth <= 0)
+        return;
+    const float room = cardWidth * (1.f - 4 * 0.02f - 0.05f) - age.getSize().x;
+    pseudo.setTextElided(text, std::max(room, 1.f));
+}
+
 } // namespace
 
 ChatPanel::ChatPanel(std::reference_wrapper<SceneBase> scene, const char* typeName, bool initRenderer)
@@ -282,15 +291,18 @@ ChatPanel::Card ChatPanel::buildCard(const Chat::Message& message, const ChatLin
                 fns[index]();
         });
     }
-    card->onSizeChange.connect(
-        [label = msgLabel.get()](gui::Vector2f size) { label->setMaximumTextWidth(size.x * 0.96f); });
+    card->onSizeChange.connect([label = msgLabel.get(), pseudo = pseudoLabel.get(), age = timeLabel.get(),
+                                text = gui::String(message.pseudo)](gui::Vector2f size) {
+        label->setMaximumTextWidth(size.x * 0.96f);
+        fitCardHeader(*pseudo, *age, text, size.x);
+    });
     card->setHeight(gui::bindBottom(msgLabel) + margin);
 
     card->add(pseudoLabel, cardPseudoName);
     card->add(deleteBtn, cardDeleteName);
     card->add(timeLabel, cardAgeName);
     card->add(msgLabel, cardTextName);
-    return {message, card, deleteBtn, timeLabel};
+    return {message, card, deleteBtn, pseudoLabel, timeLabel};
 }
 
 void ChatPanel::updateMessages() {
@@ -322,6 +334,7 @@ void ChatPanel::updateMessages() {
             card = buildCard(message, actions);
         }
         card.age->setText(timeToStringBigger(saturatingSub(Chat::get().getServerTime(), message.timePost)));
+        fitCardHeader(*card.pseudo, *card.age, message.pseudo, card.panel->getSize().x);
         card.deleteBtn->setVisible(showDelete && !message.deleted);
         const gui::Layout margin = gui::bindWidth(card.panel) * 0.02f;
         card.panel->setPosition({message.idOwner == ownId ? gui::Layout("28%") : margin,

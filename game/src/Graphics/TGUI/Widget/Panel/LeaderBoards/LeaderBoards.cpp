@@ -36,14 +36,18 @@ const std::array<Board, 3> kBoards{{
     {QM_TEXT_ID("Best buyer"), GameService::kGetBestBuyerLeaderBoard, &GameService::getBestBuyerLeaderBoard},
 }};
 
-// Gold, silver and bronze for the first three names; the theme's colour after them.
+// Gold, silver and bronze for the first three names; the theme's colour after them. The bronze is light enough to
+// read at 4.5 : 1 on the names' black outline.
 std::optional<gui::Color> rankColour(std::size_t rank) {
     static const std::array<gui::Color, 3> podium{gui::Color(255, 190, 39, 255), gui::Color(150, 150, 150, 255),
-                                                  gui::Color(165, 68, 16, 255)};
+                                                  gui::Color(196, 81, 19, 255)};
     if (rank < podium.size())
         return podium[rank];
     return std::nullopt;
 }
+
+// The widest a row's value is drawn, as a share of the row.
+constexpr float kValueShare = 0.6f;
 
 constexpr const char kTabsName[] = "tabsLeaderBoards";
 constexpr const char kListName[] = "listLeaders";
@@ -165,8 +169,13 @@ void LeaderBoards::showLeaders(const std::vector<Leader>& leaders) {
         value->setOrigin(1.f, 0.5f);
         value->setPosition({"98%", "50%"});
 
-        // A pseudo of any length stops short of its value: cut with "…" to the room left of it.
+        // The value whole, in smaller type when it would leave the pseudo less than a third of the row; a pseudo of
+        // any length stops short of it, cut with "…" to the room left.
         row->onSizeChange.connect([n = name.get(), v = value.get(), pseudo = leader.pseudo](gui::Vector2f size) {
+            unsigned int textSize = gui::getGlobalTextSize();
+            v->setTextSize(textSize);
+            while (v->getSize().x > kValueShare * size.x && textSize > 1)
+                v->setTextSize(--textSize);
             n->setTextElided(pseudo, 0.94f * size.x - v->getSize().x);
         });
 

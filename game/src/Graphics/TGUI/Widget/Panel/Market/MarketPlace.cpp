@@ -71,7 +71,7 @@ MarketPlace::MarketPlace(std::reference_wrapper<SceneBase> scene, const char* ty
     help->onClick.connect([this] { openHelp(); });
     add(help, "");
 
-    auto title = outlinedLabel(tr("Market place"));
+    auto title = m_title = outlinedLabel(tr("Market place"));
     title->setHorizontalAlignment(gui::Label::HorizontalAlignment::Center);
     title->setTextSize(2 * gui::getGlobalTextSize());
     title->setOrigin(0.5f, 0.f);
@@ -110,6 +110,7 @@ MarketPlace::MarketPlace(std::reference_wrapper<SceneBase> scene, const char* ty
     money->setTextSize(gui::getGlobalTextSize());
     money->setPosition({gui::bindRight(moneyIcon) + gui::Layout("2%"), "2%"});
     add(money, "labelMoney");
+    onSizeChange.connect([this] { fitMoney(); });
 
     m_btnPublicMarket->onClick.connect([this] { seeAllMarket(0); });
     m_btnMarket->onClick.connect([this] { seeAllMarket(0); });
@@ -201,6 +202,20 @@ void MarketPlace::showMoney(std::uint64_t money) {
     m_cacheMoney = money;
     if (const auto label = get<gui::Label>("labelMoney"))
         label->setText(std::to_string(money));
+    fitMoney();
+}
+
+void MarketPlace::fitMoney() {
+    const auto label = get<gui::Label>("labelMoney");
+    if (!label || !m_title)
+        return;
+    // The title is centred: its left edge follows from the window's width alone.
+    const float right = (getSize().x - m_title->getSize().x) / 2 - 0.02f * getSize().x;
+    const unsigned int floor = std::max(1u, gui::getGlobalTextSize() / 2);
+    unsigned int size = gui::getGlobalTextSize();
+    label->setTextSize(size);
+    while (label->getPosition().x + label->getSize().x > right && size > floor)
+        label->setTextSize(--size);
 }
 
 void MarketPlace::asyncFetchMoney(LinkedRequests& lr) {

@@ -90,13 +90,20 @@ void MarketPlace::buildSearchForms(SearchPage& w) {
     w.groupFormSimple->add(w.itemVisu, "");
     w.groupFormSimple->add(w.btnAdvancedResearch, "");
 
-    // The detailed form: type, quality, entity target, skin and dye, each button after the longest label.
+    // The detailed form: type, quality, entity target, skin and dye, each button after the longest label, whichever
+    // it is in the language shown.
     w.groupFormDetailed = gui::Group::create({"30%", "90%"});
     w.groupFormDetailed->setPosition({0, "10%"});
     w.groupFormDetailed->setVisible(false);
     m_groupContent->add(w.groupFormDetailed, "");
+    auto labelItemType = outlinedLabel(tr("Item type") + " :");
+    auto labelQuality = outlinedLabel(tr("Quality") + " :");
     auto labelEntityTarget = outlinedLabel(tr("Entity target") + " :");
-    const gui::Layout minAlignX = gui::bindRight(labelEntityTarget);
+    auto labelSkin = outlinedLabel(tr("Skin") + " :");
+    auto labelDye = outlinedLabel(tr("Dye") + " :");
+    gui::Layout minAlignX = gui::bindRight(labelItemType);
+    for (const gui::Label::Ptr& label : {labelQuality, labelEntityTarget, labelSkin, labelDye})
+        minAlignX = gui::bindMax(minAlignX, gui::bindRight(label));
     w.btnItemType = squareTile("15%");
     w.btnItemType->setPosition({minAlignX, m});
     w.btnNone = ComboButton::create(gui::String(tr("None")));
@@ -126,11 +133,11 @@ void MarketPlace::buildSearchForms(SearchPage& w) {
         label->setPosition({m, gui::bindTop(button) + (gui::bindHeight(button) - gui::bindHeight(label)) * 0.5f});
         w.groupFormDetailed->add(label, "");
     };
-    rowLabel(outlinedLabel(tr("Item type") + " :"), w.btnItemType);
-    rowLabel(outlinedLabel(tr("Quality") + " :"), w.btnNone);
+    rowLabel(labelItemType, w.btnItemType);
+    rowLabel(labelQuality, w.btnNone);
     rowLabel(labelEntityTarget, w.btnEntityTarget);
-    rowLabel(outlinedLabel(tr("Skin") + " :"), w.btnSkin);
-    rowLabel(outlinedLabel(tr("Dye") + " :"), w.btnDye);
+    rowLabel(labelSkin, w.btnSkin);
+    rowLabel(labelDye, w.btnDye);
     w.btnSimpleResearch = textButton(QM_TEXT_ID("Simple research"), "50%");
     w.btnSimpleResearch->setOrigin(0.5f, 0.f);
     w.btnSimpleResearch->setPosition({"50%", gui::bindBottom(w.btnDye) + m});

@@ -49,6 +49,17 @@ std::tm localNow() {
     return local;
 }
 
+// A check box's text wider than the room right of its box, up to `right`, gets smaller, down to three quarters of
+// the global text size.
+void fitCheckBoxText(gui::CheckBox& box, float right) {
+    const unsigned int full = gui::getGlobalTextSize();
+    const unsigned int floor = std::max(1u, full * 3 / 4);
+    unsigned int size = full;
+    box.setTextSize(size);
+    while (box.getPosition().x + box.getFullSize().x > right && size > floor)
+        box.setTextSize(--size);
+}
+
 } // namespace
 
 SettingsPanel::SettingsPanel(std::reference_wrapper<SceneBase> scene, std::reference_wrapper<Application> appli,
@@ -100,6 +111,9 @@ SettingsPanel::SettingsPanel(std::reference_wrapper<SceneBase> scene, std::refer
         box->setSize({gui::bindHeight(*box), 2 * T});
         box->setChecked(checked);
         row(box, name, margin);
+        sp->onSizeChange.connect([b = box.get(), panel = sp.get()] {
+            fitCheckBoxText(*b, panel->getInnerSize().x - panel->getScrollbarWidth());
+        });
         return box;
     };
     const auto text = [&](const gui::String& content) {
