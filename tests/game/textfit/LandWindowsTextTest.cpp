@@ -102,7 +102,8 @@ protected:
 
     void customization(const std::string& lang) {
         run("customization", lang, "skinned and dyed machine", [&] {
-            const auto panel = CustomizationPanel::create(std::ref(*f.scene), std::ref(reg()), entityAt(tiles.customized));
+            const auto panel =
+                CustomizationPanel::create(std::ref(*f.scene), std::ref(reg()), entityAt(tiles.customized));
             openSized(panel, panel->onClose, "80%", "80%");
         });
     }
