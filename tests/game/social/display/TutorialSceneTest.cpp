@@ -34,16 +34,28 @@ void closeHelpPages() {
             page->onClose.emit(page.get());
 }
 
-TEST(TutorialOverLands, TheNextLandShowsThePanelAgain) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
-    LanguageManager::loadLanguage("english");
+// A land to open, the tutorial stopped and no layer on the GUI.
+class TutorialScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
+        LanguageManager::loadLanguage("english");
+        client.setBackground(land_support::sceneStartupRoutes());
+        Settings::get().setFirstTimeGame(false);
+        GuiManager::get().clear();
+        Tutorial::get().resetForTests();
+    }
+    void TearDown() override {
+        Tutorial::get().resetForTests();
+        GuiManager::get().clear();
+    }
+
     client_support::ScriptedClient client;
-    client.setBackground(land_support::sceneStartupRoutes());
-    Settings::get().setFirstTimeGame(false);
-    GuiManager::get().clear();
-    Tutorial::get().resetForTests();
-    land_support::LandFixture land(12, 12);
+    land_support::LandFixture land{12, 12};
+};
+
+TEST_F(TutorialScene, TheNextLandShowsThePanelAgain) {
     const nlohmann::json save = land_support::savedDocument(land.land);
 
     land_support::SceneFixture home;
@@ -67,21 +79,9 @@ TEST(TutorialOverLands, TheNextLandShowsThePanelAgain) {
     const auto hud = GuiManager::get().getWidget<gui::Container>("groupSceneBase");
     ASSERT_NE(hud, nullptr);
     EXPECT_NE(hud->get("selectorChat"), nullptr);
-
-    Tutorial::get().resetForTests();
-    GuiManager::get().clear();
 }
 
-TEST(TutorialOverWindows, ThePanelHidesWhileAWindowHidesTheHudAndShowsAgainOnceItCloses) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
-    LanguageManager::loadLanguage("english");
-    client_support::ScriptedClient client;
-    client.setBackground(land_support::sceneStartupRoutes());
-    Settings::get().setFirstTimeGame(false);
-    GuiManager::get().clear();
-    Tutorial::get().resetForTests();
-    land_support::LandFixture land(12, 12);
+TEST_F(TutorialScene, ThePanelHidesWhileAWindowHidesTheHudAndShowsAgainOnceItCloses) {
     land_support::SceneFixture home;
     home.open(land_support::savedDocument(land.land));
     Tutorial::get().restart();
@@ -104,9 +104,6 @@ TEST(TutorialOverWindows, ThePanelHidesWhileAWindowHidesTheHudAndShowsAgainOnceI
     openWindow(side, side->onClose, {.size = gui::Layout2d{"30%", "30%"}, .modal = false, .seeOnly = false});
     frame();
     EXPECT_TRUE(Tutorial::get().getPanel()->isVisible());
-
-    Tutorial::get().resetForTests();
-    GuiManager::get().clear();
 }
 
 } // namespace
