@@ -42,6 +42,14 @@ struct FrameRate {
 FrameRate frameRateFor(const gui::String& rps);
 void applyFrameRate(sf::RenderWindow& window, FrameRate rate);
 
+// Where the window opens on a desktop of that size: 1280 x 720 when it fits, else the largest window of the same
+// 16 : 9 shape that does; centred on the desktop. A desktop of no size gets 1280 x 720 at (0, 0).
+struct WindowPlacement {
+    sf::Vector2u size;
+    sf::Vector2i position;
+};
+WindowPlacement windowPlacementFor(sf::Vector2u desktop);
+
 // 25.4 * pixels / millimetres, truncated; 96 when the width in millimetres is not positive.
 int densityFor(int pixels, int millimetres);
 // The density of the default X screen; 96, with a Warning, without a display or with a width of

@@ -12,7 +12,8 @@
 //   base scene's load makes.
 // - updatePanel also frames, or highlights tiles of, the widgets of other windows the current instruction needs,
 //   found by name (see TutorialRules.hpp); the windows that build those widgets call it afterwards.
-// - At three positions a help page opens, centred below the panel, which stays hidden until the page closes.
+// - At three positions a help page opens, centred below the panel, which stays hidden until the page closes; the
+//   panel is also hidden while any window that asks for a choice (a see-only layer) hides the land's HUD.
 // - Finishing the last instruction reports the success "Tutorial" and emits onClose, as "Stop tutorial" does.
 // Main thread only.
 
@@ -65,6 +66,9 @@ public:
 
         // True only inside the visible rectangle of "closeBtn" or "helpBtn"; pos is in the parent's coordinates.
         bool isMouseOnWidget(gui::Vector2f pos) const override;
+        // Shown while the land's HUD is: a window that asks for a choice hides the HUD, and the panel with it, so
+        // that none of that window's controls lies under the panel (the frames on them stay).
+        bool updateTime(gui::Duration elapsed) override;
 
         // Emitted when the tutorial lets the panel go: its layer goes.
         gui::Signal onClose{"onClose"};

@@ -12,6 +12,7 @@
 #include <SFML/Window/VideoMode.hpp>
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 
@@ -185,6 +186,23 @@ void Settings::saveSettings() {
     }
 }
 
+WindowPlacement windowPlacementFor(sf::Vector2u desktop) {
+    constexpr unsigned int width = 1280, height = 720;
+    sf::Vector2u size{width, height};
+    // A desktop of no size (none reported) keeps the usual window.
+    if (desktop.x > 0 && desktop.y > 0 && (desktop.x < width || desktop.y < height)) {
+        // The narrower of the two fits: a width limited by the desktop's, or by its height kept at 16 : 9.
+        if (static_cast<std::uint64_t>(desktop.x) * height <= static_cast<std::uint64_t>(desktop.y) * width)
+            size = {desktop.x, static_cast<unsigned int>(static_cast<std::uint64_t>(desktop.x) * height / width)};
+        else
+            size = {static_cast<unsigned int>(static_cast<std::uint64_t>(desktop.y) * width / height), desktop.y};
+    }
+    const auto centre = [](unsigned int outer, unsigned int inner) {
+        return outer == 0 ? 0 : (static_cast<int>(outer) - static_cast<int>(inner)) / 2;
+    };
+    return {size, {centre(desktop.x, size.x), centre(desktop.y, size.y)}};
+}
+
 void Settings::loadSettingsPreScene(sf::RenderWindow& window) {
     MusicManager::setMusicVolume(getMusicVolume());
     MusicManager::setAmbientVolume(getAmbientVolume());
@@ -200,13 +218,13 @@ void Settings::loadSettingsPreScene(sf::RenderWindow& window) {
     if (fullScreen)
         window.create(modes.front(), "Quellmark", sf::Style::Fullscreen);
     else {
-        window.create(sf::VideoMode(1280, 720, 32), "Quellmark",
+        const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
+        const WindowPlacement placement = windowPlacementFor({desktop.width, desktop.height});
+        window.create(sf::VideoMode(placement.size.x, placement.size.y, 32), "Quellmark",
                       sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close);
         // SFML 2.5 centres a new window with the desktop's width in place of its height, so on a 1280 x 720
         // screen it opens 280 px low; a window manager may still place it as it likes.
-        const sf::VideoMode desktop = sf::VideoMode::getDesktopMode();
-        window.setPosition(
-            {(static_cast<int>(desktop.width) - 1280) / 2, (static_cast<int>(desktop.height) - 720) / 2});
+        window.setPosition(placement.position);
     }
     applyFrameRate(window, frameRateFor(getRPS()));
 }

@@ -49,6 +49,12 @@ bool Tutorial::ClickThroughPanel::isMouseOnWidget(gui::Vector2f pos) const {
     return false;
 }
 
+bool Tutorial::ClickThroughPanel::updateTime(gui::Duration elapsed) {
+    if (const auto hud = GuiManager::get().getWidget<gui::Widget>("groupSceneBase"))
+        setVisible(hud->isVisible());
+    return gui::Panel::updateTime(elapsed);
+}
+
 namespace {
 
 unsigned int textSize(float factor) {

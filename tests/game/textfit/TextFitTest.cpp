@@ -45,30 +45,9 @@
 
 namespace {
 
-using textfit_support::Language;
+using textfit_support::everySize;
+using textfit_support::language;
 using textfit_support::Shard;
-
-const Language& language(const std::string& shortName) {
-    for (const Language& l : textfit_support::languages())
-        if (shortName == l.shortName)
-            return l;
-    throw std::runtime_error("no language " + shortName);
-}
-
-// Each size and density: the GUI and the scene resized, the state reached afresh, checked, and left.
-void everySize(Shard& shard, const std::string& state, const std::function<void(sf::Vector2u)>& resize,
-               const std::function<void()>& reach, const std::function<void()>& leave) {
-    for (const sf::Vector2u size : textfit_support::sizes())
-        for (const int dpi : textfit_support::densities()) {
-            GuiManager::get().applyScaleForDpi(dpi);
-            GuiManager::get().getGui().setSize({static_cast<float>(size.x), static_cast<float>(size.y)});
-            resize(size);
-            reach();
-            shard.check(state, size, dpi, GuiManager::get().getGui());
-            leave();
-        }
-    GuiManager::get().applyScaleForDpi(96);
-}
 
 // The chat window over a land, with a card of every kind, the longest pseudo and the longest message.
 class ChatText : public ::testing::Test {

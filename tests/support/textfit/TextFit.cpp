@@ -1,15 +1,23 @@
 #include "textfit/TextFit.hpp"
 #include "textfit/Contrast.hpp"
 
+#include "Graphics/GuiManager.hpp"
+#include "Graphics/TGUI/Widget/CloudStorageList.hpp"
+#include "Graphics/TGUI/Widget/ComboButton.hpp"
 #include "Graphics/TGUI/Widget/InventoryList.hpp"
+#include "Graphics/TGUI/Widget/PictureTextWidget.hpp"
+#include "Tutorial/Tutorial.hpp"
 #include "Utils/BuildPaths.hpp"
 
 #include <gui/BackendRenderTargetSFML.hpp>
+#include <gui/ComboBox.hpp>
 #include <gui/EditBox.hpp>
 #include <gui/Gui.hpp>
 #include <gui/Label.hpp>
 #include <gui/RadioButton.hpp>
 #include <gui/ScrollablePanel.hpp>
+#include <gui/Slider.hpp>
+#include <gui/Tabs.hpp>
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -125,8 +133,15 @@ struct Drawn {
     float outlineThickness = 0;
     Rect ink;
     Rect clip;
-    // The pixels under the visible ink before the text was drawn.
+    // The pixels under the visible ink before the text was drawn, row by row from the top left of `behindRect`.
     std::vector<sf::Color> behind;
+    Rect behindRect;
+    // Where a later drawing of the same text by the same widget, in another colour, covers this one (a progress
+    // bar redraws its text over its filled part).
+    std::vector<Rect> redrawn;
+    // This is such a redrawing: its own clip is the part recoloured, not a cut; it stands on what was behind the
+    // first drawing.
+    bool recolouring = false;
 };
 
 // Draws like the SFML target and keeps each text with what lay behind it.
@@ -188,9 +203,14 @@ private:
             return;
         // The render texture's rows go from the bottom up.
         glReadPixels(x, static_cast<GLint>(size.y) - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        d.behindRect = {float(x), float(y), float(x + w), float(y + h)};
         d.behind.reserve(static_cast<std::size_t>(w * h));
-        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
-            d.behind.emplace_back(pixels[i], pixels[i + 1], pixels[i + 2]);
+        // Bottom row first in GL's order: turned to top first.
+        for (int row = h - 1; row >= 0; --row)
+            for (int col = 0; col < w; ++col) {
+                const std::size_t i = static_cast<std::size_t>((row * w + col) * 4);
+                d.behind.emplace_back(pixels[i], pixels[i + 1], pixels[i + 2]);
+            }
     }
 
     sf::RenderTexture& m_texture;
@@ -270,12 +290,22 @@ void checkContrast(const Drawn& d, std::vector<Finding>& findings, const std::st
     std::vector<double> ratios;
     std::vector<sf::Color> backs;
     ratios.reserve(d.behind.size());
-    for (const sf::Color& b : d.behind) {
+    const int width = static_cast<int>(d.behindRect.width());
+    for (std::size_t i = 0; i < d.behind.size(); ++i) {
+        const sf::Color& b = d.behind[i];
+        // What a recolouring covers is measured with it.
+        const float x = d.behindRect.left + static_cast<float>(static_cast<int>(i) % std::max(width, 1)) + 0.5f;
+        const float y = d.behindRect.top + static_cast<float>(static_cast<int>(i) / std::max(width, 1)) + 0.5f;
+        const auto inside = [&](const Rect& r) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+        if (std::any_of(d.redrawn.begin(), d.redrawn.end(), inside) || (d.recolouring && !inside(d.clip)))
+            continue;
         // An outline of a pixel or more is what the glyph's fill stands against.
         const sf::Color back = d.outlineThickness >= 1 ? over(d.outline, b) : b;
         ratios.push_back(contrast(over(d.fill, back), back));
         backs.push_back(back);
     }
+    if (ratios.empty())
+        return;
     // The tenth worst of a hundred pixels, so that a panel's rounded corner or a lone icon pixel does not decide.
     std::vector<std::size_t> order(ratios.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -293,6 +323,65 @@ void checkContrast(const Drawn& d, std::vector<Finding>& findings, const std::st
     findings.push_back({path, "contrast", figure});
 }
 
+// What the player acts on.
+bool isControl(const gui::Widget& w) {
+    return dynamic_cast<const ComboButton*>(&w) || dynamic_cast<const PictureTextWidget*>(&w) ||
+           dynamic_cast<const gui::EditBox*>(&w) || dynamic_cast<const gui::ComboBox*>(&w) ||
+           dynamic_cast<const gui::Slider*>(&w) || dynamic_cast<const gui::Tabs*>(&w) ||
+           dynamic_cast<const gui::RadioButton*>(&w);
+}
+
+bool within(const Rect& inner, const Rect& outer) {
+    const Rect both = intersect(inner, outer);
+    return !inner.empty() && both.width() >= inner.width() - 0.5f && both.height() >= inner.height() - 0.5f;
+}
+
+void addCovered(const std::string& control, const Rect& own, const gui::Widget& cover, std::vector<Finding>& findings) {
+    findings.push_back({control, "covered by the layer kept on top " + widgetPath(&cover, U""),
+                        "control " + show(own) + " under " + show(widgetRect(cover))});
+}
+
+// The tiles of a list, each a control of its own, that are shown and wholly under `cover`; false for another widget.
+template <class List>
+bool findCoveredTiles(const gui::Widget& w, const Rect& shown, const gui::Widget& cover,
+                      std::vector<Finding>& findings) {
+    const auto* list = dynamic_cast<const List*>(&w);
+    if (!list)
+        return false;
+    const gui::Vector2f origin = list->getAbsolutePosition() + list->getChildWidgetsOffset() -
+                                 gui::Vector2f(static_cast<float>(list->getHorizontalScrollbarValue()),
+                                               static_cast<float>(list->getVerticalScrollbarValue()));
+    const auto& tiles = list->getListDisplayed();
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const sf::Vector2f p = tiles[i].picText.getPosition(), size = tiles[i].picText.getSize();
+        const Rect tile{origin.x + p.x, origin.y + p.y, origin.x + p.x + size.x, origin.y + p.y + size.y};
+        if (list->isEnabled() && within(tile, intersect(shown, widgetRect(w))) && within(tile, widgetRect(cover)))
+            addCovered(widgetPath(&w, U"") + " tile " + std::to_string(i), tile, cover, findings);
+    }
+    return true;
+}
+
+// Each enabled control shown under `cover` (within every parent, so not scrolled away) and wholly inside it.
+void findCovered(const gui::Widget& w, const Rect& shown, const gui::Widget& cover, std::vector<Finding>& findings) {
+    if (!w.isVisible())
+        return;
+    if (findCoveredTiles<InventoryList>(w, shown, cover, findings) ||
+        findCoveredTiles<CloudStorageList>(w, shown, cover, findings))
+        return;
+    const Rect own = widgetRect(w);
+    const Rect seen = intersect(own, shown);
+    if (!within(own, shown))
+        return;
+    if (isControl(w)) {
+        if (w.isEnabled() && within(own, widgetRect(cover)))
+            addCovered(widgetPath(&w, U""), own, cover, findings);
+        return;
+    }
+    if (const auto* container = dynamic_cast<const gui::Container*>(&w))
+        for (const gui::Widget::Ptr& child : container->getWidgets())
+            findCovered(*child, seen, cover, findings);
+}
+
 } // namespace
 
 const std::vector<sf::Vector2u>& sizes() {
@@ -308,6 +397,27 @@ const std::vector<int>& densities() {
 const std::vector<Language>& languages() {
     static const std::vector<Language> all{{"english", "en"}, {"french", "fr"}};
     return all;
+}
+
+const Language& language(const std::string& shortName) {
+    for (const Language& l : languages())
+        if (shortName == l.shortName)
+            return l;
+    throw std::runtime_error("no language " + shortName);
+}
+
+void everySize(Shard& shard, const std::string& state, const std::function<void(sf::Vector2u)>& resize,
+               const std::function<void()>& reach, const std::function<void()>& leave) {
+    for (const sf::Vector2u size : sizes())
+        for (const int dpi : densities()) {
+            GuiManager::get().applyScaleForDpi(dpi);
+            GuiManager::get().getGui().setSize({static_cast<float>(size.x), static_cast<float>(size.y)});
+            resize(size);
+            reach();
+            shard.check(state, size, dpi, GuiManager::get().getGui());
+            leave();
+        }
+    GuiManager::get().applyScaleForDpi(96);
 }
 
 std::string longestName(std::size_t length) {
@@ -337,6 +447,26 @@ std::vector<Finding> measure(gui::Gui& gui, const std::filesystem::path& picture
             throw std::runtime_error("Couldn't write " + picture.string());
     }
 
+    // A text drawn again by its widget at the same place in another colour, within its first clip, recolours a part
+    // of it.
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            Drawn& first = texts[j];
+            Drawn& again = texts[i];
+            if (!again.widget || again.widget != first.widget || again.text != first.text || first.recolouring ||
+                again.fill == first.fill || std::abs(again.ink.left - first.ink.left) > 0.5f ||
+                std::abs(again.ink.top - first.ink.top) > 0.5f)
+                continue;
+            const Rect inFirst = intersect(again.clip, first.clip);
+            if (inFirst.width() < again.clip.width() - 0.5f || inFirst.height() < again.clip.height() - 0.5f)
+                continue;
+            again.recolouring = true;
+            again.behind = first.behind;
+            again.behindRect = first.behindRect;
+            first.redrawn.push_back(again.clip);
+            break;
+        }
+
     std::vector<Finding> findings;
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const Drawn& d = texts[i];
@@ -365,7 +495,7 @@ std::vector<Finding> measure(gui::Gui& gui, const std::filesystem::path& picture
         const bool sizedByItsText =
             (label && label->getAutoSize()) || dynamic_cast<const gui::RadioButton*>(d.widget) != nullptr;
         const float outOfWidget = sizedByItsText ? 0 : reachOut(d.ink, own, sideways, !labelScrolls && !list);
-        const float cut = reachOut(d.ink, d.clip, sideways, upDown);
+        const float cut = d.recolouring ? 0 : reachOut(d.ink, d.clip, sideways, upDown);
         // Up to 2 px: a descender's antialiased edge past a box sized to the line spacing.
         if (outOfWidget > 2)
             findings.push_back({path, "out of its widget",
@@ -376,7 +506,7 @@ std::vector<Finding> measure(gui::Gui& gui, const std::filesystem::path& picture
                                 "text " + show(d.ink) + " in clip " + show(d.clip) + ", " +
                                     std::to_string(static_cast<int>(std::ceil(cut))) + " px cut"});
 
-        for (std::size_t j = 0; j < i; ++j) {
+        for (std::size_t j = 0; j < i && !d.recolouring; ++j) {
             const Drawn& e = texts[j];
             if (!e.widget || e.widget == d.widget || e.widget->getParent() != d.widget->getParent())
                 continue;
@@ -388,9 +518,11 @@ std::vector<Finding> measure(gui::Gui& gui, const std::filesystem::path& picture
             }
         }
         // A sibling that is not a text of its own, such as a picture or a tile, laid over the text.
-        if (const gui::Container* parent = d.widget->getParent())
+        // A group draws nothing of its own: what it holds is not the text's sibling.
+        if (const gui::Container* parent = d.recolouring ? nullptr : d.widget->getParent())
             for (const gui::Widget::Ptr& sibling : parent->getWidgets()) {
-                if (sibling.get() == d.widget || !sibling->isVisible() || drewText(texts, sibling.get()))
+                if (sibling.get() == d.widget || !sibling->isVisible() || drewText(texts, sibling.get()) ||
+                    sibling->getWidgetType() == "Group")
                     continue;
                 const Rect both = intersect(visible, widgetRect(*sibling));
                 if (both.width() > 2 && both.height() > 2) {
@@ -400,6 +532,15 @@ std::vector<Finding> measure(gui::Gui& gui, const std::filesystem::path& picture
                 }
             }
         checkContrast(d, findings, path);
+    }
+
+    // The tutorial's panel is the layer kept on top of the others: what it hides of the layers below.
+    const std::vector<gui::Widget::Ptr> layers = gui.getWidgets();
+    for (std::size_t top = 0; top < layers.size(); ++top) {
+        if (!layers[top]->isVisible() || !dynamic_cast<const Tutorial::ClickThroughPanel*>(layers[top].get()))
+            continue;
+        for (std::size_t below = 0; below < top; ++below)
+            findCovered(*layers[below], {0, 0, guiSize.x, guiSize.y}, *layers[top], findings);
     }
     return findings;
 }

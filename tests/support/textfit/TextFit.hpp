@@ -41,6 +41,8 @@ struct Language {
     const char* shortName;
 };
 const std::vector<Language>& languages();
+// The language of that short form; throws for another.
+const Language& language(const std::string& shortName);
 
 struct Finding {
     // Named ancestors and the widget, unnamed ones by their type, with the start of the text.
@@ -83,5 +85,10 @@ private:
     std::map<std::string, std::string> m_figures;
     int m_cases = 0;
 };
+
+// Each size and density: the GUI and the scene resized, the state reached afresh, checked, and left; the density
+// of 96 dpi is restored at the end.
+void everySize(Shard& shard, const std::string& state, const std::function<void(sf::Vector2u)>& resize,
+               const std::function<void()>& reach, const std::function<void()>& leave);
 
 } // namespace textfit_support

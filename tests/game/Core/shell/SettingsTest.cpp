@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -324,6 +325,28 @@ TEST(FrameRate, RuleForEveryKindOfText) {
         const FrameRate rate = frameRateFor(gui::String(c.rps));
         EXPECT_EQ(rate.verticalSync, c.verticalSync);
         EXPECT_EQ(rate.limit, c.limit);
+    }
+}
+
+TEST(WindowPlacement, TheUsualWindowWhereItFitsElseTheLargest16By9ThatDoes) {
+    struct Case {
+        sf::Vector2u desktop;
+        sf::Vector2u size;
+        sf::Vector2i position;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {1280, 720}, {320, 180}}, {{1280, 720}, {1280, 720}, {0, 0}},
+        {{1280, 1024}, {1280, 720}, {0, 152}},   {{1024, 768}, {1024, 576}, {0, 96}},
+        {{1366, 700}, {1244, 700}, {61, 0}},     {{800, 600}, {800, 450}, {0, 75}},
+        {{1279, 720}, {1279, 719}, {0, 0}},      {{0, 0}, {1280, 720}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.desktop.x) + " x " + std::to_string(c.desktop.y));
+        const WindowPlacement placement = windowPlacementFor(c.desktop);
+        EXPECT_EQ(placement.size, c.size);
+        EXPECT_EQ(placement.position, c.position);
+        EXPECT_LE(placement.size.x, std::max(c.desktop.x, 1280u));
+        EXPECT_LE(placement.size.y, std::max(c.desktop.y, 720u));
     }
 }
 

@@ -1,5 +1,5 @@
 // The tutorial's panel across a change of land: the scenes' layers go with the land, the next land's load brings
-// the panel back, with its frame on the HUD.
+// the panel back, with its frame on the HUD; and the panel steps aside while a window that asks for a choice is open.
 #include "client/ScriptedClient.hpp"
 #include "land/LandFixture.hpp"
 #include "land/SaveFixtures.hpp"
@@ -9,6 +9,7 @@
 #include "Core/Settings.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/Panel/TitleScrollPanel.hpp"
+#include "Graphics/WindowOpening.hpp"
 #include "Tutorial/Tutorial.hpp"
 
 #include <gtest/gtest.h>
@@ -33,16 +34,28 @@ void closeHelpPages() {
             page->onClose.emit(page.get());
 }
 
-TEST(TutorialOverLands, TheNextLandShowsThePanelAgain) {
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
-    LanguageManager::loadLanguage("english");
+// A land to open, the tutorial stopped and no layer on the GUI.
+class TutorialScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
+        LanguageManager::loadLanguage("english");
+        client.setBackground(land_support::sceneStartupRoutes());
+        Settings::get().setFirstTimeGame(false);
+        GuiManager::get().clear();
+        Tutorial::get().resetForTests();
+    }
+    void TearDown() override {
+        Tutorial::get().resetForTests();
+        GuiManager::get().clear();
+    }
+
     client_support::ScriptedClient client;
-    client.setBackground(land_support::sceneStartupRoutes());
-    Settings::get().setFirstTimeGame(false);
-    GuiManager::get().clear();
-    Tutorial::get().resetForTests();
-    land_support::LandFixture land(12, 12);
+    land_support::LandFixture land{12, 12};
+};
+
+TEST_F(TutorialScene, TheNextLandShowsThePanelAgain) {
     const nlohmann::json save = land_support::savedDocument(land.land);
 
     land_support::SceneFixture home;
@@ -66,9 +79,31 @@ TEST(TutorialOverLands, TheNextLandShowsThePanelAgain) {
     const auto hud = GuiManager::get().getWidget<gui::Container>("groupSceneBase");
     ASSERT_NE(hud, nullptr);
     EXPECT_NE(hud->get("selectorChat"), nullptr);
+}
 
-    Tutorial::get().resetForTests();
-    GuiManager::get().clear();
+TEST_F(TutorialScene, ThePanelHidesWhileAWindowHidesTheHudAndShowsAgainOnceItCloses) {
+    land_support::SceneFixture home;
+    home.open(land_support::savedDocument(land.land));
+    Tutorial::get().restart();
+    closeHelpPages();
+    const auto frame = [] { GuiManager::get().getGui().updateTime(gui::Duration(sf::seconds(1.f / 60.f))); };
+    frame();
+    ASSERT_TRUE(Tutorial::get().getPanel()->isVisible());
+
+    // A window placed where the panel lies: without stepping aside the panel would cover it.
+    auto panel = std::make_shared<TitleScrollPanel>("A window");
+    openWindow(panel, panel->onClose, {.size = gui::Layout2d{"85%", "85%"}});
+    frame();
+    EXPECT_FALSE(GuiManager::get().getWidget<gui::Container>("groupSceneBase")->isVisible());
+    EXPECT_FALSE(Tutorial::get().getPanel()->isVisible());
+    panel->onClose.emit(panel.get());
+    frame();
+    EXPECT_TRUE(Tutorial::get().getPanel()->isVisible());
+    // A window that lets the land be seen keeps the panel.
+    auto side = std::make_shared<TitleScrollPanel>("A side window");
+    openWindow(side, side->onClose, {.size = gui::Layout2d{"30%", "30%"}, .modal = false, .seeOnly = false});
+    frame();
+    EXPECT_TRUE(Tutorial::get().getPanel()->isVisible());
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <gui/Global.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -140,6 +141,16 @@ CustomizationPanel::CustomizationPanel(std::reference_wrapper<SceneBase> scene,
     m_title->setOrigin(0.5f, 0.f);
     m_title->setPosition("75%", "2%");
     add(m_title, "");
+    // On a dense screen the title would reach the close button: it shrinks, to half its size at most, into the
+    // room between the help button (at 52 %, 3 % wide) and the close button, centred where it stands.
+    onSizeChange.connect([this, full = m_title->getTextSize()](gui::Vector2f size) {
+        const float closeLeft = m_btnClose->getPosition().x - m_btnClose->getSize().x;
+        const float room = 2.f * std::min(0.75f * size.x - 0.55f * size.x, closeLeft - 0.75f * size.x);
+        unsigned int textSize = full;
+        m_title->setTextSize(textSize);
+        while (textSize > full / 2 && m_title->getSize().x > room)
+            m_title->setTextSize(--textSize);
+    });
 
     m_skin = PictureTextWidget::create(PictureText());
     m_skin->setSize("10%", "20%");
