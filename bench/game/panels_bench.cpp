@@ -8,8 +8,11 @@
 // the same stacks refreshed in a bare grid of the panel's grid size.
 // The information window and the toolbox in a click's frame, under a display too: BM_InfoWindowChestSelect selects a
 // gold chest of 48 stacks in a 1280 x 720 scene, runs the frame (which draws the land), deselects it and runs the
-// next frame; "ms" is the time of that pair (bound: 5 ms in the optimised build). BM_TwoFramesNothingSelected gives
-// the land's own share of it; BM_ToolboxSelect ("ms" per selection) selects six assembling machines in build mode.
+// next frame, each frame timed up to glFinish; "ms" is the time of that pair. BM_TwoFramesNothingSelected gives the
+// land's own share of it, and "per_frames" is the pair over two frames with nothing selected (bound: 1.5). The
+// frames are drawn by whatever renderer the display has (a software one under Xvfb, on the benchmark's cores), so
+// their wall time follows the machine, not the window. BM_ToolboxSelect ("ms" per selection) selects six
+// assembling machines in build mode.
 
 #include "GuiBenchSetup.hpp"
 
@@ -40,6 +43,7 @@
 #include "Systems/Toolbox.hpp"
 
 #include <SFML/Graphics/View.hpp>
+#include <SFML/OpenGL.hpp>
 #endif
 
 #include <benchmark/benchmark.h>
@@ -261,19 +265,45 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Select, frame, deselect, frame: the click's work with the land's drawing.
+// A frame up to the end of its drawing: without glFinish a frame's drawing is paid by whichever later call waits
+// for the renderer (a texture made by the next selection, for one).
+void finishedFrame(ChestScene& s) {
+    s.f.frame(frameTime);
+    glFinish();
+}
+
+void selectChestPair(ChestScene& s) {
+    s.f.scene->selectEntity(s.chest);
+    finishedFrame(s);
+    s.f.scene->deselectEntity();
+    finishedFrame(s);
+}
+
+// Select, frame, deselect, frame: the click's work with the land's drawing. "per_frames": that pair over two
+// frames with nothing selected, interleaved in rounds so that both see the same load (the median of seven).
 void BM_InfoWindowChestSelect(benchmark::State& state) {
     ChestScene s;
     double totalMs = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        s.f.scene->selectEntity(s.chest);
-        s.f.frame(frameTime);
-        s.f.scene->deselectEntity();
-        s.f.frame(frameTime);
+        selectChestPair(s);
         totalMs += millisecondsSince(start);
     }
     state.counters["ms"] = totalMs / static_cast<double>(state.iterations());
+    std::array<double, 7> ratios{};
+    for (double& ratio : ratios) {
+        constexpr int n = 20;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < n; ++i)
+            selectChestPair(s);
+        const auto middle = std::chrono::steady_clock::now();
+        for (int i = 0; i < 2 * n; ++i)
+            finishedFrame(s);
+        const auto end = std::chrono::steady_clock::now();
+        ratio = std::chrono::duration<double>(middle - start) / (end - middle);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["per_frames"] = ratios[3];
     state.counters["stacks"] = static_cast<double>(
         s.f.scene->getRegistry().get<C_ItemContainer>(s.chest).m_inv.getItemsWithConstraint().size());
     perBaseline(state);
@@ -283,8 +313,8 @@ void BM_InfoWindowChestSelect(benchmark::State& state) {
 void BM_TwoFramesNothingSelected(benchmark::State& state) {
     ChestScene s;
     for (auto _ : state) {
-        s.f.frame(frameTime);
-        s.f.frame(frameTime);
+        finishedFrame(s);
+        finishedFrame(s);
     }
     perBaseline(state);
 }

@@ -5,7 +5,8 @@
 // per_parse: over parsing the world's JSON; per_clear: over clearing a 1600 x 900 render texture to glFinish.
 // Under a display the map draws with vertex buffers, or its lands in one shader pass when it holds many ("one_pass"),
 // and real pictures, timed in real time to glFinish; without one the draws are skipped. BM_ResultsPanel500 (display
-// only) is held to a frame, 16 ms, its one absolute bound.
+// only) is held to a frame, 16 ms of the main thread's time (the CPU column: it draws nothing, and on a shared
+// machine its wall time mostly measures the wait for a core), its one absolute bound.
 
 #include "client/ScriptedClient.hpp"
 #include "land/LandFixture.hpp"
@@ -350,7 +351,7 @@ BENCHMARK(BM_BestLandOfTen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTiles5k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomStep1000Highlighted)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchAll5k)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ResultsPanel500)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ResultsPanel500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawWorldWhole)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DrawWorldZoomed)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

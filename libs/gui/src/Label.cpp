@@ -86,7 +86,10 @@ void Label::setSize(const Layout2d& size) {
         rearrangeText();
 }
 
+// A setter that changes nothing lays nothing out again: a button fitting its label sets its text and size often.
 void Label::setText(const String& text) {
+    if (text == m_string)
+        return;
     m_string = text;
     rearrangeText();
 }
@@ -105,6 +108,8 @@ void Label::setTextElided(const String& text, float width) {
 }
 
 void Label::setTextSize(unsigned int size) {
+    if (size == m_textSizeCached)
+        return;
     m_textSizeCached = size;
     rearrangeText();
 }
@@ -115,16 +120,22 @@ void Label::setAutoSize(bool autoSize) {
 }
 
 void Label::setMaximumTextWidth(float width) {
+    if (std::max(0.f, width) == m_maximumTextWidth)
+        return;
     m_maximumTextWidth = std::max(0.f, width);
     rearrangeText();
 }
 
 void Label::setHorizontalAlignment(HorizontalAlignment alignment) {
+    if (alignment == m_horizontalAlignment)
+        return;
     m_horizontalAlignment = alignment;
     rearrangeText();
 }
 
 void Label::setVerticalAlignment(VerticalAlignment alignment) {
+    if (alignment == m_verticalAlignment)
+        return;
     m_verticalAlignment = alignment;
     rearrangeText();
 }

@@ -37,9 +37,12 @@ std::string numberText(const std::u32string& text) {
 } // namespace
 
 std::u32string decodeUtf8(const char* data, std::size_t size) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    // Plain ASCII (every property name, most texts) widens byte for byte.
+    if (std::all_of(bytes, bytes + size, [](unsigned char c) { return c < 0x80; }))
+        return std::u32string(bytes, bytes + size);
     std::u32string out;
     out.reserve(size);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     std::size_t i = 0;
     while (i < size) {
         const unsigned char lead = bytes[i];

@@ -92,8 +92,9 @@ ComboButton::Ptr ComboButton::makeButton() {
 
 void ComboButton::addLabel(const gui::String& text, bool alone) {
     // Each setting lays the label's text out again: the text comes last, laid out once. A new label
-    // sizes itself to its text already.
-    auto label = gui::Label::create();
+    // sizes itself to its text already. Made without the theme's default renderer, which the outlined one
+    // replaces whole.
+    auto label = std::make_shared<gui::Label>("Label", false);
     label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
     label->setHorizontalAlignment(gui::HorizontalAlignment::Center);
     label->setVerticalAlignment(gui::VerticalAlignment::Center);
