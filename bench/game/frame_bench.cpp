@@ -4,8 +4,10 @@
 // Each iteration is one frame (the clock moved by 1/60 s, the scene's loop iteration, glFinish), at the default
 // zoom (the scene's opening view), fully zoomed in and fully zoomed out (centred on the land), running and paused.
 // Real time is the frame's wall time, CPU time the main thread's. "draws" counts glDrawArrays calls per frame (the
-// bench stands in for the GL library's entry point). The factory's cases carry "wall_per_empty", "cpu_per_empty"
-// and "draws_per_empty": over the empty land's case of the same zoom and state, measured just before.
+// bench stands in for the GL library's entry point); "process_ms" is the CPU time of every thread of the process per
+// frame, the software rasterizer's threads included, which the machine's load stretches less than the wall time.
+// The factory's cases carry "wall_per_empty", "cpu_per_empty", "process_per_empty" and "draws_per_empty": over the
+// median of the empty land's repetitions of the same zoom and state, which run earlier in the same run.
 // Goals: zoomed in, draws_per_empty <= 2; zoomed out, draws <= 300 and cpu_per_empty <= 1.5; at the default zoom,
 // wall_per_empty <= 1.3.
 
@@ -25,6 +27,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,8 +58,15 @@ struct Bench {
         double wall = 0.0;
         double cpu = 0.0;
         double draws = 0.0;
+        double process = 0.0;
     };
-    std::map<std::string, Figures> empty;
+    // Each run of an empty land's case with its number of iterations: the repetitions are the runs of the largest
+    // number, the runs before them only estimated it.
+    struct Run {
+        benchmark::IterationCount iterations;
+        Figures figures;
+    };
+    std::map<std::string, std::vector<Run>> empty;
 };
 
 Bench* g = nullptr;
@@ -88,10 +99,30 @@ void setView(const nlohmann::json& save, Zoom zoom) {
     f.scene->setViewMap(view);
 }
 
-double threadCpuSeconds() {
+double cpuSeconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Each figure's median over the repetitions of an empty land's case (an odd count gives the middle one).
+Bench::Figures medianOf(const std::vector<Bench::Run>& runs) {
+    benchmark::IterationCount most = 0;
+    for (const Bench::Run& r : runs)
+        most = std::max(most, r.iterations);
+    std::vector<Bench::Figures> repetitions;
+    for (const Bench::Run& r : runs)
+        if (r.iterations == most)
+            repetitions.push_back(r.figures);
+    const auto median = [&](double Bench::Figures::*figure) {
+        std::vector<double> values;
+        for (const Bench::Figures& f : repetitions)
+            values.push_back(f.*figure);
+        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+        return values[values.size() / 2];
+    };
+    return {median(&Bench::Figures::wall), median(&Bench::Figures::cpu), median(&Bench::Figures::draws),
+            median(&Bench::Figures::process)};
 }
 
 const sf::Time frameTime = sf::seconds(1.f / 60.f);
@@ -125,24 +156,29 @@ void BM_Frame(benchmark::State& state, bool factory, Zoom zoom, bool paused) {
     state.counters["view_w"] = f.scene->getViewMap().getSize().x;
 
     const std::uint64_t draws = gl_support::drawCalls();
-    const double cpuStart = threadCpuSeconds();
+    const double cpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto wallStart = std::chrono::steady_clock::now();
     for (auto _ : state)
         frame(f);
     const double n = static_cast<double>(state.iterations());
     const Bench::Figures figures{
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count() / n,
-        (threadCpuSeconds() - cpuStart) / n, static_cast<double>(gl_support::drawCalls() - draws) / n};
+        (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) / n, static_cast<double>(gl_support::drawCalls() - draws) / n,
+        (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart) / n};
     state.counters["draws"] = figures.draws;
+    state.counters["process_ms"] = figures.process * 1e3;
     const std::string key = std::string(zoomName(zoom)) + (paused ? "/paused" : "/running");
     if (!factory) {
-        g->empty[key] = figures;
+        g->empty[key].push_back({state.iterations(), figures});
         return;
     }
-    if (const auto it = g->empty.find(key); it != g->empty.end()) {
-        state.counters["wall_per_empty"] = figures.wall / it->second.wall;
-        state.counters["cpu_per_empty"] = figures.cpu / it->second.cpu;
-        state.counters["draws_per_empty"] = figures.draws / it->second.draws;
+    if (const auto it = g->empty.find(key); it != g->empty.end() && !it->second.empty()) {
+        const Bench::Figures e = medianOf(it->second);
+        state.counters["wall_per_empty"] = figures.wall / e.wall;
+        state.counters["cpu_per_empty"] = figures.cpu / e.cpu;
+        state.counters["process_per_empty"] = figures.process / e.process;
+        state.counters["draws_per_empty"] = figures.draws / e.draws;
     }
 }
 

@@ -5,8 +5,9 @@
 //
 // Drawn as one layer of textured triangles per ground kind, built once at load into static vertex buffers, over
 // a grass background with drifting clouds, framed by four dark green lines. A frame draws of each layer only the
-// rows of tiles its view shows, with a margin for the border pieces reaching past their tiles. In the texture cache's
-// headless mode the same geometry is built into vertex arrays and no texture is loaded.
+// rows of tiles its view shows, with a margin for the border pieces reaching past their tiles, and draws the
+// background only where its view reaches past the map (the ground's opaque tiles hide it everywhere else). In the
+// texture cache's headless mode the same geometry is built into vertex arrays and no texture is loaded.
 
 #include "Graphics/SFML/Line.hpp"
 #include "Map/TileHandler.hpp"
@@ -116,4 +117,6 @@ private:
     sf::Sprite m_outTerrainGrassSprite;
     std::vector<Line> m_lines;
     sf::Vector2u m_cloudsTextureSize;
+    // Every ground picture loaded without a transparent texel.
+    bool m_groundOpaque = false;
 };

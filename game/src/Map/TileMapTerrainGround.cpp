@@ -4,6 +4,8 @@
 #include "Map/GroundVertices.hpp"
 #include "Utils/common.hpp"
 
+#include <SFML/Graphics/Image.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -56,12 +58,23 @@ const sf::Color borderLineColor(0, 100, 0, 255);
 // Map pixels per second, to the left.
 constexpr float cloudsSpeed = 30.f;
 
-std::shared_ptr<const sf::Texture> loadRepeatedTexture(const GroundPicture& picture) {
+struct GroundTexture {
+    std::shared_ptr<const sf::Texture> texture;
+    bool opaque = false;
+};
+
+GroundTexture loadRepeatedTexture(const GroundPicture& picture) {
+    sf::Image image;
     auto texture = std::make_shared<sf::Texture>();
-    if (!texture->loadFromFile(picture.path))
+    if (!image.loadFromFile(picture.path) || !texture->loadFromImage(image))
         throw std::runtime_error(picture.error);
     texture->setRepeated(true);
-    return texture;
+    const sf::Uint8* pixels = image.getPixelsPtr();
+    const std::size_t count = static_cast<std::size_t>(image.getSize().x) * image.getSize().y;
+    bool opaque = true;
+    for (std::size_t i = 0; i < count && opaque; ++i)
+        opaque = pixels[i * 4 + 3] == 255;
+    return {std::move(texture), opaque};
 }
 
 // The size a PNG file's header gives, without decoding its pixels; empty when the file is no PNG or names no
@@ -105,9 +118,13 @@ void TileMapTerrain::initGroundVisuals() {
     const bool headless = TextureLoader::get().isHeadless();
 
     std::array<std::shared_ptr<const sf::Texture>, 6> textures{};
+    m_groundOpaque = !headless;
     if (!headless)
-        for (const GroundPicture& picture : groundPictures)
-            textures[static_cast<std::size_t>(picture.kind)] = loadRepeatedTexture(picture);
+        for (const GroundPicture& picture : groundPictures) {
+            GroundTexture loaded = loadRepeatedTexture(picture);
+            textures[static_cast<std::size_t>(picture.kind)] = std::move(loaded.texture);
+            m_groundOpaque = m_groundOpaque && loaded.opaque;
+        }
     const auto textureOf = [&](TileEnum kind) { return textures[static_cast<std::size_t>(kind)]; };
 
     if (headless) {
@@ -168,13 +185,19 @@ void TileMapTerrain::updateVertices(Layer& layer) const {
 
 void TileMapTerrain::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     states.transform *= getTransform();
-    target.draw(m_outTerrainGrassSprite, states);
-    target.draw(m_outTerrainCloudsSprite, states);
-    for (const Line& line : m_lines)
-        line.draw(target);
-    // The rows the view shows, in the map's own coordinates.
+    // What the view shows, in the map's own coordinates.
     const sf::FloatRect area = states.transform.getInverse().transformRect(
         target.getView().getInverseTransform().transformRect(sf::FloatRect(-1.f, -1.f, 2.f, 2.f)));
+    // Every tile is drawn whole, in an opaque texture: a view inside the map shows nothing of the background.
+    const sf::Vector2f size = getFullSize();
+    const bool insideMap = m_groundOpaque && area.left >= 0.f && area.top >= 0.f && area.left + area.width <= size.x &&
+                           area.top + area.height <= size.y;
+    if (!insideMap) {
+        target.draw(m_outTerrainGrassSprite, states);
+        target.draw(m_outTerrainCloudsSprite, states);
+    }
+    for (const Line& line : m_lines)
+        line.draw(target);
     const auto rowOf = [](float y) { return static_cast<std::ptrdiff_t>(std::floor(y / tilePx)); };
     for (const Layer& layer : m_listLayer) {
         // Border pieces reach at most their thickness past their tile; a row more for rounding.

@@ -107,3 +107,63 @@ TEST(GroundPicture, SixKindsWithFadedBordersFrameAndBackground) {
 }
 
 } // namespace
+
+namespace {
+
+// One frame of the ground through `view` over a cleared target of `clear`.
+sf::Image groundFrame(TileMapTerrain& tm, sf::RenderTexture& target, const sf::View& view, sf::Color clear) {
+    target.setView(view);
+    tm.resizedEventHandler(view);
+    target.clear(clear);
+    target.draw(tm);
+    target.display();
+    return target.getTexture().copyToImage();
+}
+
+// Inside the map the background is left out: the tiles must then cover every pixel, whatever lies under them.
+// A view reaching past an edge by a few pixels, or turned, still gets the background there.
+TEST(GroundPicture, ViewsInsideTheMapShowOnlyTilesAndViewsPastAnEdgeTheBackground) {
+    RealTextures real;
+    TileMapTerrain tm;
+    tm.loadFromJson(groundSave());
+    const sf::Vector2f size = tm.getFullSize();
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(400, 300));
+    const auto countOf = [](const sf::Image& image, sf::Color colour) {
+        std::size_t n = 0;
+        for (unsigned y = 0; y < image.getSize().y; ++y)
+            for (unsigned x = 0; x < image.getSize().x; ++x)
+                n += image.getPixel(x, y) == colour ? 1 : 0;
+        return n;
+    };
+    // The frame's lines reach 10 map pixels past each edge: the views past an edge go further.
+    const struct {
+        const char* name;
+        sf::View view;
+    } cases[] = {
+        {"the top left corner, one map pixel a pixel", sf::View(sf::FloatRect(0.f, 0.f, 400.f, 300.f))},
+        {"the bottom right corner, zoomed in", sf::View(sf::FloatRect(size.x - 200.f, size.y - 150.f, 200.f, 150.f))},
+        {"the map's whole height, zoomed out", sf::View(sf::FloatRect(64.f, 0.f, 1024.f, 768.f))},
+        {"15 pixels past the left edge", sf::View(sf::FloatRect(-15.f, 0.f, 400.f, 300.f))},
+        {"15 pixels past the bottom edge", sf::View(sf::FloatRect(0.f, size.y - 285.f, 400.f, 300.f))},
+        {"30 pixels past the right edge", sf::View(sf::FloatRect(size.x - 370.f, 200.f, 400.f, 300.f))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sf::Image overMagenta = groundFrame(tm, target, c.view, sf::Color::Magenta);
+        const sf::Image overCyan = groundFrame(tm, target, c.view, sf::Color::Cyan);
+        EXPECT_EQ(countOf(overMagenta, sf::Color::Magenta), 0u);
+        EXPECT_EQ(countOf(overCyan, sf::Color::Cyan), 0u);
+        std::size_t differ = 0;
+        for (unsigned y = 0; y < overMagenta.getSize().y; ++y)
+            for (unsigned x = 0; x < overMagenta.getSize().x; ++x)
+                differ += overMagenta.getPixel(x, y) != overCyan.getPixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differ, 0u) << "what lies under the ground shows through";
+    }
+    // A turned view inside the map: its corners reach past the view's own rectangle.
+    sf::View turned(size / 2.f, {300.f, 225.f});
+    turned.setRotation(30.f);
+    EXPECT_EQ(countOf(groundFrame(tm, target, turned, sf::Color::Magenta), sf::Color::Magenta), 0u);
+}
+
+} // namespace
