@@ -141,7 +141,9 @@ class Monkey:
         request = urllib.request.Request(f"https://localhost:{auth_port if auth else game}{route}",
                                          data=json.dumps(body).encode(), headers=headers, method="POST")
         try:
-            with urllib.request.urlopen(request, context=context, timeout=20) as reply:
+            # A sign-in hashes the password on the server: on a loaded machine, and more so under the sanitizers,
+            # it took over 30 s.
+            with urllib.request.urlopen(request, context=context, timeout=180) as reply:
                 return reply.status, reply.read()
         except urllib.error.HTTPError as error:
             return error.code, error.read()
@@ -186,7 +188,9 @@ class Monkey:
         self.reported = 0
         env = dict(os.environ, DISPLAY=self.display, ALSOFT_DRIVERS="null")
         if self.sanitized:
-            env.setdefault("ASAN_OPTIONS", "detect_leaks=1")
+            # As in scripts/test: without the runtime's __tls_get_addr hook, which can make the leak check at exit
+            # die on the GL driver's thread-local storage.
+            env.setdefault("ASAN_OPTIONS", "detect_leaks=1:intercept_tls_get_addr=0")
             env.setdefault("LSAN_OPTIONS", f"suppressions={ROOT / 'tests/sanitizers/lsan.supp'}:print_suppressions=0")
             env.setdefault("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")
         self.console = open(console, "ab")
@@ -207,7 +211,9 @@ class Monkey:
         return self.log_text
 
     def wait_for(self, condition, seconds):
-        deadline = time.monotonic() + seconds
+        # An instrumented program starts and loads a few times slower: its first form took over 60 s on a loaded
+        # machine.
+        deadline = time.monotonic() + seconds * (3 if self.sanitized else 1)
         while time.monotonic() < deadline:
             if condition():
                 return True
@@ -485,7 +491,8 @@ class Monkey:
     def play(self):
         before = self.account()
         (self.out / "account-before.json").write_text(json.dumps(before, indent=1))
-        deadline = self.started + self.args.minutes * 60
+        # The minutes are those of play: the server's setup comes before them.
+        deadline = time.monotonic() + self.args.minutes * 60
         self.start_client()
         if not self.sign_in():
             self.fail("the first sign-in did not reach the land")
