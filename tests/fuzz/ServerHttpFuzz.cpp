@@ -17,6 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,13 +34,31 @@ int port = 0;
 
 // Sends the bytes, stops writing, and reads the replies until the listener closes (or 5 s pass).
 std::string exchange(const std::uint8_t* data, std::size_t size) {
-    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (sock < 0 || ::connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
-        fuzz::fail("the listener takes no connection");
+    // Hundreds of connections a second leave the loopback's ports in TIME_WAIT: a connect refused for want of a
+    // local port is tried again for a second before the listener is blamed.
+    int sock = -1;
+    int error = 0;
+    for (int attempt = 0; sock < 0 && attempt < 50; ++attempt) {
+        sock = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (sock < 0) {
+            error = errno;
+            break;
+        }
+        if (::connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+            break;
+        error = errno;
+        ::close(sock);
+        sock = -1;
+        if (error != EADDRNOTAVAIL && error != EAGAIN)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (sock < 0)
+        fuzz::fail(std::string("the listener takes no connection: ") + std::strerror(error));
     std::size_t sent = 0;
     while (sent < size) {
         const ssize_t n = ::send(sock, data + sent, size - sent, MSG_NOSIGNAL);

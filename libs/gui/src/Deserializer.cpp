@@ -51,8 +51,9 @@ std::optional<UIntRect> takeRect(String& text, const String& name) {
     auto numbers = parseNumberList(rest.substr(0, close + 1));
     if (!numbers || numbers->size() != 4)
         return std::nullopt;
+    // Each must fit an unsigned int: a cast of anything else (or NaN) is undefined.
     for (float n : *numbers)
-        if (n < 0)
+        if (!(n >= 0 && n < 4294967296.0f))
             return std::nullopt;
     text = rest.substr(close + 1).trim();
     return UIntRect(static_cast<unsigned int>((*numbers)[0]), static_cast<unsigned int>((*numbers)[1]),

@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"badName", "A {\n 9lives = 1;\n}", "2: name expected"},
         ErrorCase{"partOutsideImage", "A {\n TextureBackground = \"img.png\" Part(0, 0, 99, 1);\n}",
                   "2: TextureBackground"},
+        ErrorCase{"partBeyondAnyNumber",
+                  "A {\n TextureBackground = \"img.png\" Part(0, 0, 4, 92233720368547758083);\n}",
+                  "2: TextureBackground"},
         // A section holding itself would make every walk over nested renderers endless.
         ErrorCase{"sectionRefersToItself", "Label {\n  Renderer = &Label;\n}\n",
                   "1: section \"Label\" refers to itself"},
