@@ -343,6 +343,15 @@ public:
 };
 } // namespace
 
+std::optional<std::uint32_t> gzipTrailerSize(std::string_view data) {
+    if (data.size() < 4)
+        return std::nullopt;
+    std::uint32_t n = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        n |= std::uint32_t{static_cast<unsigned char>(data[data.size() - 4 + i])} << (8 * i);
+    return n;
+}
+
 std::string decompress(std::string_view data) {
     return decompress(data, DecompressOptions{});
 }

@@ -63,17 +63,6 @@ std::optional<size_t> inflatedSizeWithin(std::string_view gz, size_t limit) {
     }
 }
 
-// The size a gzip member's trailer gives (its last four bytes, little-endian); the most a size
-// can be when there is no trailer.
-size_t declaredSize(std::string_view gz) {
-    if (gz.size() < 4)
-        return std::numeric_limits<size_t>::max();
-    size_t n = 0;
-    for (size_t i = 0; i < 4; ++i)
-        n |= size_t(static_cast<unsigned char>(gz[gz.size() - 4 + i])) << (8 * i);
-    return n;
-}
-
 // The slots that the entities give, from their texts, already checked against the grammar.
 // Each entity is scanned on its own and only its "c_fromPresetEntity" is parsed, so the cost
 // stays linear in the text whatever the number of entities.
@@ -122,7 +111,7 @@ std::variant<CheckedSave, std::string> checkSave(std::string_view base64) {
         // A whole member ends with its inflated size, so an honest save is inflated once, held up
         // to that size at most. A trailer past the limit, or output past the trailer, is counted
         // through the small buffer without being held.
-        const size_t declared = declaredSize(*gz);
+        const size_t declared = zstream::gzipTrailerSize(*gz).value_or(std::numeric_limits<size_t>::max());
         if (declared <= kMaxSaveBytes) {
             try {
                 inflated = zstream::decompress(*gz, {.maxOutput = declared, .singleGzipMember = true});

@@ -384,6 +384,16 @@ TEST(ZstreamLimit, BombStopsAtTheLimit) {
     EXPECT_THROW(zstream::decompress(gz, {.maxOutput = 64u << 20}), zstream::TooLarge);
 }
 
+// The trailer gives the last member's size modulo 2^32: what a reader may refuse on before inflating.
+TEST(ZstreamLimit, GzipTrailerGivesTheLastMembersSize) {
+    const std::string text = randomText(100'000, 4);
+    EXPECT_EQ(zstream::gzipTrailerSize(zstream::gzip(text)), text.size());
+    EXPECT_EQ(zstream::gzipTrailerSize(zstream::gzip("")), 0u);
+    EXPECT_EQ(zstream::gzipTrailerSize(zstream::gzip(text) + zstream::gzip("abc")), 3u);
+    EXPECT_EQ(zstream::gzipTrailerSize(std::string("\x01\x02\x03\x80", 4)), 0x80030201u);
+    EXPECT_EQ(zstream::gzipTrailerSize("abc"), std::nullopt);
+}
+
 TEST(ZstreamLimit, SingleGzipMemberRefusesAnythingElse) {
     const std::string text = randomText(10'000, 5);
     const std::string gz = zstream::gzip(text);

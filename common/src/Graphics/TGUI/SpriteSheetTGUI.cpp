@@ -28,15 +28,11 @@ std::shared_ptr<SpriteSheetTGUI> SpriteSheetTGUI::loadFromSpriteSheet(const std:
 
 namespace {
 
-// A GIF's logical screen is checked before decoding: stb_image allocates the whole screen per frame and copies
-// every frame decoded so far at each new one. The budget is five times the largest shipped animation (24 frames
+// A GIF's logical screen is checked before decoding: every frame is a whole screen, and stb_image keeps three
+// screens more while decoding. The budget is five times the largest shipped animation (24 frames
 // of 480 x 270) and one frame at the side limit.
 constexpr unsigned int maxGifSide = 4096;
 constexpr std::size_t maxGifPixelBytes = std::size_t{64} << 20;
-
-struct StbFree {
-    void operator()(void* p) const { stbi_image_free(p); }
-};
 
 // The image descriptors met on the walk stb_image makes through the blocks: at least the frames it decodes.
 std::size_t countGifFrames(const std::vector<unsigned char>& bytes) {
@@ -103,29 +99,52 @@ std::shared_ptr<SpriteSheetTGUI> SpriteSheetTGUI::loadFromGIF(const std::string&
     if (const std::string refused = refusedGifSize(bytes); !refused.empty())
         throw std::runtime_error("Failed to load image " + path + ", Reason: " + refused);
 
-    int* rawDelays = nullptr;
-    int width = 0;
-    int height = 0;
-    int nbFrames = 0;
-    int channels = 0;
-    const std::unique_ptr<stbi_uc, StbFree> pixels(stbi_load_gif_from_memory(
-        bytes.data(), static_cast<int>(bytes.size()), &rawDelays, &width, &height, &nbFrames, &channels, 4));
-    const std::unique_ptr<int, StbFree> delays(rawDelays);
-    if (!pixels || nbFrames <= 0) {
+    // Frame by frame rather than through stbi_load_gif_from_memory, whose loop grows one buffer by a frame at each
+    // frame (copying every frame so far: quadratic in the frames) and hands the decoder a pointer before that
+    // buffer as the picture a "restore to previous" frame goes back to. Each frame goes straight into its texture;
+    // the two last are kept for that disposal.
+    stbi__context context;
+    stbi__start_mem(&context, bytes.data(), static_cast<int>(bytes.size()));
+    if (!stbi__gif_test(&context))
+        throw std::runtime_error("Failed to load image " + path + ", Reason: not GIF");
+    stbi__gif state{};
+    const auto freeState = [&] {
+        stbi_image_free(state.out);
+        stbi_image_free(state.history);
+        stbi_image_free(state.background);
+    };
+    std::vector<stbi_uc> previous;
+    std::vector<stbi_uc> beforePrevious;
+    int firstDelay = 0;
+    for (;;) {
+        int channels = 0;
+        stbi_uc* const frame = stbi__gif_load_next(&context, &state, &channels, 4,
+                                                   beforePrevious.empty() ? nullptr : beforePrevious.data());
+        if (frame == nullptr || frame == reinterpret_cast<stbi_uc*>(&context))
+            break;
+        const std::size_t frameBytes = static_cast<std::size_t>(state.w) * static_cast<std::size_t>(state.h) * 4;
+        if (sheet->m_textures.empty())
+            firstDelay = state.delay;
+        gui::Texture texture;
+        try {
+            texture.loadFromPixelData({static_cast<unsigned int>(state.w), static_cast<unsigned int>(state.h)}, frame);
+        } catch (...) {
+            freeState();
+            throw;
+        }
+        sheet->m_textures.push_back(std::move(texture));
+        beforePrevious.swap(previous);
+        previous.assign(frame, frame + frameBytes);
+    }
+    freeState();
+    const int nbFrames = static_cast<int>(sheet->m_textures.size());
+    if (nbFrames == 0) {
         const char* reason = stbi_failure_reason();
         throw std::runtime_error("Failed to load image " + path + ", Reason: " + (reason ? reason : ""));
     }
 
-    const std::size_t frameBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    sheet->m_textures.reserve(static_cast<std::size_t>(nbFrames));
-    for (int i = 0; i < nbFrames; ++i) {
-        gui::Texture frame;
-        frame.loadFromPixelData({static_cast<unsigned int>(width), static_cast<unsigned int>(height)},
-                                pixels.get() + static_cast<std::size_t>(i) * frameBytes);
-        sheet->m_textures.push_back(std::move(frame));
-    }
     sheet->m_tileSizeSheet = {nbFrames, 1};
     // Every frame shows for the first frame's delay.
-    sheet->m_timeEachSheet = sf::milliseconds(std::max(delays ? delays.get()[0] : 0, minTimeEachFrameMs));
+    sheet->m_timeEachSheet = sf::milliseconds(std::max(firstDelay, minTimeEachFrameMs));
     return sheet;
 }

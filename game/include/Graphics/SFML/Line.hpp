@@ -17,6 +17,9 @@ public:
     Line() = default;
     Line(sf::Vector2f start, sf::Vector2f finish, Tip tip, float thickness, sf::Color fillColor,
          float outlineThickness = 0.f, sf::Color outlineColor = sf::Color::Black);
+    // Appends to va the fill triangles such a line has, without building one: for callers that join many.
+    static void appendFill(sf::VertexArray& va, sf::Vector2f start, sf::Vector2f finish, Tip tip, float thickness,
+                           sf::Color color);
 
     void setThickness(float thickness);
     void setFillColor(sf::Color color);

@@ -160,15 +160,11 @@ void Chart::GenerateVertices() {
     m_textElementArray.push_back(legend);
 
     const std::vector<sf::Vector2f>& values = m_data.getValues();
-    sf::VertexArray curve(sf::Triangles);
+    // Built in place: a wide chart holds a few hundred thousand vertices, rebuilt on each reply and resize.
+    sf::VertexArray& curve = m_dataSetsVertexArrays.emplace_back(sf::Triangles);
     const std::vector<sf::Vector2f> points = plotted(values);
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const Line segment(points[i - 1], points[i], Line::Tip::Round, 2.f, m_data.getColor());
-        const sf::VertexArray& triangles = segment.getVertices();
-        for (std::size_t v = 0; v < triangles.getVertexCount(); ++v)
-            curve.append(triangles[v]);
-    }
-    m_dataSetsVertexArrays.push_back(curve);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        Line::appendFill(curve, points[i - 1], points[i], Line::Tip::Round, 2.f, m_data.getColor());
 
     if (!values.empty()) {
         const sf::Vector2f p = CoordToWindowPosition(values.back());

@@ -27,6 +27,22 @@ sf::FloatRect boundsOf(const sf::VertexArray& va) {
     return va.getVertexCount() == 0 ? sf::FloatRect() : va.getBounds();
 }
 
+// The triangles of the segment a-b widened by halfWidth each side, its ends pushed out by extend, with round
+// tips when asked.
+void appendBody(sf::VertexArray& va, sf::Vector2f a, sf::Vector2f b, Line::Tip tip, float halfWidth, float extend,
+                sf::Color color) {
+    const sf::Vector2f d = MyMaths::normalise(b - a);
+    const sf::Vector2f n = MyMaths::normalise(MyMaths::getNormal(MyMaths::Line{a, b}));
+    const float phi = std::atan2(b.y - a.y, b.x - a.x);
+    const float s = phi - std::numbers::pi_v<float> / 2.f;
+    appendQuad(va, a + n * halfWidth - d * extend, a - n * halfWidth - d * extend, b + n * halfWidth + d * extend,
+               b - n * halfWidth + d * extend, color);
+    if (tip == Line::Tip::Round) {
+        appendHalfDisc(va, a, s, -1.f, halfWidth, color);
+        appendHalfDisc(va, b, s, 1.f, halfWidth, color);
+    }
+}
+
 } // namespace
 
 Line::Line(sf::Vector2f start, sf::Vector2f finish, Tip tip, float thickness, sf::Color fillColor,
@@ -46,32 +62,21 @@ void Line::setFillColor(sf::Color color) {
     recompute();
 }
 
+void Line::appendFill(sf::VertexArray& va, sf::Vector2f start, sf::Vector2f finish, Tip tip, float thickness,
+                      sf::Color color) {
+    appendBody(va, start, finish, tip, thickness / 2.f, tip == Tip::Rect ? thickness / 2.f : 0.f, color);
+}
+
 void Line::recompute() {
     m_vertices.clear();
     m_outlineVertices.clear();
-    const sf::Vector2f a = m_line.a;
-    const sf::Vector2f b = m_line.b;
-    const sf::Vector2f d = MyMaths::normalise(b - a);
-    const sf::Vector2f n = MyMaths::normalise(MyMaths::getNormal(m_line));
-    const float phi = std::atan2(b.y - a.y, b.x - a.x);
-    const float s = phi - std::numbers::pi_v<float> / 2.f;
-
-    const auto build = [&](sf::VertexArray& va, float halfWidth, float extend, sf::Color color) {
-        appendQuad(va, a + n * halfWidth - d * extend, a - n * halfWidth - d * extend, b + n * halfWidth + d * extend,
-                   b - n * halfWidth + d * extend, color);
-        if (m_tip == Tip::Round) {
-            appendHalfDisc(va, a, s, -1.f, halfWidth, color);
-            appendHalfDisc(va, b, s, 1.f, halfWidth, color);
-        }
-    };
-
     const float t = m_thickness;
-    build(m_vertices, t / 2.f, m_tip == Tip::Rect ? t / 2.f : 0.f, m_fillColor);
+    appendFill(m_vertices, m_line.a, m_line.b, m_tip, t, m_fillColor);
     const float o = m_outlineThickness;
     if (o > 0.f) {
         const float w = (t + o) / 2.f;
         const float extend = m_tip == Tip::None ? o / 2.f : (m_tip == Tip::Rect ? w : 0.f);
-        build(m_outlineVertices, w, extend, m_outlineColor);
+        appendBody(m_outlineVertices, m_line.a, m_line.b, m_tip, w, extend, m_outlineColor);
     }
 }
 
@@ -109,11 +114,9 @@ Arrow::Arrow(sf::Vector2f start, sf::Vector2f finish, unsigned int degree, float
     for (const Line* l : {&m_bgBody, &m_bgHead1, &m_bgHead2})
         for (std::size_t i = 0; i < l->getVertices().getVertexCount(); ++i)
             m_bgVertices.append(l->getVertices()[i]);
-    for (const Line& l : {Line(start, finish, Line::Tip::Round, thickness, fillColor),
-                          Line(finish, h1, Line::Tip::Round, thickness, fillColor),
-                          Line(finish, h2, Line::Tip::Round, thickness, fillColor)})
-        for (std::size_t i = 0; i < l.getVertices().getVertexCount(); ++i)
-            m_vertices.append(l.getVertices()[i]);
+    Line::appendFill(m_vertices, start, finish, Line::Tip::Round, thickness, fillColor);
+    for (const sf::Vector2f head : {h1, h2})
+        Line::appendFill(m_vertices, finish, head, Line::Tip::Round, thickness, fillColor);
 }
 
 bool Arrow::isMouseOn(sf::Vector2f point) const {

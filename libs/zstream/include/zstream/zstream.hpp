@@ -6,9 +6,11 @@
 // uncompressed input. Neither logs: failures are zstream::Error exceptions.
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <streambuf>
@@ -112,6 +114,11 @@ private:
 // One gzip member of `data`, as zstream::ostream writes it; empty input gives a valid member
 // with empty content.
 std::string gzip(std::string_view data);
+
+// What the last four bytes of `data` give as a gzip trailer: the inflated size of its last member modulo 2^32
+// (little-endian), so no more than valid gzip data inflates to. Nothing under four bytes; meaningless for data of
+// another format.
+std::optional<std::uint32_t> gzipTrailerSize(std::string_view data);
 
 // The decompressed bytes of `data`, with the detection and errors of zstream::istream.
 std::string decompress(std::string_view data);

@@ -131,6 +131,38 @@ TEST_F(GuiAnimations, GifFramesAllShowForTheFirstDelay) {
     EXPECT_THROW(gif->getTexture(12), std::out_of_range);
 }
 
+// A frame that restores what was there before it: the next frame starts from the picture two frames back, here
+// shown through a transparent pixel. Frames taken one by one keep that picture; stb_image's own loop pointed
+// before its buffer for it.
+TEST_F(GuiAnimations, GifFrameRestoringThePreviousPictureShowsItAgain) {
+    const std::vector<std::uint8_t> bytes{'G',  'I',  'F', '8',  '9', 'a', 1,   0, 1,    0, 0x80, 0,
+                                          0,    255,  0,   0,    0,   0,   255, // 1 x 1, red and blue
+                                          0x21, 0xf9, 4,   0x00, 10,  0,   0,   0, 0x2c, 0, 0,    0,
+                                          0,    1,    0,   1,    0,   0,   2,   2, 0x4c, 1, 0, // blue, kept
+                                          0x21, 0xf9, 4,   0x0c, 10,  0,   0,   0, 0x2c, 0, 0,    0,
+                                          0,    1,    0,   1,    0,   0,   2,   2, 0x44, 1, 0, // red, then restored
+                                          0x21, 0xf9, 4,   0x01, 10,  0,   0,   0, 0x2c, 0, 0,    0,
+                                          0,    1,    0,   1,    0,   0,   2,   2, 0x44, 1, 0, // transparent
+                                          0x3b};
+    std::ofstream(path("restore.gif"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const auto gif = SpriteSheetTGUI::loadFromGIF(path("restore.gif"));
+    ASSERT_EQ(gif->getTileSizeSheet(), sf::Vector2i(3, 1));
+    EXPECT_EQ(gif->getTexture(0).getImage()->getPixel(0, 0), sf::Color::Blue);
+    EXPECT_EQ(gif->getTexture(1).getImage()->getPixel(0, 0), sf::Color::Red);
+    EXPECT_EQ(gif->getTexture(2).getImage()->getPixel(0, 0), sf::Color::Blue);
+}
+
+// Many frames of a small screen: each frame its own picture, in order.
+TEST_F(GuiAnimations, GifOfManyFramesKeepsEachInOrder) {
+    std::vector<int> delays(600, 3);
+    writeGif(path("many.gif"), 16, 16, delays);
+    const auto gif = SpriteSheetTGUI::loadFromGIF(path("many.gif"));
+    ASSERT_EQ(gif->getTileSizeSheet(), sf::Vector2i(600, 1));
+    for (unsigned int i : {0u, 1u, 298u, 599u})
+        EXPECT_EQ(gif->getTexture(i).getImage()->getPixel(15, 15), i % 2 ? sf::Color::Blue : sf::Color::Red) << i;
+}
+
 TEST_F(GuiAnimations, GifWithoutDelayStillAdvances) {
     writeGif(path("fast.gif"), 2, 2, {0, 0, 0});
     EXPECT_EQ(SpriteSheetTGUI::loadFromGIF(path("fast.gif"))->getTimeEachSheet(),

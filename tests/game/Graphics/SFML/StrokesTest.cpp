@@ -155,6 +155,24 @@ TEST(Line, SettersRebuildTheArraysWhole) {
     EXPECT_EQ(placeholder.getBounds(), sf::FloatRect());
 }
 
+// Callers that join many segments append them without building lines: the same triangles, after what was there.
+TEST(Line, AppendFillAddsTheLinesFillTrianglesAfterTheArray) {
+    for (const Line::Tip tip : {Line::Tip::None, Line::Tip::Round, Line::Tip::Rect}) {
+        SCOPED_TRACE(static_cast<int>(tip));
+        const Line line({3, 4}, {-7, 12}, tip, 5, sf::Color::Magenta, 2, sf::Color::Black);
+        sf::VertexArray joined(sf::Triangles);
+        joined.append(sf::Vertex({1, 1}, sf::Color::Red));
+        Line::appendFill(joined, {3, 4}, {-7, 12}, tip, 5, sf::Color::Magenta);
+        const sf::VertexArray& fill = line.getVertices();
+        ASSERT_EQ(joined.getVertexCount(), 1 + fill.getVertexCount());
+        EXPECT_EQ(joined[0].color, sf::Color::Red);
+        for (std::size_t i = 0; i < fill.getVertexCount(); ++i) {
+            EXPECT_EQ(joined[1 + i].position, fill[i].position) << i;
+            EXPECT_EQ(joined[1 + i].color, fill[i].color) << i;
+        }
+    }
+}
+
 TEST(Arrow, HeadEndsAtTheirAnglesAndBoundsCoverEveryStroke) {
     // Hairline strokes: the bounds are the head ends themselves.
     const Arrow thin({0, 0}, {100, 0}, 30, 10.f, 0.02f, sf::Color::White, 0.f, sf::Color::Black);
