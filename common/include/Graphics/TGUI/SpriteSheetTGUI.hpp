@@ -22,7 +22,7 @@ public:
     static std::shared_ptr<SpriteSheetTGUI> loadFromSpriteSheet(const std::string& path, bool isBouncing,
                                                                 sf::Vector2i tileSizeSheet, float nbCyclePerSec);
     // Safe on a worker thread. Throws "Failed to load image <path>, Reason: <reason>" for a missing or bad GIF, and
-    // before decoding for one of no pixels, of a side beyond 4096 pixels or whose frames would pass 256 MiB.
+    // before decoding for one of no pixels, of a side beyond 4096 pixels or whose frames would pass 64 MiB.
     static std::shared_ptr<SpriteSheetTGUI> loadFromGIF(const std::string& path);
 
     // Throws std::out_of_range for i at or beyond the frame count.
