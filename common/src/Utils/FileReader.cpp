@@ -10,13 +10,13 @@ std::vector<unsigned char> FileReader::readBinary(const std::filesystem::path& p
     // A folder opens as a stream on Linux but has no bytes: treat it as a file that cannot be opened.
     std::error_code ec;
     if (!file.is_open() || std::filesystem::is_directory(path, ec)) {
-        LOG_ERROR(logger, "Can't open file");
+        LOG_ERROR(logger, "Can't open file {}", path.string());
         return {};
     }
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
     if (size < 0) {
-        LOG_ERROR(logger, "Can't open file");
+        LOG_ERROR(logger, "Can't open file {}", path.string());
         return {};
     }
     file.seekg(0, std::ios::beg);

@@ -66,8 +66,8 @@ TEST(FileReader, UnreadablePathGivesEmptyResultAndAnError) {
     for (const fs::path& path : {dir / "absent.json", dir}) {
         Logging::Capture capture;
         EXPECT_TRUE(FileReader::readBinary(path, false).empty()) << path;
-        EXPECT_EQ(messages(capture),
-                  (std::vector<std::string>{"DEBUG Reading " + path.string(), "ERROR Can't open file"}));
+        EXPECT_EQ(messages(capture), (std::vector<std::string>{"DEBUG Reading " + path.string(),
+                                                               "ERROR Can't open file " + path.string()}));
     }
 }
 } // namespace
