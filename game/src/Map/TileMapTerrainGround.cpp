@@ -214,25 +214,22 @@ void TileMapTerrain::draw(sf::RenderTarget& target, sf::RenderStates states) con
         const sf::Texture* texture = getHandlerTexture(layer.tileHandler);
         // An outline band is drawn untextured.
         layerStates.texture = std::holds_alternative<TileOutline>(layer.tileHandler) ? nullptr : texture;
-        if (layer.vertexBufferOutline && layer.vertexBufferOutline->getVertexCount() > 0) {
-            const auto [first, count] = range(layer.outlineRowStarts, layer.vertexBufferOutline->getVertexCount());
-            if (count > 0)
-                target.draw(*layer.vertexBufferOutline, first, count, layerStates);
-        } else if (layer.vertexArrayOutline.getVertexCount() > 0) {
-            const auto [first, count] = range(layer.outlineRowStarts, layer.vertexArrayOutline.getVertexCount());
-            if (count > 0)
-                target.draw(&layer.vertexArrayOutline[first], count, sf::Triangles, layerStates);
-        }
+        // The rows in view of one band, from its vertex buffer or, without one, its vertex array.
+        const auto drawRows = [&](const auto& buffer, const sf::VertexArray& array,
+                                  const std::vector<std::size_t>& starts) {
+            if (buffer && buffer->getVertexCount() > 0) {
+                const auto [first, count] = range(starts, buffer->getVertexCount());
+                if (count > 0)
+                    target.draw(*buffer, first, count, layerStates);
+            } else if (array.getVertexCount() > 0) {
+                const auto [first, count] = range(starts, array.getVertexCount());
+                if (count > 0)
+                    target.draw(&array[first], count, sf::Triangles, layerStates);
+            }
+        };
+        drawRows(layer.vertexBufferOutline, layer.vertexArrayOutline, layer.outlineRowStarts);
         layerStates.texture = texture;
-        if (layer.vertexBuffer && layer.vertexBuffer->getVertexCount() > 0) {
-            const auto [first, count] = range(layer.rowStarts, layer.vertexBuffer->getVertexCount());
-            if (count > 0)
-                target.draw(*layer.vertexBuffer, first, count, layerStates);
-        } else if (layer.vertexArray.getVertexCount() > 0) {
-            const auto [first, count] = range(layer.rowStarts, layer.vertexArray.getVertexCount());
-            if (count > 0)
-                target.draw(&layer.vertexArray[first], count, sf::Triangles, layerStates);
-        }
+        drawRows(layer.vertexBuffer, layer.vertexArray, layer.rowStarts);
     }
 }
 

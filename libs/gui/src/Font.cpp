@@ -46,6 +46,19 @@ struct FontData {
         currentSize = size;
         return true;
     }
+
+    // A size's metric, in pixels, read once from the face's size metrics (26.6 fixed point); 0 where the face
+    // cannot take that size.
+    template <typename Read>
+    float sizeMetric(std::unordered_map<unsigned int, float>& cache, unsigned int size, Read read) {
+        std::lock_guard lock(mutex);
+        auto it = cache.find(size);
+        if (it != cache.end())
+            return it->second;
+        const float value = setSize(size) ? static_cast<float>(read(face->size->metrics)) / 64.f : 0.f;
+        cache.emplace(size, value);
+        return value;
+    }
 };
 } // namespace detail
 
@@ -97,44 +110,20 @@ const String& Font::getId() const {
 float Font::getLineSpacing(unsigned int characterSize) const {
     if (!m_data)
         return 0;
-    std::lock_guard lock(m_data->mutex);
-    auto it = m_data->lineSpacings.find(characterSize);
-    if (it != m_data->lineSpacings.end())
-        return it->second;
-    float value = 0;
-    if (m_data->setSize(characterSize))
-        value = static_cast<float>(m_data->face->size->metrics.height) / static_cast<float>(1 << 6);
-    m_data->lineSpacings.emplace(characterSize, value);
-    return value;
+    return m_data->sizeMetric(m_data->lineSpacings, characterSize, [](const FT_Size_Metrics& m) { return m.height; });
 }
 
 float Font::getFontHeight(unsigned int characterSize) const {
     if (!m_data)
         return 0;
-    std::lock_guard lock(m_data->mutex);
-    auto it = m_data->heights.find(characterSize);
-    if (it != m_data->heights.end())
-        return it->second;
-    float value = 0;
-    if (m_data->setSize(characterSize))
-        value = static_cast<float>(m_data->face->size->metrics.ascender - m_data->face->size->metrics.descender) /
-                static_cast<float>(1 << 6);
-    m_data->heights.emplace(characterSize, value);
-    return value;
+    return m_data->sizeMetric(m_data->heights, characterSize,
+                              [](const FT_Size_Metrics& m) { return m.ascender - m.descender; });
 }
 
 float Font::getAscent(unsigned int characterSize) const {
     if (!m_data)
         return 0;
-    std::lock_guard lock(m_data->mutex);
-    auto it = m_data->ascents.find(characterSize);
-    if (it != m_data->ascents.end())
-        return it->second;
-    float value = 0;
-    if (m_data->setSize(characterSize))
-        value = static_cast<float>(m_data->face->size->metrics.ascender) / static_cast<float>(1 << 6);
-    m_data->ascents.emplace(characterSize, value);
-    return value;
+    return m_data->sizeMetric(m_data->ascents, characterSize, [](const FT_Size_Metrics& m) { return m.ascender; });
 }
 
 float Font::getKerning(char32_t previous, char32_t current, unsigned int characterSize, bool) const {
