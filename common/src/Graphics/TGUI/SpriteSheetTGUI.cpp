@@ -30,8 +30,8 @@ namespace {
 
 // A GIF's logical screen is checked before decoding: every frame is a whole screen, and stb_image keeps three
 // screens more while decoding. The budget is five times the largest shipped animation (24 frames
-// of 480 x 270) and one frame at the side limit.
-constexpr unsigned int maxGifSide = 4096;
+// of 480 x 270) and four frames at the side limit, itself four times a help animation's side.
+constexpr unsigned int maxGifSide = 2048;
 constexpr std::size_t maxGifPixelBytes = std::size_t{64} << 20;
 
 // The image descriptors met on the walk stb_image makes through the blocks: at least the frames it decodes.
@@ -101,8 +101,8 @@ std::shared_ptr<SpriteSheetTGUI> SpriteSheetTGUI::loadFromGIF(const std::string&
 
     // Frame by frame rather than through stbi_load_gif_from_memory, whose loop grows one buffer by a frame at each
     // frame (copying every frame so far: quadratic in the frames) and hands the decoder a pointer before that
-    // buffer as the picture a "restore to previous" frame goes back to. Each frame goes straight into its texture;
-    // the two last are kept for that disposal.
+    // buffer as the picture a "restore to previous" frame goes back to. Each frame goes straight into its texture,
+    // whose pixels are the picture the frame after next goes back to on that disposal.
     stbi__context context;
     stbi__start_mem(&context, bytes.data(), static_cast<int>(bytes.size()));
     if (!stbi__gif_test(&context))
@@ -113,17 +113,17 @@ std::shared_ptr<SpriteSheetTGUI> SpriteSheetTGUI::loadFromGIF(const std::string&
         stbi_image_free(state.history);
         stbi_image_free(state.background);
     };
-    std::vector<stbi_uc> previous;
-    std::vector<stbi_uc> beforePrevious;
     int firstDelay = 0;
     for (;;) {
+        const std::size_t decoded = sheet->m_textures.size();
+        // stb_image only reads the picture it goes back to.
+        stbi_uc* const twoBack =
+            decoded < 2 ? nullptr : const_cast<stbi_uc*>(sheet->m_textures[decoded - 2].getImage()->getPixelsPtr());
         int channels = 0;
-        stbi_uc* const frame = stbi__gif_load_next(&context, &state, &channels, 4,
-                                                   beforePrevious.empty() ? nullptr : beforePrevious.data());
+        stbi_uc* const frame = stbi__gif_load_next(&context, &state, &channels, 4, twoBack);
         if (frame == nullptr || frame == reinterpret_cast<stbi_uc*>(&context))
             break;
-        const std::size_t frameBytes = static_cast<std::size_t>(state.w) * static_cast<std::size_t>(state.h) * 4;
-        if (sheet->m_textures.empty())
+        if (decoded == 0)
             firstDelay = state.delay;
         gui::Texture texture;
         try {
@@ -133,8 +133,6 @@ std::shared_ptr<SpriteSheetTGUI> SpriteSheetTGUI::loadFromGIF(const std::string&
             throw;
         }
         sheet->m_textures.push_back(std::move(texture));
-        beforePrevious.swap(previous);
-        previous.assign(frame, frame + frameBytes);
     }
     freeState();
     const int nbFrames = static_cast<int>(sheet->m_textures.size());

@@ -192,10 +192,10 @@ TEST_F(GuiAnimations, GifOfRefusedSizeIsRefusedBeforeDecoding) {
         // stb_image frees its buffers twice on the second frame of such a GIF.
         {"no height, two frames", 4, 0, 2, std::nullopt, "GIF of 4 x 0 pixels"},
         {"no width", 0, 4, 1, std::nullopt, "GIF of 0 x 4 pixels"},
-        {"too wide", 4097, 1, 1, std::nullopt, "GIF sides beyond 4096 pixels"},
-        {"too high", 1, 4097, 1, std::nullopt, "GIF sides beyond 4096 pixels"},
-        // 2 x 64 MiB, from a file of a few dozen bytes.
-        {"frames beyond the budget", 4096, 4096, 2, 1, "GIF frames beyond 64 MiB"},
+        {"too wide", 2049, 1, 1, std::nullopt, "GIF sides beyond 2048 pixels"},
+        {"too high", 1, 2049, 1, std::nullopt, "GIF sides beyond 2048 pixels"},
+        // 5 x 16 MiB, from a file of a few dozen bytes.
+        {"frames beyond the budget", 2048, 2048, 5, 1, "GIF frames beyond 64 MiB"},
         // 100 x 1 MiB: many small frames on a large screen.
         {"many frames beyond the budget", 512, 512, 100, 1, "GIF frames beyond 64 MiB"},
     };
@@ -207,10 +207,10 @@ TEST_F(GuiAnimations, GifOfRefusedSizeIsRefusedBeforeDecoding) {
                   "Failed to load image " + gif + ", Reason: " + c.reason);
     }
     // At the side limit, and within the budget.
-    writeGif(path("wide.gif"), 4096, 1, {10, 10});
-    EXPECT_EQ(SpriteSheetTGUI::loadFromGIF(path("wide.gif"))->getSizeOneSprite(), gui::Vector2u(4096, 1));
-    writeGif(path("square.gif"), 4096, 4096, {10}, 1);
-    EXPECT_EQ(SpriteSheetTGUI::loadFromGIF(path("square.gif"))->getTileSizeSheet(), sf::Vector2i(1, 1));
+    writeGif(path("wide.gif"), 2048, 1, {10, 10});
+    EXPECT_EQ(SpriteSheetTGUI::loadFromGIF(path("wide.gif"))->getSizeOneSprite(), gui::Vector2u(2048, 1));
+    writeGif(path("square.gif"), 2048, 2048, {10, 10, 10, 10}, 1);
+    EXPECT_EQ(SpriteSheetTGUI::loadFromGIF(path("square.gif"))->getTileSizeSheet(), sf::Vector2i(4, 1));
 }
 
 TEST_F(GuiAnimations, GifDecodesOnAWorkerWhileTheMainThreadDraws) {
