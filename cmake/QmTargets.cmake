@@ -14,6 +14,14 @@ function(qm_library)
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LIBS})
 endfunction()
 
+# A test program is glue around the libraries it tests, and those keep the build type's optimisation: at -Og its
+# batches compile in about two thirds of -O2's time. The sanitizer trees set their own level for every target.
+function(qm_test_optimisation target)
+    if(NOT QM_SANITIZE AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release|MinSizeRel)$")
+        target_compile_options(${target} PRIVATE -Og)
+    endif()
+endfunction()
+
 # qm_gtest(NAME <exe> DIR <folder> [FLAT] [PREFIX <p>] [WORKING_DIRECTORY <dir>] [LIBS ...] [LABELS ...]
 #          [PROPERTIES ...])
 # One test program of every .cpp under <folder> (directly in it with FLAT, so sub-folders can hold programs of their
@@ -34,6 +42,7 @@ function(qm_gtest)
         set(ARG_PREFIX ${ARG_NAME})
     endif()
     add_executable(${ARG_NAME} ${sources})
+    qm_test_optimisation(${ARG_NAME})
     set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} build_paths GTest::gmock GTest::gtest_main)
     # Shared test support has one include root.
@@ -60,6 +69,7 @@ endfunction()
 function(qm_xvfb_gtest)
     cmake_parse_arguments(ARG "" "NAME;TEST;SCREEN" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
+    qm_test_optimisation(${ARG_NAME})
     set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} build_paths GTest::gtest_main)
     # Shared test support has one include root.
