@@ -213,7 +213,7 @@ TEST_F(TradeRules, OfferDetailsAreReadWholeOrNotAtAll) {
         EXPECT_THROW(MarketRules::readOfferDetails(missing), Reply::Malformed);
     }
     // The unit price is 32 bits wide, as the offer panel's reader of the same route reads it.
-    for (const json price : {json(-5), json(4294967296u), json(5'000'000'000u)}) {
+    for (const json& price : {json(-5), json(4294967296u), json(5'000'000'000u)}) {
         SCOPED_TRACE(price.dump());
         json wide = good;
         wide["unit_price"] = price;

@@ -297,7 +297,9 @@ TEST_F(HttpsPeers, AReplyAboveItsBoundIsAFailure) {
 class HttplibPeer : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir = freshFolder("HttplibPeer");
+        // A folder of each case's own: the transport keeps a CA file it has read, by its path, for the process.
+        m_dir =
+            freshFolder(std::string("HttplibPeer-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         m_certs = makeCertificates(m_dir);
         m_server = std::make_unique<httplib::SSLServer>(m_certs.hostCert.c_str(), m_certs.hostKey.c_str());
         ASSERT_TRUE(m_server->is_valid());

@@ -132,6 +132,11 @@ SceneFixture::SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit
         std::make_shared<SceneBase>(displayTestApplication(), worldMap, window, cooLand, visit, std::move(services));
 }
 
+SceneFixture::~SceneFixture() {
+    scene.reset();
+    GuiManager::get().clear();
+}
+
 void SceneFixture::open(const nlohmann::json& save) {
     scene->load({0, Inventory()});
     scene->loadSaveFile(save);

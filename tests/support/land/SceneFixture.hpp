@@ -61,6 +61,12 @@ struct SceneFixture {
     explicit SceneFixture(sf::RenderWindow& openWindow, const VisitParam& visit = {}, sf::Vector2i cooLand = {3, -2},
                           I_WorldMapHost* worldMapHost = nullptr);
 
+    // The scene goes, then every layer, as the application's change of scene empties the GUI: the cases of a
+    // program share one GUI.
+    ~SceneFixture();
+    SceneFixture(const SceneFixture&) = delete;
+    SceneFixture& operator=(const SceneFixture&) = delete;
+
     // load(), then loadSaveFile(save).
     void open(const nlohmann::json& save);
     // The clock moves on by `time`, then one frame runs.

@@ -119,6 +119,11 @@ TEST(Mp3Stream, FileThatCannotBeDecodedLeavesItClosed) {
 class SoundTest : public testing::Test {
 protected:
     SoundTest() : m_cwd(runFolder) {}
+    // Each case starts without voices, as a program does.
+    ~SoundTest() override {
+        SoundManager::release();
+        MusicManager::release();
+    }
     WorkingDirectory m_cwd;
 };
 
