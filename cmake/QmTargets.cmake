@@ -22,12 +22,14 @@ function(qm_test_optimisation target)
     endif()
 endfunction()
 
+set(QM_GTEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QmGtestSuites.cmake)
+
 # qm_gtest(NAME <exe> DIR <folder> [FLAT] [PREFIX <p>] [WORKING_DIRECTORY <dir>] [LIBS ...] [LABELS ...]
 #          [PROPERTIES ...])
 # One test program of every .cpp under <folder> (directly in it with FLAT, so sub-folders can hold programs of their
-# own); each GoogleTest case becomes a CTest test
-# named "<prefix>.<Suite>.<Case>" (prefix defaults to the program name). Tests run in the build
-# folder unless WORKING_DIRECTORY names another.
+# own); each GoogleTest suite becomes a CTest test named "<prefix>.<Suite>" (prefix defaults to the program name),
+# which runs its cases in one process (one case alone: the program with --gtest_filter=<Suite>.<Case>). Tests run
+# in the build folder unless WORKING_DIRECTORY names another.
 function(qm_gtest)
     cmake_parse_arguments(ARG "FLAT" "NAME;DIR;PREFIX;WORKING_DIRECTORY" "LIBS;LABELS;PROPERTIES" ${ARGN})
     if(ARG_FLAT)
@@ -50,9 +52,19 @@ function(qm_gtest)
     if(NOT ARG_WORKING_DIRECTORY)
         set(ARG_WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     endif()
-    gtest_discover_tests(${ARG_NAME} TEST_PREFIX "${ARG_PREFIX}." DISCOVERY_MODE PRE_TEST
-                         WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
-    # The discovery flattens list values, so the labels are set once the tests are known.
+    # One CTest test per suite, listed when CTest runs (cmake/QmGtestSuites.cmake).
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+         "set(QM_SUITES_PROGRAM [==[$<TARGET_FILE:${ARG_NAME}>]==])
+set(QM_SUITES_PREFIX [==[${ARG_PREFIX}]==])
+set(QM_SUITES_DIRECTORY [==[${ARG_WORKING_DIRECTORY}]==])
+set(QM_SUITES_PROPERTIES [==[${ARG_PROPERTIES}]==])
+set(QM_SUITES_VARIABLE [==[${ARG_NAME}_TESTS]==])
+set(QM_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_suites.cmake]==])
+include([==[${QM_GTEST_SUITES_SCRIPT}]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+    # The labels are set once the tests are known.
     if(ARG_LABELS)
         set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_labels.cmake)
         file(WRITE ${labels_file}
