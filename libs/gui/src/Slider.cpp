@@ -106,7 +106,8 @@ void Slider::setStep(float step) {
 }
 
 Vector2f Slider::thumbSize() const {
-    return isVertical() ? Vector2f(getSize().x * 1.6f, getSize().x / 2) : Vector2f(getSize().y / 2, getSize().y * 1.6f);
+    return isVertical() ? Vector2f(getSize().x * thumbThickness, getSize().x / 2)
+                        : Vector2f(getSize().y / 2, getSize().y * thumbThickness);
 }
 
 FloatRect Slider::thumbRect() const {

@@ -8,8 +8,10 @@
 #include "textfit/TextFit.hpp"
 
 #include "client/SignInTestSupport.hpp"
+#include "land/LandFixture.hpp"
 
 #include "Core/LanguageManager.hpp"
+#include "Core/TextureLoader/TextureLoader.hpp"
 #include "Core/Success.hpp"
 #include "Graphics/GuiManager.hpp"
 #include "Graphics/TGUI/Widget/Panel/BuildModeExpl/BuildModeExpl.hpp"
@@ -29,6 +31,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -294,6 +297,23 @@ TEST_F(SignInText, English) {
 }
 TEST_F(SignInText, French) {
     run("fr");
+}
+
+// The program of a sign-in case frees the process's textures as it ends; the land windows' cases after it in the
+// same process (the whole binary run at once) find the item pictures again.
+TEST_F(SignInText, TheLandFixturesAfterItStillHaveTheItemPictures) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
+    // As the land windows' cases before it in the binary; the sign-in case runs in its own folder.
+    const std::filesystem::path folder = std::filesystem::current_path();
+    land_support::prepareDisplayProcess();
+    std::filesystem::current_path(folder);
+    start(false, std::nullopt);
+    app.reset();
+    land_support::LandFixture land(4, 4);
+    ASSERT_TRUE(TextureLoader::get().hasTextureItems());
+    EXPECT_FALSE(TextureLoader::get().isHeadless());
+    EXPECT_NE(TextureLoader::get().getTextureItemsSFML().tryGetTexture(), nullptr);
 }
 
 } // namespace

@@ -96,17 +96,21 @@ namespace {
 
 // The first call decides whether the process has real textures.
 void prepareOnce(bool headless) {
-    static const bool done = [headless] {
+    static const bool headlessProcess = [headless] {
         std::filesystem::current_path(build_paths::binaryDir() / "run");
         TextureLoader::get().setHeadless(headless);
         std::ifstream file(build_paths::sourceDir() / "server/data/item_types.json");
         if (!file)
             throw std::runtime_error("cannot open server/data/item_types.json");
         DataLoader::loadAll(nlohmann::json::parse(file));
-        TextureLoader::get().loadTextureItems();
-        return true;
+        return headless;
     }();
-    (void)done;
+    // An application of a test's own (the sign-in tests') frees the process's textures as it goes, as the program
+    // does at its end: they come back for the fixtures after it.
+    if (!TextureLoader::get().hasTextureItems()) {
+        TextureLoader::get().setHeadless(headlessProcess);
+        TextureLoader::get().loadTextureItems();
+    }
 }
 
 } // namespace

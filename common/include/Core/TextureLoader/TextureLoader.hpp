@@ -25,8 +25,9 @@ public:
 
     // "data/item/items.png" as an 11 x 11 sheet, replacing any earlier one.
     void loadTextureItems();
-    // Only after loadTextureItems.
+    // Only after loadTextureItems (hasTextureItems).
     const TextureSheetSFML& getTextureItemsSFML() const;
+    bool hasTextureItems() const { return m_textureSheetItemsSFML.has_value(); }
 
     // The sheet of that image file, keyed by the path's text; throws "Couldn't load <path>" and stores nothing
     // when the file cannot be read, so a later request tries again.

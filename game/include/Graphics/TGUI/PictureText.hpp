@@ -66,7 +66,9 @@ public:
     };
 
     struct Text {
+        // What is drawn: the whole text, or its start and "…" when even the smallest size is too wide.
         gui::Text m_text;
+        gui::String m_wholeText;
         // Fraction of the tile's height; empty: the global text size.
         std::optional<float> m_relativeCharacterSize;
         Position m_position;

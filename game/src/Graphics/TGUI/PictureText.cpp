@@ -99,6 +99,7 @@ void PictureText::addText(std::size_t indexLayer, const std::string& id, const g
                           std::optional<float> relativeCharacterSize) {
     Text layer;
     layer.m_text = text;
+    layer.m_wholeText = text.getString();
     layer.m_text.setFont(gui::Font::getGlobalFont());
     layer.m_text.setColor({255, 255, 255, 255});
     layer.m_text.setOutlineColor({0, 0, 0, 255});
@@ -136,7 +137,7 @@ std::optional<std::size_t> PictureText::getLayerIndexById(const std::string& id)
 
 void PictureText::setText(std::size_t indexLayer, const gui::String& text) {
     if (auto* layer = std::get_if<Text>(&m_layers.at(indexLayer))) {
-        layer->m_text.setString(text);
+        layer->m_wholeText = text;
         updateSizePos();
     }
 }
@@ -200,6 +201,7 @@ void PictureText::updateSizePos() {
                 text.m_text.setCharacterSize(size);
                 text.m_text.setOutlineThickness(static_cast<float>(size / 25 + 1));
             };
+            text.m_text.setString(text.m_wholeText);
             setCharacterSize(n);
             while (text.m_text.getSize().x >= m_size.x) {
                 if (n - 1 <= 8) {
@@ -210,6 +212,10 @@ void PictureText::updateSizePos() {
                 --n;
                 setCharacterSize(n);
             }
+            // Still too wide at the smallest size (a long name): cut to the inside area, where it is placed.
+            if (n == 8 && iw > 0 && text.m_text.getSize().x > iw)
+                text.m_text.setString(gui::Text::elide(text.m_wholeText, iw, text.m_text.getFont(), n,
+                                                       text.m_text.getStyle(), text.m_text.getOutlineThickness()));
             const gui::Vector2f measured = text.m_text.getSize();
             text.m_text.setPosition(place(text.m_position, {measured.x, measured.y}));
         }

@@ -60,6 +60,11 @@ public:
     void setChangeValueOnScroll(bool change) { m_changeValueOnScroll = change; }
     bool getChangeValueOnScroll() const { return m_changeValueOnScroll; }
     bool isVertical() const { return getSize().y > getSize().x; }
+    // The thumb's thickness across the track, in the slider's: it reaches past both of the slider's long sides,
+    // and what lies beside a slider has to leave room for it.
+    static constexpr float thumbThickness = 1.6f;
+    // The thumb in the slider's frame.
+    FloatRect thumbRect() const;
 
     bool leftMousePressed(Vector2f pos) override;
     void mouseMoved(Vector2f pos) override;
@@ -75,7 +80,6 @@ public:
 protected:
     void rendererChanged(const String& property) override;
     Vector2f thumbSize() const;
-    FloatRect thumbRect() const;
     void setValueFromPosition(Vector2f local);
 
     float m_minimum = 0;

@@ -190,16 +190,38 @@ TEST_F(PictureTextTest, LongNameShrinksToTheLargestSizeNarrowerThanTheTile) {
     EXPECT_GE(bigger.getSize().x, 60.f);
 }
 
-TEST_F(PictureTextTest, TextThatNeverFitsStaysAtEightAndOverflowsToTheRight) {
+// A text too wide even at the smallest size is cut to the inside area with "…", its whole text kept: the tile shows
+// it whole again once it is large enough, and a text that fits is never cut.
+TEST_F(PictureTextTest, TextThatNeverFitsIsCutWithAnEllipsisInsideTheTile) {
+    const gui::String whole = "A name far too long for any tile of this size";
     PictureText tile;
     tile.setSize({60, 60});
     gui::Text name;
-    name.setString("A name far too long for any tile of this size");
+    name.setString(whole);
     tile.addText(0, "name", name, PictureText::POS_CENTER, std::nullopt);
-    const gui::Text& t = text(tile, 0).m_text;
-    EXPECT_EQ(t.getCharacterSize(), 8u);
-    EXPECT_EQ(t.getPosition().x, 1.f);
-    EXPECT_GT(t.getPosition().x + t.getSize().x, 60.f);
+    tile.addText(1, "short", gui::Text(), PictureText::POS_DOWN, std::nullopt);
+    tile.setText(1, "Iron");
+    const auto expectCut = [&] {
+        const gui::Text& t = text(tile, 0).m_text;
+        EXPECT_EQ(t.getCharacterSize(), 8u);
+        const gui::String shown = t.getString();
+        ASSERT_GT(shown.length(), 1u);
+        EXPECT_EQ(shown.back(), U'\u2026');
+        EXPECT_TRUE(whole.starts_with(shown.substr(0, shown.length() - 1))) << shown.toStdString();
+        EXPECT_GE(t.getPosition().x, 1.f);
+        EXPECT_LE(t.getPosition().x + t.getSize().x, 59.f);
+        EXPECT_EQ(text(tile, 0).m_wholeText, whole);
+    };
+    expectCut();
+    EXPECT_EQ(text(tile, 1).m_text.getString(), "Iron");
+
+    tile.setSize({2000, 60});
+    EXPECT_EQ(text(tile, 0).m_text.getString(), whole);
+    tile.setSize({60, 60});
+    expectCut();
+
+    tile.setText(0, "Gear");
+    EXPECT_EQ(text(tile, 0).m_text.getString(), "Gear");
 }
 
 TEST_F(PictureTextTest, UnsizedTileHasEveryLayerAtTheOriginAndTextsAtEight) {

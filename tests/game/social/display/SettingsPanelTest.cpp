@@ -226,6 +226,45 @@ TEST_F(SettingsPanelTest, TheTitleRowEndsAboveTheScrollArea) {
     GuiManager::get().getGui().setSize({1280, 720});
 }
 
+// A volume slider's thumb, thicker than its track, lies on no other row of the options (the labels naming the
+// sliders above and below them), at either end of the slider and at both screen densities.
+TEST_F(SettingsPanelTest, NoSliderThumbCoversAnotherRow) {
+    for (const int dpi : {96, 157}) {
+        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+        GuiManager::get().applyScaleForDpi(dpi);
+        const auto panel = openPanel();
+        std::shared_ptr<MyScrollablePanel> area;
+        for (const gui::Widget::Ptr& w : panel->getWidgets())
+            if (auto sp = std::dynamic_pointer_cast<MyScrollablePanel>(w))
+                area = sp;
+        ASSERT_TRUE(area);
+        int sliders = 0;
+        for (const char* name : {"sliderMusicVolume", "sliderAmbientVolume", "sliderFxVolume"}) {
+            const auto slider = named<gui::Slider>(*panel, name);
+            ASSERT_TRUE(slider);
+            ++sliders;
+            for (const float value : {slider->getMinimum(), slider->getMaximum()}) {
+                slider->setValue(value);
+                gui::FloatRect thumb = slider->thumbRect();
+                thumb.left += slider->getPosition().x;
+                thumb.top += slider->getPosition().y;
+                for (const gui::Widget::Ptr& w : area->getWidgets()) {
+                    if (w == slider || !w->isVisible())
+                        continue;
+                    const gui::FloatRect row(w->getPosition(), w->getSize());
+                    EXPECT_FALSE(thumb.intersects(row))
+                        << name << " at " << value << " over a " << w->getWidgetType().toStdString() << " at y "
+                        << row.top << ".." << row.top + row.height << " (thumb " << thumb.top << ".."
+                        << thumb.top + thumb.height << ")";
+                }
+            }
+        }
+        EXPECT_EQ(sliders, 3);
+        GuiManager::get().clear();
+    }
+    GuiManager::get().applyScaleForDpi(96);
+}
+
 // Escape closes the innermost thing open: the open list of a box, then the panel.
 TEST_F(SettingsPanelTest, EscapeClosesAnOpenListBeforeThePanel) {
     const auto panel = openPanel();

@@ -5,8 +5,8 @@
 // when disabled and reports a click through "Clicked" (the panel's onClick), relative to its top-left.
 //
 // Its label fits the button: at the global text size when it fits 90 % of the width, else smaller down to
-// three quarters of that size, then wrapped (smaller still if the lines are higher than the room the label
-// has, and at last one line cut with "…"). The button's size never follows its text.
+// three quarters of that size, then wrapped between words (smaller still for lines higher than its room or a word
+// wider than a line, and at last one line cut with "…"). The button's size never follows its text.
 //
 // Its look lives in its own renderer (disabled opacity 0.5, background picture, no borders, no
 // padding): the type name is "Panel", whose theme section is the windows' one.

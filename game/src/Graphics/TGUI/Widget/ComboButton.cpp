@@ -21,6 +21,22 @@ constexpr float aloneLabelHeightShare = 0.9f;
 constexpr float labelUnderPictureHeightShare = 0.5f;
 constexpr float smallestTextShare = 0.75f;
 constexpr unsigned int smallestTextSize = 8;
+
+// Whether the label wrapped its text inside a word ("Auc" over "un"), which reads as two words.
+bool splitsAWord(const gui::Label& label) {
+    const gui::String& text = label.getText();
+    const auto& lines = label.getLines();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        for (const gui::Text& piece : lines[i])
+            at += piece.getString().length();
+        if (at < text.length() && text[at] == U'\n')
+            ++at;
+        else if (at == 0 || text[at - 1] != U' ')
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 ComboButton::ComboButton(const char* typeName, bool initRenderer) : gui::Panel(typeName, initRenderer) {
@@ -57,8 +73,8 @@ void ComboButton::fitLabel() {
     const unsigned int full = gui::getGlobalTextSize();
     const unsigned int floor = std::min(
         full, std::max(smallestTextSize, static_cast<unsigned int>(smallestTextShare * static_cast<float>(full))));
-    // The global size when it fits; else smaller, down to the floor; then two lines, smaller again only as the
-    // height asks.
+    // The global size when it fits; else smaller, down to the floor; then wrapped between words, smaller again only
+    // as the height asks or while a word is wider than a line; then wrapped inside a word if no size avoids it.
     label->setMaximumTextWidth(0);
     label->setText(m_text);
     unsigned int textSize = full;
@@ -68,6 +84,14 @@ void ComboButton::fitLabel() {
     if (label->getSize().x <= maxWidth)
         return;
     label->setMaximumTextWidth(maxWidth);
+    const auto fitsBetweenWords = [&] { return label->getSize().y <= maxHeight && !splitsAWord(*label); };
+    unsigned int wordsSize = textSize;
+    while (!fitsBetweenWords() && wordsSize > smallestTextSize)
+        label->setTextSize(--wordsSize);
+    if (fitsBetweenWords())
+        return;
+    // A word no size fits on a line (a long name without spaces) is split where it has to be.
+    label->setTextSize(textSize);
     while (label->getSize().y > maxHeight && textSize > smallestTextSize)
         label->setTextSize(--textSize);
     if (label->getSize().y <= maxHeight)

@@ -155,15 +155,32 @@ TEST_F(ComboButtonTest, LabelNamedLabelFollowsItsText) {
     EXPECT_EQ(label->getOrigin(), gui::Vector2f(0.5f, 0.5f));
 }
 
+// The label's lines that end inside a word of its text, which then reads as two words.
+int linesEndingInsideAWord(const gui::Label& label) {
+    const gui::String& text = label.getText();
+    int inside = 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i + 1 < label.getLines().size(); ++i) {
+        for (const gui::Text& piece : label.getLines()[i])
+            at += piece.getString().length();
+        if (text[at] == U'\n')
+            ++at;
+        else if (text[at - 1] != U' ')
+            ++inside;
+    }
+    return inside;
+}
+
 // A text fits its button: the global size when it fits, smaller down to a floor, then on two lines, and a name
-// of any length at last on one line cut with "…"; the button keeps its size. French texts of the game's
-// buttons at the sizes they have at 1280 x 720.
+// of any length at last on one line cut with "…"; lines break inside a word only when no size lets them break between
+// words; the button keeps its size. French texts of the game's buttons at the sizes they have at 1280 x 720.
 TEST_F(ComboButtonTest, TextsShrinkThenWrapToFitTheirButton) {
     const unsigned int full = gui::getGlobalTextSize();
     struct Case {
         const char* text;
         gui::Vector2f size;
-        bool whole; // shown whole, not elided
+        bool whole;             // shown whole, not elided
+        bool wordSplit = false; // a line ends inside a word
     };
     const Case cases[] = {
         {"Ok", {200, 40}, true},
@@ -172,9 +189,11 @@ TEST_F(ComboButtonTest, TextsShrinkThenWrapToFitTheirButton) {
         {"Ajouter une apparence", {154, 36}, true},
         {"Aidez-moi, je suis bloqué\u00A0!", {225, 36}, true},
         {"Aucun", {58.5f, 58.5f}, true},
+        // The item creator's quality button in a small window: one word, smaller, never wrapped inside.
+        {"Aucun", {40, 40}, true},
         {"Choisir\nle type d'objet", {129.6f, 54}, true},
         // A land name of 40 characters in its "My lands" row: smaller, on two lines.
-        {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", {173.6f, 40}, true},
+        {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", {173.6f, 40}, true, true},
         // Too long for the lines the button can hold.
         {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", {100, 20}, false},
     };
@@ -190,6 +209,7 @@ TEST_F(ComboButtonTest, TextsShrinkThenWrapToFitTheirButton) {
         EXPECT_LE(label->getSize().y, c.size.y);
         EXPECT_GE(label->getTextSize(), 8u);
         EXPECT_EQ(label->getText() == gui::String(c.text), c.whole) << label->getText().toStdString();
+        EXPECT_EQ(linesEndingInsideAWord(*label) > 0, c.wordSplit) << label->getText().toStdString();
         if (c.size.x >= 200 && c.whole && gui::String(c.text).length() < 5)
             EXPECT_EQ(label->getTextSize(), full);
         m_gui.remove(button);

@@ -95,10 +95,14 @@ SettingsPanel::SettingsPanel(std::reference_wrapper<SceneBase> scene, std::refer
     add(sp, "");
 
     gui::Widget::Ptr last;
-    const auto row = [&](const gui::Widget::Ptr& widget, const gui::String& name, float gap) {
-        widget->setPosition({"2%", last ? gui::bindBottom(last) + gap : gui::Layout(gap)});
+    // What the last row draws past its bottom, and the next row's top past its own: a slider's thumb.
+    float lastOverhang = 0;
+    const auto row = [&](const gui::Widget::Ptr& widget, const gui::String& name, float gap, float overhang = 0) {
+        const float room = gap + lastOverhang + overhang;
+        widget->setPosition({"2%", last ? gui::bindBottom(last) + room : gui::Layout(room)});
         sp->add(widget, name);
         last = widget;
+        lastOverhang = overhang;
     };
     const auto textButton = [&](const char* textId, const gui::String& name, float gap) {
         auto button = ComboButton::create(tr(textId));
@@ -138,7 +142,7 @@ SettingsPanel::SettingsPanel(std::reference_wrapper<SceneBase> scene, std::refer
         s->setRenderer(theme.getRenderer("Slider"));
         s->setSize({"30%", 2 * T});
         s->setValue(value);
-        row(s, name, margin);
+        row(s, name, margin, (gui::Slider::thumbThickness - 1) / 2 * 2 * T);
         return s;
     };
 
