@@ -7,6 +7,7 @@
 #include <gui/Label.hpp>
 #include <gui/Layout.hpp>
 #include <gui/Picture.hpp>
+#include <gui/Text.hpp>
 
 #include <algorithm>
 
@@ -21,6 +22,20 @@ constexpr float aloneLabelHeightShare = 0.9f;
 constexpr float labelUnderPictureHeightShare = 0.5f;
 constexpr float smallestTextShare = 0.75f;
 constexpr unsigned int smallestTextSize = 8;
+
+// Whether the label's wrapping at `lineWidth` would split a word of `text` at `textSize`: a line breaks only at a
+// space, and a word wider than the line is split between two of its characters.
+bool splitsAWord(const gui::Label& label, const gui::String& text, float lineWidth, unsigned int textSize) {
+    const gui::Font& font = label.getEffectiveFont();
+    const bool bold = label.getSharedRenderer()->getTextStyle().has(gui::TextStyle::Bold);
+    // The room the label leaves its text inside the width it is given.
+    const float room = lineWidth - 2 * gui::Text::getExtraHorizontalPadding(font, textSize);
+    for (const gui::String& line : text.split(U'\n'))
+        for (const gui::String& word : line.split(U' '))
+            if (gui::Text::wordWrap(room, word, font, textSize, bold).find(U'\n') != gui::String::npos)
+                return true;
+    return false;
+}
 } // namespace
 
 ComboButton::ComboButton(const char* typeName, bool initRenderer) : gui::Panel(typeName, initRenderer) {
@@ -67,8 +82,12 @@ void ComboButton::fitLabel() {
         label->setTextSize(--textSize);
     if (label->getSize().x <= maxWidth)
         return;
+    // On lines that break between words ("Aucu" over "n" reads as two words): smaller until each word fits a line,
+    // unless no size lets one (a name from the server, split as the lines can hold it).
     label->setMaximumTextWidth(maxWidth);
-    while (label->getSize().y > maxHeight && textSize > smallestTextSize)
+    const bool wordsFit = !splitsAWord(*label, m_text, maxWidth, smallestTextSize);
+    while (textSize > smallestTextSize &&
+           (label->getSize().y > maxHeight || (wordsFit && splitsAWord(*label, m_text, maxWidth, textSize))))
         label->setTextSize(--textSize);
     if (label->getSize().y <= maxHeight)
         return;

@@ -8,6 +8,7 @@
 #include <gui/Label.hpp>
 #include <gui/Picture.hpp>
 #include <gui/RecordingRenderTarget.hpp>
+#include <gui/Text.hpp>
 
 #include <SFML/Graphics/Image.hpp>
 
@@ -157,13 +158,30 @@ TEST_F(ComboButtonTest, LabelNamedLabelFollowsItsText) {
 
 // A text fits its button: the global size when it fits, smaller down to a floor, then on two lines, and a name
 // of any length at last on one line cut with "…"; the button keeps its size. French texts of the game's
-// buttons at the sizes they have at 1280 x 720.
+// buttons at the sizes they have at 1280 x 720. Wrapped, a text breaks between its words: a word too wide for a
+// line at the floor makes the text smaller until it fits whole, as the advanced search's quality button shows
+// "Aucun", not "Aucu" over "n".
 TEST_F(ComboButtonTest, TextsShrinkThenWrapToFitTheirButton) {
     const unsigned int full = gui::getGlobalTextSize();
+    // The words of a text as its lines draw them.
+    const auto drawnWords = [](const gui::Label& label) {
+        std::vector<std::string> words;
+        for (const auto& line : label.getLines()) {
+            gui::String text;
+            for (const gui::Text& piece : line)
+                text += piece.getString();
+            for (const gui::String& word : text.split(U' '))
+                if (!word.empty())
+                    words.push_back(word.toStdString());
+        }
+        return words;
+    };
     struct Case {
         const char* text;
         gui::Vector2f size;
         bool whole; // shown whole, not elided
+        // When given, the words its lines show.
+        std::vector<std::string> words = {};
     };
     const Case cases[] = {
         {"Ok", {200, 40}, true},
@@ -177,6 +195,11 @@ TEST_F(ComboButtonTest, TextsShrinkThenWrapToFitTheirButton) {
         {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", {173.6f, 40}, true},
         // Too long for the lines the button can hold.
         {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", {100, 20}, false},
+        // Each word too wide for a line at the floor.
+        {"Aucun", {40, 40}, true, {"Aucun"}},
+        {"Personnaliser", {80, 36}, true, {"Personnaliser"}},
+        {"Retirer l'apparence", {70, 40}, true, {"Retirer", "l'apparence"}},
+        {"Choisir\nle type d'objet", {90, 54}, true, {"Choisir", "le", "type", "d'objet"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -190,8 +213,12 @@ TEST_F(ComboButtonTest, TextsShrinkThenWrapToFitTheirButton) {
         EXPECT_LE(label->getSize().y, c.size.y);
         EXPECT_GE(label->getTextSize(), 8u);
         EXPECT_EQ(label->getText() == gui::String(c.text), c.whole) << label->getText().toStdString();
-        if (c.size.x >= 200 && c.whole && gui::String(c.text).length() < 5)
+        if (!c.words.empty()) {
+            EXPECT_EQ(drawnWords(*label), c.words);
+        }
+        if (c.size.x >= 200 && c.whole && gui::String(c.text).length() < 5) {
             EXPECT_EQ(label->getTextSize(), full);
+        }
         m_gui.remove(button);
     }
     // Made wider, or given a shorter text, a button shows its text at the global size again.
