@@ -3,6 +3,7 @@
 #include <gui/Label.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace gallery {
 
@@ -20,6 +21,28 @@ PageRegistration::PageRegistration(const char* name, std::function<void(PageCont
                        }});
     all.push_back({name, std::move(build)});
     std::sort(all.begin(), all.end(), [](const Page& a, const Page& b) { return a.name < b.name; });
+}
+
+namespace {
+
+std::vector<std::function<void()>>& releases() {
+    static std::vector<std::function<void()>> all;
+    return all;
+}
+
+} // namespace
+
+void atEnd(std::function<void()> release) {
+    releases().push_back(std::move(release));
+}
+
+void runAtEnd() {
+    auto& all = releases();
+    while (!all.empty()) {
+        const std::function<void()> release = std::move(all.back());
+        all.pop_back();
+        release();
+    }
 }
 
 void addCaption(PageContext& context, const gui::String& text, gui::Vector2f position) {

@@ -31,7 +31,8 @@ struct PageContext {
     const std::vector<SoundEnum>& sounds;
     // Pixels the page vouches for.
     std::vector<Probe> probes;
-    // SFML drawing of the page's own, after the GUI.
+    // SFML drawing of the page's own: before the GUI (the land under its windows) and after it.
+    std::function<void(sf::RenderTarget&)> drawBeforeGui;
     std::function<void(sf::RenderTarget&)> drawAfterGui;
     // The texts' language, as LanguageManager loads it: "french" for a page's French twin.
     std::string language = "english";
@@ -49,6 +50,11 @@ struct PageRegistration {
     // With `frenchTwin`, the page is also registered as "<name>-fr", built with the French texts.
     PageRegistration(const char* name, std::function<void(PageContext&)> build, bool frenchTwin = false);
 };
+
+// Run once every page is drawn, in the reverse order of their adding, while the process's globals still live: what
+// pages set up once for the process (the land scene) goes there.
+void atEnd(std::function<void()> release);
+void runAtEnd();
 
 // Small helpers shared by the pages.
 // A caption in the standard label look, placed by its top-left corner.

@@ -270,6 +270,10 @@ int run(const Options& options) {
         return 0;
     }
 
+    // Also when a page throws: what the pages set up for the process goes before the globals it uses.
+    struct ReleaseAtEnd {
+        ~ReleaseAtEnd() { gallery::runAtEnd(); }
+    } releaseAtEnd;
     std::vector<SoundEnum> sounds;
     SoundManager::setPlayHook([&sounds](SoundEnum sound) { sounds.push_back(sound); });
 
@@ -288,10 +292,14 @@ int run(const Options& options) {
 
         // English unless the page is a French twin, whichever page ran before.
         LanguageManager::loadLanguage("english");
-        gallery::PageContext context{manager, size, options.dpi, sounds, {}, {}};
+        gallery::PageContext context{manager, size, options.dpi, sounds, {}, {}, {}};
         page.build(context);
 
         texture.clear(sf::Color(40, 44, 52, 255));
+        if (context.drawBeforeGui) {
+            context.drawBeforeGui(texture);
+            texture.setView(texture.getDefaultView());
+        }
         {
             gui::BackendRenderTargetSFML target(texture);
             manager.getGui().draw(target);

@@ -2,13 +2,13 @@
 // window, reached from the toolbox pictures' sample land as the scene's buttons and selections reach it, at every
 // size and density, in English and in French.
 
-#include "../panels/display/ToolboxFixture.hpp"
 #include "../social/BoardsSupport.hpp"
 
 #include "textfit/TextFit.hpp"
 
 #include "client/SignInTestSupport.hpp"
 #include "land/LandFixture.hpp"
+#include "panels/ToolboxFixture.hpp"
 
 #include "Core/LanguageManager.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
@@ -62,7 +62,7 @@ std::string serverSuccesses() {
 }
 
 // Each window over the sample land, its layer taken off between cases.
-class LandWindowsText : public panels_test::ToolboxPictures {
+class LandWindowsText : public panels_support::ToolboxPictures {
 protected:
     void SetUp() override {
         ToolboxPictures::SetUp();

@@ -4,7 +4,6 @@
 // the longest data the server allows, and compares what it finds to tests/game/textfit/known-findings.txt.
 
 #include "../market/display/MarketFixture.hpp"
-#include "../panels/display/ToolboxFixture.hpp"
 #include "../social/BoardsSupport.hpp"
 #include "../social/ChatSupport.hpp"
 #include "../social/display/SettingsFixture.hpp"
@@ -16,6 +15,7 @@
 #include "land/LandFixture.hpp"
 #include "land/SaveFixtures.hpp"
 #include "land/SceneFixture.hpp"
+#include "panels/ToolboxFixture.hpp"
 #include "world/FakeWorldMapHost.hpp"
 #include "world/WorldFixtures.hpp"
 
@@ -133,7 +133,7 @@ TEST_F(ChatText, French) {
 }
 
 // The toolbox's bar over the sample land, out of build mode and in it, and its destroy dialog.
-class ToolboxText : public panels_test::ToolboxPictures {
+class ToolboxText : public panels_support::ToolboxPictures {
 protected:
     void run(const std::string& lang) {
         LanguageManager::loadLanguage(language(lang).name);
@@ -177,7 +177,7 @@ protected:
                 settle();
             },
             [&] {
-                if (const auto dialog = panels_test::topWidget<DialogWindowChoice>())
+                if (const auto dialog = panels_support::topWidget<DialogWindowChoice>())
                     dialog->onChoice.emit(dialog.get(), 1u);
                 toolbox().selectEntities({}, false);
                 settle();

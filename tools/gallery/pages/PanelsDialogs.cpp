@@ -57,7 +57,12 @@ void buildPanelsDialogs(gallery::PageContext& context) {
     cell(page, {third, rowTop}, {third, rowHeight}, two);
 
     gallery::addCaption(context, "input: placeholder", {2 * third + 10, 6});
-    const auto placeholder = DialogWindowInput::create("Name of the land", "My land", "[A-Za-z0-9 ]*");
+    // The world map's renaming dialog, its texts in the page's language; letters, digits and spaces only.
+    const auto rename = [] {
+        return DialogWindowInput::create(tr("Enter the new land name"), gui::String(tr("Name")) + "...",
+                                         "[A-Za-z0-9 ]*");
+    };
+    const auto placeholder = rename();
     const float inputCell = 1000, inputLeft = 2.5f * third - inputCell / 2;
     cell(page, {inputLeft, rowTop}, {inputCell, rowHeight}, placeholder);
 
@@ -69,7 +74,7 @@ void buildPanelsDialogs(gallery::PageContext& context) {
     cell(page, {0, 2 * rowTop + rowHeight}, {2 * third, rowHeight}, three);
 
     gallery::addCaption(context, "input: typed text", {2 * third + 10, rowTop + rowHeight + 6});
-    const auto typed = DialogWindowInput::create("Name of the land", "My land", "[A-Za-z0-9 ]*");
+    const auto typed = rename();
     cell(page, {inputLeft, 2 * rowTop + rowHeight}, {inputCell, rowHeight}, typed);
     // A click in its box, then typing; the refused characters are dropped.
     for (const auto& w : typed->getWidgets())

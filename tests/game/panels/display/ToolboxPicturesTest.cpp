@@ -1,6 +1,6 @@
 // The toolbox's bar and windows drawn with the real pictures over the sample land, kept in build/snapshots/ for a
 // person to look at; a few pixels of each are checked where the answer is certain.
-#include "ToolboxFixture.hpp"
+#include "panels/ToolboxFixture.hpp"
 
 #include "Components/C_Inserter.hpp"
 #include "Graphics/GuiManager.hpp"
@@ -18,9 +18,9 @@
 
 namespace {
 
-using panels_test::pixelAt;
-using panels_test::ToolboxPictures;
-using panels_test::topWidget;
+using panels_support::pixelAt;
+using panels_support::ToolboxPictures;
+using panels_support::topWidget;
 
 // The theme's "Panel" background: its alpha of 225 leaves at most 12 % of what lies under it.
 bool panelColoured(sf::Color c) {

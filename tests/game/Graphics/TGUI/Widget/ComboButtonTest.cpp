@@ -196,6 +196,10 @@ TEST_F(ComboButtonTest, TextsShrinkThenWrapToFitTheirButton) {
         {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", {173.6f, 40}, true, true},
         // Too long for the lines the button can hold.
         {"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", {100, 20}, false},
+        // Words too wide for a line at the floor: smaller until each fits whole.
+        {"Personnaliser", {80, 36}, true},
+        {"Retirer l'apparence", {70, 40}, true},
+        {"Choisir\nle type d'objet", {90, 54}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

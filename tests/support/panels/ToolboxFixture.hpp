@@ -1,7 +1,7 @@
 #pragma once
 
 // The toolbox over the sample land in an opened window with the real pictures: the land's own layers only, the
-// view showing the whole land. Its pictures' tests and the text check start from it.
+// view showing the whole land. Its pictures' tests, the text check and the gallery's land pages start from it.
 
 #include "panels/PanelsScene.hpp"
 #include "panels/SampleLand.hpp"
@@ -14,9 +14,7 @@
 
 #include <memory>
 
-namespace panels_test {
-
-using panels_support::PanelsWindowScene;
+namespace panels_support {
 
 inline sf::Color pixelAt(const sf::Image& image, float x, float y) {
     return image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
@@ -56,4 +54,4 @@ protected:
     panels_support::SampleTiles tiles;
 };
 
-} // namespace panels_test
+} // namespace panels_support
