@@ -20,7 +20,6 @@ std::vector<String> LabelRenderer::getPropertyNames() const {
 }
 
 Label::Label(const char* typeName, bool initRenderer) : ClickableWidget(typeName, false) {
-    m_scrollbar.setVisible(false);
     useRenderer(std::make_unique<LabelRenderer>(), initRenderer);
 }
 
@@ -58,8 +57,8 @@ void Label::rendererChanged(const String& property) {
         Table::cache("ScrollbarWidth", &Label::m_scrollbarWidthCached, &LabelRenderer::getScrollbarWidth),
         Table::call("Scrollbar",
                     [](Label& label, const LabelRenderer& r) {
-                        if (auto data = r.getScrollbar())
-                            label.m_scrollbar.setRenderer(data);
+                        if (auto data = r.getScrollbar(); data && label.m_scrollbar)
+                            label.m_scrollbar->setRenderer(data);
                     }),
     };
     if (!table.apply(*this, property)) {
@@ -142,8 +141,23 @@ void Label::setVerticalAlignment(VerticalAlignment alignment) {
 
 void Label::setScrollbarPolicy(Scrollbar::Policy policy) {
     m_scrollbarPolicy = policy;
-    m_scrollbar.setPolicy(policy);
+    if (m_scrollbar)
+        m_scrollbar->setPolicy(policy);
     rearrangeText();
+}
+
+ScrollbarChildWidget& Label::scrollbar() {
+    if (!m_scrollbar) {
+        m_scrollbar.make();
+        m_scrollbar->setPolicy(m_scrollbarPolicy);
+        if (auto data = getSharedRenderer()->getScrollbar())
+            m_scrollbar->setRenderer(data);
+    }
+    return *m_scrollbar;
+}
+
+float Label::scrollOffset() const {
+    return m_scrollbar && m_scrollbar->isShown() ? static_cast<float>(m_scrollbar->getValue()) : 0.f;
 }
 
 float Label::calculateLineSpacing(const std::vector<Text::Blueprint>& line, float defaultLineSpacing) const {
@@ -196,7 +210,8 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
     const Font& font = getEffectiveFont();
     if (!font.isSet())
         return;
-    m_scrollbar.setVisible(!m_autoSize);
+    if (!m_autoSize)
+        scrollbar();
     const Outline out = outline();
     if (!m_autoSize && (getSize().x <= out.getLeft() + out.getRight() || getSize().y <= out.getTop() + out.getBottom()))
         return;
@@ -225,12 +240,12 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
             lines = Text::wordWrap(maxWidth, input, font);
             required = calculateTextHeight(lines, defaultSpacing);
         }
-        m_scrollbar.setSize(m_scrollbarWidthCached,
-                            std::max(0.f, getSize().y - m_bordersCached.getTop() - m_bordersCached.getBottom()));
-        m_scrollbar.setViewportSize(static_cast<unsigned int>(std::max(0.f, available)));
-        m_scrollbar.setMaximum(static_cast<unsigned int>(std::ceil(required)));
-        m_scrollbar.setPosition(getSize().x - m_bordersCached.getRight() - m_scrollbarWidthCached,
-                                m_bordersCached.getTop());
+        ScrollbarChildWidget& bar = scrollbar();
+        bar.setSize(m_scrollbarWidthCached,
+                    std::max(0.f, getSize().y - m_bordersCached.getTop() - m_bordersCached.getBottom()));
+        bar.setViewportSize(static_cast<unsigned int>(std::max(0.f, available)));
+        bar.setMaximum(static_cast<unsigned int>(std::ceil(required)));
+        bar.setPosition(getSize().x - m_bordersCached.getRight() - m_scrollbarWidthCached, m_bordersCached.getTop());
     }
 
     // Each line's texts and images, placed from the pen; all stand on the line's bottom.
@@ -331,7 +346,7 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
 
     const float available = getSize().y - out.getTop() - out.getBottom();
     if (m_verticalAlignment != VerticalAlignment::Top &&
-        (!m_scrollbar.isShown() || m_autoSize || available > required)) {
+        (m_autoSize || !m_scrollbar || !m_scrollbar->isShown() || available > required)) {
         float shift = available - required;
         if (m_verticalAlignment == VerticalAlignment::Center)
             shift /= 2;
@@ -346,9 +361,9 @@ void Label::layoutLines(const std::vector<std::vector<Text::Blueprint>>& input, 
 }
 
 bool Label::scrolled(float delta, Vector2f pos, bool touch) {
-    if (m_autoSize || !m_scrollbar.isShown())
+    if (m_autoSize || !m_scrollbar || !m_scrollbar->isShown())
         return false;
-    m_scrollbar.scrolled(delta, pos, touch);
+    m_scrollbar->scrolled(delta, pos, touch);
     return true;
 }
 
@@ -374,8 +389,7 @@ void Label::draw(BackendRenderTarget& target, RenderStates states) const {
         target.addClippingLayer(inside, {m_paddingCached.getLeft(), m_paddingCached.getTop(),
                                          inner.x - m_paddingCached.getLeft() - m_paddingCached.getRight(),
                                          inner.y - m_paddingCached.getTop() - m_paddingCached.getBottom()});
-        if (m_scrollbar.isShown())
-            textStates.transform.translate({0, -static_cast<float>(m_scrollbar.getValue())});
+        textStates.transform.translate({0, -scrollOffset()});
     }
     for (const auto& line : m_lines)
         for (const Text& t : line) {
@@ -385,10 +399,10 @@ void Label::draw(BackendRenderTarget& target, RenderStates states) const {
         }
     if (clip)
         target.removeClippingLayer();
-    if (!m_autoSize && m_scrollbar.isShown()) {
+    if (!m_autoSize && m_scrollbar && m_scrollbar->isShown()) {
         RenderStates s = states;
-        s.transform.translate(m_scrollbar.getPosition());
-        m_scrollbar.draw(target, s);
+        s.transform.translate(m_scrollbar->getPosition());
+        m_scrollbar->draw(target, s);
     }
 }
 } // namespace gui

@@ -189,8 +189,7 @@ void RichTextLabel::draw(BackendRenderTarget& target, RenderStates states) const
                                     m_paddingCached.getLeft() - m_paddingCached.getRight(),
                                 getSize().y - m_bordersCached.getTop() - m_bordersCached.getBottom() -
                                     m_paddingCached.getTop() - m_paddingCached.getBottom()});
-    if (m_scrollbar.isShown())
-        s.transform.translate({0, -static_cast<float>(m_scrollbar.getValue())});
+    s.transform.translate({0, -scrollOffset()});
     for (const Sprite& image : m_images)
         target.drawSprite(s, image);
     target.removeClippingLayer();

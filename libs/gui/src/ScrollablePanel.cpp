@@ -9,6 +9,17 @@
 #include <cmath>
 
 namespace gui {
+namespace {
+// The bottom-right corner of a child's full size, in the content's frame.
+Vector2f farCorner(const Widget& w) {
+    const Vector2f full = w.getFullSize();
+    const Vector2f origin = w.getOrigin();
+    const Vector2f size = w.getSize();
+    const Vector2f topLeft = w.getPosition() - Vector2f(origin.x * size.x, origin.y * size.y);
+    return topLeft + full;
+}
+} // namespace
+
 std::vector<String> ScrollablePanelRenderer::getPropertyNames() const {
     auto names = PanelRenderer::getPropertyNames();
     names.push_back("ScrollbarWidth");
@@ -36,8 +47,8 @@ ScrollablePanel::ScrollablePanel(const ScrollablePanel& other)
 }
 
 ScrollablePanel::~ScrollablePanel() {
-    for (const auto& w : m_widgets)
-        unwatch(w.get());
+    for (const Watch& w : m_watches)
+        disconnect(w);
 }
 
 ScrollablePanel::Ptr ScrollablePanel::create(const Layout2d& size, Vector2f contentSize) {
@@ -102,16 +113,25 @@ void ScrollablePanel::unwatch(const Widget* widget) {
     auto it = std::find_if(m_watches.begin(), m_watches.end(), [&](const Watch& w) { return w.widget == widget; });
     if (it == m_watches.end())
         return;
-    auto* w = const_cast<Widget*>(widget);
-    w->onSizeChange.disconnect(it->sizeId);
-    w->onPositionChange.disconnect(it->positionId);
+    disconnect(*it);
     m_watches.erase(it);
+}
+
+void ScrollablePanel::disconnect(const Watch& watch) {
+    auto* w = const_cast<Widget*>(watch.widget);
+    w->onSizeChange.disconnect(watch.sizeId);
+    w->onPositionChange.disconnect(watch.positionId);
 }
 
 void ScrollablePanel::add(const Widget::Ptr& widget, const String& widgetName) {
     Panel::add(widget, widgetName);
     watch(widget);
-    updateScrollbars();
+    if (!m_decidedContentCurrent || m_contentSize.x > 0 || m_contentSize.y > 0) {
+        updateScrollbars();
+        return;
+    }
+    const Vector2f corner = farCorner(*widget);
+    updateScrollbars({std::max(m_decidedContent.x, corner.x), std::max(m_decidedContent.y, corner.y)});
 }
 
 bool ScrollablePanel::remove(const Widget::Ptr& widget) {
@@ -122,8 +142,9 @@ bool ScrollablePanel::remove(const Widget::Ptr& widget) {
 }
 
 void ScrollablePanel::removeAllWidgets() {
-    for (const auto& w : m_widgets)
-        unwatch(w.get());
+    for (const Watch& w : m_watches)
+        disconnect(w);
+    m_watches.clear();
     Panel::removeAllWidgets();
     updateScrollbars();
 }
@@ -138,12 +159,9 @@ Vector2f ScrollablePanel::getContentSize() const {
         return m_contentSize;
     Vector2f extent;
     for (const auto& w : m_widgets) {
-        const Vector2f full = w->getFullSize();
-        const Vector2f origin = w->getOrigin();
-        const Vector2f size = w->getSize();
-        const Vector2f topLeft = w->getPosition() - Vector2f(origin.x * size.x, origin.y * size.y);
-        extent.x = std::max(extent.x, topLeft.x + full.x);
-        extent.y = std::max(extent.y, topLeft.y + full.y);
+        const Vector2f corner = farCorner(*w);
+        extent.x = std::max(extent.x, corner.x);
+        extent.y = std::max(extent.y, corner.y);
     }
     return extent;
 }
@@ -166,21 +184,30 @@ FloatRect ScrollablePanel::contentArea() const {
 }
 
 void ScrollablePanel::updateScrollbars() {
-    if (m_updating || !m_verticalScrollbar)
+    updateScrollbars(getContentSize());
+}
+
+void ScrollablePanel::updateScrollbars(Vector2f content) {
+    if (!m_verticalScrollbar)
         return;
+    if (m_updating) {
+        m_decidedContentCurrent = false;
+        return;
+    }
     m_updating = true;
     // Children laid out again for the new viewport can change the content (tiles bound to the
     // width get shorter when a bar narrows it): decide once more on the content they give. That
     // second look may add a bar but never removes one, since hiding a bar that only the narrowed
     // content does without would widen the content back into needing it.
-    decideScrollbars(false);
-    decideScrollbars(true);
+    if (decideScrollbars(false, content))
+        decideScrollbars(true, getContentSize());
     m_updating = false;
 }
 
-void ScrollablePanel::decideScrollbars(bool onlyAdd) {
+bool ScrollablePanel::decideScrollbars(bool onlyAdd, Vector2f content) {
+    m_decidedContent = content;
+    m_decidedContentCurrent = true;
     const Vector2f before = getInnerSize();
-    const Vector2f content = getContentSize();
     const Vector2f inner = Panel::getInnerSize();
     const float w = m_scrollbarWidthCached;
     using P = Scrollbar::Policy;
@@ -210,8 +237,10 @@ void ScrollablePanel::decideScrollbars(bool onlyAdd) {
     m_verticalScrollbar->setSize(w, std::max(0.f, getSize().y - b.getTop() - b.getBottom() - (horizontal ? w : 0)));
     m_horizontalScrollbar->setPosition(b.getLeft(), getSize().y - b.getBottom() - w);
     m_horizontalScrollbar->setSize(std::max(0.f, getSize().x - b.getLeft() - b.getRight() - (vertical ? w : 0)), w);
-    if (!(getInnerSize() == before))
-        innerSizeChanged();
+    if (getInnerSize() == before)
+        return false;
+    innerSizeChanged();
+    return true;
 }
 
 void ScrollablePanel::setVerticalScrollbarPolicy(Scrollbar::Policy policy) {

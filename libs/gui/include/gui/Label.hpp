@@ -6,9 +6,29 @@
 #include "gui/Sprite.hpp"
 #include "gui/Text.hpp"
 
+#include <memory>
 #include <vector>
 
 namespace gui {
+namespace detail {
+// An owned object that a copy of its owner copies too, made on demand.
+template <class T> class CopiedPtr {
+public:
+    CopiedPtr() = default;
+    CopiedPtr(const CopiedPtr& other) : m_ptr(other.m_ptr ? std::make_unique<T>(*other.m_ptr) : nullptr) {}
+    T& make() {
+        m_ptr = std::make_unique<T>();
+        return *m_ptr;
+    }
+    explicit operator bool() const { return m_ptr != nullptr; }
+    T* operator->() const { return m_ptr.get(); }
+    T& operator*() const { return *m_ptr; }
+
+private:
+    std::unique_ptr<T> m_ptr;
+};
+} // namespace detail
+
 // Built-in look: text (60, 60, 60), transparent background, no borders or padding.
 class LabelRenderer : public WidgetRenderer {
 public:
@@ -93,13 +113,18 @@ protected:
     float calculateLineSpacing(const std::vector<Text::Blueprint>& line, float defaultLineSpacing) const;
     float calculateTextHeight(const std::vector<std::vector<Text::Blueprint>>& lines, float defaultLineSpacing) const;
     Outline outline() const { return m_paddingCached + m_bordersCached; }
+    // The text's scroll offset: the bar's value while it shows.
+    float scrollOffset() const;
+    // Makes the scroll bar with the label's policy and the renderer's "Scrollbar" section.
+    ScrollbarChildWidget& scrollbar();
 
     String m_string;
     std::vector<std::vector<Text>> m_lines;
     std::vector<Sprite> m_images;
     bool m_autoSize = true;
     float m_maximumTextWidth = 0;
-    ScrollbarChildWidget m_scrollbar;
+    // Null until the label is given a size: a label sized by its text never scrolls, and most are.
+    detail::CopiedPtr<ScrollbarChildWidget> m_scrollbar;
     Scrollbar::Policy m_scrollbarPolicy = Scrollbar::Policy::Automatic;
     Borders m_bordersCached;
     Padding m_paddingCached;

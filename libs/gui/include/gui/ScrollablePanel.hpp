@@ -77,10 +77,13 @@ protected:
     void rendererChanged(const String& property) override;
     Vector2f toLocal(Vector2f pos) const override;
     // Decides the scroll bars for the current sizes and content, and once more for the content
-    // that the children give in the new viewport.
+    // that the children give in the new viewport when the viewport changed.
     void updateScrollbars();
-    // One decision; with onlyAdd, a bar already shown stays.
-    void decideScrollbars(bool onlyAdd);
+    // The same, for a content known without counting the children again.
+    void updateScrollbars(Vector2f content);
+    // One decision for that content; with onlyAdd, a bar already shown stays. False when the
+    // viewport stayed as it was, so that no child was laid out again.
+    bool decideScrollbars(bool onlyAdd, Vector2f content);
     void watch(const Widget::Ptr& widget);
     void unwatch(const Widget* widget);
     // The area holding the children, in the panel's frame.
@@ -102,7 +105,14 @@ private:
         std::uint64_t sizeId;
         std::uint64_t positionId;
     };
+    static void disconnect(const Watch& watch);
+
     std::vector<Watch> m_watches;
     bool m_updating = false;
+    // The content the last decision was made for, while no change went by undecided: a child added
+    // next extends it by its own corner instead of every child being counted again (500 rows are
+    // added one by one).
+    Vector2f m_decidedContent;
+    bool m_decidedContentCurrent = false;
 };
 } // namespace gui

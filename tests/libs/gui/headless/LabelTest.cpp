@@ -15,6 +15,13 @@ protected:
     gui::Font font{QM_DEJAVU_SANS};
 };
 
+std::string thirtyLines() {
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    return text;
+}
+
 TEST_F(LabelTest, AutoSizeIsCurrentAtOnceAndAnExplicitSizeTurnsItOff) {
     auto label = gui::Label::create("Hello");
     label->setTextSize(20);
@@ -100,9 +107,7 @@ TEST_F(LabelTest, AlignmentInAFixedSize) {
 TEST_F(LabelTest, ScrollbarWhenTallerAndWheelScrollsIt) {
     gui::Gui gui;
     gui.setSize({400, 300});
-    std::string text;
-    for (int i = 0; i < 30; ++i)
-        text += "line " + std::to_string(i) + "\n";
+    const std::string text = thirtyLines();
     auto label = gui::Label::create(text);
     label->setSize(200, 60);
     gui.add(label);
@@ -118,6 +123,40 @@ TEST_F(LabelTest, ScrollbarWhenTallerAndWheelScrollsIt) {
     auto autoSized = gui::Label::create(text);
     gui.add(autoSized);
     EXPECT_FALSE(gui.handleEvent(gui_support::wheel(-3, 250, 30))); // nothing to scroll
+}
+
+// The bar is made only once the label has a size: the renderer's "Scrollbar" section, set before, still dresses
+// it, and a copy of the label gets a bar of its own.
+TEST_F(LabelTest, ABarMadeLaterTakesTheScrollbarSectionAndACopyScrollsOnItsOwn) {
+    gui::Gui gui;
+    gui.setSize({400, 300});
+    const std::string text = thirtyLines();
+    auto label = gui::Label::create(text);
+    label->getRenderer()->setProperty("Scrollbar", gui::RendererData::create({{"TrackColor", gui::Color::Red}}));
+    label->setSize(200, 60);
+    gui.add(label);
+    auto copy = std::static_pointer_cast<gui::Label>(label->clone());
+    copy->setPosition(200, 0);
+    gui.add(copy);
+    EXPECT_TRUE(gui.handleEvent(gui_support::wheel(-3, 50, 30)));
+    gui::RecordingRenderTarget target;
+    gui.draw(target);
+    using Kind = gui::RecordingRenderTarget::Kind;
+    const auto& p = target.getPrimitives();
+    const auto firstTextFrom = [&](float left) {
+        return std::find_if(p.begin(), p.end(), [&](const auto& x) {
+            return x.kind == Kind::Text && x.bounds.left >= left && x.bounds.left < left + 200;
+        });
+    };
+    ASSERT_NE(firstTextFrom(0), p.end());
+    ASSERT_NE(firstTextFrom(200), p.end());
+    EXPECT_LT(firstTextFrom(0)->bounds.top, 0);   // the wheel scrolled the label
+    EXPECT_GE(firstTextFrom(200)->bounds.top, 0); // and not its copy
+    std::vector<float> tracks;
+    for (const auto& x : p)
+        if (x.kind == Kind::FilledRect && x.color == gui::Color::Red)
+            tracks.push_back(x.bounds.left);
+    EXPECT_EQ(tracks, (std::vector<float>{184, 384})); // both bars in the section's colour
 }
 
 TEST_F(LabelTest, LaidOutAgainWhenTheGlobalFontArrives) {

@@ -44,6 +44,32 @@ TEST_F(Scrolling, ContentGrowsWithChildrenAndShowsTheBarThatIsNeeded) {
     EXPECT_EQ(panel->getInnerSize(), gui::Vector2f(196, 96));
 }
 
+// A child added extends the content the bars were last decided for; a child that moved or shrank since counts as it
+// stands now, also for the children added after it.
+TEST_F(Scrolling, AChildAddedCountsWithEveryOtherAsItStandsNow) {
+    const auto row9 = panel->getWidgets().back();
+    const auto spacer = [&] { panel->add(LogWidget::create("spacer", log, {1, 1}, {0, 0})); };
+    row9->setPosition(0, 600);
+    spacer();
+    EXPECT_EQ(panel->getVerticalScrollbarMaxValue(), 630u - 96u);
+    row9->setPosition(0, 0); // the farthest row back up: rows 0 to 8 end at 270
+    spacer();
+    EXPECT_EQ(panel->getVerticalScrollbarMaxValue(), 270u - 96u);
+    row9->setSize({"100%", 500});
+    spacer();
+    EXPECT_EQ(panel->getVerticalScrollbarMaxValue(), 500u - 96u);
+    panel->remove(row9);
+    spacer();
+    EXPECT_EQ(panel->getVerticalScrollbarMaxValue(), 270u - 96u);
+    panel->setSize(200, 400); // every row fits: the bar goes, and the rows widen to the whole inner width
+    spacer();
+    EXPECT_FALSE(panel->isVerticalScrollbarShown());
+    EXPECT_EQ(panel->getContentSize(), gui::Vector2f(196, 270));
+    panel->add(LogWidget::create("wide", log, {300, 10}, {0, 0}));
+    EXPECT_TRUE(panel->isHorizontalScrollbarShown());
+    EXPECT_EQ(panel->getHorizontalScrollbarMaxValue(), 300u - 196u);
+}
+
 TEST_F(Scrolling, PoliciesAndScrollAmount) {
     panel->setVerticalScrollbarPolicy(gui::Scrollbar::Policy::Never);
     EXPECT_FALSE(panel->isVerticalScrollbarShown());

@@ -131,8 +131,8 @@ void LinkTextLabel::rearrangeText() {
 }
 
 void LinkTextLabel::linkHitTest(gui::Vector2f pos) {
-    if (m_scrollbar.isVisible() && m_scrollbar.isShown())
-        pos.y += static_cast<float>(m_scrollbar.getValue());
+    if (!m_autoSize)
+        pos.y += scrollOffset();
     for (std::size_t link = 0; link < m_links.size(); ++link)
         for (const gui::FloatRect& box : m_links[link])
             if (box.contains(pos)) {

@@ -213,7 +213,7 @@ TEST_F(LinkTextLabelTest, EmptyLinkCanNeverBeClicked) {
 
 class ScrolledLabel : public LinkTextLabel {
 public:
-    unsigned scrollValue() const { return m_scrollbar.getValue(); }
+    unsigned scrollValue() const { return m_scrollbar ? m_scrollbar->getValue() : 0u; }
 };
 
 TEST_F(LinkTextLabelTest, ClickOnAScrolledLabelTakesTheScrollbarOff) {
