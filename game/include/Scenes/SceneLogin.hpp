@@ -41,6 +41,7 @@ public:
     static constexpr const char* emailName = "loginEmail";
     static constexpr const char* passwordName = "loginPassword";
     static constexpr const char* signInName = "loginSignIn";
+    static constexpr const char* accountName = "loginAccount";
     static constexpr const char* retryName = "loginRetry";
 
     // Both edit boxes take at most this many characters.

@@ -214,7 +214,7 @@ void GuiManager::updateAllVisibility() {
             hidden = true;
     }
     if (m_broadcastGroup)
-        m_gui.add(m_broadcastGroup, "");
+        m_gui.add(m_broadcastGroup, "groupToasts");
 }
 
 void GuiManager::clear() {
@@ -225,7 +225,7 @@ void GuiManager::clear() {
     m_gui.removeAllWidgets();
     layers.clear();
     if (m_broadcastGroup)
-        m_gui.add(m_broadcastGroup, "");
+        m_gui.add(m_broadcastGroup, "groupToasts");
 }
 
 void GuiManager::focusInnermostWindow() {
@@ -299,10 +299,10 @@ void GuiManager::loadEssentials() {
         m_iconLoading->setVisible(false);
         m_iconLoading->setSize({"5%", "5%"});
         m_iconLoading->setPosition({0, 0});
-        group->add(m_iconLoading, "");
+        group->add(m_iconLoading, "iconLoading");
         group->setSkipped(m_iconLoading);
         m_broadcastGroup = group;
-        m_gui.add(m_broadcastGroup, "");
+        m_gui.add(m_broadcastGroup, "groupToasts");
         m_broadcastGroup->moveToFront();
     }
 }
@@ -397,7 +397,7 @@ void GuiManager::addBroadcastMsg(MessageType type, const gui::String& text) {
 
     auto panel = gui::Panel::create();
     panel->setRenderer(getTheme().getRenderer("Panel"));
-    panel->add(label, "");
+    panel->add(label, "labelToast");
     panel->setOrigin(0.5f, 0.f);
     panel->setSize({gui::bindWidth(label) * 1.25f, gui::bindHeight(label) * 1.5f});
     if (m_messages.empty())

@@ -56,7 +56,8 @@ public:
             tile->setPosition(bandLeft + (l + m_padding) * static_cast<float>(i), 0);
             groupItem->add(tile, gui::String(prefix + std::to_string(i)));
         }
-        add(groupItem);
+        // Named "inputs" or "outputs".
+        add(groupItem, gui::String(prefix + "s"));
     }
 
     // Always full: it shows the duration of one craft at speed factor 1, not a live progress.
@@ -68,7 +69,7 @@ public:
         bar->setSize("90%", 40);
         bar->setValue(bar->getMaximum());
         bar->setText(gui::String(timeToStringAll(nbFrameToTime(nbFrame))));
-        add(bar);
+        add(bar, "barDuration");
     }
 
     void close() { m_group->setSize("100%", m_last ? gui::bindBottom(m_last) + m_padding : m_padding); }
@@ -101,7 +102,7 @@ std::shared_ptr<gui::Group> getGUI(std::shared_ptr<const FurnaceRecipe> recipe) 
     energy->setAutoSize(true);
     energy->setOrigin(0.5f, 0.f);
     energy->setPosition("50%", stack.nextTop());
-    stack.add(energy);
+    stack.add(energy, "labelEnergy");
     stack.layoutVisuStack("output", recipe->getOutputs());
     stack.close();
     return group;

@@ -54,7 +54,7 @@ BaseHud BaseHud::build(const std::optional<std::string>& ownerPseudo, const std:
     worldMap->setSize(l.large, l.large);
     worldMap->setOrigin(0.5f, 0.5f);
     worldMap->setPosition(gui::Layout("5%") + l.large / 2, gui::Layout("100%") - l.large / 2 - gui::Layout("5%"));
-    group->add(worldMap);
+    group->add(worldMap, "btnWorldMap");
 
     ComboButton::Ptr cornerButton;
     if (visiting) {

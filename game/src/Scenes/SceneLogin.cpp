@@ -197,7 +197,7 @@ void SceneLogin::loadFormSigning() {
     account->setHorizontalAlignment(gui::HorizontalAlignment::Center);
     account->setOrigin(0.5f, 0.f);
     account->setPosition({"50%", gui::bindBottom(m_buttonSignIn) + margin * 2.f});
-    m_panelForm->add(account);
+    m_panelForm->add(account, accountName);
 
     m_panelForm->setSize({"40%", gui::bindBottom(account) + margin});
     // A longer translation wraps inside the form instead of running past its sides.

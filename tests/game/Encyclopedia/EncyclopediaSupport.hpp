@@ -159,19 +159,10 @@ public:
         return texts;
     }
 
-    ComboButton::Ptr homeButton() const {
-        return std::dynamic_pointer_cast<ComboButton>(ency->getBreadcrumb()->getWidgetsRef().front());
-    }
+    ComboButton::Ptr homeButton() const { return ency->getBreadcrumb()->get<ComboButton>("btnHome"); }
 
-    // The back arrow and the close button, found by their place in the window.
-    ComboButton::Ptr backButton() const {
-        auto groupNavBtn = ency->getBreadcrumb()->getParent();
-        return std::dynamic_pointer_cast<ComboButton>(groupNavBtn->getWidgetsRef().front());
-    }
-    ComboButton::Ptr closeButton() const {
-        auto bgPanel = ency->getPageArea()->getParent();
-        return std::dynamic_pointer_cast<ComboButton>(bgPanel->getWidgetsRef().back());
-    }
+    ComboButton::Ptr backButton() const { return ency->get<ComboButton>("btnBack"); }
+    ComboButton::Ptr closeButton() const { return ency->get<ComboButton>("btnCloseEncyclopedia"); }
 
     void back() { click(*backButton()); }
 

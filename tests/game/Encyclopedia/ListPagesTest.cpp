@@ -178,8 +178,8 @@ TEST_F(Lists, TileGridGeometry) {
             EXPECT_NEAR(all[4]->getPosition().x, 0.05f * area.x, 0.01f);
             EXPECT_GT(all[4]->getPosition().y, all[3]->getPosition().y);
         }
-        // The spacer is the last widget: one row gap high, under the last tile.
-        const auto spacer = std::dynamic_pointer_cast<gui::Group>(ency->getPageArea()->getWidgetsRef().back());
+        // The spacer: one row gap high, under the last tile.
+        const auto spacer = ency->getPageArea()->get<gui::Group>("spacer");
         ASSERT_TRUE(spacer);
         EXPECT_FALSE(std::dynamic_pointer_cast<PictureTextWidget>(spacer));
         EXPECT_NEAR(spacer->getSize().y, gap, 0.01f);

@@ -111,10 +111,11 @@ TEST_F(RecipeDisplay, RowsOfStacksAreCentredBandsOfEqualTiles) {
             EXPECT_NEAR(tiles.back()->getPosition().x + l, W - p, 0.01f);
         }
         // The row sits one padding below the top, the bar one padding below the row.
-        const auto inputs = group->getWidgetsRef().at(0);
+        const auto inputs = group->get("inputs");
+        ASSERT_TRUE(inputs && group->get("barDuration"));
         EXPECT_NEAR(inputs->getPosition().y, p, 0.01f);
         EXPECT_NEAR(inputs->getSize().y, l, 0.01f);
-        EXPECT_NEAR(group->getWidgetsRef().at(1)->getPosition().y, p + l + p, 0.01f);
+        EXPECT_NEAR(group->get("barDuration")->getPosition().y, p + l + p, 0.01f);
         root().remove(holder);
     }
 }
@@ -159,7 +160,8 @@ TEST_F(RecipeDisplay, ElementsInTheOrderOfTheirKind) {
         EXPECT_NEAR(group->getSize().y, expectedTop, 0.01f);
         EXPECT_EQ(group->get("output0") != nullptr, r.name != "quality" && r.kinds.back() == "outputs");
         if (r.name == "furnace") {
-            const auto label = std::dynamic_pointer_cast<gui::Label>(group->getWidgetsRef().at(2));
+            const auto label = group->get<gui::Label>("labelEnergy");
+            ASSERT_TRUE(label);
             EXPECT_EQ(label->getText(), "Energy: 12");
         }
         if (r.name == "quality") {
@@ -179,7 +181,7 @@ TEST_F(RecipeDisplay, TheBarIsFullAndReadsTheDuration) {
         SCOPED_TRACE(text);
         auto group = place(
             getGUI(std::make_shared<const Recipe>(RecipeEnum{}, stacks({{"GEAR", 1}}), Inventory(), nbFrame)), 300);
-        const auto bar = std::dynamic_pointer_cast<gui::ProgressBar>(group->getWidgetsRef().at(1));
+        const auto bar = group->get<gui::ProgressBar>("barDuration");
         ASSERT_TRUE(bar);
         EXPECT_EQ(bar->getText(), text);
         EXPECT_EQ(bar->getValue(), bar->getMaximum());

@@ -128,23 +128,23 @@ TEST_F(GuiLayersTest, RemoveTakesTheLowestCopyAndKeepsTheToastGroupLast) {
     m_manager.addLayer(a, false, true, false);
     m_manager.addLayer(widget("B"), true, false, true);
     m_manager.addLayer(a, false, true, false);
-    EXPECT_EQ(children(), (std::vector<std::string>{"B", "A", "*"}));
+    EXPECT_EQ(children(), (std::vector<std::string>{"B", "A", "groupToasts"}));
     EXPECT_TRUE(m_manager.acceptEventBackground());
 
     m_manager.removeLayer(a); // the lower one: A stays above B
-    EXPECT_EQ(children(), (std::vector<std::string>{"B", "A", "*"}));
+    EXPECT_EQ(children(), (std::vector<std::string>{"B", "A", "groupToasts"}));
     EXPECT_TRUE(m_manager.acceptEventBackground());
 
     m_manager.removeLayer(gui::Panel::create());
-    EXPECT_EQ(children(), (std::vector<std::string>{"B", "A", "*"}));
+    EXPECT_EQ(children(), (std::vector<std::string>{"B", "A", "groupToasts"}));
 
     m_manager.removeLayer(a);
-    EXPECT_EQ(children(), (std::vector<std::string>{"B", "*"}));
+    EXPECT_EQ(children(), (std::vector<std::string>{"B", "groupToasts"}));
     EXPECT_FALSE(m_manager.acceptEventBackground());
     EXPECT_TRUE(m_manager.needBlurBackground());
 
     m_manager.clear();
-    EXPECT_EQ(children(), std::vector<std::string>{"*"});
+    EXPECT_EQ(children(), std::vector<std::string>{"groupToasts"});
     EXPECT_TRUE(m_manager.acceptEventBackground());
 }
 

@@ -187,10 +187,11 @@ TEST_F(GuiResourcesTest, MissingThemeIsLoggedAndStartUpGoesOn) {
     m_manager.broadcastError("still shown");
     const auto children = m_manager.getGui().getWidgets();
     ASSERT_EQ(children.size(), 1u);
-    const auto group = std::dynamic_pointer_cast<gui::Group>(children.back());
+    const auto group = m_manager.getWidget<gui::Group>("groupToasts");
     ASSERT_NE(group, nullptr);
     ASSERT_EQ(group->getWidgets().size(), 2u);
-    EXPECT_NE(std::dynamic_pointer_cast<SpriteSheetWidget>(group->getWidgets().front()), nullptr);
+    EXPECT_NE(group->get<SpriteSheetWidget>("iconLoading"), nullptr);
+    EXPECT_NE(group->get("labelToast"), nullptr);
 }
 
 TEST_F(GuiResourcesTest, BrokenThemeNamesFileAndLine) {

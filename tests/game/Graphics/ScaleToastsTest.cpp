@@ -29,17 +29,15 @@ protected:
     }
     void TearDown() override { SoundManager::setPlayHook({}); }
 
-    gui::Group::Ptr group() const {
-        return std::dynamic_pointer_cast<gui::Group>(m_manager.getGui().getWidgets().back());
-    }
-    SpriteSheetWidget::Ptr icon() const {
-        return std::dynamic_pointer_cast<SpriteSheetWidget>(group()->getWidgets().front());
-    }
+    gui::Group::Ptr group() const { return m_manager.getWidget<gui::Group>("groupToasts"); }
+    SpriteSheetWidget::Ptr icon() const { return group()->get<SpriteSheetWidget>("iconLoading"); }
     // The toast panels, oldest first.
     std::vector<gui::Widget::Ptr> toasts() const {
-        auto children = group()->getWidgets();
-        children.erase(children.begin());
-        return children;
+        std::vector<gui::Widget::Ptr> panels;
+        for (const auto& w : group()->getWidgets())
+            if (w != icon())
+                panels.push_back(w);
+        return panels;
     }
     void frame(sf::Time elapsed) {
         m_manager.getGui().updateTime(elapsed);
@@ -98,7 +96,8 @@ TEST_F(GuiScaleToastsTest, ToastsStackAndMoveUpWhenTheFirstExpires) {
     EXPECT_FLOAT_EQ(t[1]->getPosition().y, t[0]->getPosition().y + t[0]->getSize().y + 20.f);
     EXPECT_FLOAT_EQ(t[2]->getPosition().y, t[1]->getPosition().y + t[1]->getSize().y + 20.f);
     // The panel follows its label.
-    const auto label = std::dynamic_pointer_cast<gui::Container>(t[0])->getWidgets().front();
+    const auto label = std::dynamic_pointer_cast<gui::Container>(t[0])->get("labelToast");
+    ASSERT_NE(label, nullptr);
     EXPECT_FLOAT_EQ(t[0]->getSize().x, label->getSize().x * 1.25f);
     EXPECT_FLOAT_EQ(t[0]->getSize().y, label->getSize().y * 1.5f);
 
@@ -157,7 +156,7 @@ TEST_F(GuiScaleToastsTest, ToastTextIsShownLiterally) {
     m_manager.broadcastError(outside);
     frame(sf::seconds(1));
     const auto panel = std::dynamic_pointer_cast<gui::Container>(toasts().front());
-    const auto label = std::dynamic_pointer_cast<gui::RichTextLabel>(panel->getWidgets().front());
+    const auto label = panel->get<gui::RichTextLabel>("labelToast");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getSharedRenderer()->getData(), m_manager.getTheme().getRenderer("LabelError"));
 

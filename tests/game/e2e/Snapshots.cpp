@@ -118,12 +118,13 @@ TEST_F(Snapshots, SignInAndLoadingScreens) {
     *released = true;
     ASSERT_TRUE(runUntil([&] { return !app->isLoading() && dynamic_cast<SceneBase*>(app->getActiveScene().get()); }));
 
-    // The world map, opened from the HUD's first button.
+    // The world map, opened from the HUD.
     client.answer("/world_map/get_on_the_road_vehicles",
                   client_support::reply(200, R"({"server_time": {"us": 0}, "vehicles": []})"));
     auto* base = dynamic_cast<SceneBase*>(app->getActiveScene().get());
-    ASSERT_FALSE(base->getGroupSceneBase()->getWidgets().empty());
-    click(*base->getGroupSceneBase()->getWidgets().front());
+    const auto worldMapButton = base->getGroupSceneBase()->get("btnWorldMap");
+    ASSERT_TRUE(worldMapButton);
+    click(*worldMapButton);
     ASSERT_TRUE(runUntil([&] { return base->getWorldMap().isEnabled() && base->getWorldMap().isGuiEnabled(); }));
     EXPECT_EQ(base->getWorldMap().getTiles().size(), world_support::galleryWorld()["lands"].size());
     capture("worldmap.png");

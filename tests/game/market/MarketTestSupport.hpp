@@ -28,6 +28,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Window/Event.hpp>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -120,21 +121,23 @@ inline ComboButton::Ptr buttonOf(const gui::Container& container, const std::str
     return nullptr;
 }
 
-// The page of all offers, its widgets in the order it adds them.
+// The page of all offers, found by name; `shown` only when the page is there whole.
 struct AllOffersView {
     explicit AllOffersView(const MarketPlace& market) {
-        const auto widgets = market.getGroupContent()->getWidgets();
-        if (widgets.size() != 6)
+        const gui::Group& content = *market.getGroupContent();
+        const auto grid = content.get<gui::Group>("gridOffers");
+        label = content.get<gui::Label>("labelPage");
+        previous = content.get<ComboButton>("btnPrevious");
+        next = content.get<ComboButton>("btnNext");
+        specific = content.get<ComboButton>("btnSpecific");
+        makeOffer = content.get<ComboButton>("btnMakeOffer");
+        if (!grid || !label || !previous || !next || !specific || !makeOffer) {
+            label = nullptr;
             return;
-        label = std::dynamic_pointer_cast<gui::Label>(widgets[0]);
-        previous = std::dynamic_pointer_cast<ComboButton>(widgets[1]);
-        next = std::dynamic_pointer_cast<ComboButton>(widgets[2]);
-        specific = std::dynamic_pointer_cast<ComboButton>(widgets[3]);
-        makeOffer = std::dynamic_pointer_cast<ComboButton>(widgets[4]);
-        if (const auto grid = std::dynamic_pointer_cast<gui::Group>(widgets[5]))
-            for (const gui::Widget::Ptr& w : grid->getWidgets())
-                if (auto tile = std::dynamic_pointer_cast<PictureTextWidget>(w))
-                    tiles.push_back(tile);
+        }
+        for (const gui::Widget::Ptr& w : grid->getWidgets())
+            if (auto tile = std::dynamic_pointer_cast<PictureTextWidget>(w))
+                tiles.push_back(tile);
     }
     bool shown() const { return label != nullptr; }
     // The number of tiles on each row, top to bottom.
@@ -163,6 +166,29 @@ struct AllOffersView {
     ComboButton::Ptr makeOffer;
     std::vector<PictureTextWidget::Ptr> tiles;
 };
+
+// A preset of the make-offer page: the button that applies it and the one that removes it.
+struct PresetRow {
+    gui::Widget::Ptr apply;
+    gui::Widget::Ptr remove;
+};
+
+// The page's presets, top to bottom.
+inline std::vector<PresetRow> presetRows(const MakePublicOfferPanel& page) {
+    std::vector<gui::Widget::Ptr> apply;
+    std::vector<gui::Widget::Ptr> remove;
+    for (const auto& w : page.get<gui::Container>("spPresets")->getWidgets()) {
+        if (w->getWidgetName() == "btnPreset")
+            apply.push_back(w);
+        else if (w->getWidgetName() == "btnRemovePreset")
+            remove.push_back(w);
+    }
+    EXPECT_EQ(apply.size(), remove.size()) << "a remove button per preset";
+    std::vector<PresetRow> rows;
+    for (std::size_t i = 0; i < std::min(apply.size(), remove.size()); ++i)
+        rows.push_back({apply[i], remove[i]});
+    return rows;
+}
 
 // The make-offer page shown in the window, or null.
 inline MakePublicOfferPanel::Ptr makeOfferPage(const MarketPlace& market) {

@@ -61,11 +61,10 @@ protected:
     }
     void choose(std::size_t tile) { clickInside(*tiles().at(tile)); }
     gui::Slider::Ptr slider() const { return picker->getAmountPanel()->get<gui::Slider>("slider"); }
-    gui::Widget::Ptr amountButton(std::size_t index) const { return picker->getAmountPanel()->getWidgets().at(index); }
+    gui::Widget::Ptr amountButton(const char* name) const { return picker->getAmountPanel()->get(name); }
     std::string valueText() const {
-        return std::dynamic_pointer_cast<gui::Label>(picker->getAmountPanel()->getWidgets().at(1))
-            ->getText()
-            .toStdString();
+        const auto label = picker->getAmountPanel()->get<gui::Label>("value");
+        return label ? label->getText().toStdString() : "<no value>";
     }
     void confirm() { clickInside(*picker->getButtonConfirm()); }
 
@@ -194,7 +193,7 @@ TEST_F(ItemPickerTest, MinusAndPlusStepTheSliderAndStopAtItsEnds) {
         open(inventoryOf({pickerStack("GEAR", c.count)}), true);
         choose(0);
         for (const char* p = c.presses; *p; ++p)
-            clickInside(*amountButton(*p == '-' ? 0 : 2));
+            clickInside(*amountButton(*p == '-' ? "btnLess" : "btnMore"));
         EXPECT_FLOAT_EQ(slider()->getValue(), static_cast<float>(c.value));
         EXPECT_EQ(valueText(), std::to_string(c.value));
         confirm();
@@ -274,8 +273,7 @@ TEST_F(ItemPickerTest, TheEmbeddedEncyclopediaHasNoCloseButtonAndTheLayoutFollow
         GuiManager::get().clear();
         open(inventoryOf({pickerStack("COAL", 5)}), choosingAmount);
         const auto& ency = picker->getEncyclopedia();
-        const auto page = ency->getPageArea()->getParent();
-        const auto close = std::dynamic_pointer_cast<ComboButton>(page->getWidgetsRef().back());
+        const auto close = ency->get<ComboButton>("btnCloseEncyclopedia");
         ASSERT_TRUE(close);
         EXPECT_FALSE(close->isVisible());
         // 1024 x 576: the page takes the whole left column, or its lower 80 % below the amount panel.

@@ -190,12 +190,14 @@ TEST_F(SelectItmdInserterTest, EachChoiceEmitsItsFilter) {
          [&] {
              const auto picker = chooser->picker();
              ASSERT_TRUE(picker);
-             const auto group = std::dynamic_pointer_cast<gui::Group>(picker->getWidgets().at(1));
+             const auto group = picker->get<gui::Group>(DataLoader::getItemType("IRON_PLATE")->getCate()->getId());
+             ASSERT_TRUE(group);
              scrollTo(*chooser, *group);
-             clickCentre(root(), *group->getWidgets().at(0));
-             const auto items = std::dynamic_pointer_cast<gui::Group>(group->getWidgets().at(1));
-             scrollTo(*chooser, *items->getWidgets().at(0));
-             clickCentre(root(), *items->getWidgets().at(0));
+             clickCentre(root(), *group->get("rowCategory"));
+             const auto tile = group->get("IRON_PLATE");
+             ASSERT_TRUE(tile) << "the category unfolded";
+             scrollTo(*chooser, *tile);
+             clickCentre(root(), *tile);
          },
          {item("IRON_PLATE")},
          1,
@@ -211,8 +213,9 @@ TEST_F(SelectItmdInserterTest, EachChoiceEmitsItsFilter) {
         {"the creator button", [&] { clickCentre(root(), *chooser->creatorButton()); }, {}, 1, true},
         {"cancelling the creator",
          [&] {
-             const auto creator = std::dynamic_pointer_cast<gui::Container>(topCreator()->getWidgets().at(1));
-             clickCentre(root(), *creator->getWidgets().at(1));
+             const auto cancel = topCreator()->get("btnCancel");
+             ASSERT_TRUE(cancel);
+             clickCentre(root(), *cancel);
          },
          {},
          1,

@@ -51,9 +51,10 @@ struct PageView {
                 }
         }
         for (const gui::Widget::Ptr& w : area->getWidgets()) {
-            if (auto label = std::dynamic_pointer_cast<gui::Label>(w))
+            if (auto label = std::dynamic_pointer_cast<gui::Label>(w)) {
                 texts.push_back(label->getText().toStdString());
-            else if (auto gif = std::dynamic_pointer_cast<SpriteSheetWidget>(w))
+                labels.push_back(label);
+            } else if (auto gif = std::dynamic_pointer_cast<SpriteSheetWidget>(w))
                 animations.push_back(gif);
             else if (std::dynamic_pointer_cast<gui::Picture>(w))
                 ++pictures;
@@ -68,6 +69,8 @@ struct PageView {
     // Next, then previous.
     std::vector<ComboButton::Ptr> arrows;
     std::vector<std::string> texts;
+    // The labels behind `texts`, top to bottom.
+    std::vector<gui::Label::Ptr> labels;
     std::vector<SpriteSheetWidget::Ptr> animations;
     int pictures = 0;
     std::vector<ComboButton::Ptr> buttons;
@@ -88,7 +91,7 @@ std::vector<std::string> errors(const Logging::Capture& capture) {
 // The texts of the toasts on the root, oldest first.
 std::vector<std::string> toastTexts() {
     std::vector<std::string> texts;
-    const auto group = std::dynamic_pointer_cast<gui::Group>(GuiManager::get().getGui().getWidgets().back());
+    const auto group = GuiManager::get().getWidget<gui::Group>("groupToasts");
     for (const gui::Widget::Ptr& w : group->getWidgets())
         if (auto panel = std::dynamic_pointer_cast<gui::Panel>(w))
             for (const gui::Widget::Ptr& l : panel->getWidgets())
@@ -170,7 +173,8 @@ TEST_F(TutorialHelpPages, PagesTurnWithTheirArrowsAndShowTheirText) {
         EXPECT_TRUE(arrows[0]->isEnabled());
         EXPECT_FALSE(arrows[1]->isEnabled());
         // The text wraps at 94 % of the page's width, at once.
-        const auto text = std::dynamic_pointer_cast<gui::Label>(first.area->getWidgets().front());
+        ASSERT_FALSE(first.labels.empty());
+        const auto text = first.labels.front();
         EXPECT_FLOAT_EQ(text->getMaximumTextWidth(), 940.f);
 
         arrows[0]->onClick.emit(arrows[0].get(), gui::Vector2f{});
@@ -180,7 +184,8 @@ TEST_F(TutorialHelpPages, PagesTurnWithTheirArrowsAndShowTheirText) {
         EXPECT_FALSE(arrows[0]->isEnabled());
         EXPECT_TRUE(arrows[1]->isEnabled());
         help->setSize({500, 600});
-        const auto text2 = std::dynamic_pointer_cast<gui::Label>(second.area->getWidgets().front());
+        ASSERT_FALSE(second.labels.empty());
+        const auto text2 = second.labels.front();
         EXPECT_FLOAT_EQ(text2->getMaximumTextWidth(), 470.f);
     }
 }
@@ -322,7 +327,7 @@ TEST_F(TutorialHelpPages, TheWelcomePanelAsksForTheTutorialByATickedBox) {
     EXPECT_FLOAT_EQ(ticked->getSize().y, static_cast<float>(2 * gui::getGlobalTextSize()));
 
     // Once sized, the text wraps at 94 % of the panel's width.
-    const auto text = std::dynamic_pointer_cast<gui::Label>(ticked->getParent()->getWidgets().front());
+    const auto text = welcome->get<gui::Label>("labelWelcome");
     ASSERT_TRUE(text);
     EXPECT_FLOAT_EQ(text->getMaximumTextWidth(), 0.94f * welcome->getSize().x);
 

@@ -103,9 +103,9 @@ protected:
     sf::Vector2i pixelOf(sf::Vector2f point) { return m_window.mapCoordsToPixel(point, map().getView()); }
 
     void openFromTheHud() {
-        const auto& widgets = m_f->scene->getGroupSceneBase()->getWidgets();
-        ASSERT_FALSE(widgets.empty());
-        const gui::Widget& button = *widgets.front();
+        const auto worldMapButton = m_f->scene->getGroupSceneBase()->get("btnWorldMap");
+        ASSERT_TRUE(worldMapButton);
+        const gui::Widget& button = *worldMapButton;
         const gui::Vector2f centre = button.getAbsolutePosition() + button.getSize() / 2.f;
         ASSERT_TRUE(xdotool(at({static_cast<int>(centre.x), static_cast<int>(centre.y)}) + " click 1"));
         ASSERT_TRUE(framesUntil([&] { return map().isEnabled() && map().isGuiEnabled() && gestureIdle(); }));

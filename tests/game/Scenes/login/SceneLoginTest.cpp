@@ -378,7 +378,8 @@ TEST_F(SignIn, FormsAreLaidOutInACentredPanel) {
         EXPECT_NEAR(w->getAbsolutePosition().x + w->getSize().x / 2, windowSize.x / 2, 0.5f);
     }
     // The panel's height ends one margin below the account text.
-    const gui::Widget* account = panel->getWidgetsRef().back().get();
+    const gui::Widget* account = panel->get(SceneLogin::accountName).get();
+    ASSERT_TRUE(account);
     EXPECT_NEAR(bottom(*account) - innerTop + margin, panel->getSize().y, 0.5f);
     EXPECT_NEAR(top(*account), bottom(*button) + 2 * margin, 0.5f);
 }
@@ -392,7 +393,8 @@ TEST_F(SignIn, TheAccountTextStaysInsideTheFormInFrenchAt1024) {
     scene()->loadFormSigning();
     const gui::Container* panel = widget<gui::EditBox>(SceneLogin::emailName)->getParent();
     ASSERT_TRUE(panel);
-    const gui::Widget& account = *panel->getWidgetsRef().back();
+    ASSERT_TRUE(panel->get(SceneLogin::accountName));
+    const gui::Widget& account = *panel->get(SceneLogin::accountName);
     const float left = account.getAbsolutePosition().x;
     EXPECT_GE(left, panel->getAbsolutePosition().x);
     EXPECT_LE(left + account.getSize().x, panel->getAbsolutePosition().x + panel->getSize().x);

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -87,12 +90,23 @@ TEST_F(BuyOffers, RowsFillInAnyOrderAndTheTotalLineOnlyAfterTheLast) {
         const std::vector<std::size_t> mine(asked.end() - 3, asked.end());
         EXPECT_EQ(sent(kGetOffer).back(), json(13));
 
-        // Row, "+", row, "+", row, the separator and the total row.
-        const auto content = scrollContent(*window);
-        ASSERT_EQ(content.size(), 7u);
-        EXPECT_EQ(textOf(content[1]), "+");
-        EXPECT_EQ(textOf(content[3]), "+");
-        EXPECT_NE(std::dynamic_pointer_cast<gui::SeparatorLine>(content[5]), nullptr);
+        // Top to bottom: row, "+", row, "+", row, the separator and the total row.
+        auto content = scrollContent(*window);
+        std::stable_sort(content.begin(), content.end(),
+                         [](const auto& a, const auto& b) { return a->getPosition().y < b->getPosition().y; });
+        std::vector<std::string> kinds;
+        for (const auto& w : content) {
+            const auto& rows = window->getRows();
+            if (std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.line == w; }))
+                kinds.push_back("row");
+            else if (std::dynamic_pointer_cast<gui::SeparatorLine>(w))
+                kinds.push_back("separator");
+            else if (std::dynamic_pointer_cast<gui::Label>(w))
+                kinds.push_back(textOf(w));
+            else
+                kinds.push_back(w == window->getLineTotal() ? "total" : "other");
+        }
+        EXPECT_EQ(kinds, (std::vector<std::string>{"row", "+", "row", "+", "row", "separator", "total"}));
         for (const auto& row : window->getRows())
             EXPECT_EQ(row.infoOffer->getText().toStdString(), "Loading");
         EXPECT_FALSE(childrenEnabled(*window));

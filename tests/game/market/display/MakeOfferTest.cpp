@@ -53,20 +53,14 @@ protected:
     static gui::EditBox& box(const MakePublicOfferPanel& page, const char* name) {
         return *page.get<gui::EditBox>(name);
     }
-    // The preset rows: each a text button and its remove button.
-    static std::vector<gui::Widget::Ptr> rows(const MakePublicOfferPanel& page) {
-        return page.get<MyScrollablePanel>("spPresets")->getWidgets();
-    }
+    static std::vector<PresetRow> rows(const MakePublicOfferPanel& page) { return presetRows(page); }
     static std::vector<std::string> rowNames(const MakePublicOfferPanel& page) {
         std::vector<std::string> names;
-        const auto all = rows(page);
-        for (std::size_t i = 0; i < all.size(); i += 2)
-            names.push_back(textOf(all[i]));
+        for (const PresetRow& row : rows(page))
+            names.push_back(textOf(row.apply));
         return names;
     }
-    static gui::Widget::Ptr addButton(const MakePublicOfferPanel& page) {
-        return std::dynamic_pointer_cast<gui::Container>(page.getWidgets().at(0))->getWidgets().at(3);
-    }
+    static gui::Widget::Ptr addButton(const MakePublicOfferPanel& page) { return page.get("btnAddPreset"); }
     static json fileValue() {
         std::ifstream in(settingsFile());
         return json::parse(in);
@@ -185,7 +179,7 @@ TEST_F(MakeOffer, APriceChainThatFailsToastsAndLeavesTheWindowClosable) {
         answer(kAutoPrice, c.autoPrice);
         // Applying a preset asks the prices with the window locked.
         client.hold(MarketService::kGetMoney);
-        click(*rows(*page).at(0));
+        click(*rows(*page).at(0).apply);
         settle(1);
         EXPECT_FALSE(market->onClose.isEnabled());
         client.complete(lastIndex(MarketService::kGetMoney), client_support::reply(200, c.money));
@@ -421,11 +415,11 @@ TEST_F(MakeOffer, PresetsAreCheckedSavedInTheFileAndKeptAcrossAStart) {
     EXPECT_EQ(box(*page, "editBoxPreset").getText().toStdString(), "coal 7") << "the boxes keep their text";
 
     // Removing the first leaves the second at index 0, and its row applies it.
-    click(*rows(*page).at(1));
+    click(*rows(*page).at(0).remove);
     EXPECT_EQ(fileValue()["presets"], json::array({preset("coal 7", "COAL", 10, 8)}));
     ASSERT_EQ(rowNames(*page), std::vector<std::string>{"coal 7"});
     box(*page, "editBoxPrice").setText("");
-    click(*rows(*page).at(0));
+    click(*rows(*page).at(0).apply);
     EXPECT_EQ(box(*page, "editBoxPrice").getText().toStdString(), "8");
 
     // The next start reads the file again.
@@ -434,7 +428,7 @@ TEST_F(MakeOffer, PresetsAreCheckedSavedInTheFileAndKeptAcrossAStart) {
     const auto again = openEmpty();
     ASSERT_EQ(rowNames(*again), std::vector<std::string>{"coal 7"});
     client.host().clear();
-    click(*rows(*again).at(0));
+    click(*rows(*again).at(0).apply);
     settle();
     EXPECT_EQ(json(*chosen(*again)), stackJson("COAL", 10));
     EXPECT_EQ(box(*again, "editBoxPrice").getText().toStdString(), "8");
@@ -467,14 +461,14 @@ TEST_F(MakeOffer, AnUnreadablePresetIsListedToastsWhenAppliedAndCanBeRemoved) {
         ASSERT_EQ(rowNames(*page), std::vector<std::string>{c.label});
         client.host().clear();
         const std::size_t sentBefore = client.count();
-        click(*rows(*page).at(0));
+        click(*rows(*page).at(0).apply);
         settle();
         EXPECT_EQ(client.host().errors(), std::vector<std::string>{"This preset can't be read"});
         EXPECT_FALSE(chosen(*page));
         EXPECT_EQ(box(*page, "editBoxPrice").getText().toStdString(), "");
         EXPECT_EQ(client.count(), sentBefore);
         EXPECT_EQ(makeOfferPage(*market), page);
-        click(*rows(*page).at(1));
+        click(*rows(*page).at(0).remove);
         EXPECT_TRUE(rows(*page).empty());
         EXPECT_TRUE(Settings::get().getPresetsMarketOffer().empty());
     }
@@ -489,14 +483,14 @@ TEST_F(MakeOffer, AStaleRowRebuildsTheRowsAndChangesNothingElse) {
 
     // Another window's page removes the first preset, then closes.
     const auto above = openEmpty();
-    click(*rows(*above).at(1));
+    click(*rows(*above).at(0).remove);
     EXPECT_EQ(rowNames(*above), std::vector<std::string>{"second"});
     pressEscape(*market);
     ASSERT_FALSE(isLayer(market));
     market = belowMarket;
 
     // The lower page's first row now addresses "second": it only rebuilds.
-    click(*rows(*below).at(0));
+    click(*rows(*below).at(0).apply);
     settle();
     EXPECT_EQ(rowNames(*below), std::vector<std::string>{"second"});
     EXPECT_FALSE(chosen(*below));
@@ -504,12 +498,12 @@ TEST_F(MakeOffer, AStaleRowRebuildsTheRowsAndChangesNothingElse) {
 
     // A stale remove removes nothing.
     const auto third = openEmpty();
-    click(*rows(*third).at(1));
+    click(*rows(*third).at(0).remove);
     pressEscape(*market);
     market = belowMarket;
     Settings::get().savePresetMarketOffer(preset("third", "COAL", 30, 9));
     // The lower page still shows "second" at index 0, which now holds "third".
-    click(*rows(*below).at(1));
+    click(*rows(*below).at(0).remove);
     EXPECT_EQ(Settings::get().getPresetsMarketOffer(), json::array({preset("third", "COAL", 30, 9)}));
     EXPECT_EQ(rowNames(*below), std::vector<std::string>{"third"});
 }
@@ -519,7 +513,7 @@ TEST_F(MakeOffer, APresetPriceBeyondThirtyTwoBitsIsShownAsStoredAndRefusedOnTheM
     big["price"] = 5'000'000'000ULL;
     Settings::get().savePresetMarketOffer(big);
     const auto page = openEmpty();
-    click(*rows(*page).at(0));
+    click(*rows(*page).at(0).apply);
     settle();
     EXPECT_EQ(box(*page, "editBoxPrice").getText().toStdString(), "5000000000");
     client.host().clear();

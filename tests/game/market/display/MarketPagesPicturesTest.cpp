@@ -97,15 +97,20 @@ TEST_F(MarketPagesPictures, SearchAdvanced) {
     settle();
     const auto chooseRow = [&](const PictureTextWidget::Ptr& tile, std::size_t row) {
         click(*tile);
-        const auto panel = std::dynamic_pointer_cast<MyScrollablePanel>(page.groupFormDetailed->getWidgets().back());
-        const auto line = std::dynamic_pointer_cast<gui::Panel>(panel->getWidgets().at(row));
-        line->onClick.emit(line.get(), gui::Vector2f{});
+        const auto panel = page.groupFormDetailed->get<MyScrollablePanel>("spChooser");
+        ASSERT_NE(panel, nullptr);
+        std::vector<gui::Panel::Ptr> lines;
+        for (const auto& w : panel->getWidgets())
+            if (auto line = std::dynamic_pointer_cast<gui::Panel>(w))
+                lines.push_back(line);
+        ASSERT_LT(row, lines.size());
+        lines[row]->onClick.emit(lines[row].get(), gui::Vector2f{});
         settle();
     };
     chooseRow(page.btnEntityTarget, 4);
     chooseRow(page.btnSkin, 4);
     click(*page.btnDye);
-    const auto chooser = std::dynamic_pointer_cast<MyScrollablePanel>(page.groupFormDetailed->getWidgets().back());
+    const auto chooser = page.groupFormDetailed->get<MyScrollablePanel>("spChooser");
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->getWidgets().size(), 5u);
     EXPECT_FALSE(page.btnGold->isEnabled());
@@ -127,7 +132,8 @@ TEST_F(MarketPagesPictures, MyOffers) {
     market = open();
     click(*buttonOf(*market, "My offers"));
     settle();
-    const auto area = std::dynamic_pointer_cast<MyScrollablePanel>(market->getGroupContent()->getWidgets().at(0));
+    const auto area = market->getGroupContent()->get<MyScrollablePanel>("spPage");
+    ASSERT_NE(area, nullptr);
     ASSERT_EQ(area->getWidgets().size(), 3u);
     // The scroll area's own background, right of the centred cards.
     shoot("market_my_offers.png", pointOf(*area, 0.9f, 0.3f), over("MyScrollablePanel", window()));
@@ -143,7 +149,8 @@ TEST_F(MarketPagesPictures, Demand) {
     market = open();
     click(*buttonOf(*market, "Demand"));
     settle();
-    const auto area = std::dynamic_pointer_cast<MyScrollablePanel>(market->getGroupContent()->getWidgets().at(0));
+    const auto area = market->getGroupContent()->get<MyScrollablePanel>("spPage");
+    ASSERT_NE(area, nullptr);
     ASSERT_EQ(area->getWidgets().size(), 11u);
     shoot("market_demand.png", pointOf(*area, 0.5f, 0.9f), over("MyScrollablePanel", window()));
 }
@@ -155,7 +162,8 @@ TEST_F(MarketPagesPictures, Starter) {
     settle();
     click(*buttonOf(*market, tr("Help me I'm stuck !")));
     settle();
-    const auto area = std::dynamic_pointer_cast<MyScrollablePanel>(market->getGroupContent()->getWidgets().at(0));
+    const auto area = market->getGroupContent()->get<MyScrollablePanel>("spPage");
+    ASSERT_NE(area, nullptr);
     ASSERT_EQ(area->getWidgets().size(), 6u);
     EXPECT_EQ(labelText(*market, "labelMoney"), "30");
     // The scroll area's own background, between the two columns of panels.

@@ -24,19 +24,35 @@ namespace {
 
 using namespace market_test;
 
-// The single scroll area of a page, and its children.
+// The page's scroll area, when the content holds exactly one.
+MyScrollablePanel::Ptr pageArea(const MarketPlace& market) {
+    MyScrollablePanel::Ptr area;
+    for (const auto& w : market.getGroupContent()->getWidgets()) {
+        if (w->getWidgetName() != "spPage")
+            continue;
+        if (area)
+            return nullptr;
+        area = std::dynamic_pointer_cast<MyScrollablePanel>(w);
+    }
+    return area;
+}
+
+// The children of the page's scroll area.
 std::vector<gui::Widget::Ptr> listOf(const MarketPlace& market) {
-    const auto content = market.getGroupContent()->getWidgets();
-    if (content.size() != 1)
-        return {};
-    const auto area = std::dynamic_pointer_cast<MyScrollablePanel>(content[0]);
+    const auto area = pageArea(market);
     return area ? area->getWidgets() : std::vector<gui::Widget::Ptr>{};
 }
 
 // The inner size of the page's scroll area, which its percentages are of.
 gui::Vector2f innerOf(const MarketPlace& market) {
-    const auto area = std::dynamic_pointer_cast<MyScrollablePanel>(market.getGroupContent()->getWidgets().at(0));
+    const auto area = pageArea(market);
     return area ? area->getInnerSize() : gui::Vector2f{};
+}
+
+// The price tile of a card of the page.
+PictureTextWidget::Ptr costOf(const gui::Widget::Ptr& card) {
+    const auto panel = std::dynamic_pointer_cast<gui::Container>(card);
+    return panel ? panel->get<PictureTextWidget>("picTextCost") : nullptr;
 }
 
 std::vector<PictureTextWidget::Ptr> bookTiles(const MarketPlace& market) {
@@ -416,8 +432,7 @@ TEST_F(MarketPages, TheChoosersListTheirRowsAndSearchOnlyWithAType) {
 
     const auto rowsOfChooser = [&]() -> std::vector<gui::Panel::Ptr> {
         std::vector<gui::Panel::Ptr> rows;
-        const auto widgets = page.groupFormDetailed->getWidgets();
-        const auto panel = std::dynamic_pointer_cast<MyScrollablePanel>(widgets.back());
+        const auto panel = page.groupFormDetailed->get<MyScrollablePanel>("spChooser");
         if (!panel)
             return rows;
         for (const auto& w : panel->getWidgets())
@@ -437,8 +452,8 @@ TEST_F(MarketPages, TheChoosersListTheirRowsAndSearchOnlyWithAType) {
             EXPECT_FLOAT_EQ(rows[i]->getSize().y, 50.f);
             EXPECT_FLOAT_EQ(rows[i]->getPosition().y, 50.f * static_cast<float>(i));
         }
-        EXPECT_EQ(std::dynamic_pointer_cast<gui::Label>(rows[0]->getWidgets().at(0))->getText().toStdString(),
-                  tr("None"));
+        ASSERT_NE(rows[0]->get<gui::Label>("labelChoice"), nullptr);
+        EXPECT_EQ(rows[0]->get<gui::Label>("labelChoice")->getText().toStdString(), tr("None"));
         // The fourth element of each list.
         rows[4]->onClick.emit(rows[4].get(), gui::Vector2f{});
         EXPECT_EQ(rowsOfChooser().size(), 0u) << "the chooser is gone";
@@ -459,9 +474,9 @@ TEST_F(MarketPages, TheChoosersListTheirRowsAndSearchOnlyWithAType) {
 
     // The type: every choice then searches, "None" and the same value included.
     click(*page.btnItemType);
-    const auto picker = std::dynamic_pointer_cast<MyScrollablePanel>(market->getGroupContent()->getWidgets().back());
+    const auto picker = market->getGroupContent()->get<MyScrollablePanel>("spItemType");
     ASSERT_NE(picker, nullptr);
-    const auto typePicker = std::dynamic_pointer_cast<ItemTypePicker>(picker->getWidgets().at(0));
+    const auto typePicker = picker->get<ItemTypePicker>("itemTypePicker");
     ASSERT_NE(typePicker, nullptr);
     typePicker->onSelect.emit(typePicker.get(), "IRON_PLATE"_it);
     settle();
@@ -534,13 +549,10 @@ TEST_F(MarketPages, MyOffersShowOneCardPerReadableOfferWithItsWholePrice) {
         EXPECT_NEAR(card->getPosition().y, previousBottom + 0.02f * height, 0.5f);
         previousBottom = card->getPosition().y + card->getSize().y;
     }
-    const auto money = [&](std::size_t i) {
-        const auto panel = std::dynamic_pointer_cast<gui::Panel>(cards[i]);
-        const auto group = std::dynamic_pointer_cast<gui::Group>(panel->getWidgets().at(1));
-        return std::dynamic_pointer_cast<PictureTextWidget>(group->getWidgets().at(1));
-    };
-    EXPECT_EQ(firstText(*money(1)), "4294967295");
-    EXPECT_EQ(firstText(*money(0)), "5");
+    ASSERT_NE(costOf(cards[0]), nullptr);
+    ASSERT_NE(costOf(cards[1]), nullptr);
+    EXPECT_EQ(firstText(*costOf(cards[1])), "4294967295");
+    EXPECT_EQ(firstText(*costOf(cards[0])), "5");
     EXPECT_EQ(tabs(*market), "xoxoo--");
     expectUsable(*market);
 
@@ -646,9 +658,10 @@ TEST_F(MarketPages, StarterOffersArePricedFromTheMoneyAndBoughtAfterTheLandCheck
         EXPECT_NEAR(panel->getPosition().x, area.x * (i % 2 == 0 ? 0.1f : 0.55f), 0.5f) << i;
         EXPECT_NEAR(panel->getPosition().y,
                     area.y * 0.02f + static_cast<float>(i / 2) * (panel->getSize().y + area.y * 0.02f), 0.5f);
-        const auto right = std::dynamic_pointer_cast<gui::Group>(panel->getWidgets().at(1));
-        prices.push_back(firstText(*std::dynamic_pointer_cast<PictureTextWidget>(right->getWidgets().at(1))));
-        EXPECT_EQ(textOf(panel->getWidgets().at(2)), "Buy");
+        ASSERT_NE(costOf(panel), nullptr) << i;
+        prices.push_back(firstText(*costOf(panel)));
+        ASSERT_NE(panel->get("btnBuy"), nullptr) << i;
+        EXPECT_EQ(textOf(panel->get("btnBuy")), "Buy");
     }
     EXPECT_EQ(prices, (std::vector<std::string>{"30", "30", "30", "30", "300", "300"}));
 
@@ -669,9 +682,8 @@ TEST_F(MarketPages, StarterOffersArePricedFromTheMoneyAndBoughtAfterTheLandCheck
     EXPECT_EQ(actions, std::vector<TutorialAction>{TutorialAction::ItemsBought});
     EXPECT_EQ(labelText(*market, "labelMoney"), "0");
     // The page keeps its prices.
-    const auto right = std::dynamic_pointer_cast<gui::Group>(
-        std::dynamic_pointer_cast<gui::Panel>(listOf(*market)[0])->getWidgets().at(1));
-    EXPECT_EQ(firstText(*std::dynamic_pointer_cast<PictureTextWidget>(right->getWidgets().at(1))), "30");
+    ASSERT_NE(costOf(listOf(*market).at(0)), nullptr);
+    EXPECT_EQ(firstText(*costOf(listOf(*market).at(0))), "30");
     expectUsable(*market);
 
     // Refusals: a toast, no money fetch.

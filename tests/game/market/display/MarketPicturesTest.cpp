@@ -21,8 +21,11 @@ protected:
         const auto at = [&](float x, float y) {
             return image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
         };
-        // The close button, the help button, the title, then the first tab row.
-        const auto row = market->getWidgets().at(3);
+        // The bottom border of the first tab row.
+        const auto row = market->get("groupBtn");
+        EXPECT_NE(row, nullptr) << name;
+        if (!row)
+            return image;
         const gui::Vector2f corner = row->getAbsolutePosition();
         const sf::Color border = at(corner.x + row->getSize().x / 2.f, corner.y + row->getSize().y - 1.f);
         EXPECT_TRUE(near(border, {50, 50, 50})) << name << ": border " << int(border.r) << "," << int(border.g);

@@ -327,14 +327,17 @@ TEST_F(MarketWindow, TheHelpPageWrapsItsTextToItsWidth) {
     const auto textOfPage = [](const MarketExpl& page) {
         for (const auto& child : page.getWidgets())
             if (const auto area = std::dynamic_pointer_cast<MyScrollablePanel>(child))
-                return std::dynamic_pointer_cast<gui::Label>(area->getWidgets().at(0));
+                for (const auto& inner : area->getWidgets())
+                    if (const auto label = std::dynamic_pointer_cast<gui::Label>(inner))
+                        return label;
         return gui::Label::Ptr();
     };
     ASSERT_NE(textOfPage(*alone), nullptr);
     EXPECT_EQ(textOfPage(*alone)->getMaximumTextWidth(), 0.f) << "no width before the first size";
 
     const auto market = open();
-    click(*market->getWidgets().at(1));
+    ASSERT_NE(market->get("btnHelp"), nullptr);
+    click(*market->get("btnHelp"));
     const auto help = topLayerOf<MarketExpl>();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->getSize(), GuiManager::get().getGui().getSize() * 0.85f);

@@ -52,7 +52,8 @@ TEST_F(PriceHistory, EscapeWhileTheRequestIsPendingDoesNothing) {
     const auto panel = openHistory("IRON_PLATE"_it);
     ASSERT_EQ(sentCount(kHistory), 1u);
     pressEscape(*panel);
-    click(*panel->getWidgets().at(0));
+    ASSERT_NE(panel->get("btnClose"), nullptr);
+    click(*panel->get("btnClose"));
     EXPECT_TRUE(isLayer(panel));
     EXPECT_EQ(closes, 0);
     client.complete(indicesOf(kHistory).back(), 200, historyBody().dump());
@@ -80,7 +81,7 @@ TEST_F(PriceHistory, TheFirstTypeIsChartedAtOnceAndOthersOnChoice) {
     const auto& texts = panel->getChart().getTexts();
     EXPECT_EQ(texts.at(texts.size() - 2).getString().toAnsiString(), tr("IRON_PLATE") + " " + tr("price"));
 
-    const auto picker = std::dynamic_pointer_cast<ItemTypePicker>(panel->getItemTypeArea()->getWidgets().at(0));
+    const auto picker = panel->getItemTypeArea()->get<ItemTypePicker>("itemTypePicker");
     ASSERT_NE(picker, nullptr);
     // A type the reply did not list: a flat axis at 0, without a crash.
     picker->onSelect.emit(picker.get(), "PANTS"_it);
@@ -147,7 +148,8 @@ TEST_F(PriceHistory, SizingTheWindowRefitsTheChartAtLeastAHundredPixels) {
 TEST_F(PriceHistory, TheHelpButtonOpensThePriceExplanation) {
     answer(kHistory, historyBody().dump());
     const auto panel = openHistory(nullptr);
-    click(*panel->getWidgets().at(2));
+    ASSERT_NE(panel->get("btnHelp"), nullptr);
+    click(*panel->get("btnHelp"));
     const auto help = topLayerOf<PriceExpl>();
     ASSERT_NE(help, nullptr);
     help->onClose.emit(help.get());

@@ -92,8 +92,10 @@ TEST_F(TradePictures, BuyLoading) {
         openBuy({record(11, "IRON_PLATE", 30, 5), record(12, "IRON_PLATE", 20, 7), record(13, "IRON_PLATE", 10, 9)});
     ASSERT_NE(window, nullptr);
     // The close button and the title; the rows stay usable.
-    EXPECT_FALSE(window->getWidgets().at(0)->isEnabled());
-    EXPECT_FALSE(window->getWidgets().at(1)->isEnabled());
+    for (const char* name : {"btnClose", "labelTitle"}) {
+        ASSERT_NE(window->get(name), nullptr) << name;
+        EXPECT_FALSE(window->get(name)->isEnabled()) << name;
+    }
     shoot("market_buy_loading.png", separatorOf(*window));
 }
 

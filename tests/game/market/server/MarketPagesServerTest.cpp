@@ -124,8 +124,7 @@ protected:
         return tiles;
     }
     static std::vector<gui::Widget::Ptr> listOf(const MarketPlace& market) {
-        const auto content = market.getGroupContent()->getWidgets();
-        const auto area = content.size() == 1 ? std::dynamic_pointer_cast<MyScrollablePanel>(content[0]) : nullptr;
+        const auto area = market.getGroupContent()->get<MyScrollablePanel>("spPage");
         return area ? area->getWidgets() : std::vector<gui::Widget::Ptr>{};
     }
 

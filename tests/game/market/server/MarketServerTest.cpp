@@ -224,7 +224,8 @@ TEST_F(MarketServer, PagesOffersMakesOneAndKeepsItemsAndMoney) {
     // 5. The preset "coal 7", as python3 reads the settings file, across a start.
     offerPage->get<gui::EditBox>("editBoxPrice")->setText("7");
     offerPage->get<gui::EditBox>("editBoxPreset")->setText("coal 7");
-    click(*std::dynamic_pointer_cast<gui::Container>(offerPage->getWidgets().at(0))->getWidgets().at(3));
+    ASSERT_NE(offerPage->get("btnAddPreset"), nullptr);
+    click(*offerPage->get("btnAddPreset"));
     const std::filesystem::path settings = land_support::testApplication().getCacheDirectory() / "settings.json";
     const std::string python = "python3 -c \"import json,sys; p=json.load(open(sys.argv[1]))['presets']; "
                                "print(json.dumps(p, sort_keys=True))\" '" +
@@ -262,14 +263,14 @@ TEST_F(MarketServer, PagesOffersMakesOneAndKeepsItemsAndMoney) {
     settle();
     offerPage = makeOfferPage(*market);
     ASSERT_NE(offerPage, nullptr);
-    const auto rows = offerPage->get<MyScrollablePanel>("spPresets")->getWidgets();
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(textOf(rows[0]), "coal 7");
-    click(*rows[0]);
+    const auto rows = presetRows(*offerPage);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(textOf(rows[0].apply), "coal 7");
+    click(*rows[0].apply);
     settle();
     EXPECT_EQ(json(offerPage->get<PictureTextWidget>("itemVisu")->getUserData<ItemStack>()), stackJson("COAL", 10));
     EXPECT_EQ(offerPage->get<gui::EditBox>("editBoxPrice")->getText().toStdString(), "7");
-    click(*rows[1]);
+    click(*rows[0].remove);
     EXPECT_EQ(json::parse(panels_support::run(python)), json::array());
 
     // 4. The same page over the other player's land: refused, only the page's toast, the window usable.

@@ -230,7 +230,8 @@ TEST_F(TradeServer, BuysByVanSellsAtAChangedPriceAndChartsTheHistory) {
     EXPECT_EQ(count(b.jwt, "IRON_PLATE"), platesB);
     EXPECT_EQ(offer(merchantId)["is_sold"], merchantDetails["is_sold"]);
     EXPECT_EQ(offer(plateId)["is_sold"], stackJson("IRON_PLATE", 30));
-    click(*window->getWidgets().at(0));
+    ASSERT_NE(window->get("btnClose"), nullptr);
+    click(*window->get("btnClose"));
     settle();
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(isLayer(window));

@@ -158,8 +158,11 @@ public:
         replies();
         const auto p = picker();
         ASSERT_TRUE(p);
-        const auto tiles = p->getGrid()->getWidgets();
-        ASSERT_LT(tile + 1, tiles.size());
+        std::vector<gui::Widget::Ptr> tiles;
+        for (const auto& w : p->getGrid()->getWidgets())
+            if (std::dynamic_pointer_cast<PictureTextWidget>(w))
+                tiles.push_back(w);
+        ASSERT_LT(tile, tiles.size());
         press(tiles[tile]);
         p->callbackConfirm();
     }
@@ -222,9 +225,10 @@ TEST_F(Customization, TilesAndButtonsFollowTheAppliedSkinAndDye) {
             EXPECT_TRUE(panel->getDyeTile()->getPictureText().getLayers().empty());
         }
     }
-    // The help button, added last, opens the help page on a layer of its own.
+    // The help button opens the help page on a layer of its own.
     const std::size_t before = layers().size();
-    press(panel->getWidgets().back());
+    ASSERT_TRUE(panel->get("btnHelp"));
+    press(panel->get("btnHelp"));
     ASSERT_EQ(layers().size(), before + 1);
     const auto help = std::dynamic_pointer_cast<CustoExpl>(layers().back());
     ASSERT_TRUE(help);

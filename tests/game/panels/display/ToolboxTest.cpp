@@ -524,7 +524,7 @@ TEST_F(Toolbox, DestroyRefusedKeepsTheDialogThenAcceptedDestroysSavesAndRemovesT
 
     dialog->onChoice.emit(dialog.get(), 0u);
     replies();
-    EXPECT_FALSE(dialog->getWidgets().front()->isEnabled());
+    EXPECT_FALSE(dialog->get(DialogWindowChoice::choiceName(0))->isEnabled());
     ASSERT_EQ(countOf(routeAdd), 1u);
     EXPECT_EQ(bodiesOf(routeAdd).back(), invBody({{"LOG", 10}}));
     // Answered again while waiting: nothing.
@@ -538,7 +538,7 @@ TEST_F(Toolbox, DestroyRefusedKeepsTheDialogThenAcceptedDestroysSavesAndRemovesT
     EXPECT_TRUE(reg().valid(chest));
     EXPECT_TRUE(pending());
     EXPECT_EQ(topLayer<DialogWindowChoice>(), dialog);
-    EXPECT_TRUE(dialog->getWidgets().front()->isEnabled());
+    EXPECT_TRUE(dialog->get(DialogWindowChoice::choiceName(0))->isEnabled());
     ASSERT_FALSE(toasts().empty());
     EXPECT_EQ(toasts().back(), tr("Not enough space in cloud storage"));
     EXPECT_EQ(countOf(routeSlots), 0u);
@@ -604,7 +604,7 @@ TEST_F(Toolbox, ADestroyTooLargeForOneRequestIsRefusedBeforeSendingAndNothingIsL
     EXPECT_EQ(toasts().back(), "Too many items for one request: select fewer");
     EXPECT_TRUE(reg().valid(chest));
     EXPECT_EQ(topLayer<DialogWindowChoice>(), dialog) << "the dialog stays for a smaller selection";
-    EXPECT_TRUE(dialog->getWidgets().front()->isEnabled());
+    EXPECT_TRUE(dialog->get(DialogWindowChoice::choiceName(0))->isEnabled());
     dialog->onChoice.emit(dialog.get(), 1u);
     EXPECT_FALSE(pending());
     EXPECT_EQ(reg().get<C_ItemContainer>(chest).m_inv.getItemsWithConstraint().size(),

@@ -63,8 +63,8 @@ TEST(ChestTransfersServer, PlatesMoveBetweenTheChestAndTheCloudStorageAndNoneIsL
     ASSERT_TRUE(live.pump());
     std::shared_ptr<InventoryList> popupGrid;
     for (const auto& w : GuiManager::get().getGui().getWidgets())
-        if (auto panel = std::dynamic_pointer_cast<gui::Panel>(w); panel && panel->getWidgets().size() == 1)
-            if (auto list = std::dynamic_pointer_cast<InventoryList>(panel->getWidgets()[0]))
+        if (auto panel = std::dynamic_pointer_cast<gui::Panel>(w))
+            if (auto list = panel->get<InventoryList>("cloudStorageGrid"))
                 popupGrid = list;
     ASSERT_TRUE(popupGrid);
     ASSERT_TRUE(toggleItem(*popupGrid, "IRON_PLATE"));

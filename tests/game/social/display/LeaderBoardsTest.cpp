@@ -113,7 +113,8 @@ TEST_F(LeaderBoardsWindow, OpeningAsksForProfitOnceAndNothingClosesOrSwitchesUnt
     expectLocked(window, true);
 
     pressEscape();
-    clickThroughGui(*window->getWidgets().front());
+    ASSERT_NE(window->get("btnClose"), nullptr);
+    clickThroughGui(*window->get("btnClose"));
     clickTab(window, true);
     EXPECT_TRUE(isLayer(window));
     EXPECT_EQ(tabs(window)->getSelected(), "Profit");

@@ -239,8 +239,8 @@ protected:
         ASSERT_TRUE(client_support::runQueue());
         InventoryList::Ptr popup;
         for (const auto& w : GuiManager::get().getGui().getWidgets())
-            if (auto panel = std::dynamic_pointer_cast<gui::Panel>(w); panel && panel->getWidgets().size() == 1)
-                if (auto list = std::dynamic_pointer_cast<InventoryList>(panel->getWidgets()[0]))
+            if (auto panel = std::dynamic_pointer_cast<gui::Panel>(w))
+                if (auto list = panel->get<InventoryList>("cloudStorageGrid"))
                     popup = list;
         ASSERT_TRUE(popup) << "the cloud storage's popup";
         ASSERT_TRUE(toggleItem(*popup, "IRON_PLATE"));
@@ -335,13 +335,10 @@ protected:
         ASSERT_TRUE(client_support::runQueue());
         const auto chat = social_test::topLayerOf<ChatPanel>();
         ASSERT_TRUE(chat);
-        gui::Group::Ptr form;
-        for (const gui::Widget::Ptr& w : chat->getWidgets())
-            if (auto group = std::dynamic_pointer_cast<gui::Group>(w))
-                form = group;
-        ASSERT_TRUE(form);
+        const auto send = chat->get(ChatPanel::sendName);
+        ASSERT_TRUE(send);
         chat->getEditBox()->setText(text);
-        ASSERT_TRUE(social_test::clickOn(*form->getWidgets().at(1)));
+        ASSERT_TRUE(social_test::clickOn(*send));
         ASSERT_TRUE(client_support::runQueue());
         EXPECT_EQ(chat->getEditBox()->getText(), "") << "the server took the message";
         chat->onClose.emit(chat.get());

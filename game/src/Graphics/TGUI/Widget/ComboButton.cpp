@@ -169,7 +169,7 @@ void ComboButton::addIcon(std::shared_ptr<const SpriteSheetTGUI> spriteSheet, fl
         icon->setPosition({gui::Layout("50%") + offsetImg.x * w, gui::Layout("50%") + offsetImg.y * h});
     }
     connectIcon(icon);
-    add(icon, "");
+    add(icon, "icon");
 }
 
 ComboButton::Ptr ComboButton::create(const gui::String& text) {
@@ -219,7 +219,7 @@ ComboButton::Ptr ComboButton::create(const gui::String& text, const gui::Texture
     const gui::Layout side = gui::bindMin(w - 2 * padding * w, free - 2 * padding * h);
     picture->setSize({side * r, side});
     picture->setPosition({gui::Layout("50%") + offsetImg.x * w, free / 2 + padding * h});
-    button->add(picture, "");
+    button->add(picture, "picture");
     button->add(label, "");
     return button;
 }
@@ -261,7 +261,7 @@ ComboButton::Ptr ComboButton::create(bool isBackground, const gui::Texture& text
     const gui::Layout side = gui::bindMin(w - 2 * w * padding, h - 2 * h * padding);
     picture->setSize({side * r, side});
     picture->setPosition({gui::Layout("50%") + offsetImg.x * w, gui::Layout("50%") + offsetImg.y * h});
-    button->add(picture, "");
+    button->add(picture, "picture");
     return button;
 }
 

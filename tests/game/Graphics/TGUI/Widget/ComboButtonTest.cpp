@@ -55,7 +55,8 @@ TEST_F(ComboButtonTest, IconAloneAndPictureAreCentred) {
     icon->setSize({100, 100});
     m_gui.add(icon);
     ASSERT_EQ(icon->getWidgets().size(), 1u);
-    const auto sprite = icon->getWidgets().front();
+    const auto sprite = icon->get("icon");
+    ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getSize(), gui::Vector2f(40, 80));
     EXPECT_EQ(sprite->getPosition(), gui::Vector2f(50, 50));
     EXPECT_EQ(sprite->getOrigin(), gui::Vector2f(0.5f, 0.5f));
@@ -64,18 +65,21 @@ TEST_F(ComboButtonTest, IconAloneAndPictureAreCentred) {
     pic->setSize({200, 100});
     m_gui.add(pic);
     ASSERT_EQ(pic->getWidgets().size(), 1u);
-    EXPECT_EQ(pic->getWidgets().front()->getSize(), gui::Vector2f(80, 80));
-    EXPECT_EQ(pic->getWidgets().front()->getPosition(), gui::Vector2f(100, 50));
+    const auto square = pic->get("picture");
+    ASSERT_NE(square, nullptr);
+    EXPECT_EQ(square->getSize(), gui::Vector2f(80, 80));
+    EXPECT_EQ(square->getPosition(), gui::Vector2f(100, 50));
 
     // Layouts follow a later size change.
     pic->setSize({100, 300});
-    EXPECT_EQ(pic->getWidgets().front()->getSize(), gui::Vector2f(80, 80));
-    EXPECT_EQ(pic->getWidgets().front()->getPosition(), gui::Vector2f(50, 150));
+    EXPECT_EQ(square->getSize(), gui::Vector2f(80, 80));
+    EXPECT_EQ(square->getPosition(), gui::Vector2f(50, 150));
 
     // Offsets are fractions of the button's size.
     auto moved = ComboButton::create(tallAnimation(), 0.1f, {0.1f, -0.2f});
     moved->setSize({100, 100});
-    EXPECT_EQ(moved->getWidgets().front()->getPosition(), gui::Vector2f(60, 30));
+    ASSERT_NE(moved->get("icon"), nullptr);
+    EXPECT_EQ(moved->get("icon")->getPosition(), gui::Vector2f(60, 30));
 }
 
 TEST_F(ComboButtonTest, FormsAndTheirChildren) {
@@ -129,8 +133,9 @@ TEST_F(ComboButtonTest, TextAndPictureLayout) {
     auto button = ComboButton::create("Go", picture(50, 100, "tall"), 0.1f, {0.5f, 0.9f});
     button->setSize({200, 100});
     m_gui.add(button);
-    const auto pic = button->getWidgets()[0];
-    const auto label = button->getWidgets()[1];
+    const auto pic = button->get("picture");
+    const auto label = button->getLabel();
+    ASSERT_TRUE(pic && label);
     const float labelHeight = label->getSize().y;
     ASSERT_GT(labelHeight, 0.f);
     const float side = std::min(200.f - 40.f, (100.f - labelHeight - 10.f) - 20.f);
@@ -333,7 +338,7 @@ TEST_F(ComboButtonTest, IconPlaysWhileHoveredAndFollowsTheEnabledState) {
     auto button = ComboButton::create("Trash", SpriteSheetTGUIEnum::TRASH, 0.07f, {0, -0.1f});
     button->setSize({200, 100});
     m_gui.add(button);
-    auto icon = std::dynamic_pointer_cast<SpriteSheetWidget>(button->getWidgets().front());
+    auto icon = button->get<SpriteSheetWidget>("icon");
     ASSERT_NE(icon, nullptr);
     EXPECT_FALSE(icon->m_play);
     m_gui.handleEvent(gui_support::mouseMove(100, 50));
@@ -376,7 +381,11 @@ TEST_F(ComboButtonTest, CloneCopiesChildrenAndSoundButNotHandlers) {
     EXPECT_EQ(copy->getSound(), SoundEnum::BUTTON_RETURN);
     m_gui.add(copy);
     m_gui.handleEvent(gui_support::mouseMove(100, 50));
-    auto icon = std::dynamic_pointer_cast<SpriteSheetWidget>(copy->getWidgets().front());
+    // The icon's clone is a fresh one, without the original's name.
+    SpriteSheetWidget::Ptr icon;
+    for (const auto& child : copy->getWidgets())
+        if (auto sprite = std::dynamic_pointer_cast<SpriteSheetWidget>(child))
+            icon = sprite;
     ASSERT_NE(icon, nullptr);
     EXPECT_TRUE(icon->m_play);
     m_gui.handleEvent(gui_support::mouseButton(true, 100, 50));

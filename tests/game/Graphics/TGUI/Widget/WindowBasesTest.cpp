@@ -39,9 +39,8 @@ protected:
     std::vector<SoundEnum> m_sounds;
 };
 
-// The close button is the panel's first child.
 ComboButton::Ptr closeButton(const CloseablePanel::Ptr& p) {
-    return std::dynamic_pointer_cast<ComboButton>(p->getWidgets().front());
+    return p->get<ComboButton>("btnClose");
 }
 
 TEST_F(WindowBasesTest, CloseButtonGeometry) {

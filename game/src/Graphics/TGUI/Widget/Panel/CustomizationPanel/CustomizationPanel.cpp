@@ -165,7 +165,7 @@ CustomizationPanel::CustomizationPanel(std::reference_wrapper<SceneBase> scene,
     help->setSize({"3%", gui::bindWidth(*help)});
     help->setPosition("52%", "2%");
     help->onClick.connect([this] { m_scope->open(CustoExpl::create(), WindowKind::HelpPage); });
-    add(help, "");
+    add(help, "btnHelp");
 
     updatePictureTextAndBtn();
 }

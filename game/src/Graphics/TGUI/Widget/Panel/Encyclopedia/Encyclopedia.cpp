@@ -79,7 +79,7 @@ Encyclopedia::Encyclopedia(bool withCloseBtn, Route route, const char* typeName,
     previousBtn->setPosition(0, 0);
     previousBtn->setSound(SoundEnum::BUTTON_RETURN);
     previousBtn->onClick.connect([this] { goBack(); });
-    groupNavBtn->add(previousBtn);
+    groupNavBtn->add(previousBtn, "btnBack");
 
     m_groupRoute = gui::Group::create({"100%", "100%"});
     m_groupRoute->setPosition(gui::bindRight(previousBtn) + gui::Layout("2%"), 0);
@@ -101,7 +101,7 @@ Encyclopedia::Encyclopedia(bool withCloseBtn, Route route, const char* typeName,
     m_panel->getRenderer()->setPadding(0);
     m_panel->setPosition("11.5%", "18.4%");
     bgPanel->add(m_panel);
-    bgPanel->add(closeBtn);
+    bgPanel->add(closeBtn, "btnCloseEncyclopedia");
 
     loadRoute(std::move(route));
 }
@@ -210,7 +210,7 @@ void Encyclopedia::udpateGroupRoute() {
     homeBtn->setSize(gui::bindHeight(homeBtn), "100%");
     homeBtn->setPosition(0, 0);
     homeBtn->onClick.connect([this] { loadRoute({}); });
-    m_groupRoute->add(homeBtn);
+    m_groupRoute->add(homeBtn, "btnHome");
     gui::Widget::Ptr lastWidget = homeBtn;
 
     gui::Theme& theme = GuiManager::get().getTheme();

@@ -92,7 +92,7 @@ public:
             return;
         auto voidGroup = gui::Group::create({"90%", m_rowGap});
         voidGroup->setPosition(0, gui::bindBottom(m_lastWidget));
-        m_panel.add(voidGroup);
+        m_panel.add(voidGroup, "spacer");
     }
 
 private:

@@ -186,9 +186,9 @@ void ItemPicker::buildAmountPanel(std::uint32_t count) {
     value->setHorizontalAlignment(gui::HorizontalAlignment::Center);
     value->setPosition({"50%", gui::bindTop(minus) + gui::bindHeight(minus) / 2.f});
 
-    m_panel_amount->add(minus);
+    m_panel_amount->add(minus, "btnLess");
     m_panel_amount->add(value, "value");
-    m_panel_amount->add(plus);
+    m_panel_amount->add(plus, "btnMore");
     m_panel_amount->add(slider, "slider");
 }
 

@@ -83,7 +83,7 @@ BuyMultipleOffers::BuyMultipleOffers(std::reference_wrapper<SceneBase> sc,
     title->setTextSize(2 * t);
     title->setOrigin(0.5f, 0.f);
     title->setPosition({"50%", m});
-    add(title, "");
+    add(title, "labelTitle");
 
     if (dataOffers.empty())
         return;

@@ -35,7 +35,7 @@ HistoryPricePanel::HistoryPricePanel(std::shared_ptr<const ItemType> itSelected,
     help->setPosition({gui::bindRight(title) + m, m});
     help->setSize({gui::bindHeight(*help), gui::bindHeight(title)});
     help->onClick.connect([this] { m_scope->open(PriceExpl::create(), WindowKind::SmallHelpPage); });
-    add(help, "");
+    add(help, "btnHelp");
 
     const gui::Layout top = gui::bindBottom(title) + m;
     const gui::Layout height = gui::Layout("100%") - (gui::bindBottom(title) + m * 2);
@@ -114,7 +114,7 @@ void HistoryPricePanel::showHistory(MarketRules::PriceHistory& values) {
     auto picker = ItemTypePicker::create(4);
     picker->setSize({"100%", "100%"});
     picker->onSelect.connect([this](const std::shared_ptr<const ItemType>& itemType) { drawChart(itemType); });
-    m_itemTypeArea->add(picker, "");
+    m_itemTypeArea->add(picker, "itemTypePicker");
     if (m_itSelected)
         picker->onSelect.emit(picker.get(), m_itSelected);
 }

@@ -87,7 +87,7 @@ MakePublicOfferPanel::MakePublicOfferPanel(std::reference_wrapper<MarketPlace> m
         callbackSavePreset();
         loadPresets();
     });
-    presets->add(addPreset, "");
+    presets->add(addPreset, "btnAddPreset");
 
     auto offer = gui::Group::create({"100%", "100%"});
     add(offer, "");
@@ -244,14 +244,14 @@ void MakePublicOfferPanel::loadPresets() {
         row->setSize({"84%", "10%"});
         row->setPosition({m, previous ? gui::bindBottom(previous) + m : m});
         row->onClick.connect([this, i, copy] { applyPreset(i, copy); });
-        list->add(row, "");
+        list->add(row, "btnPreset");
 
         auto remove = ComboButton::create(true, TextureGUIEnum::REMOVE_BTN, 0.07f, {0, 0});
         remove->setOrigin(0.f, 0.5f);
         remove->setSize({"10%", gui::bindWidth(*remove)});
         remove->setPosition({gui::bindRight(row) + m, gui::bindTop(row) + gui::bindHeight(row) * 0.5f});
         remove->onClick.connect([this, i, copy] { removePreset(i, copy); });
-        list->add(remove, "");
+        list->add(remove, "btnRemovePreset");
         previous = row;
     }
 }

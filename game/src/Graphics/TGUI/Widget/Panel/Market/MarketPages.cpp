@@ -57,7 +57,7 @@ void MarketPlace::seeMyOffers() {
     showPage(Page::MyOffers);
     // The list is shown, empty, also when the reply is refused or unusable.
     auto sp = MyScrollablePanel::create({"100%", "100%"});
-    m_groupContent->add(sp, "");
+    m_groupContent->add(sp, "spPage");
     fetchMoney("page", [this, sp] {
         m_scope->ask<std::vector<MarketRules::OwnOffer>>(
             {.route = MarketService::kGetOwnedWaitingOffers,
@@ -93,7 +93,7 @@ void MarketPlace::addOwnOfferCard(gui::Container& area, const MarketRules::OwnOf
     money->setOrigin(0.5f, 0.5f);
     money->setSize({gui::bindHeight(*money), gui::Layout("90%") - gui::bindHeight(labelCost)});
     money->setPosition({"50%", gui::bindTop(itemVisu) + gui::bindHeight(itemVisu) * 0.5f});
-    groupCost->add(money, "");
+    groupCost->add(money, "picTextCost");
     panel->add(groupCost, "");
 
     auto groupBtn = gui::Group::create({"33%", "100%"});
@@ -147,7 +147,7 @@ void MarketPlace::seeDemand() {
     showPage(Page::Demand);
     // Shown whole or not at all; a refusal has no list and shows the empty page too.
     auto sp = MyScrollablePanel::create({"100%", "100%"});
-    m_groupContent->add(sp, "");
+    m_groupContent->add(sp, "spPage");
     m_scope->ask<std::vector<ItemTypeMetaData>>(
         {.route = MarketService::kGetPublicDemand,
          .send = [] { return MarketService::getPublicDemand(); },
@@ -179,7 +179,7 @@ void MarketPlace::seeAutoOffers() {
 
 void MarketPlace::buildStarterOffers() {
     auto sp = MyScrollablePanel::create({"100%", "100%"});
-    m_groupContent->add(sp, "");
+    m_groupContent->add(sp, "spPage");
     const std::vector<MarketRules::StarterOffer> offers = MarketRules::starterOffers(m_cacheMoney);
     for (std::size_t i = 0; i < offers.size(); ++i) {
         const MarketRules::StarterOffer& offer = offers[i];
@@ -201,7 +201,7 @@ void MarketPlace::buildStarterOffers() {
         money->setOrigin(0.5f, 0.5f);
         money->setSize({gui::bindHeight(*money), gui::bindHeight(itemVisu)});
         money->setPosition({"50%", gui::bindTop(itemVisu) + gui::bindHeight(itemVisu) * 0.5f});
-        right->add(money, "");
+        right->add(money, "picTextCost");
         panel->add(right, "");
 
         // The one text of the page shown as it stands.
@@ -209,7 +209,7 @@ void MarketPlace::buildStarterOffers() {
         buy->setOrigin(0.5f, 0.5f);
         buy->setSize({"16%", textSize() * 1.5f});
         buy->setPosition({"50%", "85%"});
-        panel->add(buy, "");
+        panel->add(buy, "btnBuy");
 
         itemVisu->onClick.connect([this, stack = offer.stack] { openEncyclopedia(stack); });
         buy->onClick.connect([this, offer] { buyStarterOffer(offer); });

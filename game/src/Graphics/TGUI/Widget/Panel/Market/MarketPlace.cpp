@@ -69,7 +69,7 @@ MarketPlace::MarketPlace(std::reference_wrapper<SceneBase> scene, const char* ty
     help->setSize({gui::bindHeight(*help), "6%"});
     help->setPosition({"2%", "2%"});
     help->onClick.connect([this] { openHelp(); });
-    add(help, "");
+    add(help, "btnHelp");
 
     auto title = m_title = outlinedLabel(tr("Market place"));
     title->setHorizontalAlignment(gui::Label::HorizontalAlignment::Center);
@@ -81,7 +81,7 @@ MarketPlace::MarketPlace(std::reference_wrapper<SceneBase> scene, const char* ty
     m_groupBtn = tabRow({"80%", "8%"});
     m_groupBtn->setOrigin(0.5f, 0.f);
     m_groupBtn->setPosition({"50%", gui::bindBottom(title)});
-    add(m_groupBtn, "");
+    add(m_groupBtn, "groupBtn");
     m_btnPublicMarket = addTabButton(*m_groupBtn, QM_TEXT_ID("Public market"), "23%", "35%", "btnPublicMarket");
     m_btnAutoMarket = addTabButton(*m_groupBtn, QM_TEXT_ID("Auto market"), "23%", "65%", "btnAutoMarket");
 
@@ -282,7 +282,7 @@ void MarketPlace::buildAllOffers(unsigned int page, const MarketRules::AllOffers
     auto label = outlinedLabel(tr("Page") + ": " + std::to_string(page + 1) + " / " + std::to_string(count));
     label->setOrigin(0.5f, 0.f);
     label->setPosition({"50%", m});
-    m_groupContent->add(label, "");
+    m_groupContent->add(label, "labelPage");
 
     const auto& arrowTexture = *GuiManager::get().getTextureTGUI(TextureGUIEnum::BACK_ARROW);
     // Whole numbers, as the layout was designed with.
@@ -294,7 +294,7 @@ void MarketPlace::buildAllOffers(unsigned int page, const MarketRules::AllOffers
     previous->setPosition({gui::bindLeft(label) - m, gui::bindTop(label)});
     previous->setEnabled(arrows.previous);
     previous->onClick.connect([this, page] { seeAllMarket(page - 1); });
-    m_groupContent->add(previous, "");
+    m_groupContent->add(previous, "btnPrevious");
 
     auto next = ComboButton::create(true, TextureGUIEnum::BACK_ARROW, 0.f, {0, 0});
     next->setRotation(180);
@@ -303,7 +303,7 @@ void MarketPlace::buildAllOffers(unsigned int page, const MarketRules::AllOffers
     next->setPosition({gui::bindRight(label) + m, gui::bindBottom(label)});
     next->setEnabled(arrows.next);
     next->onClick.connect([this, page] { seeAllMarket(page + 1); });
-    m_groupContent->add(next, "");
+    m_groupContent->add(next, "btnNext");
 
     const gui::Layout x = gui::bindLeft(previous) - m * 2;
     auto specific = ComboButton::create(gui::String(tr("Specific research")));
@@ -311,17 +311,17 @@ void MarketPlace::buildAllOffers(unsigned int page, const MarketRules::AllOffers
     specific->setOrigin(1.f, 0.f);
     specific->setPosition({x, gui::bindTop(label)});
     specific->onClick.connect([this] { seeSpecificMarket(m_itmdSought); });
-    m_groupContent->add(specific, "");
+    m_groupContent->add(specific, "btnSpecific");
 
     auto makeOffer = ComboButton::create(gui::String(tr("Make an offer")));
     makeOffer->setSize({"20%", textSize() * 2.f});
     makeOffer->setPosition({gui::Layout("50%") + (gui::Layout("50%") - x), gui::bindTop(label)});
     makeOffer->onClick.connect([this] { seeMakeOffer(std::nullopt); });
-    m_groupContent->add(makeOffer, "");
+    m_groupContent->add(makeOffer, "btnMakeOffer");
 
     auto grid = gui::Group::create({"100%", gui::Layout("100%") - gui::bindBottom(specific)});
     grid->setPosition({0, gui::Layout("100%") - gui::bindHeight(grid) + m});
-    m_groupContent->add(grid, "");
+    m_groupContent->add(grid, "gridOffers");
 
     const gui::Layout side = (gui::Layout("100%") - m * static_cast<float>(MarketRules::kTilesPerRow + 1)) /
                              static_cast<float>(MarketRules::kTilesPerRow);

@@ -350,7 +350,7 @@ void MarketPlace::selectIt() {
     panel->setRenderer(GuiManager::get().getTheme().getRenderer("ScrollablePanel"));
     auto picker = ItemTypePicker::create(4);
     picker->setSize({"100%", "100%"});
-    panel->add(picker, "");
+    panel->add(picker, "itemTypePicker");
     // The panel holds the picker, which holds this handler.
     picker->onSelect.connect(
         [this, weakPanel = std::weak_ptr<MyScrollablePanel>(panel)](const std::shared_ptr<const ItemType>& type) {
@@ -360,7 +360,7 @@ void MarketPlace::selectIt() {
             itmdSoughtChanged();
         });
     page->overlay = panel;
-    m_groupContent->add(panel, "");
+    m_groupContent->add(panel, "spItemType");
 }
 
 void MarketPlace::chooseQuality(ComboButton& button, std::optional<MetaDataItem::Quality> quality) {
@@ -399,7 +399,7 @@ void MarketPlace::openChooser(MarketRules::Chooser chooser, PictureTextWidget& t
             label->setSize({"100%", "100%"});
         }
         label->setVerticalAlignment(gui::VerticalAlignment::Center);
-        line->add(label, "");
+        line->add(label, "labelChoice");
         line->setPosition({0, last ? gui::bindBottom(last) : gui::Layout(0)});
         // The form holds the panel and the tile, and the panel this handler: the panel is kept while it runs.
         line->onClick.connect([this, button = &tile, weakPanel, f = form.get(), chooser, row] {
@@ -414,7 +414,7 @@ void MarketPlace::openChooser(MarketRules::Chooser chooser, PictureTextWidget& t
         last = line;
     }
     page->overlay = panel;
-    form->add(panel, "");
+    form->add(panel, "spChooser");
 }
 
 void MarketPlace::onAmountText(const gui::String& text) {

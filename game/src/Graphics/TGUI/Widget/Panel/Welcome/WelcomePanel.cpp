@@ -15,7 +15,7 @@ WelcomePanel::WelcomePanel(const char* typeName, bool initRenderer)
     auto text = gui::Label::create(tr(QM_TEXT_ID("_welcome_0")));
     text->setTextSize(static_cast<unsigned int>(1.5f * textSize));
     text->setPosition({"2%", "2%"});
-    m_sp->add(text, "");
+    m_sp->add(text, "labelWelcome");
     onSizeChange.connect([weak = std::weak_ptr<gui::Label>(text)](gui::Vector2f size) {
         if (const gui::Label::Ptr label = weak.lock())
             label->setMaximumTextWidth(size.x - 0.06f * size.x);
