@@ -7,7 +7,13 @@
 // Each picture sits at a multiple of `align` texels, with at least `align` texels between pictures filled with
 // copies of its edge: the mipmap levels up to log2(align) average each picture's texels alone, as its own texture
 // with clamped edges does; only coarser levels, and pictures whose sides do not halve that often, differ slightly.
+// The ring of one texel around each picture is always its own edge's copies, also where its neighbour's band
+// overlaps its own.
 // Smoothed and mipmapped like the sheets. Needs a display.
+//
+// A picture is opaque when its texels and the ring of texels around it in the atlas are all fully opaque: drawn
+// magnified (no mipmap level but the first is sampled), every sample of it is opaque, so it may be drawn without
+// blending and without the mipmaps.
 
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Vector2.hpp>
@@ -27,12 +33,17 @@ public:
 
     // Null when nothing is packed.
     const sf::Texture* getTexture() const { return m_entries.empty() ? nullptr : m_texture.get(); }
-    // Where the texture's texel (0, 0) lies in the atlas, or null when it is not in it.
-    const sf::Vector2f* find(const sf::Texture* texture) const;
+    struct Entry {
+        // Where the texture's texel (0, 0) lies in the atlas.
+        sf::Vector2f at;
+        bool opaque = false;
+    };
+    // Null when the texture is not in the atlas.
+    const Entry* find(const sf::Texture* texture) const;
     std::size_t size() const { return m_entries.size(); }
 
 private:
     // Made by build() only: in SFML 2.5 even an empty texture opens the display.
     std::unique_ptr<sf::Texture> m_texture;
-    std::unordered_map<const sf::Texture*, sf::Vector2f> m_entries;
+    std::unordered_map<const sf::Texture*, Entry> m_entries;
 };

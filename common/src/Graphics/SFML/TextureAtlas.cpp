@@ -13,6 +13,16 @@ unsigned int roundUp(unsigned int v, unsigned int step) {
     return (v + step - 1) / step * step;
 }
 
+// Whether the picture at `at` of `size` texels and the ring of one texel around it are fully opaque: bilinear
+// sampling of the picture's first level reaches that ring and no further.
+bool opaqueAround(const std::vector<sf::Uint8>& pixels, sf::Vector2u atlas, sf::Vector2u at, sf::Vector2u size) {
+    for (unsigned int y = at.y - 1; y < at.y + size.y + 1; ++y)
+        for (unsigned int x = at.x - 1; x < at.x + size.x + 1; ++x)
+            if (pixels[(static_cast<std::size_t>(y) * atlas.x + x) * 4 + 3] != 255)
+                return false;
+    return true;
+}
+
 } // namespace
 
 bool TextureAtlas::build(const std::vector<const sf::Texture*>& textures, unsigned int maxSide) {
@@ -51,24 +61,32 @@ bool TextureAtlas::build(const std::vector<const sf::Texture*>& textures, unsign
     const sf::Vector2u size(width, y + shelf + a);
 
     std::vector<sf::Uint8> pixels(static_cast<std::size_t>(size.x) * size.y * 4, 0);
-    for (const Placed& p : placed) {
-        const sf::Image image = p.texture->copyToImage();
+    std::vector<sf::Image> images;
+    images.reserve(placed.size());
+    for (const Placed& p : placed)
+        images.push_back(p.texture->copyToImage());
+    // The picture and `before` and `after` texels around it, each texel outside it a copy of the nearest edge
+    // texel.
+    const auto copy = [&](const Placed& p, const sf::Image& image, unsigned int before, sf::Vector2u after) {
         const sf::Vector2u s = image.getSize();
         const sf::Uint8* src = image.getPixelsPtr();
-        // The picture and the band around it, each texel of the band a copy of the nearest edge texel.
-        const unsigned int x0 = p.at.x - a;
-        const unsigned int y0 = p.at.y - a;
-        const unsigned int x1 = p.at.x + roundUp(s.x, a) + a;
-        const unsigned int y1 = p.at.y + roundUp(s.y, a) + a;
-        for (unsigned int ty = y0; ty < y1; ++ty) {
+        for (unsigned int ty = p.at.y - before; ty < p.at.y + s.y + after.y; ++ty) {
             const unsigned int sy = std::min(s.y - 1, ty < p.at.y ? 0u : ty - p.at.y);
-            for (unsigned int tx = x0; tx < x1; ++tx) {
+            for (unsigned int tx = p.at.x - before; tx < p.at.x + s.x + after.x; ++tx) {
                 const unsigned int sx = std::min(s.x - 1, tx < p.at.x ? 0u : tx - p.at.x);
                 std::memcpy(&pixels[(static_cast<std::size_t>(ty) * size.x + tx) * 4],
                             &src[(static_cast<std::size_t>(sy) * s.x + sx) * 4], 4);
             }
         }
+    };
+    // The bands, a picture's overlapping its neighbour's; then the ring of a texel around each picture is its own
+    // edge again, as around its own clamped texture: bilinear sampling at its edge reads nothing else.
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        const sf::Vector2u s = images[i].getSize();
+        copy(placed[i], images[i], a, {roundUp(s.x, a) - s.x + a, roundUp(s.y, a) - s.y + a});
     }
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        copy(placed[i], images[i], 1, {1, 1});
     sf::Image atlas;
     atlas.create(size.x, size.y, pixels.data());
     m_texture = std::make_unique<sf::Texture>();
@@ -80,7 +98,8 @@ bool TextureAtlas::build(const std::vector<const sf::Texture*>& textures, unsign
     if (!m_texture->generateMipmap())
         LOG_WARNING(logger, "couldn't generate the atlas's mipmap");
     for (const Placed& p : placed)
-        m_entries.emplace(p.texture, sf::Vector2f(static_cast<float>(p.at.x), static_cast<float>(p.at.y)));
+        m_entries.emplace(p.texture, Entry{sf::Vector2f(static_cast<float>(p.at.x), static_cast<float>(p.at.y)),
+                                           opaqueAround(pixels, size, p.at, p.texture->getSize())});
     return true;
 }
 
@@ -88,7 +107,7 @@ void TextureAtlas::clear() {
     m_entries.clear();
 }
 
-const sf::Vector2f* TextureAtlas::find(const sf::Texture* texture) const {
+const TextureAtlas::Entry* TextureAtlas::find(const sf::Texture* texture) const {
     const auto it = m_entries.find(texture);
     return it == m_entries.end() ? nullptr : &it->second;
 }

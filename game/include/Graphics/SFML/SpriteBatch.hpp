@@ -8,8 +8,14 @@
 // Given an atlas, a sprite whose texture is in it is drawn from its copy there, so that sprites of different
 // pictures join one batch.
 //
+// A sprite of an opaque atlas picture (TextureAtlas::Entry::opaque), of an opaque colour and drawn magnified (each
+// texel at least a pixel wide) gives only opaque samples of the atlas's first level: blending them or not, with
+// the mipmaps or without, gives the same pixels. Runs of such sprites are drawn with blending turned off and
+// without the mipmaps, which a software renderer fills several times faster (and, where they cover its tiles
+// whole, stops filling what they hide).
+//
 // The vertices live in a buffer the caller keeps between frames: once a frame's largest run was held, drawing
-// allocates nothing. Everything is drawn with the default blend mode and no shader.
+// allocates nothing. Everything else is drawn with the default blend mode and no shader.
 
 #include "Graphics/SFML/TextureAtlas.hpp"
 
@@ -41,13 +47,19 @@ public:
     void flush();
 
 private:
-    void use(const sf::Texture* texture);
+    void use(const sf::Texture* texture, bool opaque);
+    bool magnified(const sf::Transform& transform) const;
+    void drawOpaque(const sf::RenderStates& states);
 
     sf::RenderTarget& m_target;
     std::vector<sf::Vertex>& m_vertices;
     const sf::Texture* m_texture = nullptr;
+    // The run held is of opaque sprites.
+    bool m_opaque = false;
     const TextureAtlas* m_atlas;
-    // The last texture looked up in the atlas, and where it lies there (null: not in it).
+    // The last texture looked up in the atlas, and its entry there (null: not in it).
     const sf::Texture* m_lookedUp = nullptr;
-    const sf::Vector2f* m_inAtlas = nullptr;
+    const TextureAtlas::Entry* m_inAtlas = nullptr;
+    // The fewest pixels a map unit covers on the target, along either axis.
+    float m_viewScale = 0.f;
 };

@@ -20,6 +20,7 @@
 #include "Components/C_ResourceCollector.hpp"
 #include "Components/C_Sprite.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
+#include "Graphics/SFML/TextureAtlas.hpp"
 #include "Systems/Outline.hpp"
 #include "Systems/Processing.hpp"
 #include "Systems/Render.hpp"
@@ -43,6 +44,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace land_support;
 
@@ -299,6 +301,12 @@ TEST_F(BatchedPictureTest, the_batched_frame_draws_the_reference_pixels_at_every
         {"the drill selected", around(drillAt, 3200.f), land.drill, false, false, false},
         {"a view that cuts through pictures", around(beltAt + sf::Vector2f(37.f, 11.f), 1000.f), ecs::null, false,
          false, false},
+        // A texel a pixel and more: opaque pictures of the atlas go out unblended and without their mipmaps.
+        {"one texel a pixel", around(idleAt, static_cast<float>(frameSize.x)), ecs::null, false, false, false},
+        {"zoomed in past a texel a pixel, off the pixel grid", around(idleAt + sf::Vector2f(13.3f, 7.7f), 700.f),
+         ecs::null, false, false, false},
+        {"one texel a pixel, the drill selected", around(drillAt, static_cast<float>(frameSize.x)), land.drill, false,
+         false, false},
     };
     Systems::Outline::recreateOutlines(land.idle, sf::Color::Magenta, reg, land.f.land.getTileMap(), frameSize,
                                        around(idleAt, 2400.f));
@@ -345,7 +353,57 @@ TEST_F(BatchedPictureTest, the_batched_frame_draws_the_reference_pixels_at_every
     ASSERT_NE(TextureLoader::get().getAtlas().find(chest), nullptr);
     const std::size_t all = static_cast<std::size_t>(frameSize.x) * frameSize.y;
     compareAll("atlas_", {all / 1000, 16}, {all / 100, 96});
+    // The opaque runs gave back what SFML expects of the GL state: blending on, the atlas's mipmaps in use.
+    ASSERT_TRUE(m_target->setActive(true));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, TextureLoader::get().getAtlas().getTexture()->getNativeHandle());
+    GLint minFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
     TextureLoader::get().clearAtlas();
+}
+
+sf::Texture solidTexture(sf::Vector2u size, sf::Color color, std::optional<sf::Vector2u> other = {},
+                         sf::Color otherColor = sf::Color::Transparent) {
+    sf::Image image;
+    image.create(size.x, size.y, color);
+    if (other)
+        image.setPixel(other->x, other->y, otherColor);
+    sf::Texture texture;
+    EXPECT_TRUE(texture.loadFromImage(image));
+    return texture;
+}
+
+// A picture is opaque for the atlas only when its texels and the ring of texels bilinear sampling reads around
+// it are: a picture whose side is a multiple of the alignment touches its right neighbour's band.
+TEST_F(BatchedPictureTest, an_atlas_picture_is_opaque_only_with_its_texels_and_the_ring_around_it) {
+    const sf::Texture opaque = solidTexture({64, 64}, sf::Color::Red);
+    const sf::Texture clearLeft = solidTexture({64, 64}, sf::Color::Green, sf::Vector2u(0, 30));
+    const sf::Texture otherOpaque = solidTexture({64, 64}, sf::Color::Blue);
+    const sf::Texture oneTexel =
+        solidTexture({40, 30}, sf::Color::White, sf::Vector2u(39, 29), sf::Color(9, 9, 9, 254));
+    const struct {
+        const char* name;
+        std::vector<const sf::Texture*> packed;
+        std::vector<bool> opaque;
+    } cases[] = {
+        {"two opaque pictures", {&opaque, &otherOpaque}, {true, true}},
+        {"beside a picture with a clear edge", {&opaque, &clearLeft}, {true, false}},
+        {"one texel not quite opaque", {&oneTexel, &opaque}, {false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureAtlas atlas;
+        ASSERT_TRUE(atlas.build(c.packed));
+        for (std::size_t i = 0; i < c.packed.size(); ++i) {
+            const TextureAtlas::Entry* entry = atlas.find(c.packed[i]);
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->opaque, c.opaque[i]) << "picture " << i;
+        }
+    }
 }
 
 // What a batched frame costs beyond its view: draw calls and allocated bytes, counted around renderOnTarget.
