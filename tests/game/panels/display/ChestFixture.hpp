@@ -27,9 +27,10 @@ namespace panels_test {
 
 // The GUI's layers, bottom first, without the toasts' group on top.
 inline std::vector<gui::Widget::Ptr> layers() {
-    std::vector<gui::Widget::Ptr> out = GuiManager::get().getGui().getWidgets();
-    if (!out.empty())
-        out.pop_back();
+    std::vector<gui::Widget::Ptr> out;
+    for (const gui::Widget::Ptr& w : GuiManager::get().getGui().getWidgets())
+        if (w->getWidgetName() != "groupToasts")
+            out.push_back(w);
     return out;
 }
 
@@ -91,10 +92,14 @@ protected:
     }
 
     // The popup of the cloud storage: the top layer, when it holds the storage's grid.
+    // The chest's cloud storage popup among the layers: a click that opens a window over it (the cloud storage
+    // panel, unless a first run's welcome panel takes the click) leaves it on the stack until the next update.
     std::shared_ptr<gui::Panel> popup() {
-        const auto all = layers();
-        auto panel = all.empty() ? nullptr : std::dynamic_pointer_cast<gui::Panel>(all.back());
-        return panel && panel->get<InventoryList>("cloudStorageGrid") ? panel : nullptr;
+        for (const gui::Widget::Ptr& w : layers())
+            if (auto panel = std::dynamic_pointer_cast<gui::Panel>(w);
+                panel && panel->get<InventoryList>("cloudStorageGrid"))
+                return panel;
+        return nullptr;
     }
     std::shared_ptr<InventoryList> popupGrid() {
         const auto p = popup();
