@@ -1,5 +1,5 @@
 // GIF help animations. A GIF that loads has at least one frame, every frame of the logical screen's size, within
-// the decoder's limits (each side at most 2048, all frames at most 64 MiB), each shown at least one step; any
+// the decoder's limits (each side at most 2048, all frames at most 32 MiB), each shown at least one step; any
 // other GIF gives the loader's runtime error.
 
 #include "FuzzSupport.hpp"
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int frames = gif->getTileSizeSheet().x;
     fuzz::require(frames >= 1 && gif->getTileSizeSheet().y == 1, "one row of at least one frame");
     fuzz::require(width >= 1 && height >= 1 && width <= 2048 && height <= 2048, "each side within the limit");
-    fuzz::require(std::uint64_t{width} * height * 4 * static_cast<std::uint64_t>(frames) <= std::uint64_t{64} << 20,
+    fuzz::require(std::uint64_t{width} * height * 4 * static_cast<std::uint64_t>(frames) <= std::uint64_t{32} << 20,
                   "all frames within the budget");
     for (int i = 0; i < frames; ++i) {
         const gui::Vector2u frame = gif->getTexture(static_cast<unsigned>(i)).getImageSize();
