@@ -1,7 +1,8 @@
 # Included by CTest for one GoogleTest program (see qm_gtest): declares one test per suite, named
 # "<prefix>.<Suite>", which runs the suite's cases in one process. A display test's process spends most of its time
 # loading the GL driver and the game's pictures, which its cases then share. The list is read from the program
-# (--gtest_list_tests) when the program or this file is newer than the list kept beside it.
+# (--gtest_list_tests) when the program, this file or the including one (its settings) is newer than the list kept
+# beside it.
 # In: QM_SUITES_PROGRAM, QM_SUITES_PREFIX, QM_SUITES_DIRECTORY, QM_SUITES_PROPERTIES (a property list),
 # QM_SUITES_VARIABLE (set to the tests' names, for label files included after this one), QM_SUITES_FILE.
 if(NOT EXISTS "${QM_SUITES_PROGRAM}")
@@ -12,7 +13,8 @@ if(NOT EXISTS "${QM_SUITES_PROGRAM}")
 endif()
 
 if(NOT EXISTS "${QM_SUITES_FILE}" OR "${QM_SUITES_PROGRAM}" IS_NEWER_THAN "${QM_SUITES_FILE}"
-   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${QM_SUITES_FILE}")
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${QM_SUITES_FILE}"
+   OR "${CMAKE_PARENT_LIST_FILE}" IS_NEWER_THAN "${QM_SUITES_FILE}")
     execute_process(COMMAND "${QM_SUITES_PROGRAM}" --gtest_list_tests
                     WORKING_DIRECTORY "${QM_SUITES_DIRECTORY}" TIMEOUT 60
                     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
