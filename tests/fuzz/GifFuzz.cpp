@@ -1,5 +1,5 @@
 // GIF help animations. A GIF that loads has at least one frame, every frame of the logical screen's size, within
-// the decoder's limits (each side at most 2048, all frames at most 32 MiB), each shown at least one step; any
+// the decoder's limits (each side at most 2048, all frames at most 16 MiB), each shown at least one step; any
 // other GIF gives the loader's runtime error.
 
 #include "FuzzSupport.hpp"

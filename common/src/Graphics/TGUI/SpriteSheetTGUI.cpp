@@ -29,11 +29,11 @@ std::shared_ptr<SpriteSheetTGUI> SpriteSheetTGUI::loadFromSpriteSheet(const std:
 namespace {
 
 // A GIF's logical screen is checked before decoding: every frame is a whole screen, and stb_image keeps three
-// screens more while decoding. The budget is two and a half times the largest shipped animation (24 frames
-// of 480 x 270) and two frames at the side limit, itself four times a help animation's side: decoding it costs
-// about half a second of page faults and copies in the fuzzing build.
+// screens more while decoding. The budget is a third above the largest shipped animation (24 frames of 480 x 270,
+// 11.9 MiB) and one frame at the side limit, itself four times a help animation's side: decoding it costs up to
+// a few tenths of a second of page faults and copies in the fuzzing build.
 constexpr unsigned int maxGifSide = 2048;
-constexpr std::size_t maxGifPixelBytes = std::size_t{32} << 20;
+constexpr std::size_t maxGifPixelBytes = std::size_t{16} << 20;
 
 // The image descriptors met on the walk stb_image makes through the blocks: at least the frames it decodes.
 std::size_t countGifFrames(const std::vector<unsigned char>& bytes) {

@@ -194,10 +194,10 @@ TEST_F(GuiAnimations, GifOfRefusedSizeIsRefusedBeforeDecoding) {
         {"no width", 0, 4, 1, std::nullopt, "GIF of 0 x 4 pixels"},
         {"too wide", 2049, 1, 1, std::nullopt, "GIF sides beyond 2048 pixels"},
         {"too high", 1, 2049, 1, std::nullopt, "GIF sides beyond 2048 pixels"},
-        // 3 x 16 MiB, from a file of a few dozen bytes.
-        {"frames beyond the budget", 2048, 2048, 3, 1, "GIF frames beyond 32 MiB"},
-        // 100 x 1 MiB: many small frames on a large screen.
-        {"many frames beyond the budget", 512, 512, 100, 1, "GIF frames beyond 32 MiB"},
+        // 2 x 16 MiB, from a file of a few dozen bytes.
+        {"frames beyond the budget", 2048, 2048, 2, 1, "GIF frames beyond 16 MiB"},
+        // 64 x 1 MiB: many small frames on a large screen.
+        {"many frames beyond the budget", 512, 512, 64, 1, "GIF frames beyond 16 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,8 +209,10 @@ TEST_F(GuiAnimations, GifOfRefusedSizeIsRefusedBeforeDecoding) {
     // At the side limit, and within the budget.
     writeGif(path("wide.gif"), 2048, 1, {10, 10});
     EXPECT_EQ(SpriteSheetTGUI::loadFromGIF(path("wide.gif"))->getSizeOneSprite(), gui::Vector2u(2048, 1));
-    writeGif(path("square.gif"), 2048, 2048, {10, 10}, 1);
-    EXPECT_EQ(SpriteSheetTGUI::loadFromGIF(path("square.gif"))->getTileSizeSheet(), sf::Vector2i(2, 1));
+    writeGif(path("square.gif"), 2048, 2048, {10}, 1);
+    EXPECT_EQ(SpriteSheetTGUI::loadFromGIF(path("square.gif"))->getSizeOneSprite(), gui::Vector2u(2048, 2048));
+    writeGif(path("many.gif"), 512, 512, std::vector<int>(16, 10), 1);
+    EXPECT_EQ(SpriteSheetTGUI::loadFromGIF(path("many.gif"))->getTileSizeSheet(), sf::Vector2i(16, 1));
 }
 
 TEST_F(GuiAnimations, GifDecodesOnAWorkerWhileTheMainThreadDraws) {
