@@ -2,6 +2,7 @@
 // and the offer with its replies, and the presets kept in the settings file, unreadable or changed by another page.
 #include "MarketFixture.hpp"
 
+#include "Core/LanguageManager.hpp"
 #include "Graphics/TGUI/Widget/MyScrollablePanel.hpp"
 #include "Graphics/TGUI/Widget/Panel/ItemPicker/ItemPicker.hpp"
 #include "Network/GameService.hpp"
@@ -127,6 +128,24 @@ TEST_F(MakeOffer, AGivenStackIsShownAndValuedAsTheServerSays) {
         EXPECT_EQ(sent(kAutoPrice).back(), (json{{"items", {stackJson("IRON_PLATE", 30)}}}));
         expectUsable();
     }
+}
+
+TEST_F(MakeOffer, MissingPricesReadInTheGamesLanguage) {
+    LanguageManager::loadLanguage("Français");
+    struct English {
+        ~English() { LanguageManager::loadLanguage("English"); }
+    } english;
+    const auto empty = openEmpty();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(labelText(*empty, "labelLowestPrice"), "Prix le plus bas du marché public: Aucun");
+    EXPECT_EQ(labelText(*empty, "labelAutoMarketPrice"), "Prix de vente total actuel sur le marché automatique: Aucun");
+
+    GuiManager::get().clear();
+    answer(kLowest, R"({"lowest_price": null})");
+    const auto page = openWith(ItemStack("IRON_PLATE"_it, 30));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(labelText(*page, "labelLowestPrice"), "Prix le plus bas du marché public: Aucun");
+    EXPECT_EQ(labelText(*page, "labelAutoMarketPrice"), "Prix de vente total actuel sur le marché automatique: 290");
 }
 
 TEST_F(MakeOffer, APriceChainThatFailsToastsAndLeavesTheWindowClosable) {

@@ -3,6 +3,7 @@
 // the own-offer view's range, amount rule, change and removal.
 #include "OfferPanelFixture.hpp"
 
+#include "Core/LanguageManager.hpp"
 #include "Graphics/TGUI/Widget/Panel/Dialog/DialogWindowChoice.hpp"
 #include "Graphics/TGUI/Widget/Panel/Encyclopedia/Encyclopedia.hpp"
 #include "Network/GameService.hpp"
@@ -555,6 +556,21 @@ TEST_F(OwnOffer, TheViewWaitsForTheStorageAndTheLowestPrice) {
         EXPECT_EQ(view.amount->getText().toStdString(), s.text);
         EXPECT_EQ(view.slider->getValue(), s.value);
     }
+}
+
+TEST_F(OwnOffer, NoLowestPriceReadsInTheGamesLanguage) {
+    LanguageManager::loadLanguage("Français");
+    struct English {
+        ~English() { LanguageManager::loadLanguage("English"); }
+    } english;
+    client.hold(kLowest);
+    const auto panel = openOwn(10);
+    const OwnView view(*panel);
+    ASSERT_TRUE(view.shown());
+    EXPECT_EQ(view.lowest->getText().toStdString(), "Prix le plus bas du marché public: Aucun");
+    client.complete(lastIndex(kLowest), client_support::reply(200, R"({"lowest_price": null})"));
+    settle();
+    EXPECT_EQ(view.lowest->getText().toStdString(), "Prix le plus bas du marché public: Aucun");
 }
 
 TEST_F(OwnOffer, RefusedOrUnreadableRepliesLeaveTheControlsEnabled) {

@@ -139,6 +139,7 @@ TEST_F(EntityPickerTest, PicksMoveTheOutlineAndRefusedClicksKeepThePick) {
 TEST_F(EntityPickerTest, TheLabelNamesTheKindInTheLanguage) {
     LanguageManager::loadLanguage("Français");
     auto p = make(false);
+    EXPECT_EQ(p->getLabelSelected()->getText().toStdString(), "Entité sélectionnée: Aucun");
     p->onViewClicked(clickOnTile({4, 1}));
     EXPECT_EQ(p->getLabelSelected()->getText().toStdString(), "Entité sélectionnée: Coffre");
 }

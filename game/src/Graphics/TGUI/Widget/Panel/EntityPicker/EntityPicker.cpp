@@ -45,7 +45,7 @@ EntityPicker::EntityPicker(const gui::String& description, std::reference_wrappe
     m_panel_bottom = gui::Panel::create({"100%", "10%"});
     m_panel_bottom->setRenderer(GuiManager::get().getTheme().getRenderer("Panel"));
     m_panel_bottom->setPosition(0, "90%");
-    m_label_selected = centredLabel("Entity selected: None");
+    m_label_selected = centredLabel(tr("Entity selected") + ": " + tr("None"));
     m_label_selected->setSize("26%", "96%");
     m_panel_bottom->add(m_label_selected);
     m_btn_cancel = ComboButton::create(gui::String("Cancel"));
@@ -152,7 +152,7 @@ void EntityPicker::callbackConfirm() {
         // The pick left the land while the picker was open.
         m_selection.reset();
         m_btn_confirm->setEnabled(false);
-        m_label_selected->setText("Entity selected: None");
+        m_label_selected->setText(tr("Entity selected") + ": " + tr("None"));
         return;
     }
     cleanVisuOnMap();

@@ -32,8 +32,6 @@
 
 namespace {
 
-const char* const kNone = ": None";
-
 gui::Label::Ptr outlineLabel(const gui::String& text, unsigned int size) {
     auto label = gui::Label::create(text);
     label->setRenderer(GuiManager::get().getTheme().getRenderer("LabelOutline"));
@@ -109,12 +107,12 @@ MakePublicOfferPanel::MakePublicOfferPanel(std::reference_wrapper<MarketPlace> m
     tile->setSize({gui::bindHeight(*tile), "20%"});
     offer->add(tile, "itemVisu");
 
-    auto lowest = gui::Label::create(tr("Lowest public market price") + kNone);
+    auto lowest = gui::Label::create(tr("Lowest public market price") + ": " + tr("None"));
     lowest->setOrigin(0.5f, 0.f);
     lowest->setPosition({"50%", gui::bindBottom(tile) + m});
     offer->add(lowest, "labelLowestPrice");
 
-    auto autoPrice = gui::Label::create(tr("Current total sell price on auto market") + kNone);
+    auto autoPrice = gui::Label::create(tr("Current total sell price on auto market") + ": " + tr("None"));
     autoPrice->setOrigin(0.5f, 0.f);
     autoPrice->setPosition({"50%", gui::bindBottom(lowest) + m});
     offer->add(autoPrice, "labelAutoMarketPrice");
@@ -206,7 +204,8 @@ void MakePublicOfferPanel::updatePriceLabels() {
                 return false;
             }
             get<gui::Label>("labelLowestPrice")
-                ->setText(tr("Lowest public market price") + ": " + (lowest ? std::to_string(*lowest) : "None"));
+                ->setText(tr("Lowest public market price") + ": " +
+                          (lowest ? gui::String(std::to_string(*lowest)) : tr("None")));
             return true;
         },
         200);
