@@ -27,7 +27,7 @@ std::string availableAt(long long us) {
     return R"({"AvailableAt": {"us": )" + std::to_string(us) + "}}";
 }
 
-std::vector<std::pair<std::string, unsigned>> stacksOf(const Inventory& inv) {
+std::vector<std::pair<std::string, unsigned>> namedStacksOf(const Inventory& inv) {
     std::vector<std::pair<std::string, unsigned>> out;
     for (const auto& s : inv.getItemsWithConstraint())
         out.emplace_back(s.getIT()->getTypeEnum(), s.getNb());
@@ -57,7 +57,7 @@ TEST_F(CloudStorageRules, ValidInventoryMergesAvailableStacks) {
                                R"({"is": )" + stack("SCREW", 5) + R"(, "status": {"ReservedBy": 512}},)" +
                                R"({"is": )" + stack("GEAR", 60) + R"(, "status": )" + availableAt(10) + "}," +
                                R"({"is": )" + stack("NAIL", 5) + R"(, "status": )" + availableAt(99) + "}");
-    EXPECT_EQ(stacksOf(storage.getValidInventory(sf::microseconds(50))),
+    EXPECT_EQ(namedStacksOf(storage.getValidInventory(sf::microseconds(50))),
               (std::vector<std::pair<std::string, unsigned>>{{"GEAR", 100}, {"GEAR", 20}}));
     EXPECT_FALSE(storage.areAllStackValid(sf::microseconds(1000000)));
     ASSERT_EQ(storage.getStacks().size(), 4u);

@@ -1,5 +1,6 @@
 #include "Graphics/SFML/TextureAtlas.hpp"
 
+#include "Graphics/SFML/Mipmaps.hpp"
 #include "Utils/common.hpp"
 
 #include <SFML/Graphics/Image.hpp>
@@ -95,7 +96,7 @@ bool TextureAtlas::build(const std::vector<const sf::Texture*>& textures, unsign
         return false;
     }
     m_texture->setSmooth(true);
-    if (!m_texture->generateMipmap())
+    if (!mipmaps::generate(*m_texture, atlas) && !m_texture->generateMipmap())
         LOG_WARNING(logger, "couldn't generate the atlas's mipmap");
     for (const Placed& p : placed)
         m_entries.emplace(p.texture, Entry{sf::Vector2f(static_cast<float>(p.at.x), static_cast<float>(p.at.y)),

@@ -1,5 +1,6 @@
 #include "Graphics/SFML/TextureSheetSFML.hpp"
 
+#include "Graphics/SFML/Mipmaps.hpp"
 #include "Graphics/SheetCells.hpp"
 #include "Utils/Assert.hpp"
 #include "Utils/common.hpp"
@@ -15,7 +16,7 @@ TextureSheetSFML::TextureSheetSFML(std::unique_ptr<sf::Image> image, sf::Vector2
     if (image)
         m_texture->loadFromImage(*image);
     m_texture->setSmooth(true);
-    if (!m_texture->generateMipmap())
+    if (!(image && mipmaps::generate(*m_texture, *image)) && !m_texture->generateMipmap())
         LOG_WARNING(logger, "couldn't generate mipmap");
     m_sizeImage = m_texture->getSize();
 }
