@@ -14,9 +14,12 @@
 #include <SFML/Config.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -129,6 +132,8 @@ const AnimationRow animationRows[] = {
     {SpriteSheetTGUIEnum::LOADING, "data/ui/loading.png", {6, 7}},
 };
 
+const char* const itemsTGUIPath = "data/item/items.png";
+
 const char* const fontDejaVu = "data/fonts/DejaVuSans.ttf";
 const char* const fontKomigo = "data/fonts/Komigo.ttf";
 // Asked in this order for what DejaVu lacks: CJK, then emoji and symbols.
@@ -145,11 +150,37 @@ std::shared_ptr<sf::Font> loadFontSFML(const std::string& path) {
     return font;
 }
 
-std::shared_ptr<const sf::Texture> loadTextureSFML(const std::string& path) {
+std::shared_ptr<const sf::Texture> loadTextureSFML(const std::string& path, const gui::Texture& decoded) {
     auto texture = std::make_shared<sf::Texture>();
-    if (!texture->loadFromFile(path))
+    const bool loaded =
+        decoded.getImage() != nullptr ? texture->loadFromImage(*decoded.getImage()) : texture->loadFromFile(path);
+    if (!loaded)
         throw couldNotLoad(path);
     return texture;
+}
+
+// Decodes the files on a few threads (decoding needs no GL context). The pictures stay in gui::Texture's cache while
+// the result lives, so that the loads that follow, in their order, find them there; a file that does not decode is
+// left unset, for its load to report.
+std::vector<gui::Texture> decodeAtOnce(const std::vector<std::string>& paths) {
+    std::vector<gui::Texture> decoded(paths.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            try {
+                decoded[i] = gui::Texture(paths[i]);
+            } catch (const std::exception&) {
+            }
+        }
+    };
+    const unsigned int threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::thread> helpers;
+    for (unsigned int t = 1; t < threads; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return decoded;
 }
 
 std::shared_ptr<const SpriteSheetTGUI> loadAnimation(const AnimationRow& row) {
@@ -310,17 +341,25 @@ void GuiManager::loadEssentials() {
 void GuiManager::loadTextures(bool withSfmlCopies) {
     if (withSfmlCopies)
         LOG_INFO(logger, "max size Texture: {}", sf::Texture::getMaximumSize());
-    for (const TextureRow& row : textureRows) {
-        const std::string path = std::string("data/ui/") + row.file;
+    std::vector<std::string> paths;
+    for (const TextureRow& row : textureRows)
+        paths.push_back(std::string("data/ui/") + row.file);
+    for (const AnimationRow& row : animationRows)
+        paths.emplace_back(row.path);
+    paths.emplace_back(itemsTGUIPath);
+    const std::vector<gui::Texture> decoded = decodeAtOnce(paths);
+
+    for (std::size_t i = 0; i < std::size(textureRows); ++i) {
+        const TextureRow& row = textureRows[i];
         if (row.copies & GUI)
             m_mapTextureTGUI[row.textureEnum] =
-                std::make_shared<gui::Texture>(path, gui::UIntRect{}, row.middleRect, true);
+                std::make_shared<gui::Texture>(paths[i], gui::UIntRect{}, row.middleRect, true);
         if ((row.copies & SFML) && withSfmlCopies)
-            m_mapTextureSFML[row.textureEnum] = loadTextureSFML(path);
+            m_mapTextureSFML[row.textureEnum] = loadTextureSFML(paths[i], decoded[i]);
     }
     for (const AnimationRow& row : animationRows)
         m_mapSpriteSheetTGUI[row.ssEnum] = loadAnimation(row);
-    m_textureSheetItemsTGUI.emplace("data/item/items.png", sf::Vector2u(11, 11));
+    m_textureSheetItemsTGUI.emplace(itemsTGUIPath, sf::Vector2u(11, 11));
 }
 
 std::shared_ptr<const sf::Font> GuiManager::getFontSFML(FontEnum fontEnum) const {

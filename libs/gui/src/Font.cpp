@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -83,10 +82,17 @@ std::shared_ptr<detail::FontData> openFont(std::vector<unsigned char> bytes) {
 } // namespace
 
 void Font::load(const String& path) {
-    std::ifstream file(path.toStdString(), std::ios::binary);
+    // In one read: the fallback fonts weigh several megabytes.
+    std::ifstream file(path.toStdString(), std::ios::binary | std::ios::ate);
     std::vector<unsigned char> bytes;
-    if (file)
-        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file) {
+        const std::streamoff size = file.tellg();
+        file.seekg(0);
+        if (size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            file.read(reinterpret_cast<char*>(bytes.data()), size);
+        }
+    }
     auto data = file ? openFont(std::move(bytes)) : nullptr;
     if (!data)
         throw Exception("Couldn't load " + path.toStdString());

@@ -58,15 +58,21 @@ void Texture::load(const String& id, const UIntRect& partRect, const UIntRect& m
     std::shared_ptr<detail::ImageData> data;
     {
         std::lock_guard lock(cacheMutex);
-        auto it = imageCache.find(id.toUtf32());
-        if (it != imageCache.end())
+        if (auto it = imageCache.find(id.toUtf32()); it != imageCache.end())
             data = it->second.lock();
+    }
+    if (!data) {
+        // Decoded outside the lock, so that threads loading different files decode at once.
+        auto fresh = std::make_shared<detail::ImageData>();
+        if (id.empty() || !fresh->image.loadFromFile(id.toStdString()))
+            throw Exception("Couldn't load " + id.toStdString());
+        fresh->id = id;
+        std::lock_guard lock(cacheMutex);
+        std::weak_ptr<detail::ImageData>& cached = imageCache[id.toUtf32()];
+        // Another thread's decode of the same file may have come first: every copy shares one image.
+        data = cached.lock();
         if (!data) {
-            auto fresh = std::make_shared<detail::ImageData>();
-            if (id.empty() || !fresh->image.loadFromFile(id.toStdString()))
-                throw Exception("Couldn't load " + id.toStdString());
-            fresh->id = id;
-            imageCache[id.toUtf32()] = fresh;
+            cached = fresh;
             data = std::move(fresh);
         }
     }
