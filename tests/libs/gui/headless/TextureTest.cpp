@@ -117,6 +117,28 @@ TEST(Texture, BuiltFromPixelDataOnWorkerThreads) {
     }
 }
 
+// Files decode outside the cache's lock, so threads may decode one file at once: the copies still share one image.
+TEST(Texture, ThreadsLoadingOneFileAtOnceShareOneImage) {
+    gui_test::TempFolder dir;
+    const std::vector<std::string> files = {dir.png("a.png", 300, 200), dir.png("b.png", 64, 64)};
+    std::vector<std::future<std::vector<gui::Texture>>> workers;
+    for (int w = 0; w < 8; ++w)
+        workers.push_back(std::async(std::launch::async, [&files] {
+            std::vector<gui::Texture> loaded;
+            for (const std::string& file : files)
+                loaded.emplace_back(file);
+            return loaded;
+        }));
+    std::vector<std::vector<gui::Texture>> results;
+    for (auto& worker : workers)
+        results.push_back(worker.get());
+    for (const auto& loaded : results)
+        for (std::size_t f = 0; f < files.size(); ++f)
+            EXPECT_EQ(loaded[f].getImage(), results.front()[f].getImage()) << files[f];
+    EXPECT_NE(results.front()[0].getImage(), results.front()[1].getImage());
+    EXPECT_EQ(results.front()[0].getImageSize(), gui::Vector2u(300, 200));
+}
+
 TEST(Sprite, TransparencyMapsThroughTheNineSlice) {
     // 9x9 image, opaque except a transparent 3x3 middle
     std::vector<std::uint8_t> data = pixels(9, 9, 255);
