@@ -89,6 +89,22 @@ sf::FloatRect visibleArea(const sf::RenderTarget& target) {
     return {r.left - pixel.x, r.top - pixel.y, r.width + 2.f * pixel.x, r.height + 2.f * pixel.y};
 }
 
+// Whether the sprite's bounds meet the area, as area.intersects(sprite.getGlobalBounds()) says, read from its
+// transform's matrix for a sprite that is not rotated: the walk over every entity of a land costs a call to
+// getTransform a sprite instead of five.
+bool meets(const sf::FloatRect& area, const sf::Sprite& sprite) {
+    const float* m = sprite.getTransform().getMatrix();
+    if (m[1] != 0.f || m[4] != 0.f)
+        return area.intersects(sprite.getGlobalBounds());
+    const sf::IntRect& rect = sprite.getTextureRect();
+    const float x0 = m[12];
+    const float x1 = m[12] + m[0] * static_cast<float>(std::abs(rect.width));
+    const float y0 = m[13];
+    const float y1 = m[13] + m[5] * static_cast<float>(std::abs(rect.height));
+    return std::max(area.left, std::min(x0, x1)) < std::min(area.left + area.width, std::max(x0, x1)) &&
+           std::max(area.top, std::min(y0, y1)) < std::min(area.top + area.height, std::max(y0, y1));
+}
+
 // The vertices of one frame's batches, kept from frame to frame so that drawing allocates nothing once the
 // largest run was held. Main thread only, like the textures.
 std::vector<sf::Vertex>& frameVertices() {
@@ -113,7 +129,7 @@ sf::Shader* dyeShader(const ecs::registry& reg, ecs::entity entity, sf::Time tim
 void addSprite(const ecs::registry& reg, SpriteBatch& batch, const sf::FloatRect& area, sf::Time timeClock,
                ecs::entity entity) {
     const sf::Sprite& sprite = reg.get<C_Sprite>(entity).m_sprite;
-    if (!area.intersects(sprite.getGlobalBounds()))
+    if (!meets(area, sprite))
         return;
     if (sf::Shader* shader = dyeShader(reg, entity, timeClock))
         batch.draw(sprite, sf::RenderStates(shader));
@@ -122,7 +138,7 @@ void addSprite(const ecs::registry& reg, SpriteBatch& batch, const sf::FloatRect
 }
 
 void addIfVisible(SpriteBatch& batch, const sf::FloatRect& area, const sf::Sprite& sprite) {
-    if (area.intersects(sprite.getGlobalBounds()))
+    if (meets(area, sprite))
         batch.add(sprite);
 }
 
