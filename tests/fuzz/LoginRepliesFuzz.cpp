@@ -19,18 +19,38 @@ namespace {
 
 using nlohmann::json;
 
-// Runs a reader; a fault's text may name keys, never a text the body carries.
-bool read(const Reply::Body& body, const std::function<void()>& reader) {
+using Reader = std::function<void(const Reply::Body&)>;
+
+// The body with each long text of its object replaced by a marker of the same length that no message holds.
+Reply::Body marked(const Reply::Body& body) {
+    Reply::Body copy = body;
+    if (copy.value.is_object())
+        for (auto& [key, value] : copy.value.items())
+            if (value.is_string() && value.get<std::string>().size() >= 8) {
+                std::string marker;
+                while (marker.size() < value.get<std::string>().size())
+                    marker += "qZx";
+                marker.resize(value.get<std::string>().size());
+                value = marker;
+            }
+    return copy;
+}
+
+// Runs a reader; a fault's text may name keys, never a text the body carries. A text of the body may read like the
+// fault's own words ("ected a tex"), so the fault is looked at again with the body's texts marked.
+bool read(const Reply::Body& body, const Reader& reader) {
     try {
-        reader();
+        reader(body);
         return true;
-    } catch (const Reply::Malformed& fault) {
-        const std::string what = fault.what();
-        if (body.value.is_object())
-            for (const auto& [key, value] : body.value.items())
-                if (value.is_string() && value.get<std::string>().size() >= 8)
-                    fuzz::require(what.find(value.get<std::string>()) == std::string::npos,
-                                  "a fault never quotes the body's texts");
+    } catch (const Reply::Malformed&) {
+        try {
+            reader(marked(body));
+        } catch (const Reply::Malformed& fault) {
+            fuzz::require(std::string(fault.what()).find("qZxqZxqZ") == std::string::npos,
+                          "a fault never quotes the body's texts");
+        } catch (...) {
+            fuzz::fail("a sign-in reader threw another exception");
+        }
         return false;
     } catch (...) {
         fuzz::fail("a sign-in reader threw another exception");
@@ -48,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Reply::Body body = Reply::classify(text);
 
     std::string jwt;
-    if (read(body, [&] { jwt = LoginReplies::readSignIn(body); }))
+    if (read(body, [&](const Reply::Body& b) { jwt = LoginReplies::readSignIn(b); }))
         fuzz::require(textAt(body.value, "jwt", jwt), "the token the body holds");
 
     LoginReplies::Session session;
-    if (read(body, [&] { session = LoginReplies::readSession(body); }))
+    if (read(body, [&](const Reply::Body& b) { session = LoginReplies::readSession(b); }))
         // -0 is an account id of 0.
         fuzz::require(
             textAt(body.value, "jwt", session.jwt) && body.value["user_id"].is_number_integer() &&

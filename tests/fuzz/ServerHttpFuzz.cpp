@@ -39,7 +39,8 @@ std::string exchange(const std::uint8_t* data, std::size_t size) {
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     // Hundreds of connections a second leave the loopback's ports in TIME_WAIT: a connect refused for want of a
-    // local port is tried again for a second before the listener is blamed.
+    // local port is tried again for a second before the listener is blamed, as one that libFuzzer's timer signal
+    // interrupted.
     int sock = -1;
     int error = 0;
     for (int attempt = 0; sock < 0 && attempt < 50; ++attempt) {
@@ -53,7 +54,7 @@ std::string exchange(const std::uint8_t* data, std::size_t size) {
         error = errno;
         ::close(sock);
         sock = -1;
-        if (error != EADDRNOTAVAIL && error != EAGAIN)
+        if (error != EADDRNOTAVAIL && error != EAGAIN && error != EINTR)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -62,6 +63,8 @@ std::string exchange(const std::uint8_t* data, std::size_t size) {
     std::size_t sent = 0;
     while (sent < size) {
         const ssize_t n = ::send(sock, data + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         sent += static_cast<std::size_t>(n);
@@ -70,8 +73,15 @@ std::string exchange(const std::uint8_t* data, std::size_t size) {
     std::string replies;
     char buffer[4096];
     pollfd ready{sock, POLLIN, 0};
-    while (::poll(&ready, 1, 5000) > 0) {
+    for (;;) {
+        const int polled = ::poll(&ready, 1, 5000);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            break;
         const ssize_t n = ::recv(sock, buffer, sizeof(buffer), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         replies.append(buffer, static_cast<std::size_t>(n));
