@@ -1,7 +1,7 @@
 #include "Graphics/SFML/Mipmaps.hpp"
 
 #include <SFML/OpenGL.hpp>
-#include <SFML/Window/GlResource.hpp>
+#include <SFML/Window/Context.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +11,6 @@
 namespace mipmaps {
 
 namespace {
-
-// A GL context for the calls below: the thread's own when it has one, else SFML's shared one.
-struct ContextScope : sf::GlResource {
-    TransientContextLock lock;
-};
 
 // Binds the texture for the scope, putting back what was bound.
 class Bound {
@@ -97,9 +92,10 @@ std::vector<sf::Image> levelsBelow(const sf::Image& image) {
 }
 
 bool generate(sf::Texture& texture, const sf::Image& image) {
-    if (texture.getNativeHandle() == 0)
+    // The calls below need the thread's GL context (a window's, as on the main thread); without one the driver's
+    // way is taken.
+    if (texture.getNativeHandle() == 0 || sf::Context::getActiveContextId() == 0)
         return false;
-    const ContextScope context;
     {
         const Bound bound(texture);
         // A driver without textures of any size holds the image in a larger one, whose levels these are not.

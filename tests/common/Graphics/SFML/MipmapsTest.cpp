@@ -2,6 +2,7 @@
 
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Window/Context.hpp>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,8 @@ TEST(Mipmaps, ATexelSamplesTheLevelAboveAtItsCentre) {
 // every level and sides halved from odd counts. Each level rounds on its own (the driver's filtering keeps eight bits
 // between steps), so the deepest levels stray by a few units.
 TEST(Mipmaps, ASpriteDrawnSmallerLooksAsWithTheDriversMipmaps) {
+    // The levels are given in the thread's GL context, as the game's window holds one.
+    const sf::Context context;
     constexpr int bound = 4;
     for (const sf::Vector2u size : {sf::Vector2u(256, 128), sf::Vector2u(96, 40), sf::Vector2u(99, 37)}) {
         const sf::Image image = pattern(size.x, size.y);
@@ -119,6 +122,7 @@ TEST(Mipmaps, ASpriteDrawnSmallerLooksAsWithTheDriversMipmaps) {
 }
 
 TEST(Mipmaps, ATextureOfAnotherSizeIsLeftAsItIs) {
+    const sf::Context context;
     const sf::Image image = pattern(16, 16);
     sf::Texture texture;
     ASSERT_TRUE(texture.loadFromImage(pattern(8, 8)));
