@@ -116,8 +116,9 @@ bool generate(sf::Texture& texture, const sf::Image& image) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                         texture.isSmooth() ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
     }
-    // As SFML after an upload: the levels reach every context at once.
-    glFlush();
+    // No flush of its own: the game draws on this thread, and making another context current (a render texture's)
+    // flushes this one first. (A flush per texture here also overflowed TSan's table of the main thread's held
+    // locks under the software renderer.)
     return true;
 }
 
