@@ -12,6 +12,14 @@ if(NOT EXISTS "${QM_SUITES_PROGRAM}")
     return()
 endif()
 
+# QM_GTEST_PER_CASE in ctest's environment declares one test per case instead, "<prefix>.<Suite>.<Case>": the
+# thread sanitizer's run takes it, whose table of a thread's held locks fills over the GL driver's lifetimes when
+# one process opens the game many times.
+set(per_case "$ENV{QM_GTEST_PER_CASE}")
+if(per_case)
+    set(QM_SUITES_FILE "${QM_SUITES_FILE}.cases")
+endif()
+
 if(NOT EXISTS "${QM_SUITES_FILE}" OR "${QM_SUITES_PROGRAM}" IS_NEWER_THAN "${QM_SUITES_FILE}"
    OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${QM_SUITES_FILE}"
    OR "${CMAKE_PARENT_LIST_FILE}" IS_NEWER_THAN "${QM_SUITES_FILE}")
@@ -26,10 +34,18 @@ if(NOT EXISTS "${QM_SUITES_FILE}" OR "${QM_SUITES_PROGRAM}" IS_NEWER_THAN "${QM_
     string(REPLACE "\n" ";" lines "${listing}")
     set(suites "")
     set(suite "")
+    set(current "")
     foreach(line IN LISTS lines)
         if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.( .*)?$")
             set(suite "${CMAKE_MATCH_1}")
-        elseif(line MATCHES "^  [A-Za-z_]" AND NOT suite STREQUAL "" AND NOT suite MATCHES "^DISABLED_")
+            set(current "${CMAKE_MATCH_1}")
+        elseif(per_case AND line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)" AND NOT current STREQUAL "")
+            # Taken before another MATCHES replaces it.
+            set(case "${CMAKE_MATCH_1}")
+            if(NOT current MATCHES "^DISABLED_" AND NOT case MATCHES "^DISABLED_")
+                list(APPEND suites "${current}.${case}")
+            endif()
+        elseif(NOT per_case AND line MATCHES "^  [A-Za-z_]" AND NOT suite STREQUAL "" AND NOT suite MATCHES "^DISABLED_")
             # A suite is declared once one of its cases is seen.
             list(APPEND suites "${suite}")
             set(suite "")
@@ -39,7 +55,12 @@ if(NOT EXISTS "${QM_SUITES_FILE}" OR "${QM_SUITES_PROGRAM}" IS_NEWER_THAN "${QM_
     set(names "")
     foreach(s IN LISTS suites)
         set(name "${QM_SUITES_PREFIX}.${s}")
-        string(APPEND content "add_test([==[${name}]==] [==[${QM_SUITES_PROGRAM}]==] [==[--gtest_filter=${s}.*]==])\n")
+        if(per_case)
+            set(filter "${s}")
+        else()
+            set(filter "${s}.*")
+        endif()
+        string(APPEND content "add_test([==[${name}]==] [==[${QM_SUITES_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n")
         string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY "
                               "[==[${QM_SUITES_DIRECTORY}]==] ${QM_SUITES_PROPERTIES})\n")
         string(APPEND names " [==[${name}]==]")
