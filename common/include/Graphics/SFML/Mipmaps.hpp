@@ -18,8 +18,8 @@ std::vector<sf::Image> levelsBelow(const sf::Image& image);
 
 // Gives `texture`, just loaded from `image` and smoothed, those levels and samples them when it is drawn smaller
 // (between the two nearest levels). SFML does not know of them: the texture must not be updated, copied or
-// smoothed again after. False, the texture unchanged, when the thread has no GL context or the texture's first level
-// is not of the image's size (a driver that pads textures to powers of two): glGenerateMipmap is then the way.
+// smoothed again after. False, the texture unchanged, when its first level is not of the image's size (a driver
+// that pads textures to powers of two): glGenerateMipmap is then the way.
 bool generate(sf::Texture& texture, const sf::Image& image);
 
 } // namespace mipmaps

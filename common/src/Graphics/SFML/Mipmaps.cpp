@@ -1,7 +1,7 @@
 #include "Graphics/SFML/Mipmaps.hpp"
 
 #include <SFML/OpenGL.hpp>
-#include <SFML/Window/Context.hpp>
+#include <SFML/Window/GlResource.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,11 @@
 namespace mipmaps {
 
 namespace {
+
+// A GL context for the calls below: the thread's own when it has one, else SFML's shared one.
+struct ContextScope : sf::GlResource {
+    TransientContextLock lock;
+};
 
 // Binds the texture for the scope, putting back what was bound.
 class Bound {
@@ -92,10 +97,9 @@ std::vector<sf::Image> levelsBelow(const sf::Image& image) {
 }
 
 bool generate(sf::Texture& texture, const sf::Image& image) {
-    // The calls below need the thread's GL context (a window's, as on the main thread); without one the driver's
-    // way is taken.
-    if (texture.getNativeHandle() == 0 || sf::Context::getActiveContextId() == 0)
+    if (texture.getNativeHandle() == 0)
         return false;
+    const ContextScope context;
     {
         const Bound bound(texture);
         // A driver without textures of any size holds the image in a larger one, whose levels these are not.
@@ -116,9 +120,8 @@ bool generate(sf::Texture& texture, const sf::Image& image) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                         texture.isSmooth() ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
     }
-    // No flush of its own: the game draws on this thread, and making another context current (a render texture's)
-    // flushes this one first. (A flush per texture here also overflowed TSan's table of the main thread's held
-    // locks under the software renderer.)
+    // As SFML after an upload: the levels reach every context at once.
+    glFlush();
     return true;
 }
 
