@@ -92,6 +92,12 @@ class Monkey:
         self.starts = 0
 
     def setup(self):
+        # A build folder given by --build is not built here: what is missing would fail as the client's fault.
+        needed = [self.build / "bin/quellmark", self.build / "bin/qm-server", self.build / "tests/qm_close_window"]
+        missing = [str(path) for path in needed if not path.exists()]
+        if missing:
+            sys.exit("monkey: not built: " + ", ".join(missing) +
+                     " (bash scripts/build quellmark qm-server assets qm_close_window)")
         if self.out.exists():
             shutil.rmtree(self.out)
         self.out.mkdir(parents=True)
@@ -517,9 +523,8 @@ class Monkey:
 
     def stop_client(self):
         if self.client.poll() is None:
-            helper = self.build / "tests/qm_close_window"
-            if helper.exists():
-                subprocess.run([helper], env=dict(os.environ, DISPLAY=self.display), capture_output=True)
+            subprocess.run([self.build / "tests/qm_close_window"], env=dict(os.environ, DISPLAY=self.display),
+                           capture_output=True)
             try:
                 self.client.wait(timeout=30)
             except subprocess.TimeoutExpired:
