@@ -62,11 +62,24 @@ void CanvasSFML::ensureTexture() {
 
 sf::RenderTexture& CanvasSFML::getRenderTexture() {
     ensureTexture();
+    applyClear();
     return *m_texture;
 }
 
+void CanvasSFML::applyClear() {
+    if (!m_heldClear)
+        return;
+    m_texture->clear(*m_heldClear);
+    if (m_heldDisplay)
+        m_texture->display();
+    m_heldClear.reset();
+    m_heldDisplay = false;
+}
+
 void CanvasSFML::clear(Color color) {
-    getRenderTexture().clear(color);
+    ensureTexture();
+    m_heldClear = color;
+    m_heldDisplay = false;
 }
 
 void CanvasSFML::draw(const sf::Drawable& drawable, const sf::RenderStates& states) {
@@ -79,6 +92,10 @@ void CanvasSFML::draw(const sf::Vertex* vertices, std::size_t count, sf::Primiti
 }
 
 void CanvasSFML::display() {
+    if (m_heldClear) {
+        m_heldDisplay = true;
+        return;
+    }
     getRenderTexture().display();
 }
 
@@ -109,8 +126,8 @@ Vector2f CanvasSFML::mapPixelToCoords(Vector2i pixel) const {
 }
 
 void CanvasSFML::draw(BackendRenderTarget& target, RenderStates states) const {
-    if (!m_texture)
-        const_cast<CanvasSFML*>(this)->ensureTexture();
+    // Shown, the texture's pixels are used: what is held is applied first.
+    const_cast<CanvasSFML*>(this)->getRenderTexture();
     const IntRect used(0, 0, static_cast<int>(std::ceil(getSize().x)), static_cast<int>(std::ceil(getSize().y)));
     target.drawSfmlTexture(states, m_texture->getTexture(), used, getSize(),
                            Color(255, 255, 255).applyOpacity(getEffectiveOpacity()));

@@ -7,6 +7,7 @@
 namespace {
 
 std::uint64_t g_drawCalls = 0;
+std::uint64_t g_clears = 0;
 
 } // namespace
 
@@ -17,6 +18,17 @@ extern "C" void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     real(mode, first, count);
 }
 
+extern "C" void glClear(GLbitfield mask) {
+    using Fn = void (*)(GLbitfield);
+    static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "glClear"));
+    ++g_clears;
+    real(mask);
+}
+
 std::uint64_t gl_support::drawCalls() {
     return g_drawCalls;
+}
+
+std::uint64_t gl_support::clears() {
+    return g_clears;
 }

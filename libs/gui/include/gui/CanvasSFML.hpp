@@ -7,6 +7,7 @@
 #include <SFML/Graphics/View.hpp>
 
 #include <memory>
+#include <optional>
 
 namespace sf {
 class Drawable;
@@ -23,6 +24,10 @@ sf::Vector2f mapPixelToCoords(const sf::View& view, sf::Vector2i pixel, sf::Vect
 // A widget showing an sf::RenderTexture that the program draws on. The texture is made at the first
 // pixel operation, at the widget's size rounded up, and afterwards only grows (capped at the GPU's
 // limit with a warning); layout and mapping need no display.
+//
+// A clear is held until the texture is next used (getRenderTexture, draw, display after a draw, the
+// widget drawn), so a clear and display with nothing drawn before the next clear costs the renderer
+// no pass of its own. Draw on the texture only through a getRenderTexture() made after the clear.
 class CanvasSFML : public ClickableWidget {
 public:
     using Ptr = std::shared_ptr<CanvasSFML>;
@@ -56,8 +61,12 @@ public:
 
 private:
     void ensureTexture();
+    // Applies the held clear and its display, if any.
+    void applyClear();
 
     std::unique_ptr<sf::RenderTexture> m_texture;
+    std::optional<Color> m_heldClear;
+    bool m_heldDisplay = false;
     Vector2u m_textureSize;
     sf::View m_view;
     bool m_viewSet = false;

@@ -122,8 +122,9 @@ TEST(TextDrawing, MissingGlyphsComeFromTheFallbackFonts) {
     for (unsigned int y = 0; y < kHeight; ++y)
         for (unsigned int x = 0; x < kWidth; ++x) {
             const sf::Color& part = x < split - 1 ? latin.getPixel(x, y) : cjkAlone.getPixel(x, y);
-            if (x < split - 1 || x > split + 1)
+            if (x < split - 1 || x > split + 1) {
                 ASSERT_EQ(mixed.getPixel(x, y), part) << x << "," << y;
+            }
         }
     gui::Font::setFallbackFonts({});
 }

@@ -219,8 +219,9 @@ TEST_F(ComboButtonTest, TextsShrinkThenWrapToFitTheirButton) {
         EXPECT_GE(label->getTextSize(), 8u);
         EXPECT_EQ(label->getText() == gui::String(c.text), c.whole) << label->getText().toStdString();
         EXPECT_EQ(linesEndingInsideAWord(*label) > 0, c.wordSplit) << label->getText().toStdString();
-        if (c.size.x >= 200 && c.whole && gui::String(c.text).length() < 5)
+        if (c.size.x >= 200 && c.whole && gui::String(c.text).length() < 5) {
             EXPECT_EQ(label->getTextSize(), full);
+        }
         m_gui.remove(button);
     }
     // Made wider, or given a shorter text, a button shows its text at the global size again.

@@ -201,7 +201,6 @@ void BuyMultipleOffers::fillRow(std::size_t i, const MarketRules::OfferDetails& 
     Row& row = m_rows[i];
     const DataBuyOffer& record = m_dataBuyOffers[i];
     const gui::Layout m("2%");
-    const unsigned int t = gui::getGlobalTextSize();
     row.sellerLand = details.sellerLand;
     row.filled = true;
     // The pseudo is an argument, never the format.
