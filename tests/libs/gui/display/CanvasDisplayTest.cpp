@@ -110,8 +110,10 @@ TEST(CanvasDisplay, WhatIsDrawnAfterAClearLiesOverIt) {
         {"the canvas's draw", [&](gui::CanvasSFML& c) { c.draw(left); }},
         {"the canvas's vertices",
          [&](gui::CanvasSFML& c) {
-             const sf::Vertex quad[] = {{{0, 0}, sf::Color::Red}, {{20, 0}, sf::Color::Red},
-                                        {{20, 30}, sf::Color::Red}, {{0, 30}, sf::Color::Red}};
+             const sf::Vertex quad[] = {{{0, 0}, sf::Color::Red},
+                                        {{20, 0}, sf::Color::Red},
+                                        {{20, 30}, sf::Color::Red},
+                                        {{0, 30}, sf::Color::Red}};
              c.draw(quad, 4, sf::Quads);
          }},
         {"its render texture", [&](gui::CanvasSFML& c) { c.getRenderTexture().draw(left); }},
