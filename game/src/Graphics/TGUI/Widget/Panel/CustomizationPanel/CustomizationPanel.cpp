@@ -270,7 +270,7 @@ void CustomizationPanel::askCustomization(const char* route, std::function<http:
     m_scope->ask<bool>({.route = route,
                         .send = std::move(send),
                         .read =
-                            [route](const Reply::Body& body) {
+                            [](const Reply::Body& body) {
                                 if (body.kind != Reply::Kind::Empty)
                                     Reply::expectObject(body);
                                 return true;
