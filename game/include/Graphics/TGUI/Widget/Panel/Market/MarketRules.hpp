@@ -349,6 +349,8 @@ std::vector<std::string> saleSuccesses(const Inventory& soldItems, std::uint64_t
 std::uint64_t readMoney(const Reply::Body& body);
 // "/market/get_lowest_public_market_price": the lowest unit price on offer, none (null) without an offer.
 std::optional<std::uint64_t> readLowestPrice(const Reply::Body& body);
+// The line the offer pages show for it, in the game's language: the price, or the word for none.
+std::string lowestPriceText(std::optional<std::uint64_t> lowest);
 // "/market/get_auto_market_price": what the automatic buyer pays for the items asked.
 std::uint64_t readAutoPrice(const Reply::Body& body);
 // "/market/accept_offer": done (an empty body, or an object without "new_offer"), or the offer as the server changed

@@ -107,7 +107,7 @@ MakePublicOfferPanel::MakePublicOfferPanel(std::reference_wrapper<MarketPlace> m
     tile->setSize({gui::bindHeight(*tile), "20%"});
     offer->add(tile, "itemVisu");
 
-    auto lowest = gui::Label::create(tr("Lowest public market price") + ": " + tr("None"));
+    auto lowest = gui::Label::create(MarketRules::lowestPriceText(std::nullopt));
     lowest->setOrigin(0.5f, 0.f);
     lowest->setPosition({"50%", gui::bindBottom(tile) + m});
     offer->add(lowest, "labelLowestPrice");
@@ -203,9 +203,7 @@ void MakePublicOfferPanel::updatePriceLabels() {
                     Reply::toastError(tr("Error in getting lowest item price"));
                 return false;
             }
-            get<gui::Label>("labelLowestPrice")
-                ->setText(tr("Lowest public market price") + ": " +
-                          (lowest ? gui::String(std::to_string(*lowest)) : tr("None")));
+            get<gui::Label>("labelLowestPrice")->setText(MarketRules::lowestPriceText(lowest));
             return true;
         },
         200);

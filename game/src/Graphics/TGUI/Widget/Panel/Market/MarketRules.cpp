@@ -2,6 +2,7 @@
 
 #include "Components/C_FromPresetEntity.hpp"
 #include "Components/C_ItemContainer.hpp"
+#include "Core/LanguageManager.hpp"
 #include "Core/DataLoader/DataLoader.hpp"
 #include "DataEntity/EntityType.hpp"
 #include "DataEntity/VehicleType.hpp"
@@ -553,6 +554,10 @@ std::uint64_t readMoney(const Reply::Body& body) {
 
 std::optional<std::uint64_t> readLowestPrice(const Reply::Body& body) {
     return Reply::nullableU64(Reply::expectObject(body), "lowest_price");
+}
+
+std::string lowestPriceText(std::optional<std::uint64_t> lowest) {
+    return tr("Lowest public market price") + ": " + (lowest ? std::to_string(*lowest) : tr("None"));
 }
 
 std::uint64_t readAutoPrice(const Reply::Body& body) {

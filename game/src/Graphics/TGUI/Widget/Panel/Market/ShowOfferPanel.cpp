@@ -444,7 +444,7 @@ void ShowOfferPanel::buildOwnView(const MarketRules::Offer& offer) {
     priceVisu->setPosition({"70%", gui::bindBottom(btnRemove) + m * 2});
 
     const gui::Layout priceColumn = gui::bindLeft(priceVisu) + gui::bindWidth(priceVisu) * 0.5f;
-    auto labelLowestPrice = gui::Label::create(tr("Lowest public market price") + ": " + tr("None"));
+    auto labelLowestPrice = gui::Label::create(MarketRules::lowestPriceText(std::nullopt));
     labelLowestPrice->setOrigin(0.5f, 0.f);
     labelLowestPrice->setPosition({priceColumn, gui::bindBottom(priceVisu) + m});
 
@@ -536,8 +536,7 @@ void ShowOfferPanel::askLowestPrice(const ItemTypeMetaData& itmd) {
          .done =
              [this](std::optional<std::uint64_t>& lowest) {
                  if (const auto label = get<gui::Label>("labelLowestPrice"))
-                     label->setText(tr("Lowest public market price") + ": " +
-                                    (lowest ? gui::String(std::to_string(*lowest)) : tr("None")));
+                     label->setText(MarketRules::lowestPriceText(lowest));
              },
          .failureText = QM_TEXT_ID("Error in getting lowest item price"),
          .kind = "own offer lowest price"});
