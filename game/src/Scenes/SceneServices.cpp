@@ -5,6 +5,8 @@
 #include "Systems/InfoWindowWidgets.hpp"
 #include "Systems/Render.hpp"
 
+#include <memory>
+
 namespace scene_detail {
 
 SceneServices defaultServices() {
@@ -19,8 +21,10 @@ SceneServices defaultServices() {
         scene.getTileMap().resizedEventHandler(scene.getViewMap());
     };
     services.groundLoaded = [](SceneBase& scene) { scene.getTileMap().resizedEventHandler(scene.getViewMap()); };
-    services.drawEntities = [](SceneBase& scene, sf::RenderTarget& target, const sf::View&) {
-        Systems::Render::renderOnTarget(scene.getRegistry(), target, scene.getEntitySelected(),
+    // What is near the views of this scene's frames, kept from frame to frame.
+    services.drawEntities = [inView = std::make_shared<Systems::Render::InViewCache>()](
+                                SceneBase& scene, sf::RenderTarget& target, const sf::View&) {
+        Systems::Render::renderOnTarget(scene.getRegistry(), target, *inView, scene.getEntitySelected(),
                                         scene.getClock().getElapsedTime(), scene.isDetailedMode(), scene.isDebugMode());
     };
     services.infoWindowHooks = std::make_shared<Systems::InfoWindowWidgets>();

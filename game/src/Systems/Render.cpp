@@ -13,6 +13,7 @@
 #include "Components/C_Sprite.hpp"
 #include "Core/DataLoader/DataLoader.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
+#include "Map/TileSize.hpp"
 #include "Graphics/SFML/Line.hpp"
 #include "Graphics/SFML/SpriteBatch.hpp"
 #include "Systems/Processing.hpp"
@@ -22,6 +23,7 @@
 #include <SFML/Graphics/CircleShape.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -127,8 +129,7 @@ sf::Shader* dyeShader(const ecs::registry& reg, ecs::entity entity, sf::Time tim
 
 // One entity sprite of the frame: batched unless it goes through its dye's shader.
 void addSprite(const ecs::registry& reg, SpriteBatch& batch, const sf::FloatRect& area, sf::Time timeClock,
-               ecs::entity entity) {
-    const sf::Sprite& sprite = reg.get<C_Sprite>(entity).m_sprite;
+               ecs::entity entity, const sf::Sprite& sprite) {
     if (!meets(area, sprite))
         return;
     if (sf::Shader* shader = dyeShader(reg, entity, timeClock))
@@ -274,26 +275,217 @@ void drawCDVisu(const C_Balancer& balancer, sf::RenderTarget& target) {
     balancer.m_circleProgressBar.draw(target);
 }
 
+// The entities of each layer, in its drawing order, that may show in a region: a subsequence of the layer's
+// view. Component pointers stay valid until the next structural change, after which the lists are walked anew.
+struct InViewCache::Region {
+    struct Sprite {
+        ecs::entity entity;
+        const C_Sprite* sprite;
+        const C_Resource* resource;
+    };
+    struct Inserter {
+        ecs::entity entity;
+        const C_Inserter* inserter;
+    };
+
+    std::uint64_t serial = 0;
+    std::uint64_t changes = 0;
+    sf::FloatRect walked;
+    float walkedFrom = 0.f;
+    std::size_t lastUse = 0;
+
+    std::vector<Sprite> belts;
+    std::vector<const C_BeltPath*> paths;
+    std::vector<Sprite> sprites;
+    std::vector<const C_Quality*> qualities;
+    std::vector<const C_RecipeProcessing*> recipeMachines;
+    std::vector<const C_Furnace*> furnaces;
+    std::vector<const C_QualityImprover*> improvers;
+    std::vector<const C_Outline*> outlines;
+    std::vector<const C_Balancer*> balancers;
+    std::vector<Inserter> inserters;
+
+    void walk(const ecs::registry& land, const sf::FloatRect& area);
+    bool holds(const ecs::registry& land, const sf::FloatRect& area) const;
+};
+
+namespace {
+
+// How far past what it shows when walked an entity may draw later: a sprite's animation, items along a belt
+// path, an inserter's item between its two ends.
+constexpr float reach = 2.f * tilePx;
+constexpr std::size_t keptRegions = 3;
+
+sf::FloatRect grown(const sf::FloatRect& r, float dx, float dy) {
+    return {r.left - dx, r.top - dy, r.width + 2.f * dx, r.height + 2.f * dy};
+}
+
+// The smallest rectangle holding both; an empty one (no size) adds nothing.
+sf::FloatRect unite(const std::optional<sf::FloatRect>& a, const sf::FloatRect& b) {
+    if (!a)
+        return b;
+    if (b.width <= 0.f && b.height <= 0.f)
+        return *a;
+    const float left = std::min(a->left, b.left);
+    const float top = std::min(a->top, b.top);
+    return {left, top, std::max(a->left + a->width, b.left + b.width) - left,
+            std::max(a->top + a->height, b.top + b.height) - top};
+}
+
+bool contains(const sf::FloatRect& outer, const sf::FloatRect& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.left + inner.width <= outer.left + outer.width &&
+           inner.top + inner.height <= outer.top + outer.height;
+}
+
+std::optional<sf::FloatRect> extentOf(const ecs::registry& reg, const C_BeltPath& path) {
+    std::optional<sf::FloatRect> extent;
+    for (const C_BeltPath::BeltInBP& belt : path.m_path) {
+        const auto* sprite = reg.valid(belt.entity) ? reg.try_get<C_Sprite>(belt.entity) : nullptr;
+        if (sprite == nullptr)
+            return std::nullopt;
+        extent = unite(extent, sprite->m_sprite.getGlobalBounds());
+    }
+    return extent;
+}
+
+sf::FloatRect extentOf(const C_Inserter& c) {
+    const sf::Vector2f a = c.m_posStartItem;
+    const sf::Vector2f b = c.m_posEndItem;
+    // The item's picture, 48 pixels at most, anywhere between the two ends.
+    sf::FloatRect extent = grown(
+        sf::FloatRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y)), 48.f, 48.f);
+    for (const sf::Vector2i tile : {c.m_tileFrom, c.m_tileTo})
+        extent = unite(extent, sf::FloatRect(static_cast<float>(tile.x) * tilePx, static_cast<float>(tile.y) * tilePx,
+                                             tilePx, tilePx));
+    extent = unite(extent, c.m_arrowDetailedVisu.getBounds());
+    const float r = c.m_CDDetailedVisu.getOuterRadius();
+    const sf::Vector2f centre = c.m_CDDetailedVisu.getCenter();
+    extent = unite(extent, sf::FloatRect(centre.x - r, centre.y - r, 2.f * r, 2.f * r));
+    for (const sf::Sprite* sprite : {&c.m_spriteItemDetailedVisu, &c.m_spriteStarDetailedVisu, &c.m_spriteItem.placed(),
+                                     &c.m_spriteStuck.placed()})
+        if (sprite->getTexture() != nullptr)
+            extent = unite(extent, sprite->getGlobalBounds());
+    return extent;
+}
+
+} // namespace
+
+void InViewCache::Region::walk(const ecs::registry& land, const sf::FloatRect& area) {
+    serial = land.serial();
+    changes = land.changes();
+    walked = grown(area, area.width / 2.f, area.height / 2.f);
+    walkedFrom = area.width;
+    const sf::FloatRect& region = walked;
+    const auto near = [&](const std::optional<sf::FloatRect>& extent) {
+        return !extent || region.intersects(grown(*extent, reach, reach));
+    };
+    const auto nearSprite = [&](const C_Sprite& s) { return near(s.m_sprite.getGlobalBounds()); };
+
+    belts.clear();
+    for (const ecs::entity e : land.view<C_Belt, C_Sprite>(ecs::exclude<C_Preview>))
+        if (const C_Sprite& s = land.get<C_Sprite>(e); nearSprite(s))
+            belts.push_back({e, &s, nullptr});
+    paths.clear();
+    land.view<C_BeltPath>().each([&](const C_BeltPath& path) {
+        if (near(extentOf(land, path)))
+            paths.push_back(&path);
+    });
+    sprites.clear();
+    for (const ecs::entity e : land.view<C_Sprite>(ecs::exclude<C_Inserter, C_Belt, C_Preview>))
+        if (const C_Sprite& s = land.get<C_Sprite>(e); nearSprite(s))
+            sprites.push_back({e, &s, land.try_get<C_Resource>(e)});
+    // Previews follow the pointer without a structural change: always kept.
+    const auto preview = [&](ecs::entity e) { return land.all_of<C_Preview>(e); };
+    qualities.clear();
+    for (const ecs::entity e : land.view<C_Quality>()) {
+        const C_Quality& q = land.get<C_Quality>(e);
+        // Stars rise over the entity's sprite.
+        const auto* s = land.try_get<C_Sprite>(e);
+        if (preview(e) || s == nullptr || nearSprite(*s))
+            qualities.push_back(&q);
+    }
+    const auto keepSigns = [&](auto& list, auto view) {
+        list.clear();
+        view.each([&](const auto& machine) {
+            if (near(machine.m_visuNoRecipe.getGlobalBounds()))
+                list.push_back(&machine);
+        });
+    };
+    keepSigns(recipeMachines, land.view<C_RecipeProcessing>(ecs::exclude<C_Preview>));
+    keepSigns(furnaces, land.view<C_Furnace>(ecs::exclude<C_Preview>));
+    keepSigns(improvers, land.view<C_QualityImprover>(ecs::exclude<C_Preview>));
+    outlines.clear();
+    for (const ecs::entity e : land.view<C_Outline>()) {
+        const C_Outline& outline = land.get<C_Outline>(e);
+        std::optional<sf::FloatRect> extent;
+        for (const Line& line : outline.m_lines)
+            extent = unite(extent, line.getBounds());
+        if (preview(e) || !extent || near(extent))
+            outlines.push_back(&outline);
+    }
+    balancers.clear();
+    land.view<C_Balancer>(ecs::exclude<C_Preview>).each([&](const C_Balancer& b) {
+        const float r = b.m_circleProgressBar.getOuterRadius();
+        const sf::Vector2f c = b.m_circleProgressBar.getCenter();
+        if (near(sf::FloatRect(c.x - r, c.y - r, 2.f * r, 2.f * r)))
+            balancers.push_back(&b);
+    });
+    inserters.clear();
+    for (const ecs::entity e : land.view<C_Inserter>())
+        if (const C_Inserter& c = land.get<C_Inserter>(e); preview(e) || near(extentOf(c)))
+            inserters.push_back({e, &c});
+}
+
+// The lists serve the area while the land is unchanged, the area lies inside the region walked and is not zoomed in
+// twice or more since.
+bool InViewCache::Region::holds(const ecs::registry& land, const sf::FloatRect& area) const {
+    return serial == land.serial() && changes == land.changes() && contains(walked, area) &&
+           area.width * 2.f > walkedFrom;
+}
+
+InViewCache::InViewCache() : m_regions(std::make_unique<Region[]>(keptRegions)) {}
+InViewCache::~InViewCache() = default;
+
+InViewCache::Region& InViewCache::regionFor(const ecs::registry& reg, const sf::FloatRect& area) {
+    Region* chosen = nullptr;
+    for (std::size_t i = 0; i < keptRegions && chosen == nullptr; ++i)
+        if (m_regions[i].holds(reg, area))
+            chosen = &m_regions[i];
+    if (chosen == nullptr) {
+        // The region used longest ago is walked anew.
+        chosen = &m_regions[0];
+        for (std::size_t i = 1; i < keptRegions; ++i)
+            if (m_regions[i].lastUse < chosen->lastUse)
+                chosen = &m_regions[i];
+        chosen->walk(reg, area);
+        ++m_walks;
+    }
+    chosen->lastUse = ++m_uses;
+    return *chosen;
+}
+
 // Every layer adds to one batch in the drawing order; what cannot be batched (shaders, shapes, the selection's
 // extras) flushes it first, so the order on screen is the order below.
-void renderOnTarget(const ecs::registry& reg, sf::RenderTarget& target, ecs::entity entitySelected, sf::Time timeClock,
-                    bool detailedIO, bool debugMode) {
+void renderOnTarget(const ecs::registry& reg, sf::RenderTarget& target, InViewCache& cache, ecs::entity entitySelected,
+                    sf::Time timeClock, bool detailedIO, bool debugMode) {
     const ecs::entity selected = reg.valid(entitySelected) ? entitySelected : ecs::null;
     const auto* selectedCollector = selected != ecs::null ? reg.try_get<C_ResourceCollector>(selected) : nullptr;
     const sf::FloatRect area = visibleArea(target);
+    const InViewCache::Region& near = cache.regionFor(reg, area);
     const TextureLoader& textures = TextureLoader::get();
     SpriteBatch batch(target, frameVertices(), textures.isHeadless() ? nullptr : &textures.getAtlas());
 
-    for (const ecs::entity e : reg.view<C_Belt, C_Sprite>(ecs::exclude<C_Preview>))
-        addSprite(reg, batch, area, timeClock, e);
-    reg.view<C_BeltPath>().each([&](const C_BeltPath& path) { addItems(path, batch, area, debugMode); });
+    for (const InViewCache::Region::Sprite& s : near.belts)
+        addSprite(reg, batch, area, timeClock, s.entity, s.sprite->m_sprite);
+    for (const C_BeltPath* path : near.paths)
+        addItems(*path, batch, area, debugMode);
     if (selectedCollector != nullptr)
         selectedCollector->drawResourceCollectorZone(batch.flushed());
 
-    for (const ecs::entity e : reg.view<C_Sprite>(ecs::exclude<C_Inserter, C_Belt, C_Preview>)) {
-        if (const auto* r = reg.try_get<C_Resource>(e); r != nullptr && r->m_behindTiledEntity && e != selected)
+    for (const InViewCache::Region::Sprite& s : near.sprites) {
+        if (s.resource != nullptr && s.resource->m_behindTiledEntity && s.entity != selected)
             continue;
-        addSprite(reg, batch, area, timeClock, e);
+        addSprite(reg, batch, area, timeClock, s.entity, s.sprite->m_sprite);
     }
 
     if (selected != ecs::null) {
@@ -302,7 +494,7 @@ void renderOnTarget(const ecs::registry& reg, sf::RenderTarget& target, ecs::ent
         if (selectedCollector != nullptr) {
             for (const ecs::entity e : reg.view<C_Sprite, C_Resource, C_Outline>())
                 if (reg.get<C_Resource>(e).m_behindTiledEntity)
-                    addSprite(reg, batch, area, timeClock, e);
+                    addSprite(reg, batch, area, timeClock, e, reg.get<C_Sprite>(e).m_sprite);
             selectedCollector->drawResourceCollected(batch.flushed());
         }
         if (!detailedIO) {
@@ -318,36 +510,39 @@ void renderOnTarget(const ecs::registry& reg, sf::RenderTarget& target, ecs::ent
             if (reg.get<C_Belt>(e).m_undergroundType == UndergroundType::ENTRY)
                 drawConnectedUnderground(reg, batch.flushed(), e);
 
-    reg.view<C_Quality>().each([&](const C_Quality& q) {
-        for (const C_Quality::Star& star : q.m_stars)
+    for (const C_Quality* q : near.qualities)
+        for (const C_Quality::Star& star : q->m_stars)
             addIfVisible(batch, area, star.sprite);
-    });
 
-    reg.view<C_RecipeProcessing>(ecs::exclude<C_Preview>).each([&](const C_RecipeProcessing& m) {
-        addNoRecipe(m, batch, area);
-    });
-    reg.view<C_Furnace>(ecs::exclude<C_Preview>).each([&](const C_Furnace& m) { addNoRecipe(m, batch, area); });
-    reg.view<C_QualityImprover>(ecs::exclude<C_Preview>).each([&](const C_QualityImprover& m) {
-        addNoRecipe(m, batch, area);
-    });
+    for (const C_RecipeProcessing* m : near.recipeMachines)
+        addNoRecipe(*m, batch, area);
+    for (const C_Furnace* m : near.furnaces)
+        addNoRecipe(*m, batch, area);
+    for (const C_QualityImprover* m : near.improvers)
+        addNoRecipe(*m, batch, area);
 
-    reg.view<C_Outline>().each([&](const C_Outline& outline) {
-        if (outline.m_highlighted)
-            addOutlines(outline, batch, area);
-    });
+    for (const C_Outline* outline : near.outlines)
+        if (outline->m_highlighted)
+            addOutlines(*outline, batch, area);
 
-    reg.view<C_Balancer>(ecs::exclude<C_Preview>).each([&](const C_Balancer& b) {
-        addRing(b.m_circleProgressBar, batch, area);
-    });
+    for (const C_Balancer* b : near.balancers)
+        addRing(b->m_circleProgressBar, batch, area);
 
     if (detailedIO) {
-        reg.view<C_Inserter>().each([&](const C_Inserter& inserter) { addInserter(inserter, batch, area, true); });
+        for (const InViewCache::Region::Inserter& i : near.inserters)
+            addInserter(*i.inserter, batch, area, true);
         return;
     }
     const LinkedInserters linked(reg, selected);
-    for (const ecs::entity e : reg.view<C_Inserter>())
-        if (e != selected)
-            addInserter(reg.get<C_Inserter>(e), batch, area, linked.isLinked(e));
+    for (const InViewCache::Region::Inserter& i : near.inserters)
+        if (i.entity != selected)
+            addInserter(*i.inserter, batch, area, linked.isLinked(i.entity));
+}
+
+void renderOnTarget(const ecs::registry& reg, sf::RenderTarget& target, ecs::entity entitySelected, sf::Time timeClock,
+                    bool detailedIO, bool debugMode) {
+    InViewCache cache;
+    renderOnTarget(reg, target, cache, entitySelected, timeClock, detailedIO, debugMode);
 }
 
 } // namespace Systems::Render

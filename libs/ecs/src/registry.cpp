@@ -11,6 +11,11 @@ std::size_t next_type_id() noexcept {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
+std::uint64_t next_registry_serial() noexcept {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 } // namespace detail
 
 entity registry::create() {

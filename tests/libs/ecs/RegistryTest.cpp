@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -431,6 +433,64 @@ TEST(RegistryMove, MovedRegistryKeepsEntitiesAndComponents) {
     assigned = std::move(target);
     EXPECT_EQ(assigned.get<Pos>(e).y, 6);
     static_assert(!std::is_copy_constructible_v<ecs::registry>);
+}
+
+// What keeps pointers into a registry between frames trusts them while changes() and serial() are as they were.
+TEST(RegistryChanges, AdvanceOnEveryStructuralChangeAndOnlyThen) {
+    ecs::registry reg;
+    const ecs::entity a = reg.create();
+    const ecs::entity b = reg.create();
+    reg.emplace<Pos>(a, 1);
+    reg.emplace<Pos>(b, 2);
+    reg.emplace<Vel>(b);
+    const ecs::entity gone = reg.create();
+    reg.destroy(gone);
+    const struct {
+        const char* name;
+        std::function<void(ecs::registry&)> change;
+        bool structural;
+    } cases[] = {
+        {"replace a value", [&](ecs::registry& r) { r.emplace_or_replace<Pos>(a, 5); }, false},
+        {"write through get", [&](ecs::registry& r) { r.get<Pos>(b).y = 9; }, false},
+        {"create an entity", [](ecs::registry& r) { r.create(); }, false},
+        {"remove an absent type", [&](ecs::registry& r) { r.remove<Vel>(a); }, false},
+        {"destroy one without components", [](ecs::registry& r) { r.destroy(r.create()); }, false},
+        {"destroy a stale handle", [&](ecs::registry& r) { r.destroy(gone); }, false},
+        {"emplace", [&](ecs::registry& r) { r.emplace<Vel>(a); }, true},
+        {"emplace_or_replace of a new one", [&](ecs::registry& r) { r.emplace_or_replace<Hidden>(a); }, true},
+        {"remove", [&](ecs::registry& r) { r.remove<Vel>(a); }, true},
+        {"erase", [&](ecs::registry& r) { r.erase<Hidden>(a); }, true},
+        {"sort", [](ecs::registry& r) { r.sort<Pos>([](const Pos& x, const Pos& y) { return x.y > y.y; }); }, true},
+        {"destroy an entity with components", [&](ecs::registry& r) { r.destroy(b); }, true},
+        {"clear", [](ecs::registry& r) { r.clear(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = reg.changes();
+        const std::uint64_t serial = reg.serial();
+        c.change(reg);
+        EXPECT_EQ(reg.changes() != before, c.structural);
+        EXPECT_GE(reg.changes(), before);
+        EXPECT_EQ(reg.serial(), serial);
+    }
+}
+
+TEST(RegistryChanges, SerialDiffersBetweenRegistriesAndAfterAMove) {
+    ecs::registry first;
+    ecs::registry second;
+    EXPECT_NE(first.serial(), second.serial());
+    const ecs::entity e = first.create();
+    first.emplace<Pos>(e, 3);
+    const std::uint64_t before = first.serial();
+    ecs::registry moved(std::move(first));
+    std::set<std::uint64_t> serials{before, first.serial(), second.serial(), moved.serial()};
+    EXPECT_EQ(serials.size(), 4u);
+    EXPECT_EQ(first.alive(), 0u);
+    EXPECT_TRUE(first.view<Pos>().begin() == first.view<Pos>().end());
+    second = std::move(moved);
+    EXPECT_EQ(second.get<Pos>(e).y, 3);
+    serials.insert({second.serial(), moved.serial()});
+    EXPECT_EQ(serials.size(), 6u);
 }
 
 } // namespace

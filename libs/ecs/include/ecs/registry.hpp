@@ -68,11 +68,25 @@ namespace ecs {
 
 class registry {
 public:
-    registry() = default;
+    registry() noexcept : m_serial(detail::next_registry_serial()) {}
     registry(const registry&) = delete;
     registry& operator=(const registry&) = delete;
-    registry(registry&&) noexcept = default;
-    registry& operator=(registry&&) noexcept = default;
+    registry(registry&& other) noexcept
+        : m_slots(std::move(other.m_slots)), m_free(std::move(other.m_free)), m_alive(other.m_alive),
+          m_pools(std::move(other.m_pools)), m_serial(detail::next_registry_serial()) {
+        other.forget_moved();
+    }
+    registry& operator=(registry&& other) noexcept {
+        if (this != &other) {
+            m_slots = std::move(other.m_slots);
+            m_free = std::move(other.m_free);
+            m_alive = other.m_alive;
+            m_pools = std::move(other.m_pools);
+            m_serial = detail::next_registry_serial();
+            other.forget_moved();
+        }
+        return *this;
+    }
     ~registry() = default;
 
     // A new entity with no components (handle order: behaviour 6).
@@ -191,6 +205,23 @@ public:
         }
     }
 
+    // The sum of every storage's count of structural changes: it advances whenever a component is emplaced or
+    // removed, an entity holding one is destroyed, a storage is sorted or the registry cleared, and never goes
+    // back. Replacing a value, or changing one through a reference, leaves it as it was.
+    std::uint64_t changes() const noexcept {
+        std::uint64_t sum = 0;
+        for (const auto& pool : m_pools) {
+            if (pool != nullptr) {
+                sum += pool->changes();
+            }
+        }
+        return sum;
+    }
+
+    // A number no other registry of the process has had, new for both sides of a move: with `changes`, tells a
+    // keeper of pointers into a registry whether they still point into this one, unmoved and unchanged.
+    std::uint64_t serial() const noexcept { return m_serial; }
+
     // Valid entities.
     std::size_t alive() const noexcept { return m_alive; }
     // Every slot handed out so far: alive, released or retired.
@@ -204,6 +235,14 @@ private:
     };
 
     void release(std::uint32_t index) noexcept;
+    // A moved-from registry is left empty.
+    void forget_moved() noexcept {
+        m_slots.clear();
+        m_free.clear();
+        m_alive = 0;
+        m_pools.clear();
+        m_serial = detail::next_registry_serial();
+    }
     void destroy_batch(std::vector<entity> batch);
 
     template <class T> detail::storage<T>& assure() {
@@ -251,6 +290,7 @@ private:
     std::vector<std::uint32_t> m_free;
     std::size_t m_alive = 0;
     detail::pool_directory m_pools;
+    std::uint64_t m_serial;
 };
 
 } // namespace ecs

@@ -21,6 +21,8 @@ namespace ecs::detail {
 inline constexpr std::uint32_t absent = ~std::uint32_t{0};
 
 std::size_t next_type_id() noexcept;
+// Never the same twice in a process.
+std::uint64_t next_registry_serial() noexcept;
 
 // A small dense number per component type, assigned once per program.
 template <class T> std::size_t type_id() noexcept {

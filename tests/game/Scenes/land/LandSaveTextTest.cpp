@@ -65,8 +65,9 @@ TEST(LandSaveText, ASaveTheServerWouldRefuseForItsSizeIsNotEncodedForSending) {
     for (const Case& c : cases) {
         const std::optional<std::string> sent = encodeLandSaveWithin(save, overhead, c.bounds);
         EXPECT_EQ(sent.has_value(), c.sent) << c.name;
-        if (sent)
+        if (sent) {
             EXPECT_EQ(*sent, text) << c.name;
+        }
     }
 }
 

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -366,6 +367,94 @@ TEST_F(BatchedPictureTest, the_batched_frame_draws_the_reference_pixels_at_every
     TextureLoader::get().clearAtlas();
 }
 
+// Frames through one kept cache against frames that walk the whole land, while the view pans and zooms, the land
+// steps, gains a building, and a preview moves without a structural change: the same pixels every time, and the
+// whole land walked only when the view left what was walked or the land changed.
+TEST_F(BatchedPictureTest, frames_through_a_kept_cache_show_what_a_whole_walk_shows) {
+    FactoryLand land;
+    ecs::registry& reg = land.f.reg();
+    const float aspect = static_cast<float>(frameSize.y) / static_cast<float>(frameSize.x);
+    const sf::Vector2f idleAt = reg.get<C_Sprite>(land.idle).m_sprite.getPosition();
+    const auto around = [&](sf::Vector2f centre, float width) { return sf::View(centre, {width, width * aspect}); };
+    // A preview's highlighted outline, far from every view below when the land is walked.
+    const ecs::entity preview = reg.create();
+    reg.emplace<C_Preview>(preview);
+    const auto outlineAt = [&](sf::Vector2f p) {
+        C_Outline outline;
+        outline.m_highlighted = true;
+        outline.m_lines.emplace_back(p, p + sf::Vector2f(300.f, 0.f), Line::Tip::None, 12.f, sf::Color::Yellow, 0.f,
+                                     sf::Color::Black);
+        return outline;
+    };
+    reg.emplace<C_Outline>(preview, outlineAt({-5e5f, -5e5f}));
+
+    Systems::Render::InViewCache cache;
+    const sf::Time clock = sf::seconds(2.f);
+    sf::View view = around(idleAt, 2400.f);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::size_t walks;
+    } steps[] = {
+        {"the first frame", [] {}, 1},
+        {"the same view again", [] {}, 1},
+        {"the land stepped: items moved",
+         [&] {
+             for (int i = 0; i < 30; ++i)
+                 land.f.step();
+         },
+         1},
+        {"panned a quarter of the view", [&] { view.move(600.f, 300.f); }, 1},
+        {"panned two views away", [&] { view.move(-4800.f, 0.f); }, 2},
+        // Three regions are kept: the first one still serves its view.
+        {"panned back", [&] { view = around(idleAt, 2400.f); }, 2},
+        {"zoomed out four times", [&] { view.zoom(4.f); }, 3},
+        {"zoomed in a little", [&] { view.zoom(0.75f); }, 3},
+        {"zoomed in to three quarters of the first view", [&] { view.zoom(0.25f); }, 3},
+        {"zoomed in to less than half of it", [&] { view.zoom(0.5f); }, 4},
+        {"a chest built in view",
+         [&] {
+             land.f.place(PresetEntity::CHEST,
+                          land.f.land.getTileMap().getCooTileByCooMap(idleAt) - sf::Vector2i(3, 0));
+         },
+         5},
+        {"the preview's outline moved into view, nothing added",
+         [&] { reg.emplace_or_replace<C_Outline>(preview, outlineAt(idleAt)); }, 5},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const sf::Image kept = frame(view, [&](sf::RenderTarget& t) {
+            Systems::Render::renderOnTarget(reg, t, cache, ecs::null, clock, false, false);
+        });
+        const sf::Image walked = frame(view, [&](sf::RenderTarget& t) {
+            Systems::Render::renderOnTarget(reg, t, ecs::null, clock, false, false);
+        });
+        EXPECT_EQ(compare(kept, walked).pixels, 0u);
+        EXPECT_EQ(cache.walks(), step.walks);
+    }
+
+    // A canvas through its own view between the scene's frames: each view keeps its region.
+    const sf::View canvas = around(idleAt + sf::Vector2f(6000.f, 3000.f), 1600.f);
+    for (int i = 0; i < 3; ++i)
+        for (const sf::View& v : {view, canvas})
+            frame(v, [&](sf::RenderTarget& t) {
+                Systems::Render::renderOnTarget(reg, t, cache, ecs::null, clock, false, false);
+            });
+    EXPECT_EQ(cache.walks(), 6u);
+
+    // The same cache on another land: nothing kept of the first is used.
+    FactoryLand other;
+    const sf::Image kept = frame(view, [&](sf::RenderTarget& t) {
+        Systems::Render::renderOnTarget(other.f.reg(), t, cache, ecs::null, clock, false, false);
+    });
+    const sf::Image walked = frame(view, [&](sf::RenderTarget& t) {
+        Systems::Render::renderOnTarget(other.f.reg(), t, ecs::null, clock, false, false);
+    });
+    EXPECT_EQ(compare(kept, walked).pixels, 0u);
+    EXPECT_EQ(cache.walks(), 7u);
+}
+
 sf::Texture solidTexture(sf::Vector2u size, sf::Color color, std::optional<sf::Vector2u> other = {},
                          sf::Color otherColor = sf::Color::Transparent) {
     sf::Image image;
@@ -434,12 +523,14 @@ struct FrameCost {
 };
 
 FrameCost measure(const ecs::registry& reg, sf::RenderTarget& target) {
-    // The first frame may grow the kept vertex buffer; the second shows the steady cost.
-    Systems::Render::renderOnTarget(reg, target, ecs::null, sf::Time::Zero, false, false);
+    // The first frame walks the land and may grow the kept lists and vertex buffer; the second shows the steady
+    // cost, as the scene's frames have it.
+    Systems::Render::InViewCache cache;
+    Systems::Render::renderOnTarget(reg, target, cache, ecs::null, sf::Time::Zero, false, false);
     const std::uint64_t draws = gl_support::drawCalls();
     g_allocated = 0;
     g_counting = true;
-    Systems::Render::renderOnTarget(reg, target, ecs::null, sf::Time::Zero, false, false);
+    Systems::Render::renderOnTarget(reg, target, cache, ecs::null, sf::Time::Zero, false, false);
     g_counting = false;
     return {gl_support::drawCalls() - draws, g_allocated};
 }
