@@ -21,5 +21,7 @@ std::vector<sf::Image> levelsBelow(const sf::Image& image);
 // smoothed again after. False, the texture unchanged, when its first level is not of the image's size (a driver
 // that pads textures to powers of two): glGenerateMipmap is then the way.
 bool generate(sf::Texture& texture, const sf::Image& image);
+// The same with the levels levelsBelow(image) gave, for a caller that reads them too.
+bool generate(sf::Texture& texture, const sf::Image& image, const std::vector<sf::Image>& levels);
 
 } // namespace mipmaps

@@ -13,7 +13,9 @@
 //
 // A picture is opaque when its texels and the ring of texels around it in the atlas are all fully opaque: drawn
 // magnified (no mipmap level but the first is sampled), every sample of it is opaque, so it may be drawn without
-// blending and without the mipmaps.
+// blending and without the mipmaps. Drawn smaller, its samples are opaque while every level sampled holds only
+// opaque texels where the picture is read: `opaqueLevels` counts those levels from the first (coarser levels
+// average the neighbours' bands in; levels the driver made are not read, and count only the first).
 
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/System/Vector2.hpp>
@@ -37,6 +39,7 @@ public:
         // Where the texture's texel (0, 0) lies in the atlas.
         sf::Vector2f at;
         bool opaque = false;
+        unsigned int opaqueLevels = 0;
     };
     // Null when the texture is not in the atlas.
     const Entry* find(const sf::Texture* texture) const;

@@ -97,6 +97,10 @@ std::vector<sf::Image> levelsBelow(const sf::Image& image) {
 }
 
 bool generate(sf::Texture& texture, const sf::Image& image) {
+    return generate(texture, image, levelsBelow(image));
+}
+
+bool generate(sf::Texture& texture, const sf::Image& image, const std::vector<sf::Image>& levels) {
     if (texture.getNativeHandle() == 0)
         return false;
     const ContextScope context;
@@ -111,7 +115,6 @@ bool generate(sf::Texture& texture, const sf::Image& image) {
             static_cast<unsigned int>(height) != image.getSize().y)
             return false;
         // Every level is made before the first is given: a texture with missing levels samples black.
-        const std::vector<sf::Image> levels = levelsBelow(image);
         for (std::size_t i = 0; i < levels.size(); ++i) {
             const sf::Vector2u size = levels[i].getSize();
             glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA, static_cast<GLsizei>(size.x),

@@ -6,6 +6,8 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <cstring>
 
 namespace {
@@ -14,14 +16,40 @@ unsigned int roundUp(unsigned int v, unsigned int step) {
     return (v + step - 1) / step * step;
 }
 
-// Whether the picture at `at` of `size` texels and the ring of one texel around it are fully opaque: bilinear
-// sampling of the picture's first level reaches that ring and no further.
-bool opaqueAround(const std::vector<sf::Uint8>& pixels, sf::Vector2u atlas, sf::Vector2u at, sf::Vector2u size) {
-    for (unsigned int y = at.y - 1; y < at.y + size.y + 1; ++y)
-        for (unsigned int x = at.x - 1; x < at.x + size.x + 1; ++x)
-            if (pixels[(static_cast<std::size_t>(y) * atlas.x + x) * 4 + 3] != 255)
-                return false;
-    return true;
+// How many levels, from the first, hold only fully opaque texels where sampling the picture reads: the texels about
+// its footprint at each level and the ring of one texel around them, which bilinear sampling reaches and no further.
+unsigned int opaqueLevels(const sf::Image& first, const std::vector<sf::Image>& below, sf::Vector2u at,
+                          sf::Vector2u size) {
+    const sf::Vector2u full = first.getSize();
+    // The first and last texel read along one side of a level `side` texels long.
+    const auto span = [](unsigned int from, unsigned int length, unsigned int fullSide, unsigned int side) {
+        const double k = static_cast<double>(side) / static_cast<double>(fullSide);
+        const double low = std::floor(static_cast<double>(from) * k - 0.5);
+        const double high = std::floor(static_cast<double>(from + length) * k - 0.5) + 1.0;
+        const double last = static_cast<double>(side) - 1.0;
+        return std::pair<unsigned int, unsigned int>(static_cast<unsigned int>(std::clamp(low, 0.0, last)),
+                                                     static_cast<unsigned int>(std::clamp(high, 0.0, last)));
+    };
+    const auto opaque = [&](const sf::Image& level) {
+        const sf::Vector2u s = level.getSize();
+        const auto [x0, x1] = span(at.x, size.x, full.x, s.x);
+        const auto [y0, y1] = span(at.y, size.y, full.y, s.y);
+        const sf::Uint8* pixels = level.getPixelsPtr();
+        for (unsigned int y = y0; y <= y1; ++y)
+            for (unsigned int x = x0; x <= x1; ++x)
+                if (pixels[(static_cast<std::size_t>(y) * s.x + x) * 4 + 3] != 255)
+                    return false;
+        return true;
+    };
+    if (!opaque(first))
+        return 0;
+    unsigned int n = 1;
+    for (const sf::Image& level : below) {
+        if (!opaque(level))
+            break;
+        ++n;
+    }
+    return n;
 }
 
 } // namespace
@@ -96,11 +124,18 @@ bool TextureAtlas::build(const std::vector<const sf::Texture*>& textures, unsign
         return false;
     }
     m_texture->setSmooth(true);
-    if (!mipmaps::generate(*m_texture, atlas) && !m_texture->generateMipmap())
+    const std::vector<sf::Image> levels = mipmaps::levelsBelow(atlas);
+    // Levels the driver makes are not those read here: of them, only the first is known.
+    const bool known = mipmaps::generate(*m_texture, atlas, levels);
+    if (!known && !m_texture->generateMipmap())
         LOG_WARNING(logger, "couldn't generate the atlas's mipmap");
-    for (const Placed& p : placed)
-        m_entries.emplace(p.texture, Entry{sf::Vector2f(static_cast<float>(p.at.x), static_cast<float>(p.at.y)),
-                                           opaqueAround(pixels, size, p.at, p.texture->getSize())});
+    const std::vector<sf::Image> none;
+    const std::vector<sf::Image>& read = known ? levels : none;
+    for (const Placed& p : placed) {
+        const unsigned int opaque = opaqueLevels(atlas, read, p.at, p.texture->getSize());
+        m_entries.emplace(
+            p.texture, Entry{sf::Vector2f(static_cast<float>(p.at.x), static_cast<float>(p.at.y)), opaque > 0, opaque});
+    }
     return true;
 }
 

@@ -12,7 +12,10 @@
 // texel at least a pixel wide) gives only opaque samples of the atlas's first level: blending them or not, with
 // the mipmaps or without, gives the same pixels. Runs of such sprites are drawn with blending turned off and
 // without the mipmaps, which a software renderer fills several times faster (and, where they cover its tiles
-// whole, stops filling what they hide).
+// whole, stops filling what they hide). Drawn a little smaller (down to 1/sqrt(2) of a pixel a texel: an animation
+// shrinking a machine, a zoom just out of one texel a pixel), the sampler reads the first two levels alone: such a
+// sprite goes out unblended, with the mipmaps, when both are opaque where it reads (TextureAtlas::Entry::
+// opaqueLevels). Smaller still, it is blended: runs would break between the two fills at every other picture.
 //
 // The vertices live in a buffer the caller keeps between frames: once a frame's largest run was held, drawing
 // allocates nothing. Everything else is drawn with the default blend mode and no shader.
@@ -47,15 +50,17 @@ public:
     void flush();
 
 private:
-    void use(const sf::Texture* texture, bool opaque);
-    bool magnified(const sf::Transform& transform) const;
+    // How a run goes out: blended, or unblended from the first level alone or with the mipmaps.
+    enum class Fill { Blended, OpaqueMagnified, OpaqueMipmapped };
+
+    void use(const sf::Texture* texture, Fill fill);
+    Fill fillOf(const TextureAtlas::Entry& entry, const sf::Transform& transform) const;
     void drawOpaque(const sf::RenderStates& states);
 
     sf::RenderTarget& m_target;
     std::vector<sf::Vertex>& m_vertices;
     const sf::Texture* m_texture = nullptr;
-    // The run held is of opaque sprites.
-    bool m_opaque = false;
+    Fill m_fill = Fill::Blended;
     const TextureAtlas* m_atlas;
     // The last texture looked up in the atlas, and its entry there (null: not in it).
     const sf::Texture* m_lookedUp = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 SpriteBatch::SpriteBatch(sf::RenderTarget& target, std::vector<sf::Vertex>& buffer, const TextureAtlas* atlas)
     : m_target(target), m_vertices(buffer),
@@ -22,24 +23,31 @@ SpriteBatch::~SpriteBatch() {
     flush();
 }
 
-void SpriteBatch::use(const sf::Texture* texture, bool opaque) {
-    if (texture != m_texture || opaque != m_opaque) {
+void SpriteBatch::use(const sf::Texture* texture, Fill fill) {
+    if (texture != m_texture || fill != m_fill) {
         flush();
         m_texture = texture;
-        m_opaque = opaque;
+        m_fill = fill;
     }
 }
 
-// Whether every texel the transform places covers at least a pixel along every direction: the smallest singular
-// value of its linear part, times the view's scale, is at least one.
-bool SpriteBatch::magnified(const sf::Transform& transform) const {
+// The smallest singular value of the transform's linear part, times the view's scale, is the fewest pixels a texel
+// covers along any direction: at least one, the sprite is magnified. Above 1/sqrt(2), the level of detail is under
+// a half, and a sampler, even estimating it half a level high, reads the first two levels alone.
+SpriteBatch::Fill SpriteBatch::fillOf(const TextureAtlas::Entry& entry, const sf::Transform& transform) const {
+    if (entry.opaqueLevels == 0)
+        return Fill::Blended;
     const float* m = transform.getMatrix();
     const double a = m[0], b = m[1], c = m[4], d = m[5];
     const double sum = a * a + b * b + c * c + d * d;
     const double det = a * d - b * c;
     const double smallest =
-        std::sqrt(std::max(0.0, (sum - std::sqrt(std::max(0.0, sum * sum - 4.0 * det * det))) / 2.0));
-    return smallest * m_viewScale >= 1.0;
+        std::sqrt(std::max(0.0, (sum - std::sqrt(std::max(0.0, sum * sum - 4.0 * det * det))) / 2.0)) * m_viewScale;
+    if (smallest >= 1.0)
+        return Fill::OpaqueMagnified;
+    if (smallest * std::numbers::sqrt2 > 1.0 && entry.opaqueLevels >= 2)
+        return Fill::OpaqueMipmapped;
+    return Fill::Blended;
 }
 
 void SpriteBatch::add(const sf::Sprite& sprite) {
@@ -49,7 +57,7 @@ void SpriteBatch::add(const sf::Sprite& sprite) {
     const sf::Transform& t = sprite.getTransform();
     const sf::Color c = sprite.getColor();
     sf::Vector2f offset;
-    bool opaque = false;
+    Fill fill = Fill::Blended;
     if (m_atlas != nullptr) {
         if (texture != m_lookedUp) {
             m_lookedUp = texture;
@@ -58,10 +66,11 @@ void SpriteBatch::add(const sf::Sprite& sprite) {
         if (m_inAtlas != nullptr) {
             offset = m_inAtlas->at;
             texture = m_atlas->getTexture();
-            opaque = m_inAtlas->opaque && c.a == 255 && magnified(t);
+            if (c.a == 255)
+                fill = fillOf(*m_inAtlas, t);
         }
     }
-    use(texture, opaque);
+    use(texture, fill);
     // sf::Sprite's strip (0,0) (0,h) (w,0) (w,h) as its two triangles, transformed as SFML does for so few vertices.
     const sf::IntRect rect = sprite.getTextureRect();
     const auto w = static_cast<float>(std::abs(rect.width));
@@ -85,7 +94,7 @@ void SpriteBatch::add(const sf::VertexArray& vertices) {
         draw(vertices);
         return;
     }
-    use(nullptr, false);
+    use(nullptr, Fill::Blended);
     for (std::size_t i = 0; i < n; ++i)
         m_vertices.push_back(vertices[i]);
 }
@@ -104,7 +113,7 @@ void SpriteBatch::flush() {
     if (!m_vertices.empty()) {
         sf::RenderStates states;
         states.texture = m_texture;
-        if (m_opaque)
+        if (m_fill != Fill::Blended)
             drawOpaque(states);
         else
             m_target.draw(m_vertices.data(), m_vertices.size(), sf::Triangles, states);
@@ -113,9 +122,9 @@ void SpriteBatch::flush() {
 }
 
 // SFML keeps GL_BLEND on and draws BlendNone as blending by (one, zero), which a GL driver still blends: blending
-// is turned off around the draw and on again after, as SFML expects it. The atlas's minifying filter is set to
-// ignore the mipmaps meanwhile (the magnifying one alone samples a magnified sprite) and given back after; the
-// texture bound is left as SFML's cache of it says.
+// is turned off around the draw and on again after, as SFML expects it. For magnified sprites the atlas's
+// minifying filter is set to ignore the mipmaps meanwhile (the magnifying one alone samples them) and given back
+// after; the texture bound is left as SFML's cache of it says.
 void SpriteBatch::drawOpaque(const sf::RenderStates& states) {
     sf::RenderStates none = states;
     none.blendMode = sf::BlendNone;
@@ -133,9 +142,11 @@ void SpriteBatch::drawOpaque(const sf::RenderStates& states) {
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
         return previous;
     };
-    const GLint minFilter = setMinFilter(GL_LINEAR);
+    const bool firstLevel = m_fill == Fill::OpaqueMagnified;
+    const GLint minFilter = firstLevel ? setMinFilter(GL_LINEAR) : 0;
     glDisable(GL_BLEND);
     m_target.draw(m_vertices.data(), m_vertices.size(), sf::Triangles, none);
     glEnable(GL_BLEND);
-    setMinFilter(minFilter);
+    if (firstLevel)
+        setMinFilter(minFilter);
 }

@@ -20,6 +20,7 @@
 #include "Components/C_ResourceCollector.hpp"
 #include "Components/C_Sprite.hpp"
 #include "Core/TextureLoader/TextureLoader.hpp"
+#include "Graphics/SFML/SpriteBatch.hpp"
 #include "Graphics/SFML/TextureAtlas.hpp"
 #include "Systems/Outline.hpp"
 #include "Systems/Processing.hpp"
@@ -474,14 +475,21 @@ TEST_F(BatchedPictureTest, an_atlas_picture_is_opaque_only_with_its_texels_and_t
     const sf::Texture otherOpaque = solidTexture({64, 64}, sf::Color::Blue);
     const sf::Texture oneTexel =
         solidTexture({40, 30}, sf::Color::White, sf::Vector2u(39, 29), sf::Color(9, 9, 9, 254));
+    // Opaque levels, at least and at most: the first level beside a clear edge is opaque, the second averages the
+    // neighbour's band in.
+    struct Levels {
+        unsigned int least;
+        unsigned int most;
+    };
     const struct {
         const char* name;
         std::vector<const sf::Texture*> packed;
         std::vector<bool> opaque;
+        std::vector<Levels> levels;
     } cases[] = {
-        {"two opaque pictures", {&opaque, &otherOpaque}, {true, true}},
-        {"beside a picture with a clear edge", {&opaque, &clearLeft}, {true, false}},
-        {"one texel not quite opaque", {&oneTexel, &opaque}, {false, true}},
+        {"two opaque pictures", {&opaque, &otherOpaque}, {true, true}, {{2, 99}, {2, 99}}},
+        {"beside a picture with a clear edge", {&opaque, &clearLeft}, {true, false}, {{1, 1}, {0, 0}}},
+        {"one texel not quite opaque", {&oneTexel, &opaque}, {false, true}, {{0, 0}, {1, 99}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,6 +499,62 @@ TEST_F(BatchedPictureTest, an_atlas_picture_is_opaque_only_with_its_texels_and_t
             const TextureAtlas::Entry* entry = atlas.find(c.packed[i]);
             ASSERT_NE(entry, nullptr);
             EXPECT_EQ(entry->opaque, c.opaque[i]) << "picture " << i;
+            EXPECT_GE(entry->opaqueLevels, c.levels[i].least) << "picture " << i;
+            EXPECT_LE(entry->opaqueLevels, c.levels[i].most) << "picture " << i;
+        }
+    }
+}
+
+// A picture with texels that differ from their neighbours, so that each mipmap level shows.
+sf::Texture checkered(sf::Vector2u size, std::optional<sf::Vector2u> clear = {}) {
+    sf::Image image;
+    image.create(size.x, size.y);
+    for (unsigned y = 0; y < size.y; ++y)
+        for (unsigned x = 0; x < size.x; ++x)
+            image.setPixel(x, y,
+                           sf::Color(static_cast<sf::Uint8>(x * 37 % 256), static_cast<sf::Uint8>(y * 59 % 256),
+                                     static_cast<sf::Uint8>((x ^ y) * 13 % 256)));
+    if (clear)
+        image.setPixel(clear->x, clear->y, sf::Color::Transparent);
+    sf::Texture texture;
+    EXPECT_TRUE(texture.loadFromImage(image));
+    return texture;
+}
+
+// Drawn a little smaller, an opaque picture goes out unblended only while the levels sampled are opaque where it
+// reads: the batch gives the pixels of the same atlas cell drawn blended, beside an opaque neighbour and beside a
+// clear-edged one, at every shrink down to the blended one's.
+TEST_F(BatchedPictureTest, an_opaque_picture_drawn_a_little_smaller_gives_the_blended_pixels) {
+    // A side of the alignment: the neighbour's band starts a texel past the ring.
+    const sf::Texture picture = checkered({64, 64});
+    const sf::Texture opaqueNeighbour = checkered({64, 64});
+    const sf::Texture clearNeighbour = checkered({64, 64}, sf::Vector2u(0, 40));
+    std::vector<sf::Vertex> vertices;
+    for (const sf::Texture* neighbour : {&opaqueNeighbour, &clearNeighbour}) {
+        TextureAtlas atlas;
+        ASSERT_TRUE(atlas.build({&picture, neighbour}));
+        const TextureAtlas::Entry* entry = atlas.find(&picture);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(atlas.getTexture()->isSmooth());
+        for (const float scale : {0.97f, 0.85f, 0.72f, 0.6f}) {
+            SCOPED_TRACE(std::to_string(scale) + (neighbour == &clearNeighbour ? " beside a clear edge" : ""));
+            sf::Sprite sprite(picture);
+            sprite.setPosition(211.3f, 97.6f);
+            sprite.setScale(scale, scale * 1.01f);
+            const sf::View view(
+                sf::FloatRect(0.f, 0.f, static_cast<float>(frameSize.x), static_cast<float>(frameSize.y)));
+            const sf::Image batched = frame(view, [&](sf::RenderTarget& t) {
+                SpriteBatch batch(t, vertices, &atlas);
+                batch.add(sprite);
+            });
+            const sf::Image blended = frame(view, [&](sf::RenderTarget& t) {
+                sf::Sprite cell(*atlas.getTexture(),
+                                sf::IntRect(static_cast<int>(entry->at.x), static_cast<int>(entry->at.y), 64, 64));
+                cell.setPosition(sprite.getPosition());
+                cell.setScale(sprite.getScale());
+                t.draw(cell);
+            });
+            EXPECT_EQ(compare(batched, blended).pixels, 0u);
         }
     }
 }
