@@ -437,10 +437,10 @@ void InViewCache::Region::walk(const ecs::registry& land, const sf::FloatRect& a
 }
 
 // The lists serve the area while the land is unchanged, the area lies inside the region walked and is not zoomed in
-// twice or more since.
+// more than twice since (a view of no size stays served).
 bool InViewCache::Region::holds(const ecs::registry& land, const sf::FloatRect& area) const {
     return serial == land.serial() && changes == land.changes() && contains(walked, area) &&
-           area.width * 2.f > walkedFrom;
+           area.width * 2.f >= walkedFrom;
 }
 
 InViewCache::InViewCache() : m_regions(std::make_unique<Region[]>(keptRegions)) {}
