@@ -572,6 +572,12 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
+// The standard library's temporary buffers take the nothrow form: it must come from the same allocator.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_counting)
+        g_allocated += size;
+    return std::malloc(size == 0 ? 1 : size);
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }
