@@ -198,7 +198,12 @@ void TileMapTerrain::draw(sf::RenderTarget& target, sf::RenderStates states) con
     }
     for (const Line& line : m_lines)
         line.draw(target);
-    const auto rowOf = [](float y) { return static_cast<std::ptrdiff_t>(std::floor(y / tilePx)); };
+    // Bounded before the conversion: a view of no size, or one far past any land, gives rows that are infinite or not
+    // a number (the latter read as the first row).
+    const auto rowOf = [](float y) {
+        const float row = std::floor(y / tilePx);
+        return std::isnan(row) ? std::ptrdiff_t{0} : static_cast<std::ptrdiff_t>(std::clamp(row, -1e9f, 1e9f));
+    };
     for (const Layer& layer : m_listLayer) {
         // Border pieces reach at most their thickness past their tile; a row more for rounding.
         const auto margin = static_cast<std::ptrdiff_t>(std::ceil(getBorderThickness(layer.tileHandler) / tilePx)) + 1;
