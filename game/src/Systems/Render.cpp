@@ -306,7 +306,7 @@ struct InViewCache::Region {
     std::vector<Inserter> inserters;
 
     void walk(const ecs::registry& land, const sf::FloatRect& area);
-    bool holds(const ecs::registry& land, const sf::FloatRect& area) const;
+    bool holds(std::uint64_t landSerial, std::uint64_t landChanges, const sf::FloatRect& area) const;
 };
 
 namespace {
@@ -438,9 +438,8 @@ void InViewCache::Region::walk(const ecs::registry& land, const sf::FloatRect& a
 
 // The lists serve the area while the land is unchanged, the area lies inside the region walked and is not zoomed in
 // more than twice since (a view of no size stays served).
-bool InViewCache::Region::holds(const ecs::registry& land, const sf::FloatRect& area) const {
-    return serial == land.serial() && changes == land.changes() && contains(walked, area) &&
-           area.width * 2.f >= walkedFrom;
+bool InViewCache::Region::holds(std::uint64_t landSerial, std::uint64_t landChanges, const sf::FloatRect& area) const {
+    return serial == landSerial && changes == landChanges && contains(walked, area) && area.width * 2.f >= walkedFrom;
 }
 
 InViewCache::InViewCache() : m_regions(std::make_unique<Region[]>(keptRegions)) {}
@@ -448,8 +447,9 @@ InViewCache::~InViewCache() = default;
 
 InViewCache::Region& InViewCache::regionFor(const ecs::registry& reg, const sf::FloatRect& area) {
     Region* chosen = nullptr;
+    const std::uint64_t changes = reg.changes();
     for (std::size_t i = 0; i < keptRegions && chosen == nullptr; ++i)
-        if (m_regions[i].holds(reg, area))
+        if (m_regions[i].holds(reg.serial(), changes, area))
             chosen = &m_regions[i];
     if (chosen == nullptr) {
         // The region used longest ago is walked anew.

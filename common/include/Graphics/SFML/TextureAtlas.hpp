@@ -38,8 +38,8 @@ public:
     struct Entry {
         // Where the texture's texel (0, 0) lies in the atlas.
         sf::Vector2f at;
-        bool opaque = false;
         unsigned int opaqueLevels = 0;
+        bool opaque() const { return opaqueLevels > 0; }
     };
     // Null when the texture is not in the atlas.
     const Entry* find(const sf::Texture* texture) const;

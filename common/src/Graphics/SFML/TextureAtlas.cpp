@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -131,11 +131,9 @@ bool TextureAtlas::build(const std::vector<const sf::Texture*>& textures, unsign
         LOG_WARNING(logger, "couldn't generate the atlas's mipmap");
     const std::vector<sf::Image> none;
     const std::vector<sf::Image>& read = known ? levels : none;
-    for (const Placed& p : placed) {
-        const unsigned int opaque = opaqueLevels(atlas, read, p.at, p.texture->getSize());
-        m_entries.emplace(
-            p.texture, Entry{sf::Vector2f(static_cast<float>(p.at.x), static_cast<float>(p.at.y)), opaque > 0, opaque});
-    }
+    for (const Placed& p : placed)
+        m_entries.emplace(p.texture, Entry{sf::Vector2f(static_cast<float>(p.at.x), static_cast<float>(p.at.y)),
+                                           opaqueLevels(atlas, read, p.at, p.texture->getSize())});
     return true;
 }
 

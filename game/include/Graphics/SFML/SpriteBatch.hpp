@@ -8,7 +8,7 @@
 // Given an atlas, a sprite whose texture is in it is drawn from its copy there, so that sprites of different
 // pictures join one batch.
 //
-// A sprite of an opaque atlas picture (TextureAtlas::Entry::opaque), of an opaque colour and drawn magnified (each
+// A sprite of an opaque atlas picture (TextureAtlas::Entry::opaque()), of an opaque colour and drawn magnified (each
 // texel at least a pixel wide) gives only opaque samples of the atlas's first level: blending them or not, with
 // the mipmaps or without, gives the same pixels. Runs of such sprites are drawn with blending turned off and
 // without the mipmaps, which a software renderer fills several times faster (and, where they cover its tiles

@@ -71,11 +71,7 @@ public:
     registry() noexcept : m_serial(detail::next_registry_serial()) {}
     registry(const registry&) = delete;
     registry& operator=(const registry&) = delete;
-    registry(registry&& other) noexcept
-        : m_slots(std::move(other.m_slots)), m_free(std::move(other.m_free)), m_alive(other.m_alive),
-          m_pools(std::move(other.m_pools)), m_serial(detail::next_registry_serial()) {
-        other.forget_moved();
-    }
+    registry(registry&& other) noexcept : registry() { *this = std::move(other); }
     registry& operator=(registry&& other) noexcept {
         if (this != &other) {
             m_slots = std::move(other.m_slots);

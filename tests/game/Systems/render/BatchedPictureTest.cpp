@@ -498,7 +498,7 @@ TEST_F(BatchedPictureTest, an_atlas_picture_is_opaque_only_with_its_texels_and_t
         for (std::size_t i = 0; i < c.packed.size(); ++i) {
             const TextureAtlas::Entry* entry = atlas.find(c.packed[i]);
             ASSERT_NE(entry, nullptr);
-            EXPECT_EQ(entry->opaque, c.opaque[i]) << "picture " << i;
+            EXPECT_EQ(entry->opaque(), c.opaque[i]) << "picture " << i;
             EXPECT_GE(entry->opaqueLevels, c.levels[i].least) << "picture " << i;
             EXPECT_LE(entry->opaqueLevels, c.levels[i].most) << "picture " << i;
         }
