@@ -1,11 +1,12 @@
 // The cost of stepping a land, as ratios to the step of an empty land measured in the same run.
 //   build/bench/land_bench [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
 // Every step figure carries "per_E": its time per iteration over BM_StepEmptyLand's. BM_StepFactory10k also
-// carries "per_walk": the median ratio of the step to BM_WalkFactory10k's walk (the bound is 10). The land save's
-// figures carry "per_parse" or "per_dump" (over parsing or dumping the same document with nlohmann-json) and, at
-// 20,000 entities, "per_10k" (over the same operation at 10,000); bounds: 10, 10 and 2.5.
-// Under a display (xvfb-run), BM_DrawFactory10k draws the factory into a 1600 x 900 render texture, the view
-// over the whole land, and carries "per_empty": its time over BM_DrawEmptyLand's (the same land size, no entity).
+// carries "per_walk": the median ratio of the step to BM_WalkFactory10k's walk (the bound is 10);
+// BM_StepFactory10kCold is the same step with the caches flushed before each, as a frame's drawing leaves them.
+// The land save's figures carry "per_parse" or "per_dump" (over parsing or dumping the same document with
+// nlohmann-json) and, at 20,000 entities, "per_10k" (over the same operation at 10,000); bounds: 10, 10 and 2.5. Under
+// a display (xvfb-run), BM_DrawFactory10k draws the factory into a 1600 x 900 render texture, the view over the whole
+// land, and carries "per_empty": its time over BM_DrawEmptyLand's (the same land size, no entity).
 
 #include "land/LandFixture.hpp"
 #include "land/SaveFixtures.hpp"
@@ -37,6 +38,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,21 @@ void BM_StepFactory10k(benchmark::State& state) {
     }
     std::sort(ratios.begin(), ratios.end());
     state.counters["per_walk"] = ratios[3];
+}
+
+// The step after the caches were flushed, as it runs in a frame after the drawing: 64 MiB written between steps.
+void BM_StepFactory10kCold(benchmark::State& state) {
+    auto& f = factory();
+    std::vector<std::uint64_t> evict(std::size_t{8} << 20);
+    std::uint64_t round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::fill(evict.begin(), evict.end(), ++round);
+        benchmark::ClobberMemory();
+        state.ResumeTiming();
+        f.land.updateUPS();
+    }
+    reportPerE(state);
 }
 
 // One walk of the step's ten views, reading one field of each component.
@@ -336,6 +353,7 @@ BENCHMARK(BM_StepEmptyLand);
 BENCHMARK(BM_BeltPathEmpty);
 BENCHMARK(BM_BeltPathWaiting)->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
 BENCHMARK(BM_StepFactory10k)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepFactory10kCold)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WalkFactory10k)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildBelt10k)->Unit(benchmark::kMicrosecond)->Iterations(50);
 BENCHMARK(BM_DestroyMachine10k)->Unit(benchmark::kMicrosecond)->Iterations(100);

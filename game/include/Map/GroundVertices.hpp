@@ -21,6 +21,13 @@ struct GroundVertices {
     // the rows in view are one range.
     std::vector<std::size_t> outlineRowStarts;
     std::vector<std::size_t> mainRowStarts;
+    // The same inside each row, every columnBlock columns: blocksPerRow entries a row, row after row, the first
+    // vertex of the row's tiles from column k * columnBlock on and last the row's end, so that the columns in
+    // view of a row are one range too.
+    static constexpr std::size_t columnBlock = 16;
+    std::size_t blocksPerRow = 1;
+    std::vector<std::size_t> outlineBlockStarts;
+    std::vector<std::size_t> mainBlockStarts;
 };
 
 // tiles is indexed [row][column].

@@ -52,9 +52,12 @@ public:
         // Filled instead of the buffers in headless processes and where the graphics card has no vertex buffers.
         sf::VertexArray vertexArray{sf::Triangles};
         sf::VertexArray vertexArrayOutline{sf::Triangles};
-        // GroundVertices' row starts of both geometries: a frame draws the rows its view shows.
+        // GroundVertices' row and column block starts of both geometries: a frame draws the tiles its view shows.
         std::vector<std::size_t> rowStarts;
         std::vector<std::size_t> outlineRowStarts;
+        std::size_t blocksPerRow = 1;
+        std::vector<std::size_t> blockStarts;
+        std::vector<std::size_t> outlineBlockStarts;
     };
 
     TileMapTerrain() = default;

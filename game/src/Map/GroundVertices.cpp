@@ -2,6 +2,7 @@
 
 #include "Map/TileSize.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -192,11 +193,21 @@ GroundVertices buildGroundVertices(const std::vector<std::vector<TileEnum>>& til
     BorderWriter outlineBorders(lists.outline, arcs, t, solid, solid, false);
 
     const std::size_t rows = tiles.size();
+    std::size_t columns = 0;
+    for (const auto& row : tiles)
+        columns = std::max(columns, row.size());
+    lists.blocksPerRow = (columns + GroundVertices::columnBlock - 1) / GroundVertices::columnBlock + 1;
+    const auto blockStart = [&lists] {
+        lists.outlineBlockStarts.push_back(lists.outline.size());
+        lists.mainBlockStarts.push_back(lists.main.size());
+    };
     for (std::size_t r = 0; r < rows; ++r) {
         lists.outlineRowStarts.push_back(lists.outline.size());
         lists.mainRowStarts.push_back(lists.main.size());
         const auto& row = tiles[r];
         for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c % GroundVertices::columnBlock == 0)
+                blockStart();
             if (row[c] != kind)
                 continue;
             // A missing neighbour (a shorter row) counts as the layer's kind: no border piece is drawn there.
@@ -228,6 +239,9 @@ GroundVertices buildGroundVertices(const std::vector<std::vector<TileEnum>>& til
             else
                 outlineBorders.write(tl, top, bottom, left, right);
         }
+        // A shorter row's missing blocks, then its end.
+        while (lists.mainBlockStarts.size() < (r + 1) * lists.blocksPerRow)
+            blockStart();
     }
     lists.outlineRowStarts.push_back(lists.outline.size());
     lists.mainRowStarts.push_back(lists.main.size());

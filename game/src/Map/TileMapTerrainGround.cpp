@@ -168,6 +168,9 @@ void TileMapTerrain::updateVertices(Layer& layer) const {
     const GroundVertices lists = buildGroundVertices(m_tiles, layer.tileEnum, layer.tileHandler);
     layer.rowStarts = lists.mainRowStarts;
     layer.outlineRowStarts = lists.outlineRowStarts;
+    layer.blocksPerRow = lists.blocksPerRow;
+    layer.blockStarts = lists.mainBlockStarts;
+    layer.outlineBlockStarts = lists.outlineBlockStarts;
     if (TextureLoader::get().isHeadless() || !sf::VertexBuffer::isAvailable()) {
         fill(layer.vertexArrayOutline, lists.outline);
         fill(layer.vertexArray, lists.main);
@@ -198,43 +201,71 @@ void TileMapTerrain::draw(sf::RenderTarget& target, sf::RenderStates states) con
     }
     for (const Line& line : m_lines)
         line.draw(target);
-    // Bounded before the conversion: a view of no size, or one far past any land, gives rows that are infinite or not
-    // a number (the latter read as the first row).
-    const auto rowOf = [](float y) {
-        const float row = std::floor(y / tilePx);
-        return std::isnan(row) ? std::ptrdiff_t{0} : static_cast<std::ptrdiff_t>(std::clamp(row, -1e9f, 1e9f));
+    // Bounded before the conversion: a view of no size, or one far past any land, gives rows and columns that are
+    // infinite or not a number (the latter read as the first).
+    const auto tileOf = [](float coordinate) {
+        const float tile = std::floor(coordinate / tilePx);
+        return std::isnan(tile) ? std::ptrdiff_t{0} : static_cast<std::ptrdiff_t>(std::clamp(tile, -1e9f, 1e9f));
     };
     for (const Layer& layer : m_listLayer) {
-        // Border pieces reach at most their thickness past their tile; a row more for rounding.
+        // Border pieces reach at most their thickness past their tile; a tile more for rounding.
         const auto margin = static_cast<std::ptrdiff_t>(std::ceil(getBorderThickness(layer.tileHandler) / tilePx)) + 1;
-        const auto range = [&](const std::vector<std::size_t>& starts, std::size_t count) {
-            if (starts.size() < 2 || starts.back() != count)
-                return std::pair<std::size_t, std::size_t>(0, count);
-            const auto rows = static_cast<std::ptrdiff_t>(starts.size() - 1);
-            const std::ptrdiff_t first = std::clamp<std::ptrdiff_t>(rowOf(area.top) - margin, 0, rows);
-            const std::ptrdiff_t last = std::clamp<std::ptrdiff_t>(rowOf(area.top + area.height) + margin + 1, 0, rows);
-            return std::pair<std::size_t, std::size_t>(starts[first], starts[std::max(first, last)] - starts[first]);
-        };
+        const auto block = static_cast<std::ptrdiff_t>(GroundVertices::columnBlock);
         sf::RenderStates layerStates = states;
         const sf::Texture* texture = getHandlerTexture(layer.tileHandler);
         // An outline band is drawn untextured.
         layerStates.texture = std::holds_alternative<TileOutline>(layer.tileHandler) ? nullptr : texture;
-        // The rows in view of one band, from its vertex buffer or, without one, its vertex array.
-        const auto drawRows = [&](const auto& buffer, const sf::VertexArray& array,
-                                  const std::vector<std::size_t>& starts) {
-            if (buffer && buffer->getVertexCount() > 0) {
-                const auto [first, count] = range(starts, buffer->getVertexCount());
-                if (count > 0)
-                    target.draw(*buffer, first, count, layerStates);
-            } else if (array.getVertexCount() > 0) {
-                const auto [first, count] = range(starts, array.getVertexCount());
-                if (count > 0)
-                    target.draw(&array[first], count, sf::Triangles, layerStates);
+        // The tiles in view of one geometry, from its vertex buffer or, without one, its vertex array: in each row
+        // in view the column blocks in view, as one draw where they follow each other.
+        const auto drawInView = [&](const auto& buffer, const sf::VertexArray& array,
+                                    const std::vector<std::size_t>& starts, const std::vector<std::size_t>& blocks) {
+            const bool buffered = buffer && buffer->getVertexCount() > 0;
+            const std::size_t count = buffered ? buffer->getVertexCount() : array.getVertexCount();
+            if (count == 0)
+                return;
+            const auto draw = [&](std::size_t first, std::size_t n) {
+                if (n == 0)
+                    return;
+                if (buffered)
+                    target.draw(*buffer, first, n, layerStates);
+                else
+                    target.draw(&array[first], n, sf::Triangles, layerStates);
+            };
+            if (starts.size() < 2 || starts.back() != count) {
+                draw(0, count);
+                return;
             }
+            const auto rows = static_cast<std::ptrdiff_t>(starts.size() - 1);
+            const std::ptrdiff_t firstRow = std::clamp<std::ptrdiff_t>(tileOf(area.top) - margin, 0, rows);
+            const std::ptrdiff_t lastRow =
+                std::max(firstRow, std::clamp<std::ptrdiff_t>(tileOf(area.top + area.height) + margin + 1, 0, rows));
+            const auto perRow = static_cast<std::ptrdiff_t>(layer.blocksPerRow);
+            const std::ptrdiff_t lastBlock = perRow - 1;
+            if (perRow < 1 || blocks.size() != static_cast<std::size_t>(rows * perRow)) {
+                draw(starts[firstRow], starts[lastRow] - starts[firstRow]);
+                return;
+            }
+            const std::ptrdiff_t firstColumn = std::max<std::ptrdiff_t>(tileOf(area.left) - margin, 0);
+            const std::ptrdiff_t lastColumn = std::max<std::ptrdiff_t>(tileOf(area.left + area.width) + margin + 1, 0);
+            const std::ptrdiff_t b0 = std::min(firstColumn / block, lastBlock);
+            const std::ptrdiff_t b1 = std::clamp((lastColumn + block - 1) / block, b0, lastBlock);
+            std::size_t pendingFirst = 0;
+            std::size_t pendingEnd = 0;
+            for (std::ptrdiff_t r = firstRow; r < lastRow; ++r) {
+                const std::size_t begin = blocks[static_cast<std::size_t>(r * perRow + b0)];
+                const std::size_t end = blocks[static_cast<std::size_t>(r * perRow + b1)];
+                if (begin != pendingEnd) {
+                    draw(pendingFirst, pendingEnd - pendingFirst);
+                    pendingFirst = begin;
+                }
+                pendingEnd = end;
+            }
+            draw(pendingFirst, pendingEnd - pendingFirst);
         };
-        drawRows(layer.vertexBufferOutline, layer.vertexArrayOutline, layer.outlineRowStarts);
+        drawInView(layer.vertexBufferOutline, layer.vertexArrayOutline, layer.outlineRowStarts,
+                   layer.outlineBlockStarts);
         layerStates.texture = texture;
-        drawRows(layer.vertexBuffer, layer.vertexArray, layer.rowStarts);
+        drawInView(layer.vertexBuffer, layer.vertexArray, layer.rowStarts, layer.blockStarts);
     }
 }
 

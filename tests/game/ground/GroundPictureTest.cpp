@@ -2,7 +2,9 @@
 // build/snapshots/ground.png for a person to look at, and checked where the answer is certain.
 
 #include "Core/TextureLoader/TextureLoader.hpp"
+#include "Map/GroundVertices.hpp"
 #include "Map/TileMapTerrain.hpp"
+#include "Map/TileSize.hpp"
 #include "Utils/BuildPaths.hpp"
 
 #include <SFML/Graphics/Image.hpp>
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -164,6 +168,49 @@ TEST(GroundPicture, ViewsInsideTheMapShowOnlyTilesAndViewsPastAnEdgeTheBackgroun
     sf::View turned(size / 2.f, {300.f, 225.f});
     turned.setRotation(30.f);
     EXPECT_EQ(countOf(groundFrame(tm, target, turned, sf::Color::Magenta), sf::Color::Magenta), 0u);
+}
+
+// A frame draws, of each row in view, the column blocks in view with a margin for the border pieces: a narrow view
+// must show exactly what the whole map's frame shows there, at block edges and at the map's sides alike.
+TEST(GroundPicture, ANarrowViewShowsWhatTheWholeMapsFrameShowsThere) {
+    RealTextures real;
+    const char kinds[] = {'W', 'P', 'D', 'G', 'S', 'T'};
+    nlohmann::json tiles = nlohmann::json::array();
+    constexpr int cols = 40;
+    constexpr int nbRows = 6;
+    for (int r = 0; r < nbRows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const char k = kinds[static_cast<std::size_t>((c / 3 + r / 2 + (c * r) % 5) % 6)];
+            tiles.push_back(k == 'W'   ? "Water"
+                            : k == 'P' ? "Polar"
+                            : k == 'D' ? "Dirt"
+                            : k == 'G' ? "Grass"
+                            : k == 'S' ? "Sand"
+                                       : "Stone");
+        }
+    TileMapTerrain tm;
+    tm.loadFromJson({{"nb_col", cols}, {"nb_row", nbRows}, {"tiles", tiles}});
+    const sf::Vector2f size = tm.getFullSize();
+    sf::RenderTexture whole;
+    ASSERT_TRUE(whole.create(static_cast<unsigned>(size.x), static_cast<unsigned>(size.y)));
+    const sf::Image all = groundFrame(tm, whole, sf::View(sf::FloatRect({0.f, 0.f}, size)), sf::Color::Magenta);
+    sf::RenderTexture target;
+    ASSERT_TRUE(target.create(300, 200));
+    // Left edges in map pixels: the map's left side, on and beside the edges of the column blocks, the right side.
+    const float edge = static_cast<float>(GroundVertices::columnBlock) * tilePx;
+    for (const float left : {0.f, edge - 250.f, edge, edge + 20.f, 2.f * edge - 10.f, size.x - 300.f}) {
+        SCOPED_TRACE(left);
+        const sf::Image part =
+            groundFrame(tm, target, sf::View(sf::FloatRect(left, 200.f, 300.f, 200.f)), sf::Color::Magenta);
+        int largest = 0;
+        for (unsigned y = 0; y < 200; ++y)
+            for (unsigned x = 0; x < 300; ++x) {
+                const sf::Color a = part.getPixel(x, y);
+                const sf::Color b = all.getPixel(static_cast<unsigned>(left) + x, 200 + y);
+                largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        EXPECT_LE(largest, 1);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -164,21 +165,24 @@ TEST(GroundVertices, NineSlicePiecesStandOnePixelPerTexturePixelAcrossTheBorder)
     EXPECT_TRUE(outer.outline.empty());
 }
 
+// The handlers whose pieces reach past their tile, with how far.
+struct Reach {
+    const char* name;
+    TileEnum kind;
+    TileHandler handler;
+    float thickness;
+};
+const Reach reaches[] = {
+    {"fades", G, fade30, 30.f},
+    {"wide fades", W, TileFade{nullptr, 90.f}, 90.f},
+    {"outline bands", S, TileOutline{nullptr, sf::Color::Red, 5.f}, 5.f},
+};
+
 // A frame draws the rows in view with a margin of the border thickness: every row's vertices must lie in its row
 // widened by that thickness, and the row starts must cover each list in order.
 TEST(GroundVertices, EachRowsVerticesStayWithinTheirRowWidenedByTheBorder) {
     const Grid grid = {{W, G, G, W}, {G, W, S, G}, {T, S, W, G}, {W, G, G, G}, {S, S, W, T}};
-    const struct {
-        const char* name;
-        TileEnum kind;
-        TileHandler handler;
-        float thickness;
-    } cases[] = {
-        {"fades", G, fade30, 30.f},
-        {"wide fades", W, TileFade{nullptr, 90.f}, 90.f},
-        {"outline bands", S, TileOutline{nullptr, sf::Color::Red, 5.f}, 5.f},
-    };
-    for (const auto& c : cases) {
+    for (const Reach& c : reaches) {
         SCOPED_TRACE(c.name);
         const GroundVertices lists = buildGroundVertices(grid, c.kind, c.handler);
         for (const auto& [vertices, starts] :
@@ -193,6 +197,46 @@ TEST(GroundVertices, EachRowsVerticesStayWithinTheirRowWidenedByTheBorder) {
                 for (std::size_t i = (*starts)[r]; i < (*starts)[r + 1]; ++i) {
                     EXPECT_GE((*vertices)[i].position.y, top - 0.01f) << "row " << r;
                     EXPECT_LE((*vertices)[i].position.y, bottom + 0.01f) << "row " << r;
+                }
+            }
+        }
+    }
+}
+
+// Inside each row the same with the column blocks: a block's vertices lie in its columns widened by the border,
+// each row's entries run from its start to its end in order, and a shorter row's missing blocks are empty.
+TEST(GroundVertices, EachColumnBlocksVerticesStayWithinItsColumnsWidenedByTheBorder) {
+    constexpr std::size_t block = GroundVertices::columnBlock;
+    Grid grid(4);
+    for (std::size_t c = 0; c < 3 * block + 2; ++c) {
+        grid[0].push_back(c % 3 == 0 ? W : G);
+        grid[1].push_back(c % 4 == 1 ? S : G);
+        grid[3].push_back((c / 2) % 2 == 0 ? G : T);
+    }
+    grid[2] = {G, W, G, G, W};
+    for (const Reach& c : reaches) {
+        SCOPED_TRACE(c.name);
+        const GroundVertices lists = buildGroundVertices(grid, c.kind, c.handler);
+        ASSERT_EQ(lists.blocksPerRow, 5u);
+        for (const auto& [vertices, rowStarts, blockStarts] :
+             {std::tuple{&lists.main, &lists.mainRowStarts, &lists.mainBlockStarts},
+              std::tuple{&lists.outline, &lists.outlineRowStarts, &lists.outlineBlockStarts}}) {
+            ASSERT_EQ(blockStarts->size(), grid.size() * lists.blocksPerRow);
+            for (std::size_t r = 0; r < grid.size(); ++r) {
+                const auto entry = [&](std::size_t k) { return (*blockStarts)[r * lists.blocksPerRow + k]; };
+                EXPECT_EQ(entry(0), (*rowStarts)[r]) << "row " << r;
+                EXPECT_EQ(entry(lists.blocksPerRow - 1), (*rowStarts)[r + 1]) << "row " << r;
+                for (std::size_t k = 0; k + 1 < lists.blocksPerRow; ++k) {
+                    ASSERT_LE(entry(k), entry(k + 1)) << "row " << r << " block " << k;
+                    if (k * block >= grid[r].size()) {
+                        EXPECT_EQ(entry(k), entry(k + 1)) << "row " << r << " block " << k;
+                    }
+                    const float left = static_cast<float>(k * block) * tilePx - c.thickness;
+                    const float right = static_cast<float>((k + 1) * block) * tilePx + c.thickness;
+                    for (std::size_t i = entry(k); i < entry(k + 1); ++i) {
+                        EXPECT_GE((*vertices)[i].position.x, left - 0.01f) << "row " << r << " block " << k;
+                        EXPECT_LE((*vertices)[i].position.x, right + 0.01f) << "row " << r << " block " << k;
+                    }
                 }
             }
         }
