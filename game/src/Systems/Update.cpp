@@ -208,17 +208,14 @@ void updateUPS(ecs::registry& reg, sf::Time timeUPSRelative, xoroshiro128plus& r
     reg.view<C_Inserter>(ecs::exclude<C_Preview>).each([&](C_Inserter& c) { updateUPS(c); });
 }
 
+// Nothing here adds or removes components either: the views are walked with each().
 void updateRPS(ecs::registry& reg, sf::Time onlyIncreasingTime, sf::Time elaspedTime, LandPictures& pictures) {
-    for (const ecs::entity e : reg.view<C_Outline>())
-        updateRPS(reg.get<C_Outline>(e), onlyIncreasingTime);
-    for (const ecs::entity e : reg.view<C_RecipeProcessing>())
-        updateRPS(reg.get<C_RecipeProcessing>(e), onlyIncreasingTime);
-    for (const ecs::entity e : reg.view<C_Furnace>())
-        updateRPS(reg.get<C_Furnace>(e), onlyIncreasingTime);
-    for (const ecs::entity e : reg.view<C_QualityImprover>())
-        updateRPS(reg.get<C_QualityImprover>(e), onlyIncreasingTime);
-    for (const ecs::entity e : reg.view<C_Quality, C_Sprite>())
-        updateRPS(reg.get<C_Quality>(e), reg.get<C_Sprite>(e), elaspedTime, pictures);
+    reg.view<C_Outline>().each([&](C_Outline& c) { updateRPS(c, onlyIncreasingTime); });
+    reg.view<C_RecipeProcessing>().each([&](C_RecipeProcessing& c) { updateRPS(c, onlyIncreasingTime); });
+    reg.view<C_Furnace>().each([&](C_Furnace& c) { updateRPS(c, onlyIncreasingTime); });
+    reg.view<C_QualityImprover>().each([&](C_QualityImprover& c) { updateRPS(c, onlyIncreasingTime); });
+    reg.view<C_Quality, C_Sprite>().each(
+        [&](C_Quality& c, const C_Sprite& s) { updateRPS(c, s, elaspedTime, pictures); });
 }
 
 void updateUPS(C_Sprite& c_sprite, C_Belt* c_belt, sf::Time timeUPSRelative) {
