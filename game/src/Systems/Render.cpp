@@ -382,28 +382,29 @@ void InViewCache::Region::walk(const ecs::registry& land, const sf::FloatRect& a
     const auto nearSprite = [&](const C_Sprite& s) { return near(s.m_sprite.getGlobalBounds()); };
 
     belts.clear();
-    for (const ecs::entity e : land.view<C_Belt, C_Sprite>(ecs::exclude<C_Preview>))
-        if (const C_Sprite& s = land.get<C_Sprite>(e); nearSprite(s))
+    land.view<C_Belt, C_Sprite>(ecs::exclude<C_Preview>).each([&](ecs::entity e, const C_Belt&, const C_Sprite& s) {
+        if (nearSprite(s))
             belts.push_back({e, &s, nullptr});
+    });
     paths.clear();
     land.view<C_BeltPath>().each([&](const C_BeltPath& path) {
         if (near(extentOf(land, path)))
             paths.push_back(&path);
     });
     sprites.clear();
-    for (const ecs::entity e : land.view<C_Sprite>(ecs::exclude<C_Inserter, C_Belt, C_Preview>))
-        if (const C_Sprite& s = land.get<C_Sprite>(e); nearSprite(s))
+    land.view<C_Sprite>(ecs::exclude<C_Inserter, C_Belt, C_Preview>).each([&](ecs::entity e, const C_Sprite& s) {
+        if (nearSprite(s))
             sprites.push_back({e, &s, land.try_get<C_Resource>(e)});
+    });
     // Previews follow the pointer without a structural change: always kept.
     const auto preview = [&](ecs::entity e) { return land.all_of<C_Preview>(e); };
     qualities.clear();
-    for (const ecs::entity e : land.view<C_Quality>()) {
-        const C_Quality& q = land.get<C_Quality>(e);
+    land.view<C_Quality>().each([&](ecs::entity e, const C_Quality& q) {
         // Stars rise over the entity's sprite.
         const auto* s = land.try_get<C_Sprite>(e);
         if (preview(e) || s == nullptr || nearSprite(*s))
             qualities.push_back(&q);
-    }
+    });
     const auto keepSigns = [&](auto& list, auto view) {
         list.clear();
         view.each([&](const auto& machine) {
@@ -415,14 +416,13 @@ void InViewCache::Region::walk(const ecs::registry& land, const sf::FloatRect& a
     keepSigns(furnaces, land.view<C_Furnace>(ecs::exclude<C_Preview>));
     keepSigns(improvers, land.view<C_QualityImprover>(ecs::exclude<C_Preview>));
     outlines.clear();
-    for (const ecs::entity e : land.view<C_Outline>()) {
-        const C_Outline& outline = land.get<C_Outline>(e);
+    land.view<C_Outline>().each([&](ecs::entity e, const C_Outline& outline) {
         std::optional<sf::FloatRect> extent;
         for (const Line& line : outline.m_lines)
             extent = unite(extent, line.getBounds());
         if (preview(e) || !extent || near(extent))
             outlines.push_back(&outline);
-    }
+    });
     balancers.clear();
     land.view<C_Balancer>(ecs::exclude<C_Preview>).each([&](const C_Balancer& b) {
         const float r = b.m_circleProgressBar.getOuterRadius();
@@ -431,9 +431,10 @@ void InViewCache::Region::walk(const ecs::registry& land, const sf::FloatRect& a
             balancers.push_back(&b);
     });
     inserters.clear();
-    for (const ecs::entity e : land.view<C_Inserter>())
-        if (const C_Inserter& c = land.get<C_Inserter>(e); preview(e) || near(extentOf(c)))
+    land.view<C_Inserter>().each([&](ecs::entity e, const C_Inserter& c) {
+        if (preview(e) || near(extentOf(c)))
             inserters.push_back({e, &c});
+    });
 }
 
 // The lists serve the area while the land is unchanged, the area lies inside the region walked and is not zoomed in
