@@ -7,7 +7,7 @@
 // bench stands in for the GL library's entry point); "process_ms" is the CPU time of every thread of the process per
 // frame, the software rasterizer's threads included, which the machine's load stretches less than the wall time.
 // The factory's cases carry "wall_per_empty", "cpu_per_empty", "process_per_empty" and "draws_per_empty": over the
-// median of the empty land's repetitions of the same zoom and state, which run earlier in the same run.
+// median of the empty land's repetitions of the same zoom and state, which run just before them in the same run.
 // Goals: zoomed in, draws_per_empty <= 2; zoomed out, draws <= 300 and cpu_per_empty <= 1.5; at the default zoom,
 // wall_per_empty <= 1.3.
 
@@ -187,9 +187,11 @@ void registerCases() {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(0.5);
-    for (const bool factory : {false, true})
-        for (const Zoom zoom : {Zoom::Default, Zoom::In, Zoom::Out})
-            for (const bool paused : {false, true}) {
+    // Each factory case right after the empty land's of the same zoom and state: the two are seconds apart, so
+    // that a change of the machine's load over the run weighs less on their ratio.
+    for (const Zoom zoom : {Zoom::Default, Zoom::In, Zoom::Out})
+        for (const bool paused : {false, true})
+            for (const bool factory : {false, true}) {
                 const std::string name = std::string("BM_Frame/") + (factory ? "factory10k/" : "empty/") +
                                          zoomName(zoom) + (paused ? "/paused" : "/running");
                 benchmark::RegisterBenchmark(name.c_str(), BM_Frame, factory, zoom, paused)
