@@ -60,6 +60,9 @@ struct VisitParam {
     std::optional<std::uint64_t> price;     // the land's sale price
 };
 
+struct LinkedRequests;
+enum class ChainEnd;
+
 class SceneBase : private scene_detail::ServicesHolder,
                   public LandCore,
                   public I_Scene,
@@ -97,7 +100,10 @@ public:
     // One step: the world map's while it is shown, then the land's.
     void updateUPS();
 
-    // Uploads the whole land; a refusal is shown and logged, and the land's pending refund travels with it.
+    // Uploads the whole land; a refusal is shown and logged, and the land's pending refund travels with it. One
+    // upload of a land is on its way at a time (the server serves two at once, and stores whichever it finishes
+    // last): asked for meanwhile, the save waits for it to end, however it ends, then sends the land as it is then.
+    // A scene released with a save waiting sends it at once.
     void cloudSaveLand();
     // Posts the land's current save with MapService::saveMap: the transport of every upload. Nothing is posted when
     // the server would refuse the save for its size: the toast says so, and the land stays as it is, unsaved.
@@ -149,7 +155,8 @@ public:
     void launchCloudStorage();
     const std::shared_ptr<Systems::CloudStoragePanel>& getCloudStoragePanel() const { return m_cloudStoragePanel; }
     void launchBuyLand();
-    // Ctrl+S: posts the land's save; the reply is announced or shown as refused.
+    // Ctrl+S: posts the land's save, after the upload on its way as cloudSaveLand does; the reply is announced or
+    // shown as refused.
     void saveOnServer() override;
 
     // An item picture flying across the window for one second.
@@ -207,6 +214,13 @@ private:
     void buildHud();
     // Sends the purchase of the visited land.
     void buyLand();
+    // The uploads: each marks the land's upload as on its way until its chain ends. `weak` empty: the scene is
+    // being released, and nothing of the upload comes back to it.
+    void sendCloudSave(const std::weak_ptr<SceneBase>& weak);
+    void sendAnnouncedSave();
+    // Until the chain ends, whatever ends it; then the upload waiting, if any, goes.
+    void markUploadInFlight(LinkedRequests& lr, const std::weak_ptr<SceneBase>& weak);
+    void uploadEnded(ChainEnd why);
     void showOfflineSales(const std::pair<std::uint64_t, Inventory>& offlineSales);
     void showWelcomePanel();
     void draw();
@@ -235,6 +249,10 @@ private:
     std::unique_ptr<Systems::InfoWindow> m_infoWindow;
     Particles m_smokeParticles;
     bool m_paused = false;
+    // An upload of the land on its way, and those asked for meanwhile.
+    bool m_uploadInFlight = false;
+    bool m_cloudSaveWaiting = false;
+    bool m_announcedSaveWaiting = false;
     bool m_detailedIO = false;
     bool m_debugMode = false;
     sf::View m_viewScreen;

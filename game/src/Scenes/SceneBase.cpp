@@ -79,6 +79,9 @@ SceneBase::SceneBase(Application& appli, WorldMap& worldMap, sf::RenderWindow& w
 }
 
 SceneBase::~SceneBase() {
+    // First, while the land is whole.
+    if (m_cloudSaveWaiting || m_announcedSaveWaiting)
+        sendCloudSave({});
     if (m_timerChat)
         m_timerChat->setEnabled(false);
     // The scene's windows leave the GUI with it: build mode's, then the children of its scope (dialogs, side
@@ -671,20 +674,4 @@ void SceneBase::buyLand() {
                      {true, false, tr("Success! New money") + ": " + std::to_string(newMoney), newMoney});
              },
          .action = true});
-}
-
-void SceneBase::saveOnServer() {
-    std::optional<http::PendingResponse> save = postLandSave();
-    if (!save)
-        return;
-    LinkedRequests lr;
-    lr.addAsyncTask(
-        std::move(*save),
-        [](const http::Response& r) {
-            const LandReplies::Outcome outcome = LandReplies::readSaveOnS(r.text);
-            LandReplies::showToast(outcome);
-            return outcome.accepted;
-        },
-        200);
-    GameClient::get()->request(lr);
 }

@@ -6,6 +6,7 @@
 #include "Network/LinkedRequests.hpp"
 #include "Network/MapService.hpp"
 #include "Network/Reply.hpp"
+#include "Scenes/LandReplies.hpp"
 #include "Scenes/LandSaveText.hpp"
 #include "Utils/TextId.h"
 #include "Utils/common.hpp"
@@ -67,8 +68,70 @@ std::optional<http::PendingResponse> SceneBase::postLandSave() {
 }
 
 void SceneBase::cloudSaveLand() {
+    if (m_uploadInFlight) {
+        m_cloudSaveWaiting = true;
+        return;
+    }
+    sendCloudSave(weak_from_this());
+}
+
+void SceneBase::saveOnServer() {
+    if (m_uploadInFlight) {
+        m_announcedSaveWaiting = true;
+        return;
+    }
+    sendAnnouncedSave();
+}
+
+void SceneBase::markUploadInFlight(LinkedRequests& lr, const std::weak_ptr<SceneBase>& weak) {
+    m_uploadInFlight = true;
+    lr.setEnd([weak](ChainEnd why) {
+        if (const std::shared_ptr<SceneBase> scene = weak.lock())
+            scene->uploadEnded(why);
+    });
+}
+
+void SceneBase::uploadEnded(ChainEnd why) {
+    m_uploadInFlight = false;
+    // A sign-out or the program's end: an upload now would go out signed out, or not at all.
+    if (why == ChainEnd::Dropped) {
+        if (m_cloudSaveWaiting || m_announcedSaveWaiting)
+            LOG_WARNING(logger,
+                        "The land ({}, {}) changed after its last upload, which was not sent: the queue was "
+                        "dropped",
+                        getCooLand().x, getCooLand().y);
+        m_cloudSaveWaiting = false;
+        m_announcedSaveWaiting = false;
+        return;
+    }
+    if (m_cloudSaveWaiting) {
+        m_cloudSaveWaiting = false;
+        sendCloudSave(weak_from_this());
+    } else if (m_announcedSaveWaiting) {
+        m_announcedSaveWaiting = false;
+        sendAnnouncedSave();
+    }
+}
+
+void SceneBase::sendAnnouncedSave() {
+    std::optional<http::PendingResponse> save = postLandSave();
+    if (!save)
+        return;
+    LinkedRequests lr;
+    lr.addAsyncTask(
+        std::move(*save),
+        [](const http::Response& r) {
+            const LandReplies::Outcome outcome = LandReplies::readSaveOnS(r.text);
+            LandReplies::showToast(outcome);
+            return outcome.accepted;
+        },
+        200);
+    markUploadInFlight(lr, weak_from_this());
+    GameClient::get()->request(lr);
+}
+
+void SceneBase::sendCloudSave(const std::weak_ptr<SceneBase>& weak) {
     LOG_INFO(logger, "Cloud save");
-    const std::weak_ptr<SceneBase> weak = weak_from_this();
     // The refund leaves the land with this save, so that two saves in flight never carry the same items.
     auto refund = std::make_shared<RefundInFlight>(takePendingRefund(), getCooLand());
     std::optional<http::PendingResponse> save = postLandSave();
@@ -107,5 +170,6 @@ void SceneBase::cloudSaveLand() {
                         },
                         200);
     }
+    markUploadInFlight(lr, weak);
     GameClient::get()->request(lr);
 }

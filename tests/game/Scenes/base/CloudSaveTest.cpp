@@ -1,5 +1,6 @@
 // The cloud save through the real GameClient over the scripted transport: the uploaded body, the refund that
-// follows an accepted save, refusals that keep the refund pending, and replies that outlive the scene.
+// follows an accepted save, refusals that keep the refund pending, replies that outlive the scene, and saves asked
+// for while one is on its way.
 
 #include "land/SaveFixtures.hpp"
 #include "land/SceneFixture.hpp"
@@ -75,6 +76,13 @@ protected:
         return out;
     }
     std::string pending() const { return text(f.scene->getPendingRefund()); }
+    // Whether a record of `level` holds `part`.
+    bool logged(Logging::Level level, const std::string& part) const {
+        const std::vector<Logging::Record> records = capture.records();
+        return std::any_of(records.begin(), records.end(), [&](const Logging::Record& r) {
+            return r.level == level && r.message.find(part) != std::string::npos;
+        });
+    }
 
     client_support::ScriptedClient client;
     SceneFixture f;
@@ -215,6 +223,84 @@ TEST_F(CloudSave, ARefundDroppedUnsentOrLeftWithTheSceneIsLogged) {
     f.scene->returnPendingRefund(refundOfTwo());
     f.scene.reset();
     EXPECT_TRUE(has("lost with the land (3, -2): " + text(refundOfTwo())));
+}
+
+// The land a save request carries, as its JSON text.
+std::string landOf(const http::Request& request) {
+    const auto compressed = base64_decode_strict(json::parse(request.body.value_or("")).at("save").get<std::string>());
+    return compressed ? zstream::decompress(*compressed, {.singleGzipMember = true}) : std::string();
+}
+
+TEST_F(CloudSave, SavesAskedWhileOneIsOnItsWayWaitForItThenSendTheLandOnceAsItIsThen) {
+    struct Case {
+        const char* name;
+        std::string firstReply;
+    };
+    // However the first ends: the server stores whichever save it finishes last.
+    const std::vector<Case> cases{
+        {"accepted", ""}, {"refused", R"({"error": "Invalid save"})"}, {"unusable", "<html>"}};
+    client.hold(routeSave);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t first = client.count();
+        f.scene->cloudSaveLand();
+        const std::string before = f.scene->getJsonSave().dump();
+        f.scene->destroyEntity(f.scene->getTileMap().getEntityAt({7, 5}));
+        f.scene->cloudSaveLand();
+        f.scene->cloudSaveLand();
+        replies();
+        ASSERT_EQ(client.count(), first + 1);
+        EXPECT_EQ(landOf(client.requests()[first]), before);
+
+        client.complete(first, 200, c.firstReply);
+        replies();
+        ASSERT_EQ(client.count(), first + 2);
+        EXPECT_EQ(landOf(client.requests()[first + 1]), f.scene->getJsonSave().dump());
+        client.complete(first + 1, 200);
+        replies();
+        EXPECT_EQ(client.count(), first + 2);
+        // The next case's belt.
+        f.scene->destroyEntity(f.scene->getTileMap().getEntityAt({6, 5}));
+    }
+}
+
+TEST_F(CloudSave, CtrlSWhileASaveIsOnItsWayIsSentAfterItAndAnnounced) {
+    client.hold(routeSave);
+    f.scene->cloudSaveLand();
+    f.scene->saveOnServer();
+    replies();
+    ASSERT_EQ(client.count(), 1u);
+    client.complete(0, 200);
+    replies();
+    ASSERT_EQ(client.count(), 2u);
+    EXPECT_TRUE(client.host().announces().empty());
+    client.complete(1, 200);
+    replies();
+    EXPECT_EQ(client.host().announces(), std::vector<std::string>{translated("Map saved on server")});
+    EXPECT_EQ(client.count(), 2u);
+}
+
+TEST_F(CloudSave, ASceneReleasedWithASaveWaitingSendsItAtOnceWithTheRefund) {
+    client.hold(routeSave);
+    f.scene->cloudSaveLand();
+    f.scene->destroyEntity(f.scene->getTileMap().getEntityAt({7, 5}));
+    f.scene->returnPendingRefund(refundOfTwo());
+    f.scene->cloudSaveLand();
+    const std::string last = f.scene->getJsonSave().dump();
+    f.scene.reset();
+    ASSERT_EQ(client.count(), 2u);
+    EXPECT_EQ(landOf(client.requests()[1]), last);
+    EXPECT_FALSE(logged(Logging::Level::Error, "lost with the land"));
+}
+
+TEST_F(CloudSave, ADroppedQueueForgetsTheSaveWaitingAndSaysSo) {
+    client.hold(routeSave);
+    f.scene->cloudSaveLand();
+    f.scene->cloudSaveLand();
+    GameClient::get()->dropAllChains();
+    EXPECT_TRUE(logged(Logging::Level::Warning, "changed after its last upload, which was not sent"));
+    f.scene.reset();
+    EXPECT_EQ(client.count(), 1u);
 }
 
 // A paid inserter whose belt end no longer fits: removed on load, and refunded by a save sent at once.
