@@ -25,6 +25,7 @@
 #include <gui/Label.hpp>
 #include <gui/Panel.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +86,8 @@ private:
     sf::RenderWindow& m_renderWindow;
     std::string m_cachedJwt;
     gui::Panel::Ptr m_panelForm;
+    // The form's handler that wraps the signing form's account text at the form's width; 0: none.
+    std::uint64_t m_accountWrap = 0;
     gui::Label::Ptr m_labelStatus;
     std::shared_ptr<ComboButton> m_btnRetry;
     gui::EditBox::Ptr m_editBoxEmailSignIn;

@@ -200,8 +200,18 @@ void SceneLogin::loadFormSigning() {
     m_panelForm->add(account, accountName);
 
     m_panelForm->setSize({"40%", gui::bindBottom(account) + margin});
-    // A longer translation wraps inside the form instead of running past its sides.
-    account->setMaximumTextWidth(0.96f * m_panelForm->getInnerSize().x);
+    // A longer translation wraps inside the form instead of running past its sides, at the form's width of the
+    // moment: the form follows the window's size.
+    const auto wrap = [weakForm = std::weak_ptr<gui::Panel>(m_panelForm),
+                       weakAccount = std::weak_ptr<gui::Label>(account)] {
+        const gui::Panel::Ptr form = weakForm.lock();
+        const gui::Label::Ptr label = weakAccount.lock();
+        if (form && label)
+            label->setMaximumTextWidth(0.96f * form->getInnerSize().x);
+    };
+    wrap();
+    m_panelForm->onSizeChange.disconnect(m_accountWrap);
+    m_accountWrap = m_panelForm->onSizeChange.connect(wrap);
 
     m_buttonSignIn->onClick.connect([this] { trySignIn(); });
     m_editBoxPasswordSignIn->onReturnKeyPress.connect([this] { trySignIn(); });

@@ -99,10 +99,16 @@ void WorldMap::fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::s
     const gui::Layout width = gui::bindWidth(panel);
     gui::Widget::Ptr previous;
     const auto below = [&](float gap) { return previous ? gui::bindBottom(previous) + width * gap : width * 0.02f; };
-    std::vector<std::pair<gui::Label::Ptr, gui::String>> labels;
-    const auto addLabel = [&](const gui::String& text, float gap) {
+    // A label holding a text of the players' (a land name, a pseudo) is cut; the game's own texts wrap.
+    struct Shown {
+        gui::Label::Ptr label;
+        gui::String text;
+        bool players;
+    };
+    std::vector<Shown> labels;
+    const auto addLabel = [&](const gui::String& text, float gap, bool players = false) {
         const gui::Label::Ptr label = makers::outlinedLabel(text);
-        labels.emplace_back(label, text);
+        labels.push_back({label, text, players});
         label->setPosition({"2%", below(gap)});
         panel.add(label);
         previous = label;
@@ -121,10 +127,10 @@ void WorldMap::fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::s
     gui::String coo = gui::String(tr("Coordinate")) + ": " + coordinates(cooTile, ",");
     if (name)
         coo += "\n" + gui::String(tr("Map name")) + ": " + gui::String(*name);
-    addLabel(coo, 0.02f);
+    addLabel(coo, 0.02f, name.has_value());
     addLabel(ownerPseudo ? gui::String(tr("Owner")) + ": " + gui::String(*ownerPseudo)
                          : gui::String(tr("This land has no owner")),
-             0.02f);
+             0.02f, ownerPseudo.has_value());
 
     if (owned) {
         addButton("buttonGoTo", tr("Go to map"), 0.05f, [this] {
@@ -159,9 +165,15 @@ void WorldMap::fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::s
         });
     }
     panel.setSize({"20%", gui::bindBottom(previous) + width * 0.05f});
-    // A land name or a pseudo of any length stays inside the panel, cut with "…".
-    for (const auto& [label, text] : labels)
-        label->setTextElided(text, 0.96f * panel.getInnerSize().x);
+    // A land name or a pseudo of any length stays inside the panel, cut with "…"; a translation longer than the
+    // panel is wide goes on the next line, as the rows below follow their label's bottom.
+    const float textWidth = 0.96f * panel.getInnerSize().x;
+    for (const Shown& shown : labels) {
+        if (shown.players)
+            shown.label->setTextElided(shown.text, textWidth);
+        else
+            shown.label->setMaximumTextWidth(textWidth);
+    }
     // The rows take the screen's lock as it stands; the leaving buttons stay off on the current land.
     enablePanelInfoMap(m_guiEnabled);
 }

@@ -292,6 +292,22 @@ protected:
     }
 };
 
+// The form made once at the largest size: a smaller window's form wraps the account text at its own width.
+TEST_F(SignInText, TheFormMadeForALargerWindowFitsOnceTheWindowShrinks) {
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display (DISPLAY unset): run under xvfb-run";
+    start(false, std::nullopt);
+    ASSERT_EQ(form(), client_support::Form::Signing);
+    LanguageManager::loadLanguage(language("fr").name);
+    GuiManager::get().getGui().setSize({3840.f, 2160.f});
+    scene()->loadFormSigning();
+    runFrames(2);
+    Shard shard("sign-in", "fr");
+    everySize(
+        shard, "sign-in form made at 3840 x 2160", [](sf::Vector2u) {}, [&] { runFrames(2); }, [] {});
+    shard.expectKnown();
+}
+
 TEST_F(SignInText, English) {
     run("en");
 }
