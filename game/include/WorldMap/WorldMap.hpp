@@ -263,6 +263,8 @@ private:
     sf::Vector2i m_cachedMainLand;
     gui::Panel::Ptr m_panelSearchLands;
     gui::Panel::Ptr m_panelInfoMap;
+    // The panel's handler that fits its labels to its width again when it changes; 0: none.
+    std::uint64_t m_panelInfoFit = 0;
     gui::Panel::Ptr m_panelInfoVeh;
     std::shared_ptr<SearchWorldMap> m_searchPanel;
     sf::View m_viewMap;

@@ -53,6 +53,8 @@ bool readDone(const Reply::Body& body) {
 
 void WorldMap::clearPanelInfoMap() {
     m_panelInfoMap->removeAllWidgets();
+    m_panelInfoMap->onSizeChange.disconnect(m_panelInfoFit);
+    m_panelInfoFit = 0;
     m_panelOnCurrentLand = false;
 }
 
@@ -166,14 +168,22 @@ void WorldMap::fillPanelInfoMap(sf::Vector2i cooTile, const std::optional<std::s
     }
     panel.setSize({"20%", gui::bindBottom(previous) + width * 0.05f});
     // A land name or a pseudo of any length stays inside the panel, cut with "…"; a translation longer than the
-    // panel is wide goes on the next line, as the rows below follow their label's bottom.
-    const float textWidth = 0.96f * panel.getInnerSize().x;
-    for (const Shown& shown : labels) {
-        if (shown.players)
-            shown.label->setTextElided(shown.text, textWidth);
-        else
-            shown.label->setMaximumTextWidth(textWidth);
-    }
+    // panel is wide goes on the next line, as the rows below follow their label's bottom. Again whenever the panel's
+    // width follows the window's.
+    const auto fit = [weakPanel = std::weak_ptr<gui::Panel>(m_panelInfoMap), labels = std::move(labels)] {
+        const gui::Panel::Ptr shownOn = weakPanel.lock();
+        if (!shownOn)
+            return;
+        const float textWidth = 0.96f * shownOn->getInnerSize().x;
+        for (const Shown& shown : labels) {
+            if (shown.players)
+                shown.label->setTextElided(shown.text, textWidth);
+            else
+                shown.label->setMaximumTextWidth(textWidth);
+        }
+    };
+    fit();
+    m_panelInfoFit = m_panelInfoMap->onSizeChange.connect(fit);
     // The rows take the screen's lock as it stands; the leaving buttons stay off on the current land.
     enablePanelInfoMap(m_guiEnabled);
 }

@@ -275,30 +275,36 @@ TEST_F(WorldPanels, LongNamesStayInsideTheLandPanel) {
 // The game's own texts are never cut: a line longer than the panel is wide (a translation, a narrow window) goes on
 // the next line, and the value after it is still shown.
 TEST_F(WorldPanels, ATextWiderThanTheLandPanelWrapsInsideIt) {
-    // The panel a fifth of a 640 pixel wide window.
     const gui::Vector2f guiSize = GuiManager::get().getGui().getSize();
-    GuiManager::get().getGui().setSize({640.f, 480.f});
-    openScreen();
-    showLand(kSale, info(kSale, std::nullopt, false, std::nullopt));
-    const gui::Panel& panel = infoPanel();
-    const std::vector<std::string> rows = textsOf(panel);
-    ASSERT_EQ(rows.size(), 7u);
-    EXPECT_EQ(rows[1], tr("This land has no owner"));
-    const LandStats& stats = map().getTiles().at(kSale).getStats();
-    EXPECT_TRUE(rows[4].ends_with(tr("Building area") + ": " + std::to_string(stats.buildingAreaPercentage) + "%"))
-        << rows[4];
-    float lineHeight = 0.f;
-    for (const auto& widget : panel.getWidgets())
-        if (const auto label = std::dynamic_pointer_cast<gui::Label>(widget)) {
-            SCOPED_TRACE(label->getText().toStdString());
-            EXPECT_LE(label->getPosition().x + label->getSize().x, panel.getInnerSize().x);
-            if (label->getText().toStdString() == rows[0])
-                lineHeight = label->getSize().y;
-            if (label->getText().toStdString() == rows[1]) {
-                // On two lines: the coordinates' label holds one.
-                EXPECT_GT(label->getSize().y, 1.5f * lineHeight);
+    // The panel a fifth of a 640 pixel wide window: shown there, or shown wider and the window narrowed after.
+    for (const bool narrowedAfter : {false, true}) {
+        SCOPED_TRACE(narrowedAfter ? "narrowed after" : "shown narrow");
+        GuiManager::get().getGui().setSize(narrowedAfter ? gui::Vector2f(1920.f, 1080.f) : gui::Vector2f(640.f, 480.f));
+        openScreen();
+        showLand(kSale, info(kSale, std::nullopt, false, std::nullopt));
+        if (narrowedAfter)
+            GuiManager::get().getGui().setSize({640.f, 480.f});
+        const gui::Panel& panel = infoPanel();
+        const std::vector<std::string> rows = textsOf(panel);
+        ASSERT_EQ(rows.size(), 7u);
+        EXPECT_EQ(rows[1], tr("This land has no owner"));
+        const LandStats& stats = map().getTiles().at(kSale).getStats();
+        EXPECT_TRUE(rows[4].ends_with(tr("Building area") + ": " + std::to_string(stats.buildingAreaPercentage) + "%"))
+            << rows[4];
+        float lineHeight = 0.f;
+        for (const auto& widget : panel.getWidgets())
+            if (const auto label = std::dynamic_pointer_cast<gui::Label>(widget)) {
+                SCOPED_TRACE(label->getText().toStdString());
+                EXPECT_LE(label->getPosition().x + label->getSize().x, panel.getInnerSize().x);
+                if (label->getText().toStdString() == rows[0])
+                    lineHeight = label->getSize().y;
+                if (label->getText().toStdString() == rows[1]) {
+                    // On two lines: the coordinates' label holds one.
+                    EXPECT_GT(label->getSize().y, 1.5f * lineHeight);
+                }
             }
-        }
+        map().setEnabled(false, nullptr);
+    }
     GuiManager::get().getGui().setSize(guiSize);
 }
 
